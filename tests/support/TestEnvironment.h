@@ -1,0 +1,52 @@
+#pragma once
+// The test environment: a main run loop on a mock clock that the test moves
+// forward, in the manner of a task environment. No test waits in real time.
+
+#include "platform/foundation/MockClock.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+
+namespace testing_support {
+
+class TestEnvironment {
+public:
+    // Installs a fresh main loop on a mock clock (the calling thread is main).
+    TestEnvironment();
+    ~TestEnvironment();
+
+    platform::RunLoop& loop() { return platform::RunLoop::main(); }
+    double now() const { return clock_->now(); }
+
+    // Runs everything due, moving the clock timer by timer up to now + seconds.
+    void advance(double seconds);
+    // Runs posted tasks and due timers until nothing is left to run now; also
+    // waits for background work registered through setIdleWaiter.
+    void runUntilIdle();
+    std::size_t pendingCount() { return loop().pendingCount(); }
+
+    // Lets a layer (the dispatch queues) make runUntilIdle wait for its
+    // background work; returns true when it waited for something.
+    static void setIdleWaiter(std::function<bool()> waiter);
+
+private:
+    std::shared_ptr<platform::MockClock> clock_;
+};
+
+// A fresh empty folder under the system's temporary folder, removed at the end.
+class TemporaryFolder {
+public:
+    TemporaryFolder();
+    ~TemporaryFolder();
+    const std::string& path() const { return path_; }
+
+private:
+    std::string path_;
+};
+
+std::string sourceDir();
+std::string buildDir();
+
+} // namespace testing_support
