@@ -1,0 +1,44 @@
+#pragma once
+// An immutable image: pixels (a QImage, implicitly shared) plus the scale that
+// maps them to points, as on the tablet platform (a 384 × 480 pixel image of
+// scale 2 is 192 × 240 points).
+
+#include "platform/graphics/Geometry.h"
+
+#include <QImage>
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+class Image {
+public:
+    Image() = default; // the null image
+    explicit Image(QImage pixels, double scale = 1.0);
+
+    bool isNull() const { return pixels_.isNull(); }
+    Size size() const; // in points
+    double scale() const { return scale_; }
+    int pixelWidth() const { return pixels_.width(); }
+    int pixelHeight() const { return pixels_.height(); }
+    const QImage& qimage() const { return pixels_; }
+
+    // Codecs. Decoding gives the null image for damaged data.
+    static Image fromData(const std::vector<std::uint8_t>& data, double scale = 1.0);
+    static Image fromFile(const std::string& path, double scale = 1.0);
+    std::vector<std::uint8_t> pngData() const;                       // empty on failure
+    std::vector<std::uint8_t> jpegData(double quality) const;        // quality 0..1; empty on failure
+
+    // Raw RGBA, 8 bits a channel, alpha premultiplied, no header or padding,
+    // first row the bottom row: the drawing surface's and its snapshots' form.
+    static Image fromRawRGBA(const std::uint8_t* data, int pixelWidth, int pixelHeight, double scale = 1.0);
+    std::vector<std::uint8_t> rawRGBA() const;
+
+private:
+    QImage pixels_;
+    double scale_ = 1.0;
+};
+
+} // namespace platform
