@@ -1,0 +1,70 @@
+#pragma once
+// A zip archive opened for reading (libzip), from a file or from memory.
+//
+// Archives are outside input (downloaded paper packs), so every entry name is
+// checked: a name that is absolute, has a ".." component or would resolve
+// outside the target folder is refused, skipped and reported in `refused`.
+// Nothing here throws; failures come back as flags with a readable error.
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+
+// One inflated entry: "path" and "fileData"; a folder entry has no data.
+struct ZipEntry {
+    std::string path;
+    std::optional<std::vector<std::uint8_t>> fileData;
+
+    bool isFolder() const { return !fileData.has_value(); }
+};
+
+struct ZipInflateResult {
+    bool ok = false;                  // every entry inflated (refused names do not count as failures)
+    std::vector<ZipEntry> entries;    // in archive order; safe names only
+    std::vector<std::string> refused; // unsafe names, as found in the archive
+    std::string error;                // the first failure, when not ok
+};
+
+struct ZipExtractResult {
+    bool ok = false;                  // every accepted entry written
+    std::vector<std::string> written; // full paths of the files and folders made
+    std::vector<std::string> refused; // unsafe names, as found in the archive
+    std::vector<std::string> skipped; // names the filter turned away
+    std::string error;                // the first failure, when not ok
+};
+
+class ZipArchive {
+public:
+    // None when the file is missing or is not a readable zip; `error` says why.
+    static std::unique_ptr<ZipArchive> openFile(const std::string& path, std::string* error = nullptr);
+    static std::unique_ptr<ZipArchive> openData(std::vector<std::uint8_t> data, std::string* error = nullptr);
+    ~ZipArchive();
+    ZipArchive(const ZipArchive&) = delete;
+    ZipArchive& operator=(const ZipArchive&) = delete;
+
+    // Every entry name in archive order, unchecked.
+    std::vector<std::string> entryNames() const;
+
+    // Inflates the whole archive into memory.
+    ZipInflateResult inflate();
+
+    // Writes every entry under `folder` (created when absent): each file to a
+    // temporary name that is renamed into place, each folder entry as a
+    // folder. Entries for which `accept` returns false are skipped. Nothing is
+    // ever written outside `folder`, even through a symbolic link in it.
+    using EntryFilter = std::function<bool(const std::string& name)>;
+    ZipExtractResult extractTo(const std::string& folder, const EntryFilter& accept = {});
+
+private:
+    struct Impl;
+    explicit ZipArchive(std::unique_ptr<Impl> impl);
+
+    std::unique_ptr<Impl> impl_;
+};
+
+} // namespace platform
