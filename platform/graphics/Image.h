@@ -1,8 +1,11 @@
 #pragma once
 // An immutable image: pixels (a QImage, implicitly shared) plus the scale that
 // maps them to points, as on the tablet platform (a 384 × 480 pixel image of
-// scale 2 is 192 × 240 points).
+// scale 2 is 192 × 240 points). An image may carry cap insets, in points: it is
+// then stretchable, and drawing it into a rectangle keeps its corners at their
+// size and stretches its edges and centre (nine-slice).
 
+#include "platform/graphics/EdgeInsets.h"
 #include "platform/graphics/Geometry.h"
 
 #include <QImage>
@@ -25,20 +28,38 @@ public:
     int pixelHeight() const { return pixels_.height(); }
     const QImage& qimage() const { return pixels_; }
 
+    // Loads "name" from the folder, picking "base@2x.ext" (of scale 2) on a
+    // screen of scale 2 when there is one, else "base.ext" (of scale 1, or the
+    // @2x file at scale 2 when only that exists). A name without an extension
+    // means ".png". Loaded files are kept in memory, as the platform does.
+    static Image named(const std::string& name, double screenScale, const std::string& folder);
+
     // Codecs. Decoding gives the null image for damaged data.
     static Image fromData(const std::vector<std::uint8_t>& data, double scale = 1.0);
     static Image fromFile(const std::string& path, double scale = 1.0);
-    std::vector<std::uint8_t> pngData() const;                       // empty on failure
-    std::vector<std::uint8_t> jpegData(double quality) const;        // quality 0..1; empty on failure
+    std::vector<std::uint8_t> pngData() const;                // empty on failure
+    std::vector<std::uint8_t> jpegData(double quality) const; // quality 0..1; empty on failure
 
     // Raw RGBA, 8 bits a channel, alpha premultiplied, no header or padding,
     // first row the bottom row: the drawing surface's and its snapshots' form.
     static Image fromRawRGBA(const std::uint8_t* data, int pixelWidth, int pixelHeight, double scale = 1.0);
+    // As above; the null image unless data holds exactly width × height × 4 bytes.
+    static Image fromRawRGBA(const std::vector<std::uint8_t>& data, int pixelWidth, int pixelHeight,
+                             double scale = 1.0);
     std::vector<std::uint8_t> rawRGBA() const;
+
+    // Stretchable images (the platform's resizableImageWithCapInsets:).
+    Image resizableImageWithCapInsets(const EdgeInsets& capInsets) const;
+    const EdgeInsets& capInsets() const { return capInsets_; }
+    bool isStretchable() const { return !capInsets_.isZero(); }
+
+    // The same pixels at another scale (so another size in points).
+    Image withScale(double scale) const;
 
 private:
     QImage pixels_;
     double scale_ = 1.0;
+    EdgeInsets capInsets_;
 };
 
 } // namespace platform
