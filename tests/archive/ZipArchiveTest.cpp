@@ -1,0 +1,179 @@
+#include "platform/archive/ZipArchive.h"
+#include "platform/archive/ZipEntryName.h"
+#include "platform/archive/ZipWriter.h"
+#include "tests/archive/ZipTestSupport.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <random>
+
+namespace fs = std::filesystem;
+using platform::ZipArchive;
+using platform::ZipWriter;
+using testing_support::TemporaryFolder;
+using namespace zip_test;
+
+TEST(ZipEntryNameTest, NormalisesSafeNamesAndRefusesEscapes) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"01_Basic/01_Lined.png", "01_Basic/01_Lined.png"},
+        {"01_Basic/", "01_Basic/"},
+        {"./a//b/./c", "a/b/c"},
+        {"a/b/", "a/b/"},
+        {"..a/b..", "..a/b.."}, // dots inside a component are ordinary characters
+        {"", nullptr},
+        {".", nullptr},
+        {"./", nullptr},
+        {"/abs", nullptr},
+        {"//abs", nullptr},
+        {"..", nullptr},
+        {"../x", nullptr},
+        {"a/../../x", nullptr},
+        {"a/../b", nullptr}, // harmless, but a ".." component is refused outright
+        {"a/..", nullptr},
+    };
+    for (const auto& [name, expected] : cases) {
+        auto safe = platform::safeZipEntryName(name);
+        if (expected) {
+            ASSERT_TRUE(safe.has_value()) << name;
+            EXPECT_EQ(*safe, expected) << name;
+        } else {
+            EXPECT_FALSE(safe.has_value()) << name;
+        }
+    }
+}
+
+TEST(ZipArchiveTest, CraftedArchiveWritesNothingOutsideTheTargetFolder) {
+    TemporaryFolder tmp;
+    const std::string zipPath = tmp.path() + "/evil.zip";
+    const std::string target = tmp.path() + "/paper/InApp";
+    const std::string outside = tmp.path() + "/outside";
+    fs::create_directories(target);
+    fs::create_directories(outside);
+    // A link inside the target that points out of it must not be followed.
+    fs::create_directory_symlink(outside, target + "/link");
+    craftArchive(zipPath, {
+                              {"../x", "escaped"},
+                              {"/abs", "escaped"},
+                              {"a/../../x", "escaped"},
+                              {"../d/", ""},
+                              {"link/y", "through the link"},
+                              {"08_Ruled Paper/", ""},
+                              {"08_Ruled Paper/01_Lined.png", "paper"},
+                              {"08_Ruled Paper/sub/deep.png", "deep"},
+                          });
+
+    auto archive = ZipArchive::openFile(zipPath);
+    ASSERT_TRUE(archive);
+    auto result = archive->extractTo(target);
+    EXPECT_FALSE(result.ok); // the link entry could not be written
+    EXPECT_EQ(result.refused, (std::vector<std::string>{"../x", "/abs", "a/../../x", "../d/"}));
+    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(listTree(tmp.path()), (std::vector<std::string>{
+                                        "evil.zip",
+                                        "outside",
+                                        "paper",
+                                        "paper/InApp",
+                                        "paper/InApp/08_Ruled Paper",
+                                        "paper/InApp/08_Ruled Paper/01_Lined.png",
+                                        "paper/InApp/08_Ruled Paper/sub",
+                                        "paper/InApp/08_Ruled Paper/sub/deep.png",
+                                        "paper/InApp/link",
+                                    }));
+    EXPECT_EQ(readFile(target + "/08_Ruled Paper/01_Lined.png"), bytesOf("paper"));
+    EXPECT_FALSE(fs::exists("/abs"));
+
+    // Inflating in memory hands over only the safe names.
+    auto inflated = archive->inflate();
+    EXPECT_TRUE(inflated.ok);
+    EXPECT_EQ(inflated.refused.size(), 4u);
+    std::vector<std::string> paths;
+    for (const auto& entry : inflated.entries) {
+        paths.push_back(entry.path);
+    }
+    EXPECT_EQ(paths, (std::vector<std::string>{"link/y", "08_Ruled Paper/", "08_Ruled Paper/01_Lined.png",
+                                               "08_Ruled Paper/sub/deep.png"}));
+}
+
+TEST(ZipArchiveTest, ExtractReplacesFilesAtomicallyAndHonoursTheFilter) {
+    TemporaryFolder tmp;
+    const std::string zipPath = tmp.path() + "/pack.zip";
+    craftArchive(zipPath, {{"01_Basic/01_Plain.png", "new"},
+                           {"01_Basic/.DS_Store", "junk"},
+                           {"__MACOSX/01_Basic/._01_Plain.png", "junk"}});
+    const std::string target = tmp.path() + "/InApp";
+    writeFile(target + "/01_Basic/01_Plain.png", bytesOf("old"));
+
+    auto archive = ZipArchive::openFile(zipPath);
+    ASSERT_TRUE(archive);
+    auto result = archive->extractTo(target, [](const std::string& name) {
+        return name.find(".DS_Store") == std::string::npos && name.find("__MACOSX") == std::string::npos;
+    });
+    ASSERT_TRUE(result.ok) << result.error;
+    EXPECT_EQ(result.skipped.size(), 2u);
+    EXPECT_EQ(result.written,
+              (std::vector<std::string>{fs::weakly_canonical(target).string() + "/01_Basic/01_Plain.png"}));
+    EXPECT_EQ(readFile(target + "/01_Basic/01_Plain.png"), bytesOf("new"));
+    EXPECT_EQ(listTree(target), (std::vector<std::string>{"01_Basic", "01_Basic/01_Plain.png"}));
+}
+
+TEST(ZipArchiveTest, OpensFromMemory) {
+    TemporaryFolder tmp;
+    const std::string zipPath = tmp.path() + "/m.zip";
+    auto writer = ZipWriter::create(zipPath);
+    ASSERT_TRUE(writer);
+    writer->addDirectory("Pages/");
+    writer->addFile("Pages/Page 0.jpg", bytesOf("jpeg"));
+    ASSERT_TRUE(writer->close());
+
+    auto archive = ZipArchive::openData(readFile(zipPath));
+    ASSERT_TRUE(archive);
+    auto result = archive->inflate();
+    ASSERT_TRUE(result.ok);
+    ASSERT_EQ(result.entries.size(), 2u);
+    EXPECT_EQ(*result.entries[1].fileData, bytesOf("jpeg"));
+}
+
+TEST(ZipArchiveTest, DamagedArchivesAreErrorsNotCrashes) {
+    TemporaryFolder tmp;
+    const std::string good = tmp.path() + "/good.zip";
+    std::mt19937 random(7);
+    std::string text(4000, 'a');
+    for (auto& c : text) {
+        c = static_cast<char>('a' + random() % 26);
+    }
+    craftArchive(good, {{"dir/", ""}, {"dir/file.txt", text}});
+    const Bytes bytes = readFile(good);
+
+    std::string error;
+    EXPECT_FALSE(ZipArchive::openFile(tmp.path() + "/missing.zip", &error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(ZipArchive::openData({}));
+    EXPECT_FALSE(ZipArchive::openData(bytesOf("PK\x03\x04 this is not a zip archive at all")));
+    EXPECT_FALSE(ZipArchive::openData(Bytes(bytes.begin(), bytes.begin() + bytes.size() / 2)));
+
+    // A flipped byte in the deflated data (past both local headers) opens but
+    // fails the checksum.
+    Bytes flipped = bytes;
+    flipped[1000] ^= 0x5a;
+    auto archive = ZipArchive::openData(flipped);
+    ASSERT_TRUE(archive);
+    auto inflated = archive->inflate();
+    EXPECT_FALSE(inflated.ok);
+    EXPECT_FALSE(inflated.error.empty());
+    auto extracted = archive->extractTo(tmp.path() + "/out");
+    EXPECT_FALSE(extracted.ok);
+    EXPECT_FALSE(fs::exists(tmp.path() + "/out/dir/file.txt"));
+    EXPECT_EQ(listTree(tmp.path() + "/out"), (std::vector<std::string>{"dir"}));
+
+    // Random damage anywhere: whatever happens, nothing throws or crashes.
+    for (int round = 0; round < 300; ++round) {
+        Bytes damaged = bytes;
+        for (int k = 0; k < 3; ++k) {
+            damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+        }
+        if (auto opened = ZipArchive::openData(damaged)) {
+            opened->inflate();
+        }
+    }
+}
