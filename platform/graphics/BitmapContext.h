@@ -18,7 +18,8 @@ public:
 
     double scale() const override { return scale_; }
     bool isOpaque() const { return opaque_; }
-    // What has been drawn so far, as an image of the context's scale.
+    // What has been drawn so far, as an image of the context's scale; the null
+    // image for a context of no area.
     Image image() const;
     // The pixels being drawn into (no copy); valid while the context lives.
     const QImage& qimage() const { return pixels_; }
@@ -27,6 +28,7 @@ private:
     QImage pixels_;
     double scale_;
     bool opaque_;
+    bool empty_ = false;
 };
 
 } // namespace platform

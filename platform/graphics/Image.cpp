@@ -1,0 +1,200 @@
+#include "platform/graphics/Image.h"
+
+#include <QBuffer>
+#include <QFileInfo>
+#include <QImageReader>
+#include <QImageWriter>
+#include <algorithm>
+#include <cstring>
+#include <map>
+#include <mutex>
+
+namespace platform {
+
+namespace {
+
+bool isJpeg(const std::vector<std::uint8_t>& data) {
+    return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
+}
+
+// libjpeg only warns about a file cut short and fills the rest with grey, so
+// the last scan must be followed by the end-of-image marker. Entropy-coded data
+// never holds FF D9 (an FF there is stuffed with 00), so this finds a cut scan;
+// bytes that some cameras append after the marker are allowed.
+bool jpegIsComplete(const std::vector<std::uint8_t>& data) {
+    std::size_t lastScan = 0;
+    for (std::size_t i = 0; i + 1 < data.size(); ++i)
+        if (data[i] == 0xFF && data[i + 1] == 0xDA)
+            lastScan = i;
+    if (lastScan == 0)
+        return false;
+    for (std::size_t i = lastScan + 2; i + 1 < data.size(); ++i)
+        if (data[i] == 0xFF && data[i + 1] == 0xD9)
+            return true;
+    return false;
+}
+
+Image decode(QIODevice& device, double scale) {
+    QImageReader reader(&device);
+    reader.setAutoTransform(true);
+    QImage pixels;
+    if (!reader.read(&pixels))
+        return {};
+    return Image(std::move(pixels), scale);
+}
+
+std::vector<std::uint8_t> encode(const QImage& pixels, const char* format, int quality) {
+    if (pixels.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (!writer.write(pixels))
+        return {};
+    return {bytes.begin(), bytes.end()};
+}
+
+std::pair<std::string, std::string> splitExtension(const std::string& name) {
+    const auto slash = name.find_last_of('/');
+    const auto dot = name.find_last_of('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash) || dot == 0)
+        return {name, "png"};
+    return {name.substr(0, dot), name.substr(dot + 1)};
+}
+
+struct NamedCache {
+    std::mutex mutex;
+    std::map<std::string, Image> images; // by full path; null images are not kept
+};
+
+NamedCache& namedCache() {
+    static NamedCache cache;
+    return cache;
+}
+
+Image loadCached(const std::string& path, double scale) {
+    auto& cache = namedCache();
+    {
+        std::lock_guard lock(cache.mutex);
+        if (auto it = cache.images.find(path); it != cache.images.end())
+            return it->second;
+    }
+    if (!QFileInfo::exists(QString::fromStdString(path)))
+        return {};
+    Image image = Image::fromFile(path, scale);
+    if (!image.isNull()) {
+        std::lock_guard lock(cache.mutex);
+        cache.images.emplace(path, image);
+    }
+    return image;
+}
+
+} // namespace
+
+Image::Image(QImage pixels, double scale) : pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1.0) {}
+
+Size Image::size() const {
+    return {pixels_.width() / scale_, pixels_.height() / scale_};
+}
+
+Image Image::named(const std::string& name, double screenScale, const std::string& folder) {
+    if (name.empty())
+        return {};
+    const auto [base, extension] = splitExtension(name);
+    const std::string prefix = folder.empty() ? std::string() : folder + "/";
+    const std::string plain = prefix + base + "." + extension;
+    const std::string doubled = prefix + base + "@2x." + extension;
+    if (screenScale >= 2) {
+        if (Image image = loadCached(doubled, 2.0); !image.isNull())
+            return image;
+        return loadCached(plain, 1.0);
+    }
+    if (Image image = loadCached(plain, 1.0); !image.isNull())
+        return image;
+    return loadCached(doubled, 2.0);
+}
+
+Image Image::fromData(const std::vector<std::uint8_t>& data, double scale) {
+    if (data.empty() || (isJpeg(data) && !jpegIsComplete(data)))
+        return {};
+    QByteArray bytes =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
+    QBuffer buffer(&bytes);
+    if (!buffer.open(QIODevice::ReadOnly))
+        return {};
+    Image image = decode(buffer, scale);
+    // fromRawData does not copy, so the pixels must not refer to it.
+    if (!image.isNull())
+        image.pixels_.detach();
+    return image;
+}
+
+Image Image::fromFile(const std::string& path, double scale) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray bytes = file.readAll();
+    return fromData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), scale);
+}
+
+std::vector<std::uint8_t> Image::pngData() const {
+    return encode(pixels_, "png", -1);
+}
+
+std::vector<std::uint8_t> Image::jpegData(double quality) const {
+    if (pixels_.isNull())
+        return {};
+    // JPEG has no alpha: premultiplied pixels shown over black, as the platform writes them.
+    const QImage opaque =
+        pixels_.convertToFormat(QImage::Format_ARGB32_Premultiplied).convertToFormat(QImage::Format_RGB32);
+    return encode(opaque, "jpeg", int(std::clamp(quality, 0.0, 1.0) * 100 + 0.5));
+}
+
+Image Image::fromRawRGBA(const std::uint8_t* data, int pixelWidth, int pixelHeight, double scale) {
+    if (data == nullptr || pixelWidth <= 0 || pixelHeight <= 0)
+        return {};
+    QImage pixels(pixelWidth, pixelHeight, QImage::Format_RGBA8888_Premultiplied);
+    if (pixels.isNull())
+        return {};
+    const std::size_t rowBytes = std::size_t(pixelWidth) * 4;
+    for (int row = 0; row < pixelHeight; ++row)
+        std::memcpy(pixels.scanLine(pixelHeight - 1 - row), data + row * rowBytes, rowBytes);
+    return Image(std::move(pixels), scale);
+}
+
+Image Image::fromRawRGBA(const std::vector<std::uint8_t>& data, int pixelWidth, int pixelHeight,
+                         double scale) {
+    if (pixelWidth <= 0 || pixelHeight <= 0 ||
+        data.size() != std::size_t(pixelWidth) * std::size_t(pixelHeight) * 4)
+        return {};
+    return fromRawRGBA(data.data(), pixelWidth, pixelHeight, scale);
+}
+
+std::vector<std::uint8_t> Image::rawRGBA() const {
+    if (pixels_.isNull())
+        return {};
+    const QImage rgba = pixels_.convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const int height = rgba.height();
+    const std::size_t rowBytes = std::size_t(rgba.width()) * 4;
+    std::vector<std::uint8_t> data(rowBytes * std::size_t(height));
+    for (int row = 0; row < height; ++row)
+        std::memcpy(data.data() + row * rowBytes, rgba.constScanLine(height - 1 - row), rowBytes);
+    return data;
+}
+
+Image Image::resizableImageWithCapInsets(const EdgeInsets& capInsets) const {
+    Image copy = *this;
+    copy.capInsets_ = {std::max(0.0, capInsets.top), std::max(0.0, capInsets.left),
+                       std::max(0.0, capInsets.bottom), std::max(0.0, capInsets.right)};
+    return copy;
+}
+
+Image Image::withScale(double scale) const {
+    Image copy = *this;
+    copy.scale_ = scale > 0 ? scale : 1.0;
+    return copy;
+}
+
+} // namespace platform
