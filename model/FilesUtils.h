@@ -1,0 +1,74 @@
+#pragma once
+// Where every file of the system lives, and the small file operations that the
+// other subsystems use instead of touching the file system themselves.
+//
+// Class-wide operations only and no state, so they may run on any thread. The
+// three device folders (Documents, Library, Library/Caches) come from the
+// platform's folder layout; the getters rebuild every path on each call, so a
+// moved home folder is followed at once. Failures are logged with fixed texts
+// and show to the caller only as the NO or none that an operation returns.
+
+#include "platform/foundation/ArchiveValue.h"
+#include "platform/graphics/Image.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace scribora {
+
+class Note;
+
+class FilesUtils {
+public:
+    FilesUtils() = delete;
+
+    // Folders. The working folders are made on demand by their getters.
+    static std::string getDocumentsFolder();
+    static std::string getLibraryFolder();
+    static std::string getCachesFolder();
+    static std::string getTempFolder();       // Caches/Temp
+    static std::string getTempImagesFolder(); // Caches/Temp/Pages
+    static std::string getUndoFolder();       // Caches/Undo
+    static std::string getDataFolder();       // Library/Data
+    static std::string getInAppFolder();      // Library/InApp
+
+    // NO when anything already stands at the path; missing parents are not made.
+    static bool createFolder(const std::string& path);
+    static bool copyFile(const std::string& from, const std::string& toFile);
+    static bool removeFile(const std::string& path);
+    // Removes every entry but ".InternalData"; stops at the first failure.
+    static bool removeAllFilesInFolder(const std::string& path);
+    // Entry names in name order, or none when the folder cannot be listed.
+    static std::optional<std::vector<std::string>> getAllFilesInFolder(const std::string& path);
+
+    // Writes the object (a notebook, a list) as the root of a keyed archive,
+    // atomically: a failed write leaves the former file whole.
+    static bool storeObject(const platform::ArchiveValue& object, const std::string& toFile);
+    // Every notebook archive in Library/Data that can be read, in name order.
+    static std::vector<std::shared_ptr<Note>> getNotesFromDisk();
+    // Writes the image as PNG to Library/"%f-image"; the bare name, or none
+    // when the file could not be written.
+    static std::optional<std::string> storeImage(const platform::Image& image);
+
+    // Helpers shared by the model's writers and readers.
+
+    // Copies without logging; the error's description goes to `errorDescription`.
+    static bool copyItem(const std::string& from, const std::string& toFile, std::string* errorDescription);
+
+    // Leftovers of an interrupted atomic write; listings of archives skip them.
+    static bool isTemporaryFileName(const std::string& name);
+    // Joins the last `components` parts of a stored name under a folder; none
+    // when a part is empty, "." or "..", so a name read from a file can never
+    // point outside the folder.
+    static std::optional<std::string> pathForStoredName(const std::string& folder,
+                                                        const std::string& storedName, int components = 1);
+    // A file name made from the time now with `format` ("PaintImage-%f",
+    // "%f-image") that no file in the folder has and that was not handed out
+    // before in this process, so two quick calls never share a name.
+    static std::string uniqueTimeName(const char* format, const std::string& folder);
+};
+
+} // namespace scribora
