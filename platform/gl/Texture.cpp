@@ -1,0 +1,97 @@
+#include "platform/gl/Texture.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/StringFormat.h"
+
+namespace platform {
+
+namespace {
+
+GLint glFilter(TextureFilter filter) {
+    return filter == TextureFilter::nearest ? GL_NEAREST : GL_LINEAR;
+}
+GLint glWrap(TextureWrap wrap) {
+    return wrap == TextureWrap::repeat ? GL_REPEAT : GL_CLAMP_TO_EDGE;
+}
+
+bool lengthMatches(std::size_t length, int width, int height) {
+    return length == std::size_t(width) * std::size_t(height) * 4;
+}
+
+} // namespace
+
+std::unique_ptr<Texture> Texture::fromRGBA(GLContext& context, const std::uint8_t* data, std::size_t length,
+                                           int width, int height, const TextureParameters& parameters) {
+    const int maxSide = context.limits().maxTextureSize;
+    if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
+        log(stringWithFormat("Texture: unsupported size %d x %d (at most %d a side)", width, height,
+                             maxSide));
+        return nullptr;
+    }
+    if (!data || !lengthMatches(length, width, height)) {
+        log(stringWithFormat("Texture: %zu bytes given, %d x %d needs %zu", length, width, height,
+                             std::size_t(width) * std::size_t(height) * 4));
+        return nullptr;
+    }
+    ScopedCurrentContext scope(context);
+    if (!scope) {
+        return nullptr;
+    }
+    std::unique_ptr<Texture> texture(new Texture(context.shared_from_this(), width, height));
+    glGenTextures(1, &texture->texture_);
+    glBindTexture(GL_TEXTURE_2D, texture->texture_);
+    texture->setParameters(parameters);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    if (!checkGLErrors("Texture: uploading")) {
+        return nullptr;
+    }
+    return texture;
+}
+
+std::unique_ptr<Texture> Texture::fromImage(GLContext& context, const Image& image,
+                                            const TextureParameters& parameters) {
+    if (image.isNull()) {
+        log("Texture: no image to upload");
+        return nullptr;
+    }
+    // Image's raw form is already the texture form: premultiplied, bottom row first.
+    const auto pixels = image.rawRGBA();
+    return fromRGBA(context, pixels, image.pixelWidth(), image.pixelHeight(), parameters);
+}
+
+Texture::Texture(std::shared_ptr<GLContext> context, int width, int height)
+    : context_(std::move(context)), width_(width), height_(height) {}
+
+Texture::~Texture() {
+    ScopedCurrentContext scope(*context_);
+    if (scope && texture_) {
+        glDeleteTextures(1, &texture_);
+    }
+}
+
+void Texture::bind(int unit) const {
+    glActiveTexture(GL_TEXTURE0 + unit);
+    glBindTexture(GL_TEXTURE_2D, texture_);
+}
+
+void Texture::setParameters(const TextureParameters& parameters) {
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, glFilter(parameters.minFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, glFilter(parameters.magFilter));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, glWrap(parameters.wrapS));
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, glWrap(parameters.wrapT));
+}
+
+bool Texture::update(const std::uint8_t* data, std::size_t length) {
+    if (!data || !lengthMatches(length, width_, height_)) {
+        log(stringWithFormat("Texture: update of %zu bytes refused, %d x %d", length, width_, height_));
+        return false;
+    }
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    return checkGLErrors("Texture: updating");
+}
+
+} // namespace platform
