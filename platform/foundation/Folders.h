@@ -18,6 +18,10 @@ public:
     static std::string defaultHome();
     // Changes the home root (made absolute). Does not create anything.
     static void setHome(const std::string& path);
+    // Whether setHome chose the home (else the default is used); resetHome
+    // goes back to the default.
+    static bool isHomeSet();
+    static void resetHome();
 
     static std::string homeFolder();
     static std::string documentsFolder();

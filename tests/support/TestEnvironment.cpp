@@ -1,5 +1,12 @@
 #include "tests/support/TestEnvironment.h"
 
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/DateEnvironment.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Folders.h"
+#include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -15,11 +22,37 @@ std::function<bool()>& idleWaiter() {
 
 TestEnvironment::TestEnvironment() : clock_(std::make_shared<platform::MockClock>()) {
     platform::RunLoop::installMain(clock_);
+    if (!idleWaiter()) {
+        setIdleWaiter([] { return platform::Dispatch::waitUntilIdle(); });
+    }
+    const double clockStart = clock_->now();
+    std::weak_ptr<platform::MockClock> clock = clock_;
+    platform::DateEnvironment::setNowProvider([clock, clockStart] {
+        auto strong = clock.lock();
+        return kWallClockStart + (strong ? strong->now() - clockStart : 0.0);
+    });
+    platform::DateEnvironment::setTimeZone(QTimeZone::utc());
+    platform::DateEnvironment::setLocale("en_US");
+    if (!platform::Folders::isHomeSet()) {
+        home_ = std::make_unique<TemporaryFolder>();
+        platform::Folders::setHome(home_->path());
+        platform::Folders::createAll();
+    }
+    platform::Settings::shared().setValues({});
+    platform::Bundle::setMainBundlePath(buildDir() + "/bundle");
 }
 
-TestEnvironment::~TestEnvironment() { runUntilIdle(); }
+TestEnvironment::~TestEnvironment() {
+    runUntilIdle();
+    platform::UserDefaults::standardUserDefaults().synchronize();
+    platform::DateEnvironment::resetToSystem();
+    // The next test starts from the default again (and so gets a fresh home).
+    platform::Folders::resetHome();
+}
 
-void TestEnvironment::setIdleWaiter(std::function<bool()> waiter) { idleWaiter() = std::move(waiter); }
+void TestEnvironment::setIdleWaiter(std::function<bool()> waiter) {
+    idleWaiter() = std::move(waiter);
+}
 
 void TestEnvironment::runUntilIdle() {
     for (;;) {

@@ -1,6 +1,12 @@
 #pragma once
 // The test environment: a main run loop on a mock clock that the test moves
 // forward, in the manner of a task environment. No test waits in real time.
+//
+// It also fixes what a test must not take from the machine: wall-clock "now"
+// starts at kWallClockStart and moves with the mock clock, the time zone is
+// UTC and the locale en_US; the home folder is a fresh temporary folder
+// (unless the test chose one before); settings are empty; the main bundle is
+// <build>/bundle. runUntilIdle() also waits for the dispatch queues.
 
 #include "platform/foundation/MockClock.h"
 #include "platform/foundation/RunLoop.h"
@@ -11,8 +17,13 @@
 
 namespace testing_support {
 
+class TemporaryFolder;
+
 class TestEnvironment {
 public:
+    // 14 December 2026 09:00:00 UTC, in seconds since 1970.
+    static constexpr double kWallClockStart = 1797238800.0;
+
     // Installs a fresh main loop on a mock clock (the calling thread is main).
     TestEnvironment();
     ~TestEnvironment();
@@ -33,6 +44,7 @@ public:
 
 private:
     std::shared_ptr<platform::MockClock> clock_;
+    std::unique_ptr<TemporaryFolder> home_; // set when this environment chose the home
 };
 
 // A fresh empty folder under the system's temporary folder, removed at the end.

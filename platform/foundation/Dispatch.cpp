@@ -1,0 +1,278 @@
+#include "platform/foundation/Dispatch.h"
+
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <algorithm>
+#include <array>
+#include <condition_variable>
+#include <deque>
+#include <exception>
+#include <list>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace platform {
+
+namespace {
+
+void runGuarded(const DispatchQueue::Task& task) {
+    try {
+        if (task) {
+            task();
+        }
+    } catch (const std::exception& error) {
+        // A worker thread must survive a failing task, or every later task is lost.
+        log(std::string("Uncaught exception in dispatched work: ") + error.what());
+    } catch (...) {
+        log("Uncaught exception in dispatched work");
+    }
+}
+
+// The process-wide pool behind every global and serial queue.
+class ThreadPool {
+public:
+    static ThreadPool& shared() {
+        static ThreadPool pool;
+        return pool;
+    }
+
+    void enqueue(QueuePriority priority, DispatchQueue::Task task) {
+        {
+            std::lock_guard lock(mutex_);
+            queues_[static_cast<std::size_t>(priority)].push_back(std::move(task));
+        }
+        workAvailable_.notify_one();
+    }
+
+    void detach(DispatchQueue::Task task) {
+        std::lock_guard lock(mutex_);
+        reapFinishedThreadsLocked();
+        ++detachedRunning_;
+        auto& slot = detached_.emplace_back();
+        slot.thread = std::thread([this, task = std::move(task), &slot] {
+            runGuarded(task);
+            std::lock_guard lock(mutex_);
+            slot.finished = true;
+            --detachedRunning_;
+            idle_.notify_all();
+        });
+    }
+
+    bool waitUntilIdle() {
+        std::unique_lock lock(mutex_);
+        if (isIdleLocked()) {
+            return false;
+        }
+        idle_.wait(lock, [this] { return isIdleLocked(); });
+        reapFinishedThreadsLocked();
+        return true;
+    }
+
+    std::size_t pendingCount() {
+        std::lock_guard lock(mutex_);
+        std::size_t count = running_ + detachedRunning_;
+        for (const auto& queue : queues_) {
+            count += queue.size();
+        }
+        return count;
+    }
+
+private:
+    struct DetachedThread {
+        std::thread thread;
+        bool finished = false;
+    };
+
+    ThreadPool() {
+        // Make sure the main loop's storage outlives the pool: work finishing
+        // at exit may still post its reply.
+        RunLoop::hasMain();
+        const unsigned count = std::max(4u, std::thread::hardware_concurrency());
+        for (unsigned i = 0; i < count; ++i) {
+            workers_.emplace_back([this] { work(); });
+        }
+    }
+
+    // At exit: queued work still runs (a queued file write is not lost), then
+    // the threads are joined.
+    ~ThreadPool() {
+        {
+            std::lock_guard lock(mutex_);
+            stopping_ = true;
+        }
+        workAvailable_.notify_all();
+        const auto self = std::this_thread::get_id();
+        auto finish = [self](std::thread& thread) {
+            if (!thread.joinable()) {
+                return;
+            }
+            // exit() called from inside a task must not join its own thread.
+            if (thread.get_id() == self) {
+                thread.detach();
+            } else {
+                thread.join();
+            }
+        };
+        for (auto& worker : workers_) {
+            finish(worker);
+        }
+        std::list<DetachedThread> remaining;
+        {
+            std::lock_guard lock(mutex_);
+            remaining.swap(detached_);
+        }
+        for (auto& slot : remaining) {
+            finish(slot.thread);
+        }
+    }
+
+    void work() {
+        for (;;) {
+            DispatchQueue::Task task;
+            {
+                std::unique_lock lock(mutex_);
+                workAvailable_.wait(lock, [this] { return stopping_ || hasQueuedLocked(); });
+                if (!hasQueuedLocked()) {
+                    return; // stopping and drained
+                }
+                for (auto& queue : queues_) {
+                    if (!queue.empty()) {
+                        task = std::move(queue.front());
+                        queue.pop_front();
+                        break;
+                    }
+                }
+                ++running_;
+            }
+            runGuarded(task);
+            task = nullptr; // release captures before counting the task as done
+            std::lock_guard lock(mutex_);
+            --running_;
+            if (isIdleLocked()) {
+                idle_.notify_all();
+            }
+        }
+    }
+
+    bool hasQueuedLocked() const {
+        return std::any_of(queues_.begin(), queues_.end(), [](const auto& queue) { return !queue.empty(); });
+    }
+
+    bool isIdleLocked() const { return running_ == 0 && detachedRunning_ == 0 && !hasQueuedLocked(); }
+
+    void reapFinishedThreadsLocked() {
+        for (auto it = detached_.begin(); it != detached_.end();) {
+            if (it->finished) {
+                it->thread.join(); // it has already left its task; this returns at once
+                it = detached_.erase(it);
+            } else {
+                ++it;
+            }
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable workAvailable_;
+    std::condition_variable idle_;
+    std::array<std::deque<DispatchQueue::Task>, 3> queues_; // by QueuePriority, highest first
+    std::size_t running_ = 0;
+    std::size_t detachedRunning_ = 0;
+    bool stopping_ = false;
+    std::vector<std::thread> workers_;
+    std::list<DetachedThread> detached_;
+};
+
+class GlobalQueue final : public DispatchQueue {
+public:
+    explicit GlobalQueue(QueuePriority priority) : priority_(priority) {}
+    void async(Task task) override { ThreadPool::shared().enqueue(priority_, std::move(task)); }
+
+private:
+    QueuePriority priority_;
+};
+
+class MainQueue final : public DispatchQueue {
+public:
+    void async(Task task) override { RunLoop::main().post(std::move(task)); }
+};
+
+} // namespace
+
+struct SerialQueue::State {
+    std::mutex mutex;
+    std::deque<Task> tasks;
+    bool scheduled = false;
+    QueuePriority priority;
+
+    // Runs one task per turn on the pool, so a long serial queue does not hold
+    // a worker away from other queues.
+    static void drain(const std::shared_ptr<State>& state) {
+        Task task;
+        {
+            std::lock_guard lock(state->mutex);
+            task = std::move(state->tasks.front());
+            state->tasks.pop_front();
+        }
+        runGuarded(task);
+        task = nullptr;
+        std::lock_guard lock(state->mutex);
+        if (state->tasks.empty()) {
+            state->scheduled = false;
+        } else {
+            ThreadPool::shared().enqueue(state->priority, [state] { drain(state); });
+        }
+    }
+};
+
+SerialQueue::SerialQueue(std::string label, QueuePriority priority)
+    : label_(std::move(label)), state_(std::make_shared<State>()) {
+    state_->priority = priority;
+}
+
+SerialQueue::~SerialQueue() = default;
+
+void SerialQueue::async(Task task) {
+    std::lock_guard lock(state_->mutex);
+    state_->tasks.push_back(std::move(task));
+    if (!state_->scheduled) {
+        state_->scheduled = true;
+        auto state = state_;
+        ThreadPool::shared().enqueue(state_->priority, [state] { State::drain(state); });
+    }
+}
+
+DispatchQueue& Dispatch::globalQueue(QueuePriority priority) {
+    static GlobalQueue high(QueuePriority::High);
+    static GlobalQueue normal(QueuePriority::Default);
+    static GlobalQueue background(QueuePriority::Background);
+    switch (priority) {
+    case QueuePriority::High:
+        return high;
+    case QueuePriority::Background:
+        return background;
+    case QueuePriority::Default:
+        break;
+    }
+    return normal;
+}
+
+DispatchQueue& Dispatch::mainQueue() {
+    static MainQueue queue;
+    return queue;
+}
+
+void Dispatch::detachNewThread(Task task) {
+    ThreadPool::shared().detach(std::move(task));
+}
+
+bool Dispatch::waitUntilIdle() {
+    return ThreadPool::shared().waitUntilIdle();
+}
+
+std::size_t Dispatch::pendingCount() {
+    return ThreadPool::shared().pendingCount();
+}
+
+} // namespace platform

@@ -1,0 +1,341 @@
+#include "platform/foundation/Plist.h"
+
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/PlistHandle.h"
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+
+namespace platform {
+
+namespace {
+
+// Deeper trees are refused rather than risking the stack.
+constexpr int kMaxDepth = 512;
+
+struct MallocFree {
+    void operator()(void* pointer) const { std::free(pointer); }
+};
+using MallocString = std::unique_ptr<char, MallocFree>;
+
+struct XmlBufferDeleter {
+    void operator()(char* buffer) const { plist_to_xml_free(buffer); }
+};
+
+class Converter {
+public:
+    std::optional<PlistValue> fromNode(plist_t node, int depth) {
+        if (!node) {
+            return fail("missing value");
+        }
+        if (depth > kMaxDepth) {
+            return fail("nested too deeply");
+        }
+        switch (plist_get_node_type(node)) {
+        case PLIST_BOOLEAN: {
+            uint8_t value = 0;
+            plist_get_bool_val(node, &value);
+            return PlistValue(value != 0);
+        }
+        case PLIST_UINT: {
+            uint64_t value = 0;
+            plist_get_uint_val(node, &value);
+            // Negative integers are stored in two's complement.
+            return PlistValue(static_cast<long long>(value));
+        }
+        case PLIST_REAL: {
+            double value = 0;
+            plist_get_real_val(node, &value);
+            return PlistValue(value);
+        }
+        case PLIST_STRING: {
+            char* raw = nullptr;
+            plist_get_string_val(node, &raw);
+            MallocString text(raw);
+            return PlistValue(std::string(text ? text.get() : ""));
+        }
+        case PLIST_DATE: {
+            int32_t sec = 0;
+            int32_t usec = 0;
+            plist_get_date_val(node, &sec, &usec);
+            return PlistValue(Date::dateWithTimeIntervalSinceReferenceDate(sec + usec / 1e6));
+        }
+        case PLIST_DATA: {
+            char* raw = nullptr;
+            uint64_t length = 0;
+            plist_get_data_val(node, &raw, &length);
+            MallocString bytes(raw);
+            PlistValue::Data data;
+            if (raw && length > 0) {
+                data.assign(reinterpret_cast<uint8_t*>(raw), reinterpret_cast<uint8_t*>(raw) + length);
+            }
+            return PlistValue(std::move(data));
+        }
+        case PLIST_ARRAY: {
+            PlistValue::Array array;
+            const uint32_t count = plist_array_get_size(node);
+            array.reserve(count);
+            for (uint32_t i = 0; i < count; ++i) {
+                auto item = fromNode(plist_array_get_item(node, i), depth + 1);
+                if (!item) {
+                    return std::nullopt;
+                }
+                array.push_back(std::move(*item));
+            }
+            return PlistValue(std::move(array));
+        }
+        case PLIST_DICT: {
+            PlistValue::Dictionary dictionary;
+            plist_dict_iter iterator = nullptr;
+            plist_dict_new_iter(node, &iterator);
+            MallocString iteratorOwner(static_cast<char*>(iterator));
+            for (;;) {
+                char* rawKey = nullptr;
+                plist_t value = nullptr;
+                plist_dict_next_item(node, iterator, &rawKey, &value);
+                MallocString key(rawKey);
+                if (!value) {
+                    break;
+                }
+                auto item = fromNode(value, depth + 1);
+                if (!item) {
+                    return std::nullopt;
+                }
+                dictionary.push_back({key ? key.get() : "", std::move(*item)});
+            }
+            return PlistValue(std::move(dictionary));
+        }
+        case PLIST_UID:
+            return fail("keyed-archive reference in a plain property list");
+        default:
+            return fail("unknown value type");
+        }
+    }
+
+    const std::string& error() const { return error_; }
+
+private:
+    std::optional<PlistValue> fail(const char* what) {
+        error_ = what;
+        return std::nullopt;
+    }
+    std::string error_;
+};
+
+plist_t toNode(const PlistValue& value) {
+    switch (value.type()) {
+    case PlistValue::Type::Boolean:
+        return plist_new_bool(value.asBool() ? 1 : 0);
+    case PlistValue::Type::Integer:
+        return plist_new_uint(static_cast<uint64_t>(value.asInteger()));
+    case PlistValue::Type::Real:
+        return plist_new_real(value.asReal());
+    case PlistValue::Type::String:
+        return plist_new_string(value.asString().c_str());
+    case PlistValue::Type::Date: {
+        const double seconds = value.asDate().timeIntervalSinceReferenceDate();
+        double whole = std::floor(seconds);
+        int32_t usec = static_cast<int32_t>(std::lround((seconds - whole) * 1e6));
+        if (usec >= 1000000) {
+            whole += 1;
+            usec -= 1000000;
+        }
+        return plist_new_date(static_cast<int32_t>(whole), usec);
+    }
+    case PlistValue::Type::Data: {
+        const auto& data = value.asData();
+        return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
+    }
+    case PlistValue::Type::Array: {
+        plist_t array = plist_new_array();
+        for (const auto& item : value.asArray()) {
+            plist_array_append_item(array, toNode(item));
+        }
+        return array;
+    }
+    case PlistValue::Type::Dictionary: {
+        plist_t dictionary = plist_new_dict();
+        for (const auto& entry : value.asDictionary()) {
+            plist_dict_set_item(dictionary, entry.key.c_str(), toNode(entry.value));
+        }
+        return dictionary;
+    }
+    }
+    return plist_new_dict();
+}
+
+} // namespace
+
+bool PlistValue::asBool() const {
+    switch (type()) {
+    case Type::Boolean:
+        return std::get<bool>(value_);
+    case Type::Integer:
+        return std::get<long long>(value_) != 0;
+    case Type::Real:
+        return std::get<double>(value_) != 0.0;
+    default:
+        return false;
+    }
+}
+
+long long PlistValue::asInteger() const {
+    switch (type()) {
+    case Type::Integer:
+        return std::get<long long>(value_);
+    case Type::Real: {
+        const double real = std::get<double>(value_);
+        if (!std::isfinite(real) || std::fabs(real) >= 9.2e18) {
+            return 0;
+        }
+        return static_cast<long long>(real);
+    }
+    case Type::Boolean:
+        return std::get<bool>(value_) ? 1 : 0;
+    default:
+        return 0;
+    }
+}
+
+double PlistValue::asReal() const {
+    switch (type()) {
+    case Type::Real:
+        return std::get<double>(value_);
+    case Type::Integer:
+        return static_cast<double>(std::get<long long>(value_));
+    case Type::Boolean:
+        return std::get<bool>(value_) ? 1.0 : 0.0;
+    default:
+        return 0.0;
+    }
+}
+
+const std::string& PlistValue::asString() const {
+    static const std::string empty;
+    auto* text = std::get_if<std::string>(&value_);
+    return text ? *text : empty;
+}
+
+Date PlistValue::asDate() const {
+    auto* date = std::get_if<Date>(&value_);
+    return date ? *date : Date();
+}
+
+const PlistValue::Data& PlistValue::asData() const {
+    static const Data empty;
+    auto* data = std::get_if<Data>(&value_);
+    return data ? *data : empty;
+}
+
+const PlistValue::Array& PlistValue::asArray() const {
+    static const Array empty;
+    auto* array = std::get_if<Array>(&value_);
+    return array ? *array : empty;
+}
+
+const PlistValue::Dictionary& PlistValue::asDictionary() const {
+    static const Dictionary empty;
+    auto* dictionary = std::get_if<Dictionary>(&value_);
+    return dictionary ? *dictionary : empty;
+}
+
+const PlistValue* PlistValue::find(const std::string& key) const {
+    for (const auto& entry : asDictionary()) {
+        if (entry.key == key) {
+            return &entry.value;
+        }
+    }
+    return nullptr;
+}
+
+void PlistValue::set(const std::string& key, PlistValue value) {
+    if (!isDictionary()) {
+        value_ = Dictionary{};
+    }
+    auto& dictionary = std::get<Dictionary>(value_);
+    for (auto& entry : dictionary) {
+        if (entry.key == key) {
+            entry.value = std::move(value);
+            return;
+        }
+    }
+    dictionary.push_back({key, std::move(value)});
+}
+
+void PlistValue::append(PlistValue value) {
+    if (!isArray()) {
+        value_ = Array{};
+    }
+    std::get<Array>(value_).push_back(std::move(value));
+}
+
+bool PlistValue::operator==(const PlistValue& other) const {
+    return value_ == other.value_;
+}
+
+PlistResult Plist::parse(std::span<const std::uint8_t> bytes) {
+    if (bytes.empty()) {
+        return {std::nullopt, "empty input"};
+    }
+    if (bytes.size() > std::numeric_limits<uint32_t>::max()) {
+        return {std::nullopt, "input too large"};
+    }
+    const auto* data = reinterpret_cast<const char*>(bytes.data());
+    const auto length = static_cast<uint32_t>(bytes.size());
+    PlistHandle root;
+    if (length >= 8 && std::memcmp(data, "bplist00", 8) == 0) {
+        root = plistFromBinary(bytes);
+    } else {
+        plist_t node = nullptr;
+        plist_from_xml(data, length, &node);
+        root.reset(node);
+    }
+    if (!root) {
+        return {std::nullopt, "not a property list"};
+    }
+    Converter converter;
+    auto value = converter.fromNode(static_cast<plist_t>(root.get()), 0);
+    if (!value) {
+        return {std::nullopt, converter.error()};
+    }
+    return {std::move(value), {}};
+}
+
+PlistResult Plist::readFile(const std::string& path) {
+    std::string error;
+    auto bytes = readWholeFile(path, &error);
+    if (!bytes) {
+        return {std::nullopt, error};
+    }
+    return parse(*bytes);
+}
+
+std::vector<std::uint8_t> Plist::serialize(const PlistValue& value, PlistFormat format) {
+    PlistHandle root(toNode(value));
+    char* raw = nullptr;
+    uint32_t length = 0;
+    std::vector<std::uint8_t> bytes;
+    if (format == PlistFormat::Binary) {
+        plist_to_bin(static_cast<plist_t>(root.get()), &raw, &length);
+        PlistBinaryBuffer buffer(raw);
+        if (raw) {
+            bytes.assign(raw, raw + length);
+        }
+    } else {
+        plist_to_xml(static_cast<plist_t>(root.get()), &raw, &length);
+        std::unique_ptr<char, XmlBufferDeleter> buffer(raw);
+        if (raw) {
+            bytes.assign(raw, raw + length);
+        }
+    }
+    return bytes;
+}
+
+bool Plist::writeFile(const PlistValue& value, const std::string& path, PlistFormat format) {
+    auto bytes = serialize(value, format);
+    return !bytes.empty() && writeFileAtomically(path, bytes);
+}
+
+} // namespace platform
