@@ -16,7 +16,7 @@ public:
     BitmapContext(const BitmapContext&) = delete;
     BitmapContext& operator=(const BitmapContext&) = delete;
 
-    double scale() const override { return scale_; }
+    double contentScale() const override { return scale_; }
     bool isOpaque() const { return opaque_; }
     // What has been drawn so far, as an image of the context's scale; the null
     // image for a context of no area.

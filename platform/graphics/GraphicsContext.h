@@ -24,8 +24,8 @@ public:
     virtual ~GraphicsContext() = default;
 
     QPainter& painter() { return *painter_; }
-    Size size() const { return size_; } // in points
-    virtual double scale() const { return 1.0; }
+    Size size() const { return size_; }                 // in points
+    virtual double contentScale() const { return 1.0; } // device pixels per point
 
     // State: transformation, clipping and alpha, saved and restored together.
     void save() { painter_->save(); }

@@ -1,0 +1,186 @@
+#include "platform/graphics/Image.h"
+
+#include "tests/support/TestEnvironment.h"
+
+#include <QFile>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <random>
+
+using namespace platform;
+
+namespace {
+
+// A 2 × 2 pattern in the raw form: bottom row first, premultiplied RGBA.
+// Bottom-left opaque red, bottom-right half-transparent green,
+// top-left opaque blue, top-right fully transparent.
+const std::vector<std::uint8_t> kRawPattern = {
+    255, 0, 0,   255, 0, 128, 0, 128, // bottom row
+    0,   0, 255, 255, 0, 0,   0, 0,   // top row
+};
+
+QImage opaqueGradient(int width, int height) {
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb(x * 255 / width, y * 255 / height, 128));
+    return image;
+}
+
+void writeFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(reinterpret_cast<const char*>(bytes.data()), qint64(bytes.size()));
+}
+
+} // namespace
+
+TEST(ImageTest, RawPixelsArePremultipliedAndBottomRowFirst) {
+    const Image image = Image::fromRawRGBA(kRawPattern, 2, 2, 2.0);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), (Size{1, 1}));
+    EXPECT_EQ(image.scale(), 2.0);
+
+    // In the image the first row is the top one; colours read back unpremultiplied.
+    const QImage& q = image.qimage();
+    EXPECT_EQ(q.pixelColor(0, 0), QColor(0, 0, 255, 255));
+    EXPECT_EQ(q.pixelColor(1, 0).alpha(), 0);
+    EXPECT_EQ(q.pixelColor(0, 1), QColor(255, 0, 0, 255));
+    EXPECT_EQ(q.pixelColor(1, 1).alpha(), 128);
+    EXPECT_NEAR(q.pixelColor(1, 1).green(), 255, 1);
+
+    EXPECT_EQ(image.rawRGBA(), kRawPattern);
+}
+
+TEST(ImageTest, RawPixelsFromAnUnpremultipliedImage) {
+    QImage straight(1, 2, QImage::Format_ARGB32);
+    straight.setPixel(0, 0, qRgba(200, 100, 50, 128)); // top
+    straight.setPixel(0, 1, qRgba(10, 20, 30, 255));   // bottom
+    const auto raw = Image(straight).rawRGBA();
+    ASSERT_EQ(raw.size(), 8u);
+    EXPECT_EQ((std::vector<int>{raw[0], raw[1], raw[2], raw[3]}), (std::vector<int>{10, 20, 30, 255}));
+    EXPECT_NEAR(raw[4], 100, 1);
+    EXPECT_NEAR(raw[5], 50, 1);
+    EXPECT_NEAR(raw[6], 25, 1);
+    EXPECT_EQ(raw[7], 128);
+}
+
+TEST(ImageTest, RawPixelsOfTheWrongLengthOrSizeGiveTheNullImage) {
+    EXPECT_TRUE(Image::fromRawRGBA(std::vector<std::uint8_t>(15), 2, 2).isNull());
+    EXPECT_TRUE(Image::fromRawRGBA(std::vector<std::uint8_t>(17), 2, 2).isNull());
+    EXPECT_TRUE(Image::fromRawRGBA(std::vector<std::uint8_t>{}, 0, 0).isNull());
+    EXPECT_TRUE(Image::fromRawRGBA(nullptr, 2, 2).isNull());
+    EXPECT_TRUE(Image::fromRawRGBA(kRawPattern.data(), -2, 2).isNull());
+    EXPECT_TRUE(Image().rawRGBA().empty());
+}
+
+TEST(ImageTest, PngKeepsPixelsAndAlphaExactly) {
+    const Image original = Image::fromRawRGBA(kRawPattern, 2, 2);
+    const auto png = original.pngData();
+    ASSERT_FALSE(png.empty());
+    EXPECT_EQ((std::vector<std::uint8_t>(png.begin(), png.begin() + 4)),
+              (std::vector<std::uint8_t>{0x89, 'P', 'N', 'G'}));
+    const Image decoded = Image::fromData(png, 2.0);
+    ASSERT_FALSE(decoded.isNull());
+    EXPECT_EQ(decoded.scale(), 2.0);
+    EXPECT_EQ(decoded.rawRGBA(), kRawPattern);
+}
+
+TEST(ImageTest, JpegRoundTripIsCloseAndQualityMatters) {
+    const Image original(opaqueGradient(64, 48));
+    const auto best = original.jpegData(1.0);
+    const auto worst = original.jpegData(0.0);
+    ASSERT_FALSE(best.empty());
+    EXPECT_EQ(best[0], 0xFF);
+    EXPECT_EQ(best[1], 0xD8);
+    EXPECT_LT(worst.size(), best.size());
+
+    const Image decoded = Image::fromData(best);
+    ASSERT_EQ(decoded.pixelWidth(), 64);
+    ASSERT_EQ(decoded.pixelHeight(), 48);
+    for (auto [x, y] : {std::pair{0, 0}, {63, 0}, {31, 24}, {63, 47}}) {
+        const QRgb want = original.qimage().pixel(x, y);
+        const QRgb got = decoded.qimage().pixel(x, y);
+        EXPECT_NEAR(qRed(got), qRed(want), 6) << x << "," << y;
+        EXPECT_NEAR(qGreen(got), qGreen(want), 6) << x << "," << y;
+        EXPECT_NEAR(qBlue(got), qBlue(want), 6) << x << "," << y;
+    }
+}
+
+TEST(ImageTest, DamagedDataGivesTheNullImage) {
+    const Image original(opaqueGradient(64, 48));
+    const auto png = original.pngData();
+    const auto jpeg = original.jpegData(0.9);
+    std::mt19937 random(7);
+    std::vector<std::uint8_t> noise(4096);
+    for (auto& byte : noise)
+        byte = std::uint8_t(random());
+
+    struct Case {
+        const char* what;
+        std::vector<std::uint8_t> data;
+    };
+    const Case cases[] = {
+        {"empty", {}},
+        {"random bytes", noise},
+        {"png cut in half", {png.begin(), png.begin() + png.size() / 2}},
+        {"png header only", {png.begin(), png.begin() + 8}},
+        {"jpeg cut in half", {jpeg.begin(), jpeg.begin() + jpeg.size() / 2}},
+        {"jpeg without its end marker", {jpeg.begin(), jpeg.end() - 2}},
+        {"jpeg header only", {jpeg.begin(), jpeg.begin() + 20}},
+    };
+    for (const auto& c : cases)
+        EXPECT_TRUE(Image::fromData(c.data).isNull()) << c.what;
+
+    // Padding after the end marker is still a whole image.
+    auto padded = jpeg;
+    padded.insert(padded.end(), 16, 0);
+    EXPECT_FALSE(Image::fromData(padded).isNull());
+}
+
+TEST(ImageTest, NamedPicksTheDoubleScaleFileOnADoubleScaleScreen) {
+    testing_support::TemporaryFolder folder;
+    const auto& dir = folder.path();
+    writeFile(dir + "/both.png", Image(opaqueGradient(10, 20)).pngData());
+    writeFile(dir + "/both@2x.png", Image(opaqueGradient(20, 40)).pngData());
+    writeFile(dir + "/single.png", Image(opaqueGradient(10, 20)).pngData());
+    writeFile(dir + "/retina@2x.png", Image(opaqueGradient(20, 40)).pngData());
+    writeFile(dir + "/wood.jpg", Image(opaqueGradient(8, 8)).jpegData(0.8));
+    writeFile(dir + "/broken.png", {1, 2, 3});
+
+    struct Case {
+        const char* name;
+        double screenScale;
+        int pixelWidth; // 0: null image
+        double scale;
+    };
+    const Case cases[] = {
+        {"both", 1, 10, 1},    {"both", 2, 20, 2},   {"both.png", 2, 20, 2},
+        {"single", 2, 10, 1},  {"retina", 1, 20, 2}, {"retina.png", 2, 20, 2},
+        {"wood.jpg", 1, 8, 1}, {"missing", 2, 0, 0}, {"broken", 1, 0, 0},
+        {"", 1, 0, 0},
+    };
+    for (const auto& c : cases) {
+        const Image image = Image::named(c.name, c.screenScale, dir);
+        SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.screenScale));
+        if (c.pixelWidth == 0) {
+            EXPECT_TRUE(image.isNull());
+            continue;
+        }
+        ASSERT_FALSE(image.isNull());
+        EXPECT_EQ(image.pixelWidth(), c.pixelWidth);
+        EXPECT_EQ(image.scale(), c.scale);
+        EXPECT_EQ(image.size(), (Size{c.pixelWidth / c.scale, image.pixelHeight() / c.scale}));
+    }
+}
+
+TEST(ImageTest, StretchableAndRescaledCopiesShareThePixels) {
+    const Image image(opaqueGradient(24, 12), 2.0);
+    const Image stretchable = image.resizableImageWithCapInsets({0, 6, 0, 6});
+    EXPECT_FALSE(image.isStretchable());
+    EXPECT_TRUE(stretchable.isStretchable());
+    EXPECT_EQ(stretchable.capInsets(), (EdgeInsets{0, 6, 0, 6}));
+    EXPECT_EQ(stretchable.size(), (Size{12, 6}));
+    EXPECT_EQ(stretchable.qimage().constBits(), image.qimage().constBits());
+    EXPECT_EQ(image.withScale(1.0).size(), (Size{24, 12}));
+}
