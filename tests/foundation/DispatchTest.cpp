@@ -1,0 +1,114 @@
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <algorithm>
+#include <atomic>
+#include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+using platform::Dispatch;
+using platform::QueuePriority;
+using platform::SerialQueue;
+using testing_support::TestEnvironment;
+
+TEST(DispatchTest, GlobalQueuesRunOffTheMainThreadAndReplyOnIt) {
+    TestEnvironment env;
+    const auto mainThread = std::this_thread::get_id();
+    std::vector<std::thread::id> workers;
+    std::vector<std::thread::id> replies;
+    for (auto priority : {QueuePriority::High, QueuePriority::Default, QueuePriority::Background}) {
+        Dispatch::globalQueue(priority).async([&] {
+            const auto worker = std::this_thread::get_id();
+            Dispatch::mainQueue().async([&, worker] {
+                workers.push_back(worker);
+                replies.push_back(std::this_thread::get_id());
+            });
+        });
+    }
+    env.runUntilIdle();
+    ASSERT_EQ(replies.size(), 3u);
+    for (std::size_t i = 0; i < 3; ++i) {
+        EXPECT_NE(workers[i], mainThread);
+        EXPECT_EQ(replies[i], mainThread);
+    }
+    EXPECT_EQ(Dispatch::pendingCount(), 0u);
+}
+
+TEST(DispatchTest, SerialQueueRunsOneTaskAtATimeInOrder) {
+    TestEnvironment env;
+    SerialQueue queue("thumbnails and archive");
+    std::atomic<int> running{0};
+    std::atomic<int> mostAtOnce{0};
+    std::mutex orderMutex;
+    std::vector<int> order;
+    for (int i = 0; i < 200; ++i) {
+        queue.async([&, i] {
+            const int now = ++running;
+            int seen = mostAtOnce.load();
+            while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
+            }
+            {
+                std::lock_guard lock(orderMutex);
+                order.push_back(i);
+            }
+            --running;
+        });
+        // Global work in between must not break the serial order.
+        Dispatch::globalQueue(QueuePriority::High).async([] {});
+    }
+    env.runUntilIdle();
+    ASSERT_EQ(order.size(), 200u);
+    for (int i = 0; i < 200; ++i) {
+        EXPECT_EQ(order[i], i);
+    }
+    EXPECT_EQ(mostAtOnce.load(), 1);
+}
+
+TEST(DispatchTest, WorkQueuedOnASerialQueueRunsAfterTheQueueIsGone) {
+    TestEnvironment env;
+    std::atomic<int> ran{0};
+    {
+        SerialQueue queue("short-lived", QueuePriority::Background);
+        for (int i = 0; i < 10; ++i) {
+            queue.async([&] { ++ran; });
+        }
+    }
+    env.runUntilIdle();
+    EXPECT_EQ(ran.load(), 10);
+}
+
+TEST(DispatchTest, RunUntilIdleWaitsForChainsOfBackgroundWorkAndReplies) {
+    TestEnvironment env;
+    std::vector<std::string> steps;
+    Dispatch::globalQueue(QueuePriority::High).async([&] {
+        Dispatch::mainQueue().async([&] {
+            steps.push_back("saved");
+            // The reply queues more background work, which replies again.
+            Dispatch::globalQueue(QueuePriority::Background).async([&] {
+                Dispatch::mainQueue().async([&] { steps.push_back("cleaned"); });
+            });
+        });
+    });
+    Dispatch::detachNewThread([&] { Dispatch::mainQueue().async([&] { steps.push_back("thread"); }); });
+    env.runUntilIdle();
+    ASSERT_EQ(steps.size(), 3u);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "saved"), 1);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "cleaned"), 1);
+    EXPECT_EQ(std::count(steps.begin(), steps.end(), "thread"), 1);
+    EXPECT_FALSE(Dispatch::waitUntilIdle());
+}
+
+TEST(DispatchTest, AFailingTaskIsLoggedAndLaterWorkStillRuns) {
+    TestEnvironment env;
+    platform::LogCapture capture;
+    SerialQueue queue("failing");
+    bool after = false;
+    queue.async([] { throw std::runtime_error("disk full"); });
+    queue.async([&] { Dispatch::mainQueue().async([&] { after = true; }); });
+    env.runUntilIdle();
+    EXPECT_TRUE(after);
+    EXPECT_TRUE(capture.contains("disk full"));
+}
