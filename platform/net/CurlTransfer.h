@@ -1,0 +1,46 @@
+#pragma once
+// One blocking HTTP(S) or file: transfer on libcurl, run on a worker thread.
+// Internal to the network layer: HttpClient and DownloadQueue build on it.
+
+#include <atomic>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+#include <utility>
+#include <vector>
+
+namespace platform::net {
+
+struct TransferSpec {
+    std::string method = "GET";
+    std::string url;
+    std::vector<std::pair<std::string, std::string>> headers;
+    std::vector<std::uint8_t> body;
+    double timeout = 60;    // seconds without progress (and to connect)
+    bool allowFile = false; // accept file: URLs
+};
+
+struct TransferOutcome {
+    bool completed = false; // the transfer ran to its end (any status)
+    bool cancelled = false;
+    long status = 0; // HTTP status; 0 for file: and when nothing came back
+    std::vector<std::pair<std::string, std::string>> headers; // of the final response
+    std::string error;                                        // transport failure, when not completed
+};
+
+// Sends `spec`; the response body goes to `sink` (a memory buffer or an open
+// file). `stop` aborts the transfer when it becomes true.
+struct BodySink {
+    std::vector<std::uint8_t>* memory = nullptr;
+    std::FILE* file = nullptr;
+    bool writeFailed = false;
+};
+TransferOutcome performTransfer(const TransferSpec& spec, BodySink& sink, const std::atomic<bool>& stop,
+                                const std::atomic<bool>* alsoStop = nullptr);
+
+// A header line must not carry line breaks, or it could add headers of its own.
+bool isSafeHeader(const std::string& name, const std::string& value);
+
+bool isSuccessStatus(long status);
+
+} // namespace platform::net

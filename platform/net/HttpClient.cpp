@@ -1,0 +1,129 @@
+#include "platform/net/HttpClient.h"
+
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/CurlTransfer.h"
+
+#include <algorithm>
+#include <atomic>
+#include <cctype>
+#include <mutex>
+#include <unordered_map>
+
+namespace platform {
+
+namespace {
+
+bool sameText(const std::string& a, const std::string& b) {
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return std::tolower(static_cast<unsigned char>(x)) ==
+                      std::tolower(static_cast<unsigned char>(y));
+           });
+}
+
+HttpResponse perform(const HttpRequest& request, const std::atomic<bool>& stop,
+                     const std::atomic<bool>* alsoStop) {
+    net::TransferSpec spec;
+    spec.method = request.method;
+    spec.url = request.url;
+    spec.headers = request.headers;
+    spec.body = request.body;
+    spec.timeout = request.timeout;
+    if (request.reloadIgnoringCaches) {
+        spec.headers.emplace_back("Cache-Control", "no-cache");
+        spec.headers.emplace_back("Pragma", "no-cache");
+    }
+    HttpResponse response;
+    net::BodySink sink;
+    sink.memory = &response.body;
+    auto outcome = net::performTransfer(spec, sink, stop, alsoStop);
+    response.completed = outcome.completed;
+    response.status = outcome.status;
+    response.headers = std::move(outcome.headers);
+    response.error = outcome.error;
+    if (response.completed && !response.succeeded()) {
+        response.error = "HTTP status " + std::to_string(response.status);
+    }
+    return response;
+}
+
+} // namespace
+
+std::optional<std::string> HttpResponse::header(const std::string& name) const {
+    for (const auto& [key, value] : headers) {
+        if (sameText(key, name)) {
+            return value;
+        }
+    }
+    return std::nullopt;
+}
+
+struct HttpClient::State {
+    std::mutex mutex;
+    RequestId nextId = 1;
+    // Cancel flags of requests whose completion has not run yet.
+    std::unordered_map<RequestId, std::shared_ptr<std::atomic<bool>>> live;
+};
+
+HttpClient::HttpClient(std::size_t maxConcurrent) : state_(std::make_shared<State>()), pool_(maxConcurrent) {}
+
+HttpClient::~HttpClient() = default;
+
+HttpClient::RequestId HttpClient::send(HttpRequest request, Completion completion) {
+    auto cancelled = std::make_shared<std::atomic<bool>>(false);
+    RequestId id;
+    {
+        std::lock_guard lock(state_->mutex);
+        id = state_->nextId++;
+        state_->live[id] = cancelled;
+    }
+    std::weak_ptr<State> weakState = state_;
+    const std::atomic<bool>* stopping = &pool_.stopping();
+    pool_.submit([request = std::move(request), completion = std::move(completion), cancelled, weakState, id,
+                  stopping]() mutable {
+        auto response = std::make_shared<HttpResponse>(perform(request, *cancelled, stopping));
+        if (cancelled->load() || stopping->load() || !RunLoop::hasMain()) {
+            return;
+        }
+        RunLoop::main().post([weakState, id, cancelled, response, completion = std::move(completion)] {
+            auto state = weakState.lock();
+            if (!state || cancelled->load()) {
+                return;
+            }
+            {
+                std::lock_guard lock(state->mutex);
+                state->live.erase(id);
+            }
+            if (completion) {
+                completion(*response);
+            }
+        });
+    });
+    return id;
+}
+
+void HttpClient::cancel(RequestId id) {
+    std::lock_guard lock(state_->mutex);
+    if (auto it = state_->live.find(id); it != state_->live.end()) {
+        it->second->store(true);
+        state_->live.erase(it);
+    }
+}
+
+void HttpClient::cancelAll() {
+    std::lock_guard lock(state_->mutex);
+    for (auto& [id, flag] : state_->live) {
+        flag->store(true);
+    }
+    state_->live.clear();
+}
+
+HttpResponse HttpClient::sendSynchronously(const HttpRequest& request) {
+    std::atomic<bool> never{false};
+    return perform(request, never, nullptr);
+}
+
+void HttpClient::waitUntilTransfersDone() {
+    pool_.waitUntilIdle();
+}
+
+} // namespace platform

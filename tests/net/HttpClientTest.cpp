@@ -1,0 +1,144 @@
+#include "platform/net/HttpClient.h"
+#include "tests/net/TestHttpServer.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+#include <optional>
+#include <thread>
+
+using platform::HttpClient;
+using platform::HttpRequest;
+using platform::HttpResponse;
+using testing_support::TestEnvironment;
+
+namespace {
+
+// Sends one request and runs the loop once the transfer is over.
+HttpResponse roundTrip(TestEnvironment& env, HttpClient& client, HttpRequest request) {
+    std::optional<HttpResponse> response;
+    client.send(std::move(request), [&](const HttpResponse& r) { response = r; });
+    client.waitUntilTransfersDone();
+    env.runUntilIdle();
+    EXPECT_TRUE(response.has_value());
+    return response.value_or(HttpResponse{});
+}
+
+} // namespace
+
+TEST(HttpClientTest, PostCarriesHeadersAndBodyAndCompletesOnTheMainLoopOnly) {
+    TestEnvironment env;
+    net_test::TestHttpServer server;
+    HttpClient client;
+
+    HttpRequest request;
+    request.method = "POST";
+    request.url = server.url("/echo");
+    request.headers = {{"X-Test", "header value"}, {"Content-Type", "application/x-www-form-urlencoded"}};
+    request.body = std::vector<std::uint8_t>(3000, 'b'); // past libcurl's 100-continue threshold
+    request.body[0] = 0;                                 // binary bodies pass as they are
+
+    std::optional<HttpResponse> response;
+    std::thread::id ranOn;
+    client.send(request, [&](const HttpResponse& r) {
+        response = r;
+        ranOn = std::this_thread::get_id();
+    });
+    client.waitUntilTransfersDone();
+    EXPECT_FALSE(response.has_value()); // nothing runs until the loop does
+    env.runUntilIdle();
+    ASSERT_TRUE(response.has_value());
+    EXPECT_EQ(ranOn, std::this_thread::get_id());
+    EXPECT_TRUE(response->succeeded()) << response->error;
+    EXPECT_EQ(response->status, 200);
+    std::string expected = "POST\nheader value\n" + std::string(request.body.begin(), request.body.end());
+    EXPECT_EQ(response->bodyText(), expected);
+    EXPECT_EQ(response->header("x-reply"), "yes");
+    EXPECT_FALSE(response->header("X-Missing"));
+}
+
+TEST(HttpClientTest, StatusAndTransportFailuresAreToldApart) {
+    TestEnvironment env;
+    net_test::TestHttpServer server;
+    HttpClient client;
+    struct Case {
+        std::string url;
+        bool completed;
+        long status;
+    };
+    const Case cases[] = {
+        {server.url("/status/200"), true, 200},
+        {server.url("/status/204"), true, 204},
+        {server.url("/status/404"), true, 404},
+        {server.url("/status/500"), true, 500},
+        {"http://127.0.0.1:1/refused", false, 0},
+        {"file:///etc/hostname", false, 0}, // only http(s) here
+        {"not a url", false, 0},
+    };
+    for (const auto& c : cases) {
+        HttpRequest request;
+        request.url = c.url;
+        auto response = roundTrip(env, client, request);
+        EXPECT_EQ(response.completed, c.completed) << c.url;
+        EXPECT_EQ(response.status, c.status) << c.url;
+        EXPECT_EQ(response.succeeded(), c.completed && c.status / 100 == 2) << c.url;
+        EXPECT_EQ(response.error.empty(), response.succeeded()) << c.url << ": " << response.error;
+    }
+}
+
+TEST(HttpClientTest, SlowServerTimesOut) {
+    TestEnvironment env;
+    net_test::TestHttpServer server;
+    HttpClient client;
+    HttpRequest request;
+    request.url = server.url("/slow");
+    request.timeout = 0.5;
+    auto response = roundTrip(env, client, request);
+    EXPECT_FALSE(response.completed);
+    EXPECT_NE(response.error.find("timed out"), std::string::npos) << response.error;
+}
+
+TEST(HttpClientTest, CancelledOrOrphanedRequestsNeverComplete) {
+    TestEnvironment env;
+    net_test::TestHttpServer server;
+    bool ran = false;
+    {
+        HttpClient client;
+        HttpRequest request;
+        request.url = server.url("/echo");
+        auto id = client.send(request, [&](const HttpResponse&) { ran = true; });
+        client.waitUntilTransfersDone();
+        client.cancel(id); // after the transfer, before the loop ran its completion
+        env.runUntilIdle();
+        EXPECT_FALSE(ran);
+
+        request.url = server.url("/slow");
+        client.send(request, [&](const HttpResponse&) { ran = true; });
+        // The client goes away with the request still waiting on the server.
+    }
+    env.runUntilIdle();
+    EXPECT_FALSE(ran);
+}
+
+TEST(HttpClientTest, HeaderWithALineBreakIsRefusedBeforeSending) {
+    TestEnvironment env;
+    net_test::TestHttpServer server;
+    HttpClient client;
+    HttpRequest request;
+    request.url = server.url("/echo");
+    request.headers = {{"X-Test", "a\r\nX-Injected: 1"}};
+    auto response = roundTrip(env, client, request);
+    EXPECT_FALSE(response.completed);
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST(HttpClientTest, SynchronousSendBlocksOnTheCallingThread) {
+    TestEnvironment env;
+    net_test::TestHttpServer server;
+    HttpRequest request;
+    request.method = "PUT";
+    request.url = server.url("/echo");
+    request.body = {'x'};
+    auto response = HttpClient::sendSynchronously(request);
+    EXPECT_TRUE(response.succeeded());
+    EXPECT_EQ(response.bodyText(), "PUT\n\nx");
+}

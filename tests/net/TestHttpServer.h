@@ -1,0 +1,44 @@
+#pragma once
+// An HTTP server on 127.0.0.1, on a port the system picks, for the network
+// tests. Routes:
+//   GET  /file/<name>  the body registered under <name> (404 when none)
+//   GET  /status/<n>   an empty reply with status n
+//   GET  /slow         waits until release() (or 10 s), then "late"
+//   GET  /to-file      a redirect to a file: URL
+//   any  /echo         the method, the "X-Test" header and the body, one a line
+
+#include <atomic>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <string>
+#include <thread>
+
+namespace httplib {
+class Server;
+}
+
+namespace net_test {
+
+class TestHttpServer {
+public:
+    TestHttpServer();
+    ~TestHttpServer();
+
+    std::string url(const std::string& path) const;
+    void setFile(const std::string& name, std::string body);
+    // Lets every waiting /slow request answer.
+    void release();
+    int requestCount() const { return requests_.load(); }
+
+private:
+    std::unique_ptr<httplib::Server> server_;
+    int port_ = 0;
+    std::thread thread_;
+    std::mutex mutex_;
+    std::map<std::string, std::string> files_;
+    std::atomic<bool> released_{false};
+    std::atomic<int> requests_{0};
+};
+
+} // namespace net_test
