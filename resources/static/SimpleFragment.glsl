@@ -17,7 +17,13 @@ uniform int IsEraser;
 uniform int IsMarker;
 
 varying mediump vec4 DestinationColor;
+// Full precision where the hardware has it: a 1920-pixel drawable needs more
+// than mediump's 10 bits to address single texels.
+#ifdef GL_FRAGMENT_PRECISION_HIGH
+varying highp vec2 DestinationTextureCoordinates;
+#else
 varying mediump vec2 DestinationTextureCoordinates;
+#endif
 varying mediump float DestinationAlpha;
 
 void main(void) {
@@ -25,11 +31,17 @@ void main(void) {
         gl_FragColor = vec4(1.0);
         return;
     }
-    // Textures hold their bottom row first while point coordinates run from
-    // the top of the point down; flipping keeps a brush upright on the page.
-    vec2 coordinates = IsSprite == 1 ? DestinationTextureCoordinates
-                                     : vec2(gl_PointCoord.x, 1.0 - gl_PointCoord.y);
-    vec4 texel = texture2D(pageTexture, coordinates);
+    // Each branch samples with its own coordinates: choosing the coordinates
+    // first and sampling once made 1:1 redraws differ by a level or two on
+    // Mesa, and a redrawn snapshot must come back unchanged.
+    vec4 texel;
+    if (IsSprite == 1) {
+        texel = texture2D(pageTexture, DestinationTextureCoordinates);
+    } else {
+        // Textures hold their bottom row first while point coordinates run
+        // from the top of the point down; flipping keeps a brush upright.
+        texel = texture2D(pageTexture, vec2(gl_PointCoord.x, 1.0 - gl_PointCoord.y));
+    }
     if (NeedToMix == 1) {
         float alpha = texel.a * DestinationColor.a * DestinationAlpha;
         gl_FragColor = vec4(DestinationColor.rgb * alpha, alpha);

@@ -11,7 +11,7 @@ attribute float SourceAlpha;
 uniform mat4 modelViewProjectionMatrix;
 
 varying mediump vec4 DestinationColor;
-varying mediump vec2 DestinationTextureCoordinates;
+varying highp vec2 DestinationTextureCoordinates;
 varying mediump float DestinationAlpha;
 
 void main(void) {
