@@ -1,0 +1,115 @@
+#include "platform/ui/ViewRenderer.h"
+
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/View.h"
+
+#include <algorithm>
+
+namespace platform {
+
+namespace {
+
+AffineTransform toSuperview(const PresentationValues& v) {
+    AffineTransform m = AffineTransform::translation(-v.bounds.origin.x - v.bounds.size.width / 2,
+                                                     -v.bounds.origin.y - v.bounds.size.height / 2);
+    if (!v.transform.isIdentity()) {
+        m = m.concat(v.transform);
+    }
+    return m.concat(AffineTransform::translation(v.center.x, v.center.y));
+}
+
+class Walker {
+public:
+    Walker(GraphicsContext& context, ViewRenderer::Values values, double now)
+        : context_(context), values_(values), now_(now) {}
+
+    void paint(const View& view, const PresentationValues& v) {
+        const Rect& bounds = v.bounds;
+        const double radius = view.cornerRadius();
+        if (v.backgroundColor.alpha > 0) {
+            if (radius > 0) {
+                context_.fillRoundedRect(bounds, radius, v.backgroundColor);
+            } else {
+                context_.fillRect(bounds, v.backgroundColor);
+            }
+        }
+        const_cast<View&>(view).drawRect(context_, bounds);
+
+        if (!view.subviews().empty()) {
+            bool clip = view.clipsToBounds();
+            if (clip) {
+                context_.save();
+                if (radius > 0) {
+                    context_.clipToRoundedRect(bounds, radius);
+                } else {
+                    context_.clipTo(bounds);
+                }
+            }
+            for (const auto& sub : view.subviews()) {
+                paintChild(*sub);
+            }
+            if (clip) {
+                context_.restore();
+            }
+        }
+
+        if (view.borderWidth() > 0 && view.borderColor().alpha > 0) {
+            // The border lies inside the bounds, above the subviews.
+            const double w = view.borderWidth();
+            Rect inner = bounds.insetBy(w / 2, w / 2);
+            if (radius > 0) {
+                context_.strokeRoundedRect(inner, std::max(0.0, radius - w / 2), view.borderColor(), w);
+            } else {
+                context_.strokeRect(inner, view.borderColor(), w);
+            }
+        }
+    }
+
+    void paintChild(const View& view) {
+        if (view.isHidden()) {
+            return;
+        }
+        PresentationValues v = valuesOf(view);
+        if (v.alpha <= 0) {
+            return;
+        }
+        context_.save();
+        context_.concat(toSuperview(v));
+        if (v.alpha < 1) {
+            context_.setAlpha(v.alpha);
+        }
+        paint(view, v);
+        context_.restore();
+    }
+
+    PresentationValues valuesOf(const View& view) const {
+        return values_ == ViewRenderer::Values::Model ? view.modelValues() : view.presentationValues(now_);
+    }
+
+private:
+    GraphicsContext& context_;
+    ViewRenderer::Values values_;
+    double now_;
+};
+
+} // namespace
+
+void ViewRenderer::render(const View& root, GraphicsContext& context, Values values, double now) {
+    if (root.isHidden()) {
+        return;
+    }
+    Walker walker(context, values, now);
+    PresentationValues v = walker.valuesOf(root);
+    if (v.alpha <= 0) {
+        return;
+    }
+    context.save();
+    context.translate(-v.bounds.origin.x, -v.bounds.origin.y);
+    if (v.alpha < 1) {
+        context.setAlpha(v.alpha);
+    }
+    walker.paint(root, v);
+    context.restore();
+}
+
+} // namespace platform

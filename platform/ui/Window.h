@@ -1,0 +1,82 @@
+#pragma once
+// The root of a view tree that is on screen. Not a window-system object: the
+// desktop host (and the tests) feed it touches through its dispatch entry
+// points in window coordinates, and paint it when it asks for display.
+//
+// The window knows when it needs painting: any change to a view in it asks
+// for a display (the host's handler is told once per change burst), and while
+// an animation runs the host keeps repainting until isAnimating() is false.
+
+#include "platform/ui/TouchDispatcher.h"
+#include "platform/ui/View.h"
+
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+class GraphicsContext;
+
+enum class InterfaceOrientation {
+    Portrait = 1,
+    PortraitUpsideDown = 2,
+    LandscapeLeft = 3,
+    LandscapeRight = 4
+};
+
+class Window : public View {
+public:
+    // A window must be made with create() (View::create<Window>(frame)).
+    explicit Window(const Rect& frame);
+    ~Window() override;
+
+    static std::shared_ptr<Window> create(const Rect& frame) { return View::create<Window>(frame); }
+
+    // Input: one path for the host and for tests.
+    void dispatchTouches(TouchPhase phase, const std::vector<TouchInput>& touches);
+    void beginTouch(int identifier, Point location) {
+        dispatchTouches(TouchPhase::Began, {{identifier, location}});
+    }
+    void moveTouch(int identifier, Point location) {
+        dispatchTouches(TouchPhase::Moved, {{identifier, location}});
+    }
+    void endTouch(int identifier, Point location) {
+        dispatchTouches(TouchPhase::Ended, {{identifier, location}});
+    }
+    void cancelTouch(int identifier);
+    void cancelAllTouches();
+    std::size_t activeTouchCount() const;
+
+    // Display
+    bool needsDisplay() const;
+    bool isAnimating() const;
+    void requestDisplay();
+    // Called once when the window goes from clean to needing display.
+    void setDisplayRequestHandler(std::function<void()> handler) { displayRequest_ = std::move(handler); }
+    // Lays out and paints the presentation of the tree, then counts as displayed.
+    void renderFrame(GraphicsContext& context);
+
+    // Layout happens on the next turn of the main loop after setNeedsLayout.
+    void scheduleLayout();
+
+    // The window that gets keyboard input and overlays.
+    void makeKeyAndVisible();
+    static std::shared_ptr<Window> keyWindow();
+
+    // Resizes the window to the orientation's shape of its size (portrait:
+    // the short side across); autoresizing follows.
+    InterfaceOrientation interfaceOrientation() const { return orientation_; }
+    void setInterfaceOrientation(InterfaceOrientation orientation);
+
+protected:
+    void didCreate() override;
+
+private:
+    std::shared_ptr<TouchDispatcher> dispatcher_;
+    std::function<void()> displayRequest_;
+    InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
+    bool dirty_ = true;
+    bool layoutScheduled_ = false;
+};
+
+} // namespace platform
