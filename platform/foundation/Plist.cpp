@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <limits>
+#include <string_view>
 
 namespace platform {
 
@@ -51,16 +52,20 @@ public:
             return PlistValue(value);
         }
         case PLIST_STRING: {
-            char* raw = nullptr;
-            plist_get_string_val(node, &raw);
-            MallocString text(raw);
-            return PlistValue(std::string(text ? text.get() : ""));
+            uint64_t length = 0;
+            const char* text = plist_get_string_ptr(node, &length);
+            return PlistValue(text ? std::string(text, length) : std::string());
         }
         case PLIST_DATE: {
             int32_t sec = 0;
             int32_t usec = 0;
             plist_get_date_val(node, &sec, &usec);
-            return PlistValue(Date::dateWithTimeIntervalSinceReferenceDate(sec + usec / 1e6));
+            // libplist gives whole seconds truncated toward zero and the
+            // fraction without its sign. (In the one second before the
+            // reference date the sign is lost altogether.)
+            const double fraction = std::abs(usec) / 1e6;
+            return PlistValue(
+                Date::dateWithTimeIntervalSinceReferenceDate(sec < 0 ? sec - fraction : sec + fraction));
         }
         case PLIST_DATA: {
             char* raw = nullptr;
@@ -123,6 +128,29 @@ private:
     }
     std::string error_;
 };
+
+// libplist aborts on a text or key holding a NUL character; valid XML has none,
+// neither raw nor as a character reference.
+bool xmlLooksSafe(std::span<const std::uint8_t> bytes) {
+    if (std::memchr(bytes.data(), 0, bytes.size())) {
+        return false;
+    }
+    const std::string_view text(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    for (auto at = text.find("&#"); at != std::string_view::npos; at = text.find("&#", at + 2)) {
+        std::size_t i = at + 2;
+        if (i < text.size() && (text[i] == 'x' || text[i] == 'X')) {
+            ++i;
+        }
+        const std::size_t digits = i;
+        while (i < text.size() && text[i] == '0') {
+            ++i;
+        }
+        if (i > digits && i < text.size() && text[i] == ';') {
+            return false;
+        }
+    }
+    return true;
+}
 
 plist_t toNode(const PlistValue& value) {
     switch (value.type()) {
@@ -287,7 +315,7 @@ PlistResult Plist::parse(std::span<const std::uint8_t> bytes) {
     PlistHandle root;
     if (length >= 8 && std::memcmp(data, "bplist00", 8) == 0) {
         root = plistFromBinary(bytes);
-    } else {
+    } else if (xmlLooksSafe(bytes)) {
         plist_t node = nullptr;
         plist_from_xml(data, length, &node);
         root.reset(node);

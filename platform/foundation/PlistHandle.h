@@ -3,6 +3,10 @@
 // that libplist allocated is freed on every path. Only the C API is used: the
 // C++ wrapper of the installed release is not reliable.
 
+#include "platform/foundation/BinaryPlistCheck.h"
+
+#include "platform/foundation/ArchivePlistCheck.h"
+
 #include <plist/plist.h>
 
 #include <cstdint>
@@ -25,9 +29,13 @@ struct PlistBinaryBufferDeleter {
 // Owns the bytes that plist_to_bin allocated.
 using PlistBinaryBuffer = std::unique_ptr<char, PlistBinaryBufferDeleter>;
 
-// Parses a binary property list; an empty handle when the bytes are not one.
+// Parses a binary property list; an empty handle when the bytes are not one
+// or would make the parser crash or run away (see checkBinaryPlist).
 inline PlistHandle plistFromBinary(std::span<const std::uint8_t> bytes) {
-    if (bytes.empty() || bytes.size() > UINT32_MAX)
+    if (bytes.size() > UINT32_MAX || checkBinaryPlist(bytes))
+        return {};
+    // libplist aborts on some damaged input; refuse that input first.
+    if (!binaryPlistLooksSafe(bytes))
         return {};
     plist_t root = nullptr;
     plist_from_bin(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()),

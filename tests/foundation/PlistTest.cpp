@@ -1,0 +1,210 @@
+#include "platform/foundation/Plist.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+#include <random>
+
+using platform::Date;
+using platform::Plist;
+using platform::PlistFormat;
+using platform::PlistValue;
+using testing_support::TemporaryFolder;
+
+namespace {
+
+std::vector<std::uint8_t> fromHex(const std::string& hex) {
+    std::vector<std::uint8_t> bytes;
+    for (std::size_t i = 0; i + 1 < hex.size(); i += 2) {
+        bytes.push_back(static_cast<std::uint8_t>(std::stoi(hex.substr(i, 2), nullptr, 16)));
+    }
+    return bytes;
+}
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+PlistValue everyKind() {
+    PlistValue root = PlistValue::dictionary();
+    root.set("Text", "Grüße & <tags>");
+    root.set("Empty", "");
+    root.set("Integer", 42);
+    root.set("Negative", -7LL);
+    root.set("Large", 1LL << 53);
+    root.set("Real", 0.1);
+    root.set("Yes", true);
+    root.set("No", false);
+    // Whole seconds: the XML form has no finer dates.
+    root.set("Date", Date::dateWithTimeIntervalSinceReferenceDate(376995900));
+    root.set("Data", PlistValue::Data{0, 1, 2, 255});
+    PlistValue list = PlistValue::array();
+    list.append("first");
+    PlistValue inner = PlistValue::dictionary();
+    inner.set("Deep", PlistValue::Array{1, 2, 3});
+    list.append(inner);
+    root.set("List", list);
+    return root;
+}
+
+} // namespace
+
+TEST(PlistTest, EveryKindRoundTripsThroughBothFormsKeepingKeyOrder) {
+    const PlistValue original = everyKind();
+    for (auto format : {PlistFormat::Xml, PlistFormat::Binary}) {
+        const auto bytes = Plist::serialize(original, format);
+        ASSERT_FALSE(bytes.empty());
+        EXPECT_EQ(std::string(bytes.begin(), bytes.begin() + 8) == "bplist00", format == PlistFormat::Binary);
+        auto result = Plist::parse(bytes);
+        ASSERT_TRUE(result) << result.error;
+        EXPECT_EQ(*result.value, original);
+        std::vector<std::string> keys;
+        for (const auto& entry : result.value->asDictionary()) {
+            keys.push_back(entry.key);
+        }
+        EXPECT_EQ(keys.front(), "Text");
+        EXPECT_EQ(keys.back(), "List");
+    }
+}
+
+TEST(PlistTest, BinaryDatesKeepFractionsOfASecond) {
+    PlistValue root = PlistValue::dictionary();
+    root.set("Date", Date::dateWithTimeIntervalSinceReferenceDate(376995900.25));
+    root.set("Before2001", Date::dateWithTimeIntervalSince1970(946684799.5));
+    auto result = Plist::parse(Plist::serialize(root, PlistFormat::Binary));
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_DOUBLE_EQ(result.value->find("Date")->asDate().timeIntervalSinceReferenceDate(), 376995900.25);
+    EXPECT_DOUBLE_EQ(result.value->find("Before2001")->asDate().timeIntervalSince1970(), 946684799.5);
+}
+
+TEST(PlistTest, ReadsABinaryListWrittenByAnotherImplementation) {
+    // Python's plistlib wrote these bytes (binary form, keys in this order).
+    const auto bytes = fromHex(
+        "62706c6973743030d80102030405060708090a0b0c0d0e0f105b43617465676f727920494455436f756e74584e6567617469"
+        "766555526174696f59496e7374616c6c6564545768656e554279746573554974656d73523031100313ffffffffffffffd623"
+        "3fe0000000000000093341b679d1bc000000430001ffa211125161d113145162080819252b343a44494f55585a636c6d767a"
+        "7d7f82840000000000000101000000000000001500000000000000000000000000000085");
+    auto result = Plist::parse(bytes);
+    ASSERT_TRUE(result) << result.error;
+    const PlistValue& root = *result.value;
+    EXPECT_EQ(root.find("Category ID")->asString(), "01");
+    EXPECT_EQ(root.find("Count")->asInteger(), 3);
+    EXPECT_EQ(root.find("Negative")->asInteger(), -42);
+    EXPECT_DOUBLE_EQ(root.find("Ratio")->asReal(), 0.5);
+    EXPECT_TRUE(root.find("Installed")->asBool());
+    // 2012-12-13 09:05:00 UTC
+    EXPECT_DOUBLE_EQ(root.find("When")->asDate().timeIntervalSince1970(), 1355389500.0);
+    EXPECT_EQ(root.find("Bytes")->asData(), (PlistValue::Data{0, 1, 255}));
+    const auto& items = root.find("Items")->asArray();
+    ASSERT_EQ(items.size(), 2u);
+    EXPECT_EQ(items[0].asString(), "a");
+    ASSERT_NE(items[1].find("b"), nullptr);
+    EXPECT_FALSE(items[1].find("b")->asBool());
+    EXPECT_EQ(root.find("Missing"), nullptr);
+}
+
+TEST(PlistTest, ReadsAnXmlCatalogueAndGivesEmptyValuesForOtherKinds) {
+    const std::string xml = R"(<?xml version="1.0" encoding="UTF-8"?>
+<!DOCTYPE plist PUBLIC "-//Apple//DTD PLIST 1.0//EN" "http://www.apple.com/DTDs/PropertyList-1.0.dtd">
+<plist version="1.0">
+<array>
+  <dict>
+    <key>Category ID</key><string>08</string>
+    <key>Product Title</key><string>Ruled Paper</string>
+    <key>Price</key><real>1.5</real>
+  </dict>
+</array>
+</plist>)";
+    auto result = Plist::parse(bytesOf(xml));
+    ASSERT_TRUE(result) << result.error;
+    ASSERT_EQ(result.value->asArray().size(), 1u);
+    const PlistValue& item = result.value->asArray()[0];
+    EXPECT_EQ(item.find("Product Title")->asString(), "Ruled Paper");
+    EXPECT_EQ(item.find("Price")->asInteger(), 1);
+    EXPECT_EQ(item.find("Price")->asString(), "");
+    EXPECT_TRUE(item.find("Category ID")->asArray().empty());
+    EXPECT_TRUE(result.value->asDictionary().empty());
+}
+
+TEST(PlistTest, DamagedAndForeignInputGivesAnErrorNotACrash) {
+    const auto good = Plist::serialize(everyKind(), PlistFormat::Binary);
+    const auto goodXml = Plist::serialize(everyKind(), PlistFormat::Xml);
+    std::vector<std::vector<std::uint8_t>> inputs = {
+        {},
+        bytesOf("bplist00"),
+        bytesOf("hello, world"),
+        bytesOf("<plist><dict><key>a</key></plist>"),
+        bytesOf("<plist><integer>12</integer"),
+        // Texts and keys with a NUL character would abort the parser.
+        bytesOf("<plist><string>a&#0;b</string></plist>"),
+        bytesOf("<plist><dict><key>a&#x00;</key><true/></dict></plist>"),
+        {'<', 'p', 'l', 'i', 's', 't', '>', '<', 's', 't', 'r', 'i', 'n', 'g', '>', 'a', 0,  'b',
+         '<', '/', 's', 't', 'r', 'i', 'n', 'g', '>', '<', '/', 'p', 'l', 'i', 's', 't', '>'},
+    };
+    PlistValue keyed = PlistValue::dictionary();
+    keyed.set("Key with a NUL", "Value with a NUL");
+    for (const std::string text : {"Key with a NUL", "Value with a NUL"}) {
+        auto binary = Plist::serialize(keyed, PlistFormat::Binary);
+        auto at = std::search(binary.begin(), binary.end(), text.begin(), text.end());
+        ASSERT_NE(at, binary.end());
+        at[3] = 0;
+        inputs.push_back(binary);
+    }
+    for (std::size_t cut : {good.size() / 2, good.size() - 1, std::size_t(20)}) {
+        inputs.emplace_back(good.begin(), good.begin() + cut);
+    }
+    inputs.emplace_back(goodXml.begin(), goodXml.begin() + goodXml.size() / 2);
+    for (const auto& input : inputs) {
+        auto result = Plist::parse(input);
+        EXPECT_FALSE(result) << std::string(input.begin(), input.end());
+        EXPECT_FALSE(result.error.empty());
+    }
+    // Random bytes and random damage to a good list: any result but a crash.
+    std::mt19937 random(20261214);
+    for (int round = 0; round < 300; ++round) {
+        std::vector<std::uint8_t> damaged = good;
+        for (int flips = 0; flips < 4; ++flips) {
+            damaged[random() % damaged.size()] = static_cast<std::uint8_t>(random());
+        }
+        (void)Plist::parse(damaged);
+        std::vector<std::uint8_t> noise(random() % 200);
+        for (auto& byte : noise) {
+            byte = static_cast<std::uint8_t>(random());
+        }
+        if (noise.size() >= 8 && round % 2 == 0) {
+            std::copy_n("bplist00", 8, noise.begin());
+        }
+        (void)Plist::parse(noise);
+    }
+}
+
+TEST(PlistTest, DeepNestingIsRefusedNotOverflowingTheStack) {
+    std::string xml = "<plist>";
+    for (int i = 0; i < 5000; ++i) {
+        xml += "<array>";
+    }
+    for (int i = 0; i < 5000; ++i) {
+        xml += "</array>";
+    }
+    xml += "</plist>";
+    auto result = Plist::parse(bytesOf(xml));
+    EXPECT_FALSE(result);
+}
+
+TEST(PlistTest, FilesAreWrittenAtomicallyAndReadBack) {
+    TemporaryFolder folder;
+    const std::string path = folder.path() + "/InAppsList.plist";
+    { std::ofstream(path) << "old"; }
+    ASSERT_TRUE(Plist::writeFile(everyKind(), path, PlistFormat::Xml));
+    auto result = Plist::readFile(path);
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(*result.value, everyKind());
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.path()),
+                            std::filesystem::directory_iterator()),
+              1);
+    EXPECT_FALSE(Plist::readFile(folder.path() + "/missing.plist"));
+    EXPECT_FALSE(
+        Plist::writeFile(everyKind(), folder.path() + "/no/such/folder/x.plist", PlistFormat::Binary));
+}
