@@ -143,7 +143,7 @@ public:
 
     // Typed reads: a null pointer or none when the value is of another kind.
     const std::string* string() const { return std::get_if<std::string>(&value_); }
-    std::optional<std::int64_t> integerValue() const; // integer, boolean or a whole real
+    std::optional<std::int64_t> integerValue() const; // any number; a real is truncated toward zero
     std::optional<double> doubleValue() const;        // any number
     std::optional<bool> boolValue() const;            // any number (non-zero is YES)
     const std::vector<std::uint8_t>* data() const { return std::get_if<std::vector<std::uint8_t>>(&value_); }

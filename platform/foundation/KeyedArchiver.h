@@ -15,6 +15,7 @@
 #include "platform/foundation/ArchiveValue.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -57,6 +58,11 @@ public:
 private:
     struct State;
     class ObjectScope;
+
+    std::uint64_t uidForObject(const ArchiveValue& object);
+    std::uint64_t uidForShared(const ArchiveValue& object); // lists, dictionaries, objects
+    std::uint64_t encodeValuesObject(const std::vector<std::string>& classNames,
+                                     const std::function<void()>& encodeValues);
 
     std::unique_ptr<State> state_;
 };

@@ -92,9 +92,20 @@ public:
 
 private:
     struct State;
+    struct ResolvedClass;
 
     explicit KeyedUnarchiver(std::unique_ptr<State> state);
     static std::string wrongKindMessage(std::string_view key);
+
+    // Nodes are libplist's (plist_t), kept out of this header.
+    ArchiveValue decodeReference(std::uint64_t uid);
+    const ResolvedClass* resolveClass(void* objectNode);
+    ArchiveValue decodeCurrent(const ResolvedClass& resolved);
+    ArchiveValue decodeArrayBody(ArchiveMutability mutability);
+    ArchiveValue decodeDictionaryBody(ArchiveMutability mutability);
+    ArchiveValue decodeColorBody();
+    std::vector<std::uint64_t> referencesIn(void* array);
+    void* numberNode(std::string_view key); // a number under key, none, or a failure
 
     std::unique_ptr<State> state_;
     std::string error_;
