@@ -10,9 +10,9 @@ PACKAGES=(
   nlohmann-json3-dev libssl-dev libpng-dev libjpeg-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   fonts-dejavu-core fonts-urw-base35 fonts-liberation2
-  fonts-beteckna fonts-adf-baskervald fonts-cabinsketch fonts-comic-neue fonts-humor-sans
+  fonts-beteckna fonts-adf-baskervald fonts-cabinsketch fonts-comic-neue
   fonts-klaudia-berenika fonts-lobstertwo fonts-kaushanscript fonts-rampart fonts-leckerli-one
-  fonts-cabin fonts-dancingscript fonts-dotgothic16 fonts-dkg-handwriting fonts-havana fonts-kristi
+  fonts-cabin fonts-dancingscript fonts-dotgothic16 fonts-femkeklaver fonts-crosextra-caladea fonts-havana fonts-kristi
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils python3
 )

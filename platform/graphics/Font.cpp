@@ -17,48 +17,50 @@ struct Entry {
     const char* installedFamily;
     int weight;
     bool italic;
+    bool smallCaps = false;
 };
 
 constexpr int kRegular = QFont::Normal;
 constexpr int kBold = QFont::Bold;
 
-// Metric-compatible families where they exist (the URW and Liberation clones of
-// the PostScript and core fonts), else the closest free design.
+// Metric-compatible families where they exist (Liberation for the core fonts,
+// whose line heights match; the URW Type 1 faces have far taller ones), else
+// the closest free design of similar proportions.
 constexpr Entry kEntries[] = {
-    {"Helvetica", "Helvetica", "Nimbus Sans", kRegular, false},
-    {"HelveticaNeue", "Helvetica Neue", "Nimbus Sans", kRegular, false},
+    {"Helvetica", "Helvetica", "Liberation Sans", kRegular, false},
+    {"HelveticaNeue", "Helvetica Neue", "Liberation Sans", kRegular, false},
     {"Arial", "Arial", "Liberation Sans", kRegular, false},
     {"ArialMT", "Arial", "Liberation Sans", kRegular, false},
     {"Arial-BoldMT", "Arial", "Liberation Sans", kBold, false},
     {"Arial-ItalicMT", "Arial", "Liberation Sans", kRegular, true},
     {"Arial-BoldItalicMT", "Arial", "Liberation Sans", kBold, true},
-    {"Times", "Times", "Nimbus Roman", kRegular, false},
-    {"Times-Roman", "Times", "Nimbus Roman", kRegular, false},
+    {"Times", "Times", "Liberation Serif", kRegular, false},
+    {"Times-Roman", "Times", "Liberation Serif", kRegular, false},
     {"TimesNewRomanPSMT", "Times New Roman", "Liberation Serif", kRegular, false},
     {"TimesNewRomanPS-BoldMT", "Times New Roman", "Liberation Serif", kBold, false},
     {"TimesNewRomanPS-ItalicMT", "Times New Roman", "Liberation Serif", kRegular, true},
     {"TimesNewRomanPS-BoldItalicMT", "Times New Roman", "Liberation Serif", kBold, true},
-    {"Courier", "Courier", "Nimbus Mono PS", kRegular, false},
+    {"Courier", "Courier", "Liberation Mono", kRegular, false},
     {"CourierNewPSMT", "Courier New", "Liberation Mono", kRegular, false},
     {"CourierNewPS-BoldMT", "Courier New", "Liberation Mono", kBold, false},
     {"CourierNewPS-ItalicMT", "Courier New", "Liberation Mono", kRegular, true},
     {"CourierNewPS-BoldItalicMT", "Courier New", "Liberation Mono", kBold, true},
     {"Verdana", "Verdana", "DejaVu Sans", kRegular, false},
-    {"Georgia", "Georgia", "C059", kRegular, false},
+    {"Georgia", "Georgia", "Caladea", kRegular, false},
     {"Palatino", "Palatino", "P052", kRegular, false},
     {"Palatino-Roman", "Palatino", "P052", kRegular, false},
     {"Bookman", "Bookman", "URW Bookman", kRegular, false},
     {"ZapfChancery", "Zapf Chancery", "Z003", kRegular, true},
-    {"Futura", "Futura", "URW Gothic", kRegular, false},
-    {"Futura-Medium", "Futura", "URW Gothic", QFont::Medium, false},
-    {"Copperplate", "Copperplate", "Nimbus Sans Narrow", kRegular, false},
+    {"Futura", "Futura", "BetecknaGS", kRegular, false},
+    {"Futura-Medium", "Futura", "BetecknaGS", kRegular, false}, // the stand-in has no medium weight
+    {"Copperplate", "Copperplate", "Caladea", kRegular, false, true},
     {"Baskerville", "Baskerville", "Baskervald ADF Std", kRegular, false},
     {"Chalkduster", "Chalkduster", "Cabin Sketch", kRegular, false},
     {"MarkerFelt", "Marker Felt", "Comic Neue", kRegular, false},
     {"MarkerFelt-Thin", "Marker Felt", "Comic Neue", kRegular, false},
     {"MarkerFelt-Wide", "Marker Felt", "Comic Neue", kBold, false},
-    {"Noteworthy", "Noteworthy", "DkgHandwriting", kRegular, false},
-    {"Noteworthy-Light", "Noteworthy", "DkgHandwriting", kRegular, false},
+    {"Noteworthy", "Noteworthy", "Comic Neue", QFont::Light, false},
+    {"Noteworthy-Light", "Noteworthy", "Comic Neue", QFont::Light, false},
     {"Papyrus", "Papyrus", "Klaudia", kRegular, false},
     {"GillSans", "Gill Sans", "Cabin", kRegular, false},
     // The fonts that come with the application, by their own names.
@@ -69,12 +71,12 @@ constexpr Entry kEntries[] = {
     {"CoreNarae", "CoreNarae", "Cabin", kRegular, false},
     {"Catorze27Style1-Medium", "Catorze27 Style1", "Dancing Script", kRegular, false},
     {"UrbixrgDot-Light", "UrbixrgDot", "DotGothic16", kRegular, false},
-    {"Kelmorhand", "Kelmorhand", "Humor Sans", kRegular, false},
+    {"Kelmorhand", "Kelmorhand", "femkeklaver", kRegular, false},
     {"Jeyran-Medium", "Jeyran", "Havana", kRegular, false},
     {"Liana", "Liana", "Kristi", kRegular, false},
 };
 
-constexpr Entry kDefault = {"Helvetica", "Helvetica", "Nimbus Sans", kRegular, false};
+constexpr Entry kDefault = {"Helvetica", "Helvetica", "Liberation Sans", kRegular, false};
 
 const Entry* findEntry(const std::string& name) {
     for (const auto& entry : kEntries)
@@ -128,12 +130,12 @@ Font Font::boldSystemFont(double pointSize) {
 
 FontFace Font::faceForName(const std::string& name) {
     if (const Entry* entry = findEntry(name))
-        return {entry->installedFamily, entry->weight, entry->italic};
+        return {entry->installedFamily, entry->weight, entry->italic, entry->smallCaps};
     const auto [base, style] = splitStyle(name);
     const Entry* entry = findEntry(base);
     if (entry == nullptr)
         entry = &kDefault;
-    FontFace face{entry->installedFamily, entry->weight, entry->italic};
+    FontFace face{entry->installedFamily, entry->weight, entry->italic, entry->smallCaps};
     applyStyle(style, face);
     return face;
 }
@@ -159,6 +161,8 @@ QFont Font::qfont() const {
     font.setPixelSize(std::max(1, int(std::lround(pointSize_))));
     font.setWeight(QFont::Weight(face.weight));
     font.setItalic(face.italic);
+    if (face.smallCaps)
+        font.setCapitalization(QFont::SmallCaps);
     font.setHintingPreference(QFont::PreferNoHinting);
     font.setKerning(true);
     return font;
@@ -173,7 +177,7 @@ double Font::descender() const {
 }
 
 double Font::lineHeight() const {
-    return QFontMetricsF(qfont()).height();
+    return QFontMetricsF(qfont()).lineSpacing();
 }
 
 std::vector<std::string> Font::knownNames() {

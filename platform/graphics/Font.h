@@ -16,6 +16,7 @@ struct FontFace {
     std::string family; // as fontconfig knows it, e.g. "Nimbus Sans"
     int weight = QFont::Normal;
     bool italic = false;
+    bool smallCaps = false; // a face of capitals only, drawn as small capitals
     friend bool operator==(const FontFace&, const FontFace&) = default;
 };
 

@@ -66,7 +66,7 @@ TextLines layOut(const std::string& utf8, const Font& font, Size within, LineBre
     TextLines result;
     const QFont qfont = font.qfont();
     const QFontMetricsF metrics(qfont);
-    result.lineHeight = metrics.height();
+    result.lineHeight = metrics.lineSpacing();
     result.ascent = metrics.ascent();
     const QString text = paragraphsOf(utf8);
     if (text.isEmpty())
@@ -128,6 +128,14 @@ Size sizeWithFont(const std::string& text, const Font& font, Size constrainedToS
     if (laid.lines.empty())
         return {0, 0};
     return {std::ceil(laid.widest), std::ceil(laid.lines.size() * laid.lineHeight)};
+}
+
+std::vector<std::string> linesOfText(const std::string& text, const Font& font, Size constrainedToSize,
+                                     LineBreakMode lineBreakMode, int numberOfLines) {
+    std::vector<std::string> lines;
+    for (const LaidLine& line : layOut(text, font, constrainedToSize, lineBreakMode, numberOfLines).lines)
+        lines.push_back(line.text.toStdString());
+    return lines;
 }
 
 Size drawTextInRect(QPainter& painter, const std::string& text, const Rect& inRect, const TextStyle& style) {

@@ -10,6 +10,7 @@
 
 #include <limits>
 #include <string>
+#include <vector>
 
 class QPainter;
 
@@ -42,6 +43,11 @@ Size sizeWithFont(const std::string& text, const Font& font);
 // height of the lines that fit, rounded up to whole points.
 Size sizeWithFont(const std::string& text, const Font& font, Size constrainedToSize,
                   LineBreakMode lineBreakMode = LineBreakMode::WordWrap, int numberOfLines = 0);
+
+// The lines as they would be drawn (truncated ones end in "…").
+std::vector<std::string> linesOfText(const std::string& text, const Font& font, Size constrainedToSize,
+                                     LineBreakMode lineBreakMode = LineBreakMode::WordWrap,
+                                     int numberOfLines = 0);
 
 // Draws the text from the top of the rectangle; answers the size drawn.
 Size drawTextInRect(QPainter& painter, const std::string& text, const Rect& inRect, const TextStyle& style);
