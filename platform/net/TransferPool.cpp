@@ -1,56 +1,67 @@
 #include "platform/net/TransferPool.h"
 
+#include "platform/foundation/Dispatch.h"
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+
 namespace platform::net {
 
-TransferPool::TransferPool(std::size_t threads) : maxThreads_(threads == 0 ? 1 : threads) {}
+struct TransferPool::State {
+    std::size_t maxRunning;
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::deque<Job> jobs;
+    std::size_t runners = 0; // threads that are taking jobs
+    std::size_t busy = 0;    // of those, the ones inside a job
+    std::atomic<bool> stopping{false};
+
+    // One thread's life: takes jobs until none is left.
+    static void run(const std::shared_ptr<State>& state) {
+        std::unique_lock lock(state->mutex);
+        while (!state->stopping && !state->jobs.empty()) {
+            Job job = std::move(state->jobs.front());
+            state->jobs.pop_front();
+            ++state->busy;
+            lock.unlock();
+            job();
+            job = nullptr; // its captures go before the owner may
+            lock.lock();
+            --state->busy;
+        }
+        --state->runners;
+        state->changed.notify_all();
+    }
+};
+
+TransferPool::TransferPool(std::size_t maxRunning) : state_(std::make_shared<State>()) {
+    state_->maxRunning = maxRunning == 0 ? 1 : maxRunning;
+}
 
 TransferPool::~TransferPool() {
-    {
-        std::lock_guard lock(mutex_);
-        stopping_ = true;
-        jobs_.clear();
-    }
-    wake_.notify_all();
-    for (auto& thread : threads_) {
-        thread.join();
-    }
+    std::unique_lock lock(state_->mutex);
+    state_->stopping = true;
+    state_->jobs.clear();
+    state_->changed.wait(lock, [this] { return state_->runners == 0; });
 }
 
 void TransferPool::submit(Job job) {
-    {
-        std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-        // Threads start on demand, so an idle client costs nothing.
-        if (threads_.size() < maxThreads_ && threads_.size() < jobs_.size() + running_) {
-            threads_.emplace_back([this] { work(); });
-        }
+    std::lock_guard lock(state_->mutex);
+    state_->jobs.push_back(std::move(job));
+    if (state_->runners < state_->maxRunning && state_->runners < state_->busy + state_->jobs.size()) {
+        ++state_->runners;
+        Dispatch::detachNewThread([state = state_] { State::run(state); });
     }
-    wake_.notify_one();
 }
 
 void TransferPool::waitUntilIdle() {
-    std::unique_lock lock(mutex_);
-    idle_.wait(lock, [this] { return jobs_.empty() && running_ == 0; });
+    std::unique_lock lock(state_->mutex);
+    state_->changed.wait(lock, [this] { return state_->runners == 0; });
 }
 
-void TransferPool::work() {
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (stopping_) {
-            return;
-        }
-        Job job = std::move(jobs_.front());
-        jobs_.pop_front();
-        ++running_;
-        lock.unlock();
-        job();
-        lock.lock();
-        --running_;
-        if (jobs_.empty() && running_ == 0) {
-            idle_.notify_all();
-        }
-    }
+const std::atomic<bool>& TransferPool::stopping() const {
+    return state_->stopping;
 }
 
 } // namespace platform::net

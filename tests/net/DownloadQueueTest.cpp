@@ -115,8 +115,7 @@ TEST(DownloadQueueTest, EveryKindOfFailureReportsFailedAndLeavesNoFile) {
     for (const auto& c : cases) {
         queue.addRequest(c.url, c.destination);
     }
-    queue.waitUntilTransfersDone();
-    env.runUntilIdle();
+    env.runUntilIdle(); // waits for the transfers as for any background work
 
     EXPECT_TRUE(recorder.finished.empty());
     ASSERT_EQ(recorder.failed.size(), std::size(cases));
