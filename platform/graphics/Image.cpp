@@ -1,5 +1,7 @@
 #include "platform/graphics/Image.h"
 
+#include "platform/foundation/Bundle.h"
+
 #include <QBuffer>
 #include <QFileInfo>
 #include <QImageReader>
@@ -99,8 +101,13 @@ Size Image::size() const {
     return {pixels_.width() / scale_, pixels_.height() / scale_};
 }
 
+Image Image::named(const std::string& name, double screenScale) {
+    return named(name, screenScale, Bundle::mainBundle().bundlePath());
+}
+
 Image Image::named(const std::string& name, double screenScale, const std::string& folder) {
-    if (name.empty())
+    if (name.empty() || name.front() == '/' || name == ".." || name.starts_with("../") ||
+        name.find("/../") != std::string::npos || name.ends_with("/.."))
         return {};
     const auto [base, extension] = splitExtension(name);
     const std::string prefix = folder.empty() ? std::string() : folder + "/";

@@ -31,8 +31,11 @@ public:
     // Loads "name" from the folder, picking "base@2x.ext" (of scale 2) on a
     // screen of scale 2 when there is one, else "base.ext" (of scale 1, or the
     // @2x file at scale 2 when only that exists). A name without an extension
-    // means ".png". Loaded files are kept in memory, as the platform does.
+    // means ".png"; a name that would lead outside the folder gives the null
+    // image. Loaded files are kept in memory, as the platform does.
     static Image named(const std::string& name, double screenScale, const std::string& folder);
+    // As above, from the application bundle's folder.
+    static Image named(const std::string& name, double screenScale);
 
     // Codecs. Decoding gives the null image for damaged data.
     static Image fromData(const std::vector<std::uint8_t>& data, double scale = 1.0);

@@ -1,7 +1,9 @@
 #include "platform/graphics/Image.h"
 
+#include "platform/foundation/Bundle.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QDir>
 #include <QFile>
 #include <QImage>
 #include <gtest/gtest.h>
@@ -155,10 +157,10 @@ TEST(ImageTest, NamedPicksTheDoubleScaleFileOnADoubleScaleScreen) {
         double scale;
     };
     const Case cases[] = {
-        {"both", 1, 10, 1},    {"both", 2, 20, 2},   {"both.png", 2, 20, 2},
-        {"single", 2, 10, 1},  {"retina", 1, 20, 2}, {"retina.png", 2, 20, 2},
-        {"wood.jpg", 1, 8, 1}, {"missing", 2, 0, 0}, {"broken", 1, 0, 0},
-        {"", 1, 0, 0},
+        {"both", 1, 10, 1},    {"both", 2, 20, 2},      {"both.png", 2, 20, 2},
+        {"single", 2, 10, 1},  {"retina", 1, 20, 2},    {"retina.png", 2, 20, 2},
+        {"wood.jpg", 1, 8, 1}, {"missing", 2, 0, 0},    {"broken", 1, 0, 0},
+        {"", 1, 0, 0},         {"../outside", 1, 0, 0}, {"sub/../../outside", 1, 0, 0},
     };
     for (const auto& c : cases) {
         const Image image = Image::named(c.name, c.screenScale, dir);
@@ -172,6 +174,21 @@ TEST(ImageTest, NamedPicksTheDoubleScaleFileOnADoubleScaleScreen) {
         EXPECT_EQ(image.scale(), c.scale);
         EXPECT_EQ(image.size(), (Size{c.pixelWidth / c.scale, image.pixelHeight() / c.scale}));
     }
+}
+
+TEST(ImageTest, NamedWithoutAFolderReadsTheMainBundle) {
+    testing_support::TemporaryFolder folder;
+    const std::string bundle = folder.path() + "/bundle";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(bundle)));
+    writeFile(bundle + "/bundled@2x.png", Image(opaqueGradient(6, 4)).pngData());
+    writeFile(folder.path() + "/outside.png", Image(opaqueGradient(6, 4)).pngData());
+    Bundle::setMainBundlePath(bundle);
+    const Image image = Image::named("bundled", 2);
+    const Image outside = Image::named("../outside.png", 1);
+    Bundle::setMainBundlePath(testing_support::buildDir() + "/bundle");
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), (Size{3, 2}));
+    EXPECT_TRUE(outside.isNull());
 }
 
 TEST(ImageTest, StretchableAndRescaledCopiesShareThePixels) {
