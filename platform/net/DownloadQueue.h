@@ -5,6 +5,8 @@
 // status, so a failed download (connection error, time-out, a status other
 // than 2xx, a write error) leaves no file behind. The finished and failed
 // handlers run on the main run loop; a cancelled download reports nothing.
+// Transfers run on dispatch threads, so Dispatch::waitUntilIdle() (and a
+// test's runUntilIdle()) waits for them.
 
 #include "platform/net/TransferPool.h"
 

@@ -2,6 +2,8 @@
 // An HTTP(S) client on libcurl. Each request runs on one of the client's
 // worker threads; its completion runs later on the main run loop, and never
 // after the client is gone (destroying the client aborts what is running).
+// Transfers run on dispatch threads, so Dispatch::waitUntilIdle() (and a
+// test's runUntilIdle()) waits for them.
 //
 // A response says separately whether the exchange completed (the transport
 // worked) and whether the status was a success, since some callers look only
