@@ -64,18 +64,19 @@ void drawNineSlice(QPainter& painter, const Image& image, const QRectF& target) 
 
 } // namespace
 
-void GraphicsContext::beginPainting(QPaintDevice* device, Size sizeInPoints, double baseScale) {
+bool GraphicsContext::beginPainting(QPaintDevice* device, Size sizeInPoints, double baseScale) {
     size_ = sizeInPoints;
     baseScale_ = baseScale;
     if (!painter_)
         painter_ = std::make_unique<QPainter>();
     if (!painter_->isActive() && !painter_->begin(device))
-        return;
+        return false;
     painter_->setRenderHints(QPainter::Antialiasing | QPainter::SmoothPixmapTransform |
                              QPainter::TextAntialiasing);
     painter_->setWorldTransform(QTransform::fromScale(baseScale, baseScale));
     painter_->setClipping(false);
     painter_->setOpacity(1.0);
+    return true;
 }
 
 void GraphicsContext::endPainting() {

@@ -61,8 +61,10 @@ public:
 
 protected:
     GraphicsContext() = default;
-    // Starts the painter on the device with the base scale and common hints.
-    void beginPainting(QPaintDevice* device, Size sizeInPoints, double baseScale);
+    // Starts the painter on the device (or resets its state when it is already
+    // painting there) with the base scale and common hints; false when the
+    // device cannot be painted on.
+    bool beginPainting(QPaintDevice* device, Size sizeInPoints, double baseScale);
     void endPainting();
 
     std::unique_ptr<QPainter> painter_;

@@ -63,7 +63,10 @@ void PdfContext::beginPage(Size mediaBox) {
     if (pageCount_ > 0 && !writer_->newPage())
         return;
     // The first page starts with the painter; each page starts from a fresh state.
-    beginPainting(writer_.get(), mediaBox, 1.0);
+    if (!beginPainting(writer_.get(), mediaBox, 1.0)) {
+        valid_ = false;
+        return;
+    }
     pageOpen_ = true;
     ++pageCount_;
 }

@@ -148,7 +148,8 @@ Size drawTextInRect(QPainter& painter, const std::string& text, const Rect& inRe
     painter.save();
     painter.setFont(style.font.qfont());
     painter.setPen(toQt(style.color));
-    if (style.lineBreakMode == LineBreakMode::Clip)
+    if (style.lineBreakMode == LineBreakMode::Clip && rect.size.width < kWidestLine &&
+        rect.size.height < kWidestLine)
         painter.setClipRect(toQt(rect), Qt::IntersectClip);
     double y = rect.origin.y;
     for (const LaidLine& line : laid.lines) {
