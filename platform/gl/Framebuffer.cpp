@@ -22,19 +22,16 @@ std::unique_ptr<Framebuffer> Framebuffer::create(GLContext& context, int width, 
     }
     std::unique_ptr<Framebuffer> framebuffer(new Framebuffer(context.shared_from_this(), width, height));
 
-    glGenTextures(1, &framebuffer->texture_);
-    glBindTexture(GL_TEXTURE_2D, framebuffer->texture_);
-    // Nearest and clamped: sampled 1:1 when the drawable itself is drawn.
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
-    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
-    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
-    glBindTexture(GL_TEXTURE_2D, 0);
-
+    // Nearest: the drawable is only ever sampled 1:1.
+    framebuffer->texture_ =
+        Texture::create(context, width, height, {TextureFilter::nearest, TextureFilter::nearest});
+    if (!framebuffer->texture_) {
+        return nullptr;
+    }
     glGenFramebuffers(1, &framebuffer->framebuffer_);
     glBindFramebuffer(GL_FRAMEBUFFER, framebuffer->framebuffer_);
-    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, framebuffer->texture_, 0);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, framebuffer->texture_->id(),
+                           0);
     const GLenum status = glCheckFramebufferStatus(GL_FRAMEBUFFER);
     if (!checkGLErrors("Framebuffer: creating") || status != GL_FRAMEBUFFER_COMPLETE) {
         log(stringWithFormat("Framebuffer: %d x %d is incomplete (status 0x%04X)", width, height, status));
@@ -56,9 +53,6 @@ Framebuffer::~Framebuffer() {
     if (framebuffer_) {
         glDeleteFramebuffers(1, &framebuffer_);
     }
-    if (texture_) {
-        glDeleteTextures(1, &texture_);
-    }
 }
 
 void Framebuffer::bind() {
@@ -75,6 +69,15 @@ void Framebuffer::clear(const Color& color) {
 
 bool Framebuffer::isInside(int x, int y, int width, int height) const {
     return x >= 0 && y >= 0 && width > 0 && height > 0 && width <= width_ - x && height <= height_ - y;
+}
+
+bool Framebuffer::isContextCurrent() const {
+    // Otherwise the calls would silently go to whatever context is current.
+    if (!context_->isCurrent()) {
+        log("Framebuffer: its context is not current on this thread");
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::uint8_t> Framebuffer::readPixels(int x, int y, int width, int height) {
@@ -97,6 +100,9 @@ std::vector<std::uint8_t> Framebuffer::readPixels(int x, int y, int width, int h
 }
 
 bool Framebuffer::readPixels(int x, int y, int width, int height, std::uint8_t* out, std::size_t outLength) {
+    if (!isContextCurrent()) {
+        return false;
+    }
     if (!isInside(x, y, width, height) || outLength < std::size_t(width) * std::size_t(height) * 4) {
         log(stringWithFormat("Framebuffer: read of %d,%d %d x %d refused", x, y, width, height));
         return false;
@@ -109,16 +115,15 @@ bool Framebuffer::readPixels(int x, int y, int width, int height, std::uint8_t* 
 }
 
 bool Framebuffer::upload(const std::uint8_t* data, std::size_t length) {
+    if (!isContextCurrent()) {
+        return false;
+    }
     if (!data || length != byteCount()) {
         log(stringWithFormat("Framebuffer: upload of %zu bytes refused, %d x %d needs %zu", length, width_,
                              height_, byteCount()));
         return false;
     }
-    glBindTexture(GL_TEXTURE_2D, texture_);
-    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
-    glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, data);
-    glBindTexture(GL_TEXTURE_2D, 0);
-    return checkGLErrors("Framebuffer: uploading");
+    return texture_->update(data, length);
 }
 
 } // namespace platform

@@ -12,6 +12,7 @@
 
 #include "platform/gl/GL.h"
 #include "platform/gl/GLContext.h"
+#include "platform/gl/Texture.h"
 #include "platform/graphics/Color.h"
 
 #include <cstddef>
@@ -53,17 +54,18 @@ public:
     bool upload(const std::vector<std::uint8_t>& data) { return upload(data.data(), data.size()); }
 
     GLuint framebufferId() const { return framebuffer_; }
-    GLuint textureId() const { return texture_; } // the colour attachment
+    const Texture& texture() const { return *texture_; } // the colour attachment
 
 private:
     Framebuffer(std::shared_ptr<GLContext> context, int width, int height);
     bool isInside(int x, int y, int width, int height) const;
+    bool isContextCurrent() const;
 
     std::shared_ptr<GLContext> context_;
     int width_;
     int height_;
+    std::unique_ptr<Texture> texture_;
     GLuint framebuffer_ = 0;
-    GLuint texture_ = 0;
 };
 
 } // namespace platform

@@ -22,15 +22,25 @@ bool lengthMatches(std::size_t length, int width, int height) {
 
 std::unique_ptr<Texture> Texture::fromRGBA(GLContext& context, const std::uint8_t* data, std::size_t length,
                                            int width, int height, const TextureParameters& parameters) {
+    if (width > 0 && height > 0 && (!data || !lengthMatches(length, width, height))) {
+        log(stringWithFormat("Texture: %zu bytes given, %d x %d needs %zu", length, width, height,
+                             std::size_t(width) * std::size_t(height) * 4));
+        return nullptr;
+    }
+    return make(context, data, width, height, parameters);
+}
+
+std::unique_ptr<Texture> Texture::create(GLContext& context, int width, int height,
+                                         const TextureParameters& parameters) {
+    return make(context, nullptr, width, height, parameters);
+}
+
+std::unique_ptr<Texture> Texture::make(GLContext& context, const std::uint8_t* data, int width, int height,
+                                       const TextureParameters& parameters) {
     const int maxSide = context.limits().maxTextureSize;
     if (width <= 0 || height <= 0 || width > maxSide || height > maxSide) {
         log(stringWithFormat("Texture: unsupported size %d x %d (at most %d a side)", width, height,
                              maxSide));
-        return nullptr;
-    }
-    if (!data || !lengthMatches(length, width, height)) {
-        log(stringWithFormat("Texture: %zu bytes given, %d x %d needs %zu", length, width, height,
-                             std::size_t(width) * std::size_t(height) * 4));
         return nullptr;
     }
     ScopedCurrentContext scope(context);
@@ -43,7 +53,7 @@ std::unique_ptr<Texture> Texture::fromRGBA(GLContext& context, const std::uint8_
     texture->setParameters(parameters);
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA, width, height, 0, GL_RGBA, GL_UNSIGNED_BYTE, data);
-    if (!checkGLErrors("Texture: uploading")) {
+    if (!checkGLErrors("Texture: allocating")) {
         return nullptr;
     }
     return texture;

@@ -40,6 +40,9 @@ public:
                                              const TextureParameters& parameters = {}) {
         return fromRGBA(context, data.data(), data.size(), width, height, parameters);
     }
+    // Storage of that size whose content is undefined until drawn or updated.
+    static std::unique_ptr<Texture> create(GLContext& context, int width, int height,
+                                           const TextureParameters& parameters = {});
     // The image at its pixel size. Null, logged, for a null image.
     static std::unique_ptr<Texture> fromImage(GLContext& context, const Image& image,
                                               const TextureParameters& parameters = {});
@@ -59,6 +62,8 @@ public:
 
 private:
     Texture(std::shared_ptr<GLContext> context, int width, int height);
+    static std::unique_ptr<Texture> make(GLContext& context, const std::uint8_t* data, int width, int height,
+                                         const TextureParameters& parameters);
 
     std::shared_ptr<GLContext> context_;
     int width_;

@@ -111,6 +111,15 @@ TEST_F(FramebufferTest, RefusesWhatDoesNotFit) {
     std::vector<std::uint8_t> small(15);
     EXPECT_FALSE(framebuffer->readPixels(0, 0, 2, 2, small.data(), small.size()));
 
+    context->releaseCurrent();
+    {
+        LogCapture capture;
+        EXPECT_TRUE(framebuffer->readPixels().empty());
+        EXPECT_FALSE(framebuffer->upload(data));
+        EXPECT_EQ(capture.count("Framebuffer: its context is not current on this thread"), 2u);
+    }
+    ASSERT_TRUE(context->makeCurrent());
+
     const int tooLarge = context->limits().maxTextureSize + 1;
     struct Size {
         int w, h;
