@@ -1,4 +1,5 @@
 #include "platform/net/DownloadQueue.h"
+#include "platform/net/Url.h"
 #include "tests/net/TestHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -61,14 +62,15 @@ TEST(DownloadQueueTest, DownloadsIntoFilesAndReportsOnTheMainLoop) {
         pack[i] = static_cast<char>(i * 13);
     }
     server.setFile("pack08.zip", pack);
-    fs::create_directory(tmp.path() + "/packs");
-    std::ofstream(tmp.path() + "/packs/local.zip") << "local pack";
+    fs::create_directory(tmp.path() + "/pack host");
+    std::ofstream(tmp.path() + "/pack host/local pack.zip") << "local pack";
 
     DownloadQueue queue(5);
     Recorder recorder;
     recorder.attach(queue);
     queue.addRequest(server.url("/file/pack08.zip"), tmp.path() + "/pack08.zip");
-    queue.addRequest("file://" + tmp.path() + "/packs/local.zip", tmp.path() + "/local.zip");
+    queue.addRequest(platform::fileUrlFromPath(tmp.path() + "/pack host/local pack.zip"),
+                     tmp.path() + "/local.zip");
     EXPECT_EQ(queue.requestsCount(), 2u);
     queue.waitUntilTransfersDone();
     EXPECT_TRUE(recorder.finished.empty()); // nothing reported until the loop runs
@@ -87,7 +89,7 @@ TEST(DownloadQueueTest, DownloadsIntoFilesAndReportsOnTheMainLoop) {
     EXPECT_EQ(readText(tmp.path() + "/pack08.zip"), pack);
     EXPECT_EQ(readText(tmp.path() + "/local.zip"), "local pack");
     EXPECT_EQ(names(tmp.path()),
-              (std::vector<std::string>{"local.zip", "pack08.zip", "packs"})); // no temporaries
+              (std::vector<std::string>{"local.zip", "pack host", "pack08.zip"})); // no temporaries
 }
 
 TEST(DownloadQueueTest, EveryKindOfFailureReportsFailedAndLeavesNoFile) {

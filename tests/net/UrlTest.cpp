@@ -1,0 +1,21 @@
+#include "platform/net/Url.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+TEST(UrlTest, PathsAndNamesArePercentEncoded) {
+    EXPECT_EQ(percentEncodePathComponent("08_Ruled Paper.zip"), "08_Ruled%20Paper.zip");
+    EXPECT_EQ(percentEncodePathComponent("a/b?c#d%e"), "a%2Fb%3Fc%23d%25e");
+    EXPECT_EQ(percentEncodePathComponent("Купили"), "%D0%9A%D1%83%D0%BF%D0%B8%D0%BB%D0%B8");
+    EXPECT_EQ(fileUrlFromPath("/home/u/Pack Host/08 Ruled.zip"), "file:///home/u/Pack%20Host/08%20Ruled.zip");
+
+    const std::tuple<const char*, const char*, const char*> joins[] = {
+        {"http://127.0.0.1:8080/packs", "08 Ruled.zip", "http://127.0.0.1:8080/packs/08%20Ruled.zip"},
+        {"http://127.0.0.1:8080/packs/", "/sub/x.zip", "http://127.0.0.1:8080/packs/sub/x.zip"},
+        {"file:///opt/bundle/Packs", "a b/c.zip", "file:///opt/bundle/Packs/a%20b/c.zip"},
+    };
+    for (const auto& [base, path, expected] : joins) {
+        EXPECT_EQ(urlByAppendingPath(base, path), expected);
+    }
+}
