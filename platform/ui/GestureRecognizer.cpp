@@ -85,17 +85,20 @@ double GestureRecognizer::now() const {
     return RunLoop::hasMain() ? RunLoop::main().now() : 0.0;
 }
 
-void GestureRecognizer::callAfter(double delay, std::function<void(GestureRecognizer&)> task) {
+void GestureRecognizer::setStateAfter(double delay, State state) {
     // Stale timers are recognised by their generation rather than cancelled.
     const std::uint64_t generation = ++timerGeneration_;
     std::weak_ptr<GestureRecognizer> weak = weak_from_this();
-    timer_ = RunLoop::main().callAfter(delay, [weak, generation, task = std::move(task)] {
+    timer_ = RunLoop::main().callAfter(delay, [weak, generation, state] {
         auto self = weak.lock();
         if (!self || self->timerGeneration_ != generation) {
             return;
         }
         self->timer_ = RunLoop::kNoTimer;
-        task(*self);
+        self->setState(state);
+        if (auto dispatcher = self->dispatcher_.lock()) {
+            dispatcher->recognizerDecided();
+        }
     });
 }
 
@@ -107,6 +110,9 @@ void GestureRecognizer::cancelTimer() {
 void GestureRecognizer::trackTouch(const std::shared_ptr<Touch>& touch) {
     if (std::find(touches_.begin(), touches_.end(), touch) == touches_.end()) {
         touches_.push_back(touch);
+    }
+    if (std::find(seen_.begin(), seen_.end(), touch) == seen_.end()) {
+        seen_.push_back(touch);
     }
 }
 
@@ -256,6 +262,7 @@ void GestureRecognizer::resetIfIdle() {
 
 void GestureRecognizer::doReset() {
     state_ = State::Possible;
+    seen_.clear();
     pending_.reset();
     cancelTimer();
     reset();

@@ -98,8 +98,9 @@ protected:
     void setState(State state);
     double now() const;
     const std::vector<std::shared_ptr<Touch>>& touches() const { return touches_; }
-    // A timer on the main loop that is dropped on reset or destruction.
-    void callAfter(double delay, std::function<void(GestureRecognizer&)> task);
+    // Moves to `state` after `delay` seconds on the main loop, unless the
+    // recogniser is reset, gets another timer or is gone by then.
+    void setStateAfter(double delay, State state);
     void cancelTimer();
     static Point centroid(const std::vector<std::shared_ptr<Touch>>& touches, const View* view);
 
@@ -129,6 +130,9 @@ private:
     std::weak_ptr<GestureRecognizerDelegate> delegate_;
     std::vector<Action> actions_;
     std::vector<std::shared_ptr<Touch>> touches_;
+    // Every touch of the current gesture, lifted ones too (a double tap's
+    // first tap), so that recognising cancels all of them in their views.
+    std::vector<std::shared_ptr<Touch>> seen_;
     std::vector<std::weak_ptr<GestureRecognizer>> requiredToFail_;
     std::vector<std::weak_ptr<GestureRecognizer>> dependents_;
     std::optional<State> pending_; // waiting for a required recogniser to fail

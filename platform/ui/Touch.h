@@ -56,6 +56,7 @@ private:
     int tapCount_ = 1;
     bool movedFar_ = false;         // left the tap radius: no longer a tap
     bool deliveredToView_ = false;  // the view has had touchesBegan
+    bool finishedForView_ = false;  // ... and touchesEnded or touchesCancelled
     bool cancelledForView_ = false; // a recogniser took it: the view gets no more
     bool ignored_ = false;          // not for any view (exclusive or single-touch view busy)
     bool heldBegan_ = false;        // touchesBegan waits for a delaying recogniser

@@ -288,6 +288,11 @@ void TouchDispatcher::deliverToViews(TouchPhase phase, const std::vector<std::sh
             byView.add(v, t);
         }
     }
+    if (phase == TouchPhase::Ended || phase == TouchPhase::Cancelled) {
+        for (const auto& t : touches) {
+            t->finishedForView_ = true;
+        }
+    }
     for (auto& [view, set] : byView.groups) {
         send(*view, phase, set, event);
     }
@@ -376,8 +381,8 @@ void TouchDispatcher::recognizerRecognized(GestureRecognizer& recognizer) {
     const double now = RunLoop::hasMain() ? RunLoop::main().now() : 0.0;
     if (recognizer.cancelsTouchesInView_) {
         std::vector<std::shared_ptr<Touch>> toCancel;
-        for (const auto& t : recognizer.touches_) {
-            if (t->cancelledForView_) {
+        for (const auto& t : recognizer.seen_) {
+            if (t->cancelledForView_ || t->finishedForView_) {
                 continue;
             }
             t->cancelledForView_ = true;
