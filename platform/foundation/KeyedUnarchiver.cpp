@@ -161,6 +161,8 @@ UnarchiveResult KeyedUnarchiver::unarchiveObjectWithData(std::span<const std::ui
         return {{}, "archive too large"};
     if (auto problem = checkBinaryPlist(bytes))
         return {{}, "not a readable property list: " + *problem};
+    if (!binaryPlistLooksSafe(bytes))
+        return {{}, "not a readable property list: text that the parser cannot take"};
     auto state = std::make_unique<State>();
     plist_t root = nullptr;
     plist_from_bin(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()),

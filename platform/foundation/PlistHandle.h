@@ -3,9 +3,8 @@
 // that libplist allocated is freed on every path. Only the C API is used: the
 // C++ wrapper of the installed release is not reliable.
 
-#include "platform/foundation/BinaryPlistCheck.h"
-
 #include "platform/foundation/ArchivePlistCheck.h"
+#include "platform/foundation/BinaryPlistCheck.h"
 
 #include <plist/plist.h>
 
