@@ -3,13 +3,7 @@
 #include "platform/archive/ZipEntryName.h"
 #include "platform/archive/ZipSupport.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
 #include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <zip.h>
 
 namespace fs = std::filesystem;

@@ -50,8 +50,12 @@ TEST(ZipArchiveTest, CraftedArchiveWritesNothingOutsideTheTargetFolder) {
     const std::string outside = tmp.path() + "/outside";
     fs::create_directories(target);
     fs::create_directories(outside);
-    // A link inside the target that points out of it must not be followed.
+    // Links inside the target that point out of it must not be followed,
+    // neither a folder link nor a link where an entry's file goes.
     fs::create_directory_symlink(outside, target + "/link");
+    writeFile(outside + "/victim", bytesOf("victim"));
+    fs::create_directories(target + "/08_Ruled Paper");
+    fs::create_symlink(outside + "/victim", target + "/08_Ruled Paper/01_Lined.png");
     craftArchive(zipPath, {
                               {"../x", "escaped"},
                               {"/abs", "escaped"},
@@ -68,10 +72,13 @@ TEST(ZipArchiveTest, CraftedArchiveWritesNothingOutsideTheTargetFolder) {
     auto result = archive->extractTo(target);
     EXPECT_FALSE(result.ok); // the link entry could not be written
     EXPECT_EQ(result.refused, (std::vector<std::string>{"../x", "/abs", "a/../../x", "../d/"}));
-    EXPECT_TRUE(fs::is_empty(outside));
+    EXPECT_EQ(listTree(outside), (std::vector<std::string>{"victim"}));
+    EXPECT_EQ(readFile(outside + "/victim"), bytesOf("victim"));
+    EXPECT_FALSE(fs::is_symlink(target + "/08_Ruled Paper/01_Lined.png"));
     EXPECT_EQ(listTree(tmp.path()), (std::vector<std::string>{
                                         "evil.zip",
                                         "outside",
+                                        "outside/victim",
                                         "paper",
                                         "paper/InApp",
                                         "paper/InApp/08_Ruled Paper",
