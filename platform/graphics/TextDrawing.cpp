@@ -147,20 +147,25 @@ Size drawTextInRect(QPainter& painter, const std::string& text, const Rect& inRe
 
     painter.save();
     painter.setFont(style.font.qfont());
-    painter.setPen(toQt(style.color));
     if (style.lineBreakMode == LineBreakMode::Clip && rect.size.width < kWidestLine &&
         rect.size.height < kWidestLine)
         painter.setClipRect(toQt(rect), Qt::IntersectClip);
-    double y = rect.origin.y;
-    for (const LaidLine& line : laid.lines) {
-        double x = rect.origin.x;
-        if (style.alignment == TextAlignment::Center)
-            x += (available - line.width) / 2;
-        else if (style.alignment == TextAlignment::Right)
-            x += available - line.width;
-        painter.drawText(QPointF(x, y + laid.ascent), line.text);
-        y += laid.lineHeight;
-    }
+    auto drawLines = [&](const Color& color, Size offset) {
+        painter.setPen(toQt(color));
+        double y = rect.origin.y + offset.height;
+        for (const LaidLine& line : laid.lines) {
+            double x = rect.origin.x + offset.width;
+            if (style.alignment == TextAlignment::Center)
+                x += (available - line.width) / 2;
+            else if (style.alignment == TextAlignment::Right)
+                x += available - line.width;
+            painter.drawText(QPointF(x, y + laid.ascent), line.text);
+            y += laid.lineHeight;
+        }
+    };
+    if (style.shadowColor)
+        drawLines(*style.shadowColor, style.shadowOffset);
+    drawLines(style.color, {0, 0});
     painter.restore();
     return {std::ceil(laid.widest), std::ceil(laid.lines.size() * laid.lineHeight)};
 }

@@ -9,6 +9,7 @@
 #include "platform/graphics/Geometry.h"
 
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,9 @@ struct TextStyle {
     TextAlignment alignment = TextAlignment::Left;
     LineBreakMode lineBreakMode = LineBreakMode::WordWrap;
     int numberOfLines = 0; // 0: as many as fit
+    // A sharp shadow drawn under the text at the offset, when there is a colour.
+    std::optional<Color> shadowColor;
+    Size shadowOffset{0, -1};
 };
 
 constexpr double kUnboundedTextExtent = std::numeric_limits<double>::max();

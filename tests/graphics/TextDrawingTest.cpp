@@ -165,3 +165,20 @@ TEST(TextDrawingTest, TextTakesItsColourAndTheContextsAlpha) {
     EXPECT_EQ(middle.red(), 255);
     EXPECT_NEAR(middle.green(), 128, 3);
 }
+
+TEST(TextDrawingTest, AShadowLiesUnderTheTextAtItsOffset) {
+    BitmapContext context({60, 40});
+    TextStyle style;
+    style.font = Font("Helvetica-Bold", 28);
+    style.color = Color::fromRGBA(1, 0, 0);
+    style.shadowColor = Color::fromRGBA(0, 0, 1);
+    style.shadowOffset = {3, 2};
+    context.drawText("\u25A0", Rect(0, 0, 60, 40), style);
+    const Image image = context.image();
+    const QRect ink = inkBounds(image);
+    ASSERT_FALSE(ink.isEmpty());
+    // The shadow shows below and right of the text, which covers it elsewhere.
+    EXPECT_EQ(image.qimage().pixelColor(ink.center()), QColor(Qt::red));
+    EXPECT_EQ(image.qimage().pixelColor(ink.bottomRight() - QPoint(1, 1)), QColor(Qt::blue));
+    EXPECT_EQ(image.qimage().pixelColor(ink.topLeft() + QPoint(2, 2)), QColor(Qt::red));
+}
