@@ -7,8 +7,9 @@
 // with no header or row padding, and its first row is the bottom row: the
 // order glReadPixels gives.
 //
-// Every operation needs the owning context current on the calling thread; the
-// destructor makes it current itself.
+// Every operation needs the owning context current on the calling thread
+// (reads and uploads check it); create() and the destructor make it current
+// themselves.
 
 #include "platform/gl/GL.h"
 #include "platform/gl/GLContext.h"
