@@ -151,7 +151,10 @@ TransferOutcome performTransfer(const TransferSpec& spec, BodySink& sink, const 
         }
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
         curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS, spec.body.data());
+        // Never a null pointer: libcurl would then read the body from stdin.
+        static const char kEmpty[] = "";
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDS,
+                         spec.body.empty() ? kEmpty : reinterpret_cast<const char*>(spec.body.data()));
     }
 
     curl_slist* headerList = nullptr;

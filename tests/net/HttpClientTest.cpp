@@ -141,4 +141,10 @@ TEST(HttpClientTest, SynchronousSendBlocksOnTheCallingThread) {
     auto response = HttpClient::sendSynchronously(request);
     EXPECT_TRUE(response.succeeded());
     EXPECT_EQ(response.bodyText(), "PUT\n\nx");
+
+    request.method = "POST";
+    request.body.clear();
+    response = HttpClient::sendSynchronously(request);
+    EXPECT_TRUE(response.succeeded());
+    EXPECT_EQ(response.bodyText(), "POST\n\n");
 }
