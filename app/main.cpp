@@ -1,4 +1,5 @@
 // scribora: the desktop host of the notes application.
+#include "platform/foundation/FoundationStart.h"
 #include "platform/foundation/QtRunLoopDriver.h"
 #include "platform/foundation/RunLoop.h"
 
@@ -7,6 +8,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
 
 namespace {
 
@@ -26,6 +29,11 @@ int main(int argc, char** argv) {
     if (!hasDisplay()) {
         std::fprintf(stderr, "scribora: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                              "Start it from a desktop session, or under Xvfb: xvfb-run ./run.sh\n");
+        return 2;
+    }
+    std::string startError;
+    if (!platform::startFoundation(std::vector<std::string>(argv, argv + argc), &startError)) {
+        std::fprintf(stderr, "scribora: %s\n", startError.c_str());
         return 2;
     }
     QGuiApplication app(argc, argv);

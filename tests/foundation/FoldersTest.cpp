@@ -1,4 +1,6 @@
 #include "platform/foundation/Folders.h"
+#include "platform/foundation/FoundationStart.h"
+#include "platform/foundation/Settings.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
@@ -71,4 +73,25 @@ TEST(FoldersTest, HomeOptionOnTheCommandLine) {
         EXPECT_EQ(home, c.home) << c.arguments.back();
         EXPECT_EQ(!error.empty(), c.error) << c.arguments.back();
     }
+}
+
+TEST(FoldersTest, StartingWithAHomeOptionMakesTheFoldersAndReadsTheSettingsThere) {
+    TemporaryFolder temporary;
+    const std::string home = temporary.path() + "/chosen";
+    fs::create_directories(home);
+    { std::ofstream(home + "/settings.json") << R"({"packHost": "127.0.0.1:9"})"; }
+    std::string error;
+    ASSERT_TRUE(platform::startFoundation({"scribora", "--home", home}, &error)) << error;
+    TestEnvironment env; // keeps the chosen home; resets it at the end
+    EXPECT_EQ(Folders::homeFolder(), home);
+    EXPECT_TRUE(fs::is_directory(home + "/Library/Caches"));
+    EXPECT_TRUE(fs::is_directory(home + "/Documents"));
+    // The environment empties settings for tests, so read them again the way start-up did.
+    ASSERT_TRUE(platform::Settings::shared().loadFromHome());
+    EXPECT_EQ(platform::Settings::shared().stringForKey("packHost"), "127.0.0.1:9");
+
+    EXPECT_FALSE(platform::startFoundation({"scribora", "--home"}, &error));
+    EXPECT_NE(error.find("--home"), std::string::npos);
+    { std::ofstream(temporary.path() + "/file") << "x"; }
+    EXPECT_FALSE(platform::startFoundation({"scribora", "--home", temporary.path() + "/file/home"}, &error));
 }
