@@ -3,6 +3,7 @@
 #include <QFontMetricsF>
 #include <algorithm>
 #include <cmath>
+#include <map>
 
 namespace platform {
 
@@ -153,12 +154,20 @@ bool Font::isKnown() const {
     return findEntry(name_) != nullptr || findEntry(splitStyle(name_).first) != nullptr;
 }
 
-QFont Font::qfont() const {
-    const FontFace face = this->face();
+namespace {
+
+struct Resolved {
+    QFont font;
+    double ascent = 0;
+    double descent = 0;
+    double lineSpacing = 0;
+};
+
+QFont makeQFont(const FontFace& face, double pointSize) {
     QFont font(QString::fromStdString(face.family));
     // Whole pixels only: QFont takes no fractional pixel size, and a point size
     // would depend on the device's resolution.
-    font.setPixelSize(std::max(1, int(std::lround(pointSize_))));
+    font.setPixelSize(std::max(1, int(std::lround(pointSize))));
     font.setWeight(QFont::Weight(face.weight));
     font.setItalic(face.italic);
     if (face.smallCaps)
@@ -168,16 +177,40 @@ QFont Font::qfont() const {
     return font;
 }
 
+// Resolving a font and its metrics costs tens of microseconds, and a frame
+// draws many labels in a few fonts, so each thread keeps what it resolved.
+const Resolved& resolve(const std::string& name, double pointSize) {
+    thread_local std::map<std::pair<std::string, double>, Resolved> cache;
+    const auto key = std::make_pair(name, pointSize);
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (cache.size() >= 256)
+        cache.clear();
+    Resolved resolved;
+    resolved.font = makeQFont(Font::faceForName(name), pointSize);
+    const QFontMetricsF metrics(resolved.font);
+    resolved.ascent = metrics.ascent();
+    resolved.descent = metrics.descent();
+    resolved.lineSpacing = metrics.lineSpacing();
+    return cache.emplace(key, std::move(resolved)).first->second;
+}
+
+} // namespace
+
+QFont Font::qfont() const {
+    return resolve(name_, pointSize_).font;
+}
+
 double Font::ascender() const {
-    return QFontMetricsF(qfont()).ascent();
+    return resolve(name_, pointSize_).ascent;
 }
 
 double Font::descender() const {
-    return -QFontMetricsF(qfont()).descent();
+    return -resolve(name_, pointSize_).descent;
 }
 
 double Font::lineHeight() const {
-    return QFontMetricsF(qfont()).lineSpacing();
+    return resolve(name_, pointSize_).lineSpacing;
 }
 
 std::vector<std::string> Font::knownNames() {

@@ -3,6 +3,7 @@
 #include "platform/graphics/QtConversions.h"
 
 #include <QFontMetricsF>
+#include <QGlyphRun>
 #include <QPainter>
 #include <QTextLayout>
 #include <algorithm>
@@ -19,6 +20,7 @@ constexpr double kWidestLine = 1.0e6;
 struct LaidLine {
     QString text;
     double width = 0;
+    QList<QGlyphRun> glyphs; // positioned from the line's top-left corner
 };
 
 struct TextLines {
@@ -58,6 +60,44 @@ bool truncates(LineBreakMode mode) {
            mode == LineBreakMode::MiddleTruncation;
 }
 
+QTextOption optionFor(LineBreakMode mode) {
+    QTextOption option;
+    option.setWrapMode(mode == LineBreakMode::CharacterWrap ? QTextOption::WrapAnywhere
+                                                            : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    return option;
+}
+
+// Glyph runs come placed on the line's own baseline, which a fallback face can
+// lower; every line here sits on the font's baseline instead.
+QList<QGlyphRun> glyphsOnBaseline(const QTextLine& line, double ascent) {
+    QList<QGlyphRun> runs = line.glyphRuns();
+    const double shift = ascent - line.ascent() - line.y();
+    for (QGlyphRun& run : runs) {
+        QList<QPointF> positions = run.positions();
+        for (QPointF& position : positions)
+            position.ry() += shift;
+        run.setPositions(positions);
+    }
+    return runs;
+}
+
+LaidLine singleLine(const QString& text, const QFont& font, double ascent) {
+    QTextLayout layout(text, font);
+    layout.setTextOption(optionFor(LineBreakMode::Clip));
+    layout.beginLayout();
+    QTextLine line = layout.createLine();
+    if (line.isValid())
+        line.setLineWidth(kWidestLine);
+    layout.endLayout();
+    LaidLine laid;
+    laid.text = text;
+    if (line.isValid()) {
+        laid.width = line.naturalTextWidth();
+        laid.glyphs = glyphsOnBaseline(line, ascent);
+    }
+    return laid;
+}
+
 // Lines of the text within the width, as many as the height and the line limit
 // allow (at least one); the last one carries the rest of the text in the
 // truncating and clipping modes.
@@ -65,9 +105,8 @@ TextLines layOut(const std::string& utf8, const Font& font, Size within, LineBre
                  int numberOfLines) {
     TextLines result;
     const QFont qfont = font.qfont();
-    const QFontMetricsF metrics(qfont);
-    result.lineHeight = metrics.lineSpacing();
-    result.ascent = metrics.ascent();
+    result.lineHeight = font.lineHeight();
+    result.ascent = font.ascender();
     const QString text = paragraphsOf(utf8);
     if (text.isEmpty())
         return result;
@@ -79,37 +118,40 @@ TextLines layOut(const std::string& utf8, const Font& font, Size within, LineBre
         maxLines = std::min(maxLines, numberOfLines);
 
     QTextLayout layout(text, qfont);
-    QTextOption option;
-    option.setWrapMode(mode == LineBreakMode::CharacterWrap ? QTextOption::WrapAnywhere
-                                                            : QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
+    layout.setTextOption(optionFor(mode));
     layout.beginLayout();
-    std::vector<std::pair<int, int>> spans;
-    while (int(spans.size()) < maxLines) {
+    std::vector<QTextLine> lines;
+    while (int(lines.size()) < maxLines) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(width);
-        spans.emplace_back(line.textStart(), line.textLength());
+        lines.push_back(line);
     }
     layout.endLayout();
 
-    for (std::size_t i = 0; i < spans.size(); ++i) {
-        const auto [start, length] = spans[i];
+    for (std::size_t i = 0; i < lines.size(); ++i) {
+        const QTextLine& line = lines[i];
+        const int start = line.textStart();
+        const bool last = i + 1 == lines.size();
+        const bool textRemains = start + line.textLength() < text.size();
         LaidLine laid;
-        laid.text = withoutLineEnd(text.mid(start, length));
-        const bool last = i + 1 == spans.size();
-        const bool textRemains = start + length < text.size();
-        if (last && textRemains && (truncates(mode) || mode == LineBreakMode::Clip)) {
+        if (last && textRemains && mode == LineBreakMode::Clip) {
+            const QString rest = text.mid(start);
+            laid = singleLine(withoutLineEnd(rest.left(rest.indexOf(QChar::LineSeparator))), qfont,
+                              result.ascent);
+        } else if (last && textRemains && truncates(mode)) {
             QString rest = text.mid(start);
-            if (mode == LineBreakMode::Clip) {
-                laid.text = withoutLineEnd(rest.left(rest.indexOf(QChar::LineSeparator)));
-            } else {
-                rest.replace(QChar::LineSeparator, QChar(' '));
-                laid.text = metrics.elidedText(rest.simplified(), elideModeFor(mode), width);
-            }
+            rest.replace(QChar::LineSeparator, QChar(' '));
+            const QString elided =
+                QFontMetricsF(qfont).elidedText(rest.simplified(), elideModeFor(mode), width);
+            laid = singleLine(elided, qfont, result.ascent);
+        } else {
+            laid.text = withoutLineEnd(text.mid(start, line.textLength()));
+            laid.width = line.naturalTextWidth();
+            laid.glyphs = glyphsOnBaseline(line, result.ascent);
         }
-        laid.width = std::min(metrics.horizontalAdvance(laid.text), width);
+        laid.width = std::min(laid.width, width);
         result.widest = std::max(result.widest, laid.width);
         result.lines.push_back(std::move(laid));
     }
@@ -159,7 +201,8 @@ Size drawTextInRect(QPainter& painter, const std::string& text, const Rect& inRe
                 x += (available - line.width) / 2;
             else if (style.alignment == TextAlignment::Right)
                 x += available - line.width;
-            painter.drawText(QPointF(x, y + laid.ascent), line.text);
+            for (const QGlyphRun& run : line.glyphs)
+                painter.drawGlyphRun(QPointF(x, y), run);
             y += laid.lineHeight;
         }
     };
