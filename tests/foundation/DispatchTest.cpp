@@ -4,14 +4,18 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cstdlib>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
 using platform::Dispatch;
 using platform::QueuePriority;
 using platform::SerialQueue;
+using testing_support::TemporaryFolder;
 using testing_support::TestEnvironment;
 
 TEST(DispatchTest, GlobalQueuesRunOffTheMainThreadAndReplyOnIt) {
@@ -111,4 +115,49 @@ TEST(DispatchTest, AFailingTaskIsLoggedAndLaterWorkStillRuns) {
     env.runUntilIdle();
     EXPECT_TRUE(after);
     EXPECT_TRUE(capture.contains("disk full"));
+}
+
+namespace {
+std::atomic<bool> gExitGateOpen{false};
+} // namespace
+
+// The pool finishes queued work when the process exits, so a queued file write
+// is not lost. Runs in a fresh child process (threadsafe death-test style).
+TEST(DispatchDeathTest, QueuedWorkStillRunsAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again from the start; it writes where the parent looks.
+    constexpr const char* kPathVariable = "SCRIBORA_EXIT_TEST_FILE";
+    std::optional<TemporaryFolder> folder;
+    std::string path;
+    if (const char* inherited = std::getenv(kPathVariable)) {
+        path = inherited;
+    } else {
+        folder.emplace();
+        path = folder->path() + "/written";
+        setenv(kPathVariable, path.c_str(), 1);
+    }
+    EXPECT_EXIT(
+        {
+            SerialQueue queue("exit");
+            // The gate opens only once exit has begun: every write below is still queued then.
+            queue.async([] {
+                while (!gExitGateOpen) {
+                    std::this_thread::yield();
+                }
+            });
+            std::atexit([] { gExitGateOpen = true; });
+            for (int i = 0; i < 50; ++i) {
+                queue.async([path, i] { std::ofstream(path, std::ios::app) << i << "\n"; });
+            }
+            std::exit(0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    unsetenv(kPathVariable);
+    std::ifstream written(path);
+    int lines = 0;
+    for (std::string line; std::getline(written, line);) {
+        EXPECT_EQ(line, std::to_string(lines));
+        ++lines;
+    }
+    EXPECT_EQ(lines, 50);
 }
