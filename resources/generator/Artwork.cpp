@@ -67,8 +67,8 @@ QRgb woodAt(double x, double y) {
     double shift = hash(index, 3, 7) * 900;
 
     // Growth rings: stretched along the board, bent by slow noise.
-    double warp = fbm((x + shift) * 0.0035, v * 0.018, seed) * 9.0;
-    double ring = v * 0.085 + warp + std::sin((x + shift) * 0.004) * 0.8;
+    double warp = fbm((x + shift) * 0.0022, v * 0.012, seed) * 5.0;
+    double ring = v * 0.07 + warp + std::sin((x + shift) * 0.003 + index) * 0.9;
     double band = ring - std::floor(ring);
     double late = smoothstep(0.62, 0.92, band) * (1 - smoothstep(0.92, 1.0, band));
     // Fine fibres along the grain.

@@ -33,7 +33,7 @@ void header(PaperCanvas& c, const QColor& tint, const QColor& line, double heigh
 void checklist(PaperCanvas& c, const QRectF& area, double spacing, const QColor& line, const QColor& box) {
     for (double y = area.top() + spacing; y <= area.bottom() + 0.01; y += spacing) {
         c.hline(area.left(), area.right(), y, line);
-        c.checkBox(QPointF(area.left() + 4, y - spacing / 2 - 8), 16, box);
+        c.checkBox(QPointF(area.left() + 10, y - spacing / 2 - 8), 16, box);
     }
 }
 
@@ -106,17 +106,18 @@ std::vector<PaperDesign> lifestylePapers() {
          [](PaperCanvas& c) {
              c.fill(ink::paper);
              header(c, sageTint, sage, 72);
-             // 31 days across, 20 habits down; weekends every 7 columns tinted.
-             const double left = 200, top = 132, cell = 17, rows = 22;
-             for (int d = 0; d < 31; ++d)
-                 if (d % 7 >= 5)
-                     c.fillRect(QRectF(left + d * cell, top - 28, cell, 28 + rows * cell * 2), sageTint);
+             // A habit per row, a day per column; every seventh day tinted.
+             const double left = 40, labels = 176, top = 112, cell = 17.5, row = 26;
+             const int days = 31, rows = 31;
+             double right = left + labels + days * cell, bottom = top + 24 + rows * row;
+             for (int d = 6; d < days; d += 7)
+                 c.fillRect(QRectF(left + labels + d * cell, top, cell, bottom - top), sageTint);
              for (int r = 0; r <= rows; ++r)
-                 c.hline(40, left + 31 * cell, top + r * cell * 2 + 0, r == 0 ? sage : ink::ruleLight,
-                         r == 0 ? 1.5 : 1);
-             for (int d = 0; d <= 31; ++d)
-                 c.vline(left + d * cell, top - 28, top + rows * cell * 2, ink::ruleLight);
-             c.vline(left, top - 28, top + rows * cell * 2, sage, 1.5);
+                 c.hline(left, right, top + 24 + r * row, r == 0 ? sage : ink::ruleLight, r == 0 ? 1.5 : 1);
+             for (int d = 0; d <= days; ++d)
+                 c.vline(left + labels + d * cell, top, bottom, d == 0 ? sage : ink::ruleLight,
+                         d == 0 ? 1.5 : 1);
+             c.frame(QRectF(left, top, right - left, bottom - top), sage);
          }},
     };
 }
