@@ -23,13 +23,22 @@ void staves(PaperCanvas& c, double top, int count, double pitch, double space = 
         c.staff(left, right, top + i * pitch, space, staffInk);
 }
 
-// A curly brace joining staves from y0 to y1 at x.
+// A curly brace joining staves from y0 to y1 at x: a filled shape, thick in
+// the middle of each half and fine at its ends and point, like an engraved one.
 void brace(PaperCanvas& c, double x, double y0, double y1) {
     double mid = (y0 + y1) / 2, h = y1 - y0;
-    QPainterPath path(QPointF(x, y0));
-    path.cubicTo(QPointF(x - 12, y0 + h * 0.1), QPointF(x + 2, mid - h * 0.25), QPointF(x - 10, mid));
-    path.cubicTo(QPointF(x + 2, mid + h * 0.25), QPointF(x - 12, y1 - h * 0.1), QPointF(x, y1));
-    c.stroke(path, staffInk, 2.5);
+    auto half = [&](QPainterPath& path, double bulge, double tip) {
+        path.cubicTo(QPointF(x - 14 + bulge, y0 + h * 0.12), QPointF(x + bulge, mid - h * 0.28),
+                     QPointF(x - 12 + tip, mid));
+        path.cubicTo(QPointF(x + bulge, mid + h * 0.28), QPointF(x - 14 + bulge, y1 - h * 0.12),
+                     QPointF(x, y1));
+    };
+    QPainterPath shape(QPointF(x, y0));
+    half(shape, 0, 0);
+    QPainterPath inner(QPointF(x, y0));
+    half(inner, 5, 1);
+    shape.connectPath(inner.toReversed());
+    c.fillPath(shape, staffInk);
 }
 
 // A square bracket joining a group of staves.
