@@ -8,6 +8,7 @@
 #include <QTextLayout>
 #include <algorithm>
 #include <cmath>
+#include <unordered_map>
 #include <vector>
 
 namespace platform {
@@ -101,8 +102,8 @@ LaidLine singleLine(const QString& text, const QFont& font, double ascent) {
 // Lines of the text within the width, as many as the height and the line limit
 // allow (at least one); the last one carries the rest of the text in the
 // truncating and clipping modes.
-TextLines layOut(const std::string& utf8, const Font& font, Size within, LineBreakMode mode,
-                 int numberOfLines) {
+TextLines layOutAfresh(const std::string& utf8, const Font& font, Size within, LineBreakMode mode,
+                       int numberOfLines) {
     TextLines result;
     const QFont qfont = font.qfont();
     result.lineHeight = font.lineHeight();
@@ -156,6 +157,24 @@ TextLines layOut(const std::string& utf8, const Font& font, Size within, LineBre
         result.lines.push_back(std::move(laid));
     }
     return result;
+}
+
+// Labels draw the same text frame after frame, so each thread keeps recent
+// layouts (glyph runs are implicitly shared, so a copy is cheap).
+TextLines layOut(const std::string& utf8, const Font& font, Size within, LineBreakMode mode,
+                 int numberOfLines) {
+    thread_local std::unordered_map<std::string, TextLines> cache;
+    std::string key;
+    key.reserve(utf8.size() + font.name().size() + 64);
+    key.append(utf8).push_back('\0');
+    key.append(font.name()).push_back('\0');
+    for (double value : {font.pointSize(), within.width, within.height, double(mode), double(numberOfLines)})
+        key.append(reinterpret_cast<const char*>(&value), sizeof value);
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (cache.size() >= 1024)
+        cache.clear();
+    return cache.emplace(std::move(key), layOutAfresh(utf8, font, within, mode, numberOfLines)).first->second;
 }
 
 } // namespace

@@ -1,0 +1,105 @@
+// Costs of the drawing helpers that run per frame or per page: label text,
+// stretchable button backgrounds, raw snapshot conversions and the page JPEG.
+#include "platform/graphics/BitmapContext.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <string>
+
+using namespace platform;
+
+namespace {
+
+Image buttonBackground() {
+    BitmapContext context({30, 30}, 2.0);
+    context.fillRoundedRect({0, 0, 30, 30}, 6, Color::fromRGBA(0.2, 0.4, 0.8));
+    return context.image().resizableImageWithCapInsets({0, 6, 0, 6});
+}
+
+// A page-sized picture with some structure, so that codecs do real work.
+Image pageImage() {
+    BitmapContext context({768, 960}, 2.0, Opacity::Opaque);
+    context.fillRect({0, 0, 768, 960}, Color::white());
+    for (int i = 0; i < 40; ++i)
+        context.strokeLine({0, 30.0 + i * 24}, {768, 30.0 + i * 24}, Color::fromRGBA(0.6, 0.7, 0.9), 1);
+    for (int i = 0; i < 200; ++i)
+        context.fillEllipse({double(i * 37 % 740), double(i * 53 % 930), 20, 20},
+                            Color::fromRGBA(0.1, 0.1, 0.5, 0.7));
+    return context.image();
+}
+
+void BM_DrawLabels200(benchmark::State& state) {
+    BitmapContext context({768, 1024}, double(state.range(0)));
+    TextStyle style;
+    style.font = Font("Helvetica-Bold", 18);
+    style.color = Color::white();
+    style.alignment = TextAlignment::Center;
+    style.shadowColor = Color::fromRGBA(0.36, 0.23, 0.14);
+    style.shadowOffset = {1, 1};
+    std::vector<std::string> titles;
+    for (int i = 0; i < 200; ++i)
+        titles.push_back("Notebook " + std::to_string(i));
+    for (auto _ : state) {
+        for (int i = 0; i < 200; ++i)
+            context.drawText(titles[i], Rect(i % 4 * 192, i / 4 * 20, 192, 20), style);
+    }
+}
+BENCHMARK(BM_DrawLabels200)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+
+// Distinct titles, more than the layout cache keeps, so every one is laid out.
+void BM_MeasureWrappedTitle(benchmark::State& state) {
+    const Font font("Helvetica", 12);
+    std::vector<std::string> titles;
+    for (int i = 0; i < 5000; ++i)
+        titles.push_back("A paper title long enough to wrap " + std::to_string(i));
+    std::size_t next = 0;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(sizeWithFont(titles[next], font, {192, 50}));
+        next = (next + 1) % titles.size();
+    }
+}
+BENCHMARK(BM_MeasureWrappedTitle)->Unit(benchmark::kMicrosecond);
+
+void BM_DrawStretchableButtons100(benchmark::State& state) {
+    BitmapContext context({768, 1024}, 2.0);
+    const Image background = buttonBackground();
+    for (auto _ : state) {
+        for (int i = 0; i < 100; ++i)
+            context.drawImage(background, Rect(i % 10 * 76, i / 10 * 40, 74, 30));
+    }
+}
+BENCHMARK(BM_DrawStretchableButtons100)->Unit(benchmark::kMillisecond);
+
+void BM_RawRGBAFromPage(benchmark::State& state) {
+    const Image page = pageImage();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page.rawRGBA());
+}
+BENCHMARK(BM_RawRGBAFromPage)->Unit(benchmark::kMillisecond);
+
+void BM_PageFromRawRGBA(benchmark::State& state) {
+    const Image page = pageImage();
+    const auto raw = page.rawRGBA();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Image::fromRawRGBA(raw, page.pixelWidth(), page.pixelHeight(), 2.0));
+}
+BENCHMARK(BM_PageFromRawRGBA)->Unit(benchmark::kMillisecond);
+
+void BM_PageJpeg(benchmark::State& state) {
+    const Image page = pageImage();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(page.jpegData(0.8));
+}
+BENCHMARK(BM_PageJpeg)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
