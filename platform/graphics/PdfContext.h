@@ -11,7 +11,6 @@
 #include <QByteArray>
 #include <QPdfWriter>
 #include <QSaveFile>
-#include <optional>
 
 namespace platform {
 

@@ -55,7 +55,7 @@ std::vector<std::string> linesOfText(const std::string& text, const Font& font, 
 
 // Draws the text from the top of the rectangle; answers the size drawn.
 Size drawTextInRect(QPainter& painter, const std::string& text, const Rect& inRect, const TextStyle& style);
-// Draws one line with its top-left corner at the point; answers its size.
+// Draws the text unwrapped (a line per paragraph) from the point; answers its size.
 Size drawTextAtPoint(QPainter& painter, const std::string& text, Point atPoint, const Font& font,
                      const Color& color);
 
