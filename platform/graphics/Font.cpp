@@ -179,7 +179,10 @@ QFont makeQFont(const FontFace& face, double pointSize) {
 
 // Resolving a font and its metrics costs tens of microseconds, and a frame
 // draws many labels in a few fonts, so each thread keeps what it resolved.
-const Resolved& resolve(const std::string& name, double pointSize) {
+const Resolved& resolve(const std::string& name, double requestedSize) {
+    // A size read from a damaged archive must not be NaN (it would break the
+    // map's order) nor ask for glyphs of gigantic size.
+    const double pointSize = std::isfinite(requestedSize) ? std::clamp(requestedSize, 1.0, 2048.0) : 12.0;
     thread_local std::map<std::pair<std::string, double>, Resolved> cache;
     const auto key = std::make_pair(name, pointSize);
     if (auto it = cache.find(key); it != cache.end())

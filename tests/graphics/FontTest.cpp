@@ -1,7 +1,9 @@
 #include "platform/graphics/Font.h"
 
 #include <QFontInfo>
+#include <cmath>
 #include <gtest/gtest.h>
+#include <limits>
 
 using namespace platform;
 
@@ -122,5 +124,14 @@ TEST(FontTest, SizesAreInPointsAndMetricsFollowThem) {
     EXPECT_GT(small.ascender(), 0);
     EXPECT_LT(small.descender(), 0);
     EXPECT_LE(small.ascender() - small.descender(), small.lineHeight());
-    EXPECT_EQ(Font("Helvetica", 0.2).qfont().pixelSize(), 1);
+    // Sizes that only damaged data holds still give a drawable font.
+    struct Case {
+        double size;
+        int pixels;
+    };
+    for (const Case c : {Case{0.2, 1}, Case{-5, 1}, Case{1e12, 2048}, Case{std::nan(""), 12},
+                         Case{std::numeric_limits<double>::infinity(), 12}}) {
+        EXPECT_EQ(Font("Helvetica", c.size).qfont().pixelSize(), c.pixels) << c.size;
+        EXPECT_GT(Font("Helvetica", c.size).lineHeight(), 0) << c.size;
+    }
 }
