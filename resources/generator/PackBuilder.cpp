@@ -19,7 +19,8 @@ QByteArray encodePng(const QImage& image) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, "png");
-    writer.setCompression(9);
+    // Qt maps PNG quality to zlib's level inversely: 0 packs tightest.
+    writer.setQuality(0);
     if (!writer.write(image))
         std::fprintf(stderr, "generator: can't encode a PNG: %s\n",
                      writer.errorString().toStdString().c_str());

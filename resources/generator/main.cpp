@@ -23,10 +23,8 @@ QByteArray encode(const QImage& image, const char* format, int quality = -1) {
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter writer(&buffer, format);
-    if (quality >= 0)
-        writer.setQuality(quality);
-    else
-        writer.setCompression(9);
+    // For PNG, Qt maps quality 0 to the tightest zlib level.
+    writer.setQuality(quality >= 0 ? quality : 0);
     writer.write(image);
     return bytes;
 }
