@@ -20,6 +20,7 @@
 namespace scribora {
 
 class Note;
+class InAppObject;
 
 class FilesUtils {
 public:
@@ -69,6 +70,32 @@ public:
     // "%f-image") that no file in the folder has and that was not handed out
     // before in this process, so two quick calls never share a name.
     static std::string uniqueTimeName(const char* format, const std::string& folder);
+
+    // ---- Paper packs (Library/InApp); defined in FilesUtilsPaperPacks.cpp ----
+
+    // Unpacks the bundle's 22 pack archives on the first start only, through
+    // a staging folder renamed into place once all are in.
+    static void createAllSubcategoriesForInApp();
+    // Unpacks a downloaded pack into the paper folder and deletes the archive;
+    // NO when the archive could not be opened or an entry was refused or lost.
+    static bool unzipInAppArchive(const std::string& path);
+    // Category titles in folder order (folder names without "NN_").
+    static std::vector<std::string> getCategories();
+    // platform::kNotFound when no category has the title.
+    static int getCategoryIndexByTitle(const std::string& title);
+    // Full paths in name order; empty for an index outside the categories.
+    static std::vector<std::string> getFilesListInCategory(int index);
+    static std::vector<std::string> getThumbsFilesListInCategory(int index);
+    // The thumbnails loaded; files that cannot be loaded are left out.
+    static std::vector<platform::Image> getThumbsItemsInCategory(int index);
+    // The stored pack catalogue (Library/InAppData), or none when unreadable.
+    static std::optional<std::vector<std::shared_ptr<InAppObject>>> getInAppObjects();
+    static bool storeInAppObject(const std::vector<std::shared_ptr<InAppObject>>& list);
+    // The category folders, sorted, directories only: the one list every
+    // index above refers to.
+    static std::vector<std::string> getCategoryFolders();
+
+    // ---- end of paper packs ----
 };
 
 } // namespace scribora

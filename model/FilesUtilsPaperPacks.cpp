@@ -1,0 +1,265 @@
+// The paper-pack operations of FilesUtils: the paper folder Library/InApp,
+// its category folders "NN_Title", unpacking pack archives into it, the
+// listings of categories, papers and thumbnails, and the stored catalogue.
+
+#include "model/FilesUtils.h"
+
+#include "model/InAppObject.h"
+#include "platform/archive/ZipArchive.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotFound.h"
+#include "platform/foundation/StringFormat.h"
+#include "platform/ui/Screen.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace fs = std::filesystem;
+
+namespace scribora {
+
+namespace {
+
+// The bundle's archives, in the order they are unpacked.
+constexpr const char* kBundleArchives[] = {
+    "01_Basic",
+    "02_Education",
+    "03_Lifestyle",
+    "04_Business",
+    "05_Sports",
+    "06_Games",
+    "07_Music",
+    "01_Basic_thumbs",
+    "02_Education_thumbs",
+    "03_Lifestyle_thumbs",
+    "04_Business_thumbs",
+    "05_Sports_thumbs",
+    "06_Games_thumbs",
+    "07_Music_thumbs",
+    "08_Ruled Paper_thumbs",
+    "09_Graph Paper_thumbs",
+    "10_Photo Frames_thumbs",
+    "11_Business Plus_thumbs",
+    "12_Sports Coach_thumbs",
+    "13_Paper Games_thumbs",
+    "14_Music Pro_thumbs",
+    "15_Music Extra_thumbs",
+};
+
+constexpr const char* kInAppFolderName = "InApp";
+// Beside the paper folder, so that the final rename stays on one file system.
+constexpr const char* kStagingFolderName = ".InApp-unpacking";
+constexpr const char* kCatalogueFileName = "InAppData";
+constexpr const char* kThumbMarker = "_thumb";
+constexpr const char* kHighResolutionMarker = "@2x";
+// Length of the "NN_" prefix of a category folder's name.
+constexpr std::size_t kCategoryPrefixLength = 3;
+
+std::string joined(const std::string& folder, const std::string& name) {
+    return platform::stringWithFormat("%s/%s", folder.c_str(), name.c_str());
+}
+
+bool contains(const std::string& text, const char* part) {
+    return text.find(part) != std::string::npos;
+}
+
+// Finder and archiver leftovers that are never papers.
+bool isPackJunk(const std::string& path) {
+    return contains(path, ".DS_Store") || contains(path, "__MACOSX");
+}
+
+// The paper folder's path without making it: a listing must not turn a
+// missing paper folder into an empty one that the first start then trusts.
+std::string paperFolderPath() {
+    return joined(FilesUtils::getLibraryFolder(), kInAppFolderName);
+}
+
+std::string catalogueFilePath() {
+    return joined(FilesUtils::getLibraryFolder(), kCatalogueFileName);
+}
+
+// Logs what unpacking refused or failed; true when everything it accepted is in.
+bool reportExtraction(const platform::ZipExtractResult& result, const std::string& archive) {
+    for (const std::string& name : result.refused) {
+        platform::log(
+            platform::stringWithFormat("Unsafe entry skipped: %s in %s", name.c_str(), archive.c_str()));
+    }
+    if (!result.ok) {
+        platform::log(
+            platform::stringWithFormat("Can't unpack %s: %s", archive.c_str(), result.error.c_str()));
+    }
+    return result.ok;
+}
+
+platform::ZipExtractResult extractPack(const std::string& archivePath, const std::string& folder,
+                                       bool* opened) {
+    std::string error;
+    auto archive = platform::ZipArchive::openFile(archivePath, &error);
+    *opened = archive != nullptr;
+    if (!archive) {
+        platform::log(platform::stringWithFormat("Can't open %s: %s", archivePath.c_str(), error.c_str()));
+        return {};
+    }
+    return archive->extractTo(folder, [](const std::string& name) { return !isPackJunk(name); });
+}
+
+std::vector<std::string> categoryFileList(int index, bool thumbnails) {
+    const std::vector<std::string> categories = FilesUtils::getCategoryFolders();
+    if (index < 0 || static_cast<std::size_t>(index) >= categories.size()) {
+        return {};
+    }
+    const std::string& folder = categories[static_cast<std::size_t>(index)];
+    std::vector<std::string> paths;
+    std::error_code error;
+    for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
+        const std::string name = it->path().filename().string();
+        const std::string path = joined(folder, name);
+        if (FilesUtils::isTemporaryFileName(name) || !it->is_regular_file() ||
+            contains(path, kHighResolutionMarker)) {
+            continue;
+        }
+        const bool isThumb = contains(path, kThumbMarker);
+        if (thumbnails ? isThumb : (!isThumb && !isPackJunk(path))) {
+            paths.push_back(path);
+        }
+    }
+    std::sort(paths.begin(), paths.end());
+    return paths;
+}
+
+} // namespace
+
+void FilesUtils::createAllSubcategoriesForInApp() {
+    const std::string paperFolder = paperFolderPath();
+    std::error_code error;
+    if (fs::exists(fs::symlink_status(paperFolder, error))) {
+        return;
+    }
+    // A staging folder left by an interrupted first start is started afresh.
+    const std::string staging = joined(getLibraryFolder(), kStagingFolderName);
+    fs::remove_all(staging, error);
+    for (const char* name : kBundleArchives) {
+        const auto archive = platform::Bundle::mainBundle().pathForResource(name, "zip");
+        if (!archive) {
+            platform::log(platform::stringWithFormat("Can't find pack archive: %s.zip", name));
+            continue;
+        }
+        bool opened = false;
+        reportExtraction(extractPack(*archive, staging, &opened), *archive);
+    }
+    // A damaged bundle does not mend itself, so what could be unpacked is kept.
+    fs::create_directory(staging, error);
+    fs::rename(staging, paperFolder, error);
+    if (error) {
+        platform::log(platform::stringWithFormat("Can't move the paper folder into place: %s",
+                                                 error.message().c_str()));
+    }
+}
+
+bool FilesUtils::unzipInAppArchive(const std::string& path) {
+    bool opened = false;
+    const platform::ZipExtractResult result = extractPack(path, getInAppFolder(), &opened);
+    const bool clean =
+        opened && reportExtraction(result, path) && result.refused.empty() && !result.written.empty();
+    std::error_code error;
+    if (!fs::remove(path, error) || error) {
+        if (!error) {
+            error = std::make_error_code(std::errc::no_such_file_or_directory);
+        }
+        platform::log(platform::stringWithFormat("error: %s: %s", path.c_str(), error.message().c_str()));
+    }
+    return clean;
+}
+
+std::vector<std::string> FilesUtils::getCategoryFolders() {
+    const std::string paperFolder = paperFolderPath();
+    std::vector<std::string> folders;
+    std::error_code error;
+    for (fs::directory_iterator it(paperFolder, error), end; !error && it != end; it.increment(error)) {
+        const std::string path = joined(paperFolder, it->path().filename().string());
+        std::error_code typeError;
+        if (!isPackJunk(path) && fs::is_directory(it->path(), typeError)) {
+            folders.push_back(path);
+        }
+    }
+    std::sort(folders.begin(), folders.end());
+    return folders;
+}
+
+std::vector<std::string> FilesUtils::getCategories() {
+    std::vector<std::string> titles;
+    for (const std::string& folder : getCategoryFolders()) {
+        const std::string name = fs::path(folder).filename().string();
+        titles.push_back(name.size() > kCategoryPrefixLength ? name.substr(kCategoryPrefixLength) : "");
+    }
+    return titles;
+}
+
+int FilesUtils::getCategoryIndexByTitle(const std::string& title) {
+    const std::vector<std::string> titles = getCategories();
+    const auto found = std::find(titles.begin(), titles.end(), title);
+    return found == titles.end() ? platform::kNotFound : static_cast<int>(found - titles.begin());
+}
+
+std::vector<std::string> FilesUtils::getFilesListInCategory(int index) {
+    return categoryFileList(index, false);
+}
+
+std::vector<std::string> FilesUtils::getThumbsFilesListInCategory(int index) {
+    return categoryFileList(index, true);
+}
+
+std::vector<platform::Image> FilesUtils::getThumbsItemsInCategory(int index) {
+    const double scale = platform::Screen::mainScreen().scale();
+    std::vector<platform::Image> images;
+    for (const std::string& path : getThumbsFilesListInCategory(index)) {
+        platform::Image image;
+        if (scale >= 2) {
+            // "x_thumb.png" has its sharper twin in "x_thumb@2x.png".
+            const fs::path file(path);
+            const fs::path twin = file.parent_path() /
+                                  (file.stem().string() + kHighResolutionMarker + file.extension().string());
+            image = platform::Image::fromFile(twin.string(), 2.0);
+        }
+        if (image.isNull()) {
+            image = platform::Image::fromFile(path);
+        }
+        if (!image.isNull()) {
+            images.push_back(std::move(image));
+        }
+    }
+    return images;
+}
+
+std::optional<std::vector<std::shared_ptr<InAppObject>>> FilesUtils::getInAppObjects() {
+    InAppObject::registerArchiveClass();
+    const std::string path = catalogueFilePath();
+    std::error_code error;
+    if (!fs::exists(path, error)) {
+        return std::nullopt;
+    }
+    const platform::UnarchiveResult result = platform::KeyedUnarchiver::unarchiveObjectWithFile(path);
+    const auto& list = result.root.array();
+    if (!result || !list) {
+        platform::log("Can't read the stored pack catalogue");
+        return std::nullopt;
+    }
+    std::vector<std::shared_ptr<InAppObject>> items;
+    for (const platform::ArchiveValue& value : list->items) {
+        auto item = value.objectAs<InAppObject>();
+        if (!item) {
+            platform::log("Can't read the stored pack catalogue");
+            return std::nullopt;
+        }
+        items.push_back(std::move(item));
+    }
+    return items;
+}
+
+bool FilesUtils::storeInAppObject(const std::vector<std::shared_ptr<InAppObject>>& list) {
+    return storeObject(platform::ArchiveValue::arrayOf(list), catalogueFilePath());
+}
+
+} // namespace scribora
