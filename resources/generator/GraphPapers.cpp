@@ -44,7 +44,10 @@ void millimetre(PaperCanvas& c) {
     QRectF area(24, 30, 720, 900);
     int cols = static_cast<int>(std::lround(area.width() / mm)),
         rows = static_cast<int>(std::lround(area.height() / mm));
-    for (int pass = 0; pass < 3; ++pass)
+    // On a thumbnail the millimetres would merge into a solid tint; there
+    // only the 5 and 10 mm lines show, as they do to the eye from afar.
+    int firstPass = mm * c.scale() < 2.5 ? 1 : 0;
+    for (int pass = firstPass; pass < 3; ++pass)
         for (int i = 0; i <= std::max(cols, rows); ++i) {
             int level = i % 10 == 0 ? 2 : i % 5 == 0 ? 1 : 0;
             if (level != pass)

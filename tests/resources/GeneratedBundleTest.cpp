@@ -115,6 +115,21 @@ Pack readPack(const std::string& path) {
     return pack;
 }
 
+// The archive holding a category's papers: in the bundle for the bundled
+// categories, in the packs folder for the downloadable ones.
+std::string fullPackPath(std::size_t category) {
+    const std::string& folder = categoryFolders[category];
+    if (category < bundledFullPacks)
+        return bundle() + "/" + folder + ".zip";
+    for (const auto& item : std::filesystem::directory_iterator(bundle() + "/packs")) {
+        auto archive = platform::ZipArchive::openFile(item.path().string());
+        if (archive && !archive->entryNames().empty() && archive->entryNames().front() == folder + "/")
+            return item.path().string();
+    }
+    ADD_FAILURE() << "no pack for " << folder;
+    return {};
+}
+
 } // namespace
 
 TEST(GeneratedBundleTest, HoldsTheTwentyTwoArchivesAndNoOthers) {
@@ -225,9 +240,9 @@ TEST(GeneratedBundleTest, CatalogueListsTheDownloadablePacks) {
 TEST(GeneratedBundleTest, ThumbnailsShowTheirOwnPaper) {
     // A thumbnail of another paper, or a blank one, gives itself away by its
     // overall colour; a paper other than the plain one has something drawn.
-    for (std::size_t c = 0; c < bundledFullPacks; ++c) {
+    for (std::size_t c = 0; c < categoryFolders.size(); ++c) {
         const std::string& folder = categoryFolders[c];
-        Pack papers = readPack(bundle() + "/" + folder + ".zip");
+        Pack papers = readPack(fullPackPath(c));
         Pack thumbs = readPack(bundle() + "/" + folder + "_thumbs.zip");
         for (const auto& [name, bytes] : papers.files) {
             if (name.find("@2x") != std::string::npos)
