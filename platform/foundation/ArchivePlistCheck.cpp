@@ -25,10 +25,52 @@ struct ObjectExtent {
     std::uint64_t count = 0;          // entries of a container
 };
 
+// Kept small: there is one per object of the input.
+struct ObjectState {
+    std::uint8_t mark = 0; // 0 unseen, 1 on the current path, 2 done
+    bool isString = false;
+    std::uint16_t height = 0; // containers below and including this one
+    std::uint32_t nodes = 0;  // nodes once shared parts are expanded (saturating)
+};
+
+// Reused from call to call on a thread: a fresh large block per call would
+// make malloc consolidate its free lists each time, which costs more than the
+// whole check.
+class StateScratch {
+public:
+    StateScratch() {
+        if (!inUse_) {
+            inUse_ = true;
+            states_ = &shared_;
+        } else {
+            states_ = &own_;
+        }
+    }
+    ~StateScratch() {
+        if (states_ != &shared_)
+            return;
+        if (shared_.capacity() > (1u << 20))
+            std::vector<ObjectState>().swap(shared_);
+        inUse_ = false;
+    }
+    StateScratch(const StateScratch&) = delete;
+    StateScratch& operator=(const StateScratch&) = delete;
+    std::vector<ObjectState>& states() { return *states_; }
+
+private:
+    static thread_local std::vector<ObjectState> shared_;
+    static thread_local bool inUse_;
+    std::vector<ObjectState> own_;
+    std::vector<ObjectState>* states_;
+};
+
+thread_local std::vector<ObjectState> StateScratch::shared_;
+thread_local bool StateScratch::inUse_ = false;
+
 class Checker {
 public:
     Checker(std::span<const std::uint8_t> bytes, const BinaryPlistLimits& limits)
-        : bytes_(bytes), limits_(limits) {}
+        : bytes_(bytes), limits_(limits), states_(scratch_.states()) {}
 
     std::optional<std::string> run() {
         if (bytes_.size() < headerSize + 1 + trailerSize || std::memcmp(bytes_.data(), "bplist00", 8) != 0)
@@ -52,14 +94,9 @@ public:
     }
 
 private:
-    struct State {
-        std::uint8_t mark = 0;    // 0 unseen, 1 on the current path, 2 done
-        std::uint32_t height = 0; // containers below and including this one
-        std::uint64_t nodes = 0;  // nodes once shared parts are expanded
-        ObjectExtent extent;
-    };
+    using State = ObjectState;
 
-    std::optional<std::string> describe(std::uint64_t object) {
+    std::optional<std::string> describe(std::uint64_t object, ObjectExtent& extent) {
         const std::uint64_t offset =
             readBigEndian(bytes_.data() + offsetTable_ + object * offsetSize_, offsetSize_);
         if (offset < headerSize || offset >= offsetTable_)
@@ -68,7 +105,6 @@ private:
         const unsigned type = marker >> 4;
         const unsigned info = marker & 0x0f;
         std::uint64_t position = offset + 1;
-        ObjectExtent& extent = states_[object].extent;
         auto fits = [&](std::uint64_t length) { return length <= offsetTable_ - position; };
 
         switch (type) {
@@ -119,8 +155,17 @@ private:
                                                  : 1;
         if (count > (offsetTable_ - position) / unit)
             return "object longer than the data";
-        if (type == 0x5 || type == 0x6)
+        if (type == 0x5 || type == 0x6) {
             extent.kind = ObjectExtent::Kind::String;
+            // libplist aborts the process on a NUL character inside a text.
+            const std::uint8_t* text = bytes_.data() + position;
+            if (type == 0x5 && std::memchr(text, 0, count))
+                return "text with a NUL character";
+            for (std::uint64_t i = 0; type == 0x6 && i < count; ++i) {
+                if (text[2 * i] == 0 && text[2 * i + 1] == 0)
+                    return "text with a NUL character";
+            }
+        }
         if (type == 0xA || type == 0xD) {
             extent.kind = type == 0xA ? ObjectExtent::Kind::Array : ObjectExtent::Kind::Dictionary;
             extent.firstReference = position;
@@ -135,25 +180,32 @@ private:
 
     // Depth-first without recursion; each object is described and summed once.
     std::optional<std::string> walk(std::uint64_t top) {
-        const std::uint64_t nodeLimit = std::max<std::uint64_t>(
-            limits_.minimumNodeAllowance, 2 * static_cast<std::uint64_t>(bytes_.size()));
+        const std::uint64_t nodeLimit =
+            std::min<std::uint64_t>(0xfffffffe, std::max<std::uint64_t>(limits_.minimumNodeAllowance,
+                                                                        2 * std::uint64_t{bytes_.size()}));
         struct Frame {
             std::uint64_t object;
             std::uint64_t next; // next reference to follow
+            ObjectExtent extent;
         };
         std::vector<Frame> path;
+        auto addNodes = [&](State& state, std::uint64_t nodes) {
+            state.nodes = static_cast<std::uint32_t>(std::min(nodeLimit + 1, state.nodes + nodes));
+        };
+        // Describes an unseen object; a container goes on the path.
         auto enter = [&](std::uint64_t object) -> std::optional<std::string> {
-            if (auto error = describe(object))
+            ObjectExtent extent;
+            if (auto error = describe(object, extent))
                 return error;
             State& state = states_[object];
             state.nodes = 1;
-            if (state.extent.kind == ObjectExtent::Kind::Array ||
-                state.extent.kind == ObjectExtent::Kind::Dictionary) {
+            state.isString = extent.kind == ObjectExtent::Kind::String;
+            if (extent.kind == ObjectExtent::Kind::Array || extent.kind == ObjectExtent::Kind::Dictionary) {
                 if (path.size() >= limits_.maximumDepth)
                     return "nesting too deep";
                 state.mark = 1;
                 state.height = 1;
-                path.push_back({object, 0});
+                path.push_back({object, 0, extent});
             } else {
                 state.mark = 2;
             }
@@ -164,47 +216,44 @@ private:
         while (!path.empty()) {
             Frame& frame = path.back();
             State& parent = states_[frame.object];
-            if (frame.next == parent.extent.count) {
+            if (frame.next == frame.extent.count) {
                 parent.mark = 2;
                 path.pop_back();
-                if (!path.empty()) {
-                    State& above = states_[path.back().object];
-                    above.height = std::max(above.height, parent.height + 1);
-                    above.nodes = std::min(nodeLimit + 1, above.nodes + parent.nodes);
-                }
                 if (parent.nodes > nodeLimit)
                     return "too many nodes once shared parts are expanded";
+                if (!path.empty()) {
+                    State& above = states_[path.back().object];
+                    above.height = std::max<std::uint16_t>(above.height, parent.height + 1);
+                    addNodes(above, parent.nodes);
+                }
                 continue;
             }
             const std::uint64_t index = frame.next++;
-            const std::uint64_t child = reference(parent.extent, index);
+            const std::uint64_t child = reference(frame.extent, index);
+            const bool isKey =
+                frame.extent.kind == ObjectExtent::Kind::Dictionary && index < frame.extent.count / 2;
             if (child >= objectCount_)
                 return "reference outside the object table";
             State& state = states_[child];
-            const bool isKey =
-                parent.extent.kind == ObjectExtent::Kind::Dictionary && index < parent.extent.count / 2;
             if (state.mark == 1)
                 return "reference cycle";
             if (state.mark == 0) {
-                const std::uint64_t parentObject = frame.object;
-                if (auto error = enter(child))
+                if (auto error = enter(child)) // may move path's frames
                     return error;
-                if (isKey && state.extent.kind != ObjectExtent::Kind::String)
+                if (isKey && !state.isString)
                     return "dictionary key that is not a string";
-                if (state.mark == 1)
-                    continue; // a container: summed when it is left
-                State& owner = states_[parentObject];
-                owner.nodes = std::min(nodeLimit + 1, owner.nodes + 1);
+                if (state.mark == 2)
+                    addNodes(parent, 1); // a container is summed when it is left
                 continue;
             }
             // Seen before: a shared part, expanded again by the parser.
-            if (isKey && state.extent.kind != ObjectExtent::Kind::String)
+            if (isKey && !state.isString)
                 return "dictionary key that is not a string";
             if (path.size() + state.height > limits_.maximumDepth)
                 return "nesting too deep";
             if (state.height > 0)
-                parent.height = std::max(parent.height, state.height + 1);
-            parent.nodes = std::min(nodeLimit + 1, parent.nodes + state.nodes);
+                parent.height = std::max<std::uint16_t>(parent.height, state.height + 1);
+            addNodes(parent, state.nodes);
             if (parent.nodes > nodeLimit)
                 return "too many nodes once shared parts are expanded";
         }
@@ -217,7 +266,8 @@ private:
     unsigned referenceSize_ = 0;
     std::uint64_t objectCount_ = 0;
     std::uint64_t offsetTable_ = 0;
-    std::vector<State> states_;
+    StateScratch scratch_;
+    std::vector<State>& states_;
 };
 
 } // namespace

@@ -4,7 +4,8 @@
 // time quadratic in the nesting depth, and copies a shared container once per
 // reference (so a few hundred bytes can expand into billions of nodes). This
 // check walks the object table without recursion and rejects what would
-// trip any of these, as well as references and lengths outside the bytes.
+// trip any of these, texts holding a NUL character (on which libplist aborts),
+// and references and lengths outside the bytes.
 
 #include <cstddef>
 #include <cstdint>

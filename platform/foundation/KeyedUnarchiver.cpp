@@ -140,15 +140,60 @@ struct KeyedUnarchiver::ResolvedClass {
     std::string name;
 };
 
+namespace {
+
+struct ObjectEntry {
+    plist_t node;
+    // Unread, being read (a reference back to it is a cycle), or one more
+    // than its index in the decoded values.
+    std::uint32_t slot;
+};
+
+struct DecodeTables {
+    std::vector<ObjectEntry> objects; // "$objects", indexed once
+    std::vector<ArchiveValue> decoded;
+};
+
+// The tables are reused from call to call on a thread (unless a decode
+// function reads another archive meanwhile): fresh large blocks per call make
+// malloc consolidate its free lists each time, a cost as large as the reading.
+class DecodeTablesLease {
+public:
+    DecodeTablesLease() : tables_(inUse_ ? &own_ : &shared_) { inUse_ = true; }
+    ~DecodeTablesLease() {
+        tables_->objects.clear();
+        tables_->decoded.clear();
+        if (tables_ != &shared_)
+            return;
+        if (shared_.objects.capacity() > (1u << 20))
+            shared_ = DecodeTables();
+        inUse_ = false;
+    }
+    DecodeTablesLease(const DecodeTablesLease&) = delete;
+    DecodeTablesLease& operator=(const DecodeTablesLease&) = delete;
+    DecodeTables& tables() { return *tables_; }
+
+private:
+    static thread_local DecodeTables shared_;
+    static thread_local bool inUse_;
+    DecodeTables own_;
+    DecodeTables* tables_;
+};
+
+thread_local DecodeTables DecodeTablesLease::shared_;
+thread_local bool DecodeTablesLease::inUse_ = false;
+
+} // namespace
+
 struct KeyedUnarchiver::State {
     using Uid = std::uint64_t;
 
+    // Declared first: the values decoded hold no libplist nodes, but the
+    // tables point into the tree, so the tree goes last.
     PlistHandle plist;
-    std::vector<plist_t> objects; // "$objects", indexed once
-    // Per object: unread, being read (a reference back to it is a cycle), or
-    // one more than its index in decoded.
-    std::vector<std::uint32_t> slots;
-    std::vector<ArchiveValue> decoded;
+    DecodeTablesLease lease;
+    std::vector<ObjectEntry>& objects = lease.tables().objects;
+    std::vector<ArchiveValue>& decoded = lease.tables().decoded;
     std::shared_ptr<const ArchiveClassRegistry::Table> classes;
     std::unordered_map<Uid, ResolvedClass> resolvedClasses;
     plist_t current = nullptr;
@@ -161,8 +206,6 @@ UnarchiveResult KeyedUnarchiver::unarchiveObjectWithData(std::span<const std::ui
         return {{}, "archive too large"};
     if (auto problem = checkBinaryPlist(bytes))
         return {{}, "not a readable property list: " + *problem};
-    if (!binaryPlistLooksSafe(bytes))
-        return {{}, "not a readable property list: text that the parser cannot take"};
     auto state = std::make_unique<State>();
     plist_t root = nullptr;
     plist_from_bin(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()),
@@ -193,10 +236,9 @@ UnarchiveResult KeyedUnarchiver::unarchiveObjectWithData(std::span<const std::ui
         plist_array_next_item(objects, iterator, &item);
         if (!item)
             break;
-        state->objects.push_back(item);
+        state->objects.push_back({item, slotUnread});
     }
     std::free(iterator);
-    state->slots.assign(state->objects.size(), slotUnread);
     state->classes = registry.snapshot();
     state->current = top;
 
@@ -261,14 +303,14 @@ ArchiveValue KeyedUnarchiver::decodeReference(std::uint64_t uid) {
         failWithError("reference outside the archive's objects");
         return {};
     }
-    plist_t node = state.objects[uid];
+    plist_t node = state.objects[uid].node;
     if (plist_get_node_type(node) != PLIST_DICT) {
         if (auto scalar = scalarOf(node))
             return std::move(*scalar);
         failWithError("object of an unknown kind");
         return {};
     }
-    const std::uint32_t slot = state.slots[uid];
+    const std::uint32_t slot = state.objects[uid].slot;
     if (slot == slotReading) {
         failWithError("reference cycle between objects");
         return {};
@@ -283,7 +325,7 @@ ArchiveValue KeyedUnarchiver::decodeReference(std::uint64_t uid) {
     if (!resolved)
         return {};
 
-    state.slots[uid] = slotReading;
+    state.objects[uid].slot = slotReading;
     plist_t previous = state.current;
     state.current = node;
     ++state.depth;
@@ -293,7 +335,7 @@ ArchiveValue KeyedUnarchiver::decodeReference(std::uint64_t uid) {
     if (failed())
         return {};
     state.decoded.push_back(value);
-    state.slots[uid] = static_cast<std::uint32_t>(state.decoded.size());
+    state.objects[uid].slot = static_cast<std::uint32_t>(state.decoded.size());
     return value;
 }
 
@@ -308,11 +350,12 @@ const KeyedUnarchiver::ResolvedClass* KeyedUnarchiver::resolveClass(void* object
     plist_get_uid_val(reference, &uid);
     if (auto found = state.resolvedClasses.find(uid); found != state.resolvedClasses.end())
         return &found->second;
-    if (uid == 0 || uid >= state.objects.size() || plist_get_node_type(state.objects[uid]) != PLIST_DICT) {
+    if (uid == 0 || uid >= state.objects.size() ||
+        plist_get_node_type(state.objects[uid].node) != PLIST_DICT) {
         failWithError("object whose class is not a class description");
         return nullptr;
     }
-    plist_t classNode = state.objects[uid];
+    plist_t classNode = state.objects[uid].node;
     plist_t nameNode = plist_dict_get_item(classNode, keyClassName);
     if (!nameNode || plist_get_node_type(nameNode) != PLIST_STRING) {
         failWithError("class description without a name");
@@ -495,7 +538,7 @@ void* KeyedUnarchiver::numberNode(std::string_view key) {
         plist_get_uid_val(node, &uid);
         if (uid == 0)
             return nullptr;
-        node = uid < state_->objects.size() ? state_->objects[uid] : nullptr;
+        node = uid < state_->objects.size() ? state_->objects[uid].node : nullptr;
     }
     if (!node || !isNumberNode(node)) {
         failWithError(wrongKindMessage(key));
@@ -549,8 +592,8 @@ std::optional<std::string> KeyedUnarchiver::decodeString(std::string_view key) {
         std::uint64_t uid = 0;
         plist_get_uid_val(node, &uid);
         if (uid > 0 && uid < state_->objects.size() &&
-            plist_get_node_type(state_->objects[uid]) == PLIST_STRING)
-            return stringOf(state_->objects[uid]);
+            plist_get_node_type(state_->objects[uid].node) == PLIST_STRING)
+            return stringOf(state_->objects[uid].node);
     }
     ArchiveValue value = decodeObject(key);
     if (value.isNone())

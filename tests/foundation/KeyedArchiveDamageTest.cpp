@@ -281,6 +281,7 @@ TEST_F(KeyedArchiveDamage, PropertyListsThatWouldRunAwayAreRefused) {
     BinaryPlistBuilder nul;
     nul.add(BinaryPlistBuilder::array({1}));
     nul.add(BinaryPlistBuilder::ascii(std::string_view("a\0b", 3)));
+    EXPECT_EQ(checkBinaryPlist(nul.build(0)), "text with a NUL character");
     EXPECT_FALSE(read(nul.build(0)));
 
     BinaryPlistBuilder badKey;

@@ -454,3 +454,28 @@ TEST_F(KeyedArchiveRoundTrip, SharedRegistryAndFilesWrittenAtomically) {
         KeyedArchiver::archiveRootObject(ArchiveValue(makeNotebook(1)), folder.path() + "/missing/x"));
     EXPECT_FALSE(KeyedUnarchiver::unarchiveObjectWithFile(folder.path() + "/missing/x"));
 }
+
+TEST_F(KeyedArchiveRoundTrip, DecoderMayReadAnotherArchiveWhileReading) {
+    // As a settings object holding an archived dictionary as data would.
+    auto inner = KeyedArchiver::archivedDataWithRootObject(ArchiveValue(makeNotebook(2)));
+    ASSERT_TRUE(inner);
+    auto probe = std::make_shared<Probe>();
+    probe->encode = [&](KeyedArchiver& coder) {
+        coder.encodeData(*inner, "Inner");
+        coder.encodeString("after", "After");
+    };
+    std::shared_ptr<SampleNote> innerNote;
+    std::optional<std::string> after;
+    registry_.registerClass("Probe", [&](KeyedUnarchiver& coder) {
+        auto result = KeyedUnarchiver::unarchiveObjectWithData(*coder.decodeData("Inner"), registry_);
+        innerNote = result.root.objectAs<SampleNote>();
+        after = coder.decodeString("After");
+        return std::make_shared<Probe>();
+    });
+    auto result = roundTrip(ArchiveValue(probe));
+    ASSERT_TRUE(result) << result.error;
+    ASSERT_TRUE(innerNote);
+    EXPECT_EQ(innerNote->pages.size(), 2u);
+    EXPECT_EQ(innerNote->currentPage, innerNote->pages[1]);
+    EXPECT_EQ(after, "after");
+}
