@@ -9,6 +9,8 @@ namespace platform {
 
 namespace {
 
+thread_local std::optional<ViewRenderer::Values> renderingValues;
+
 AffineTransform toSuperview(const PresentationValues& v) {
     AffineTransform m = AffineTransform::translation(-v.bounds.origin.x - v.bounds.size.width / 2,
                                                      -v.bounds.origin.y - v.bounds.size.height / 2);
@@ -94,11 +96,20 @@ private:
 
 } // namespace
 
+std::optional<ViewRenderer::Values> ViewRenderer::currentValues() { return renderingValues; }
+
 void ViewRenderer::render(const View& root, GraphicsContext& context, Values values, double now) {
     if (root.isHidden()) {
         return;
     }
     Walker walker(context, values, now);
+    // Restored afterwards: a view may render another tree while drawing.
+    const auto outerValues = renderingValues;
+    renderingValues = values;
+    struct Restore {
+        std::optional<Values> values;
+        ~Restore() { renderingValues = values; }
+    } restore{outerValues};
     PresentationValues v = walker.valuesOf(root);
     if (v.alpha <= 0) {
         return;

@@ -4,6 +4,8 @@
 // radius), its own drawing (drawRect), its subviews (clipped when it clips to
 // its bounds) and its border on top, faded by its alpha.
 
+#include <optional>
+
 namespace platform {
 
 class GraphicsContext;
@@ -18,6 +20,11 @@ public:
 
     // Draws `root` with its bounds' origin at the context's current origin.
     static void render(const View& root, GraphicsContext& context, Values values, double now);
+
+    // The values of the render under way on this thread, if any. Content that
+    // only the screen shows (a GL drawable) draws itself for Presentation
+    // renders and stays out of image and PDF renders, as on the platform.
+    static std::optional<Values> currentValues();
 };
 
 } // namespace platform

@@ -1,0 +1,472 @@
+#include "editor/PaintLayer.h"
+
+#include "editor/PaintLayerCanvas.h"
+#include "editor/ToolsManager.h"
+#include "model/Note.h"
+#include "model/NotesManager.h"
+#include "model/Page.h"
+#include "model/StoreElement.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StringFormat.h"
+#include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Event.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/ViewRenderer.h"
+
+#include <cmath>
+
+namespace scribora {
+
+using platform::Image;
+using platform::Point;
+using platform::Rect;
+
+const char* const PaintLayer::kUserWantsToShareNotification = "UserWantsToShare";
+const char* const PaintLayer::kDisableTurnButtonsNotification = "DisableTurnButtons";
+const char* const PaintLayer::kEnableTurnButtonsNotification = "EnableTurnButtons";
+
+namespace {
+
+void post(const char* name, platform::NotificationObject object = {}) {
+    platform::NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
+}
+
+int pixelsOf(double points, double scale) {
+    return int(std::floor(points * scale + 1e-6));
+}
+
+std::shared_ptr<Page> currentPage() {
+    auto note = NotesManager::sharedNotesManager().currentNote();
+    return note ? note->currentPage() : nullptr;
+}
+
+} // namespace
+
+std::shared_ptr<PaintLayer> PaintLayer::create(const Rect& frame) {
+    return create(frame, currentPage());
+}
+
+std::shared_ptr<PaintLayer> PaintLayer::create(const Rect& frame, std::shared_ptr<Page> page) {
+    return View::create<PaintLayer>(frame, std::move(page));
+}
+
+double PaintLayer::drawingScaleFor(double screenScale, const std::string& systemVersion) {
+    using platform::Device;
+    const bool fiveX = Device::compareVersions(systemVersion, "5.0") >= 0 &&
+                       Device::compareVersions(systemVersion, "6.0") < 0;
+    return fiveX && screenScale == 2.0 ? 1.5 : screenScale;
+}
+
+PaintLayer::PaintLayer(const Rect& frame, std::shared_ptr<Page> page)
+    : View(frame), writer_(std::make_unique<SnapshotWriter>()), page_(std::move(page)) {}
+
+void PaintLayer::didCreate() {
+    setAutoresizesSubviews(true);
+    setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight);
+
+    // Every other surface commits its drawing; this one is not listening yet.
+    post(kUserWantsToShareNotification, false);
+    auto self = std::static_pointer_cast<PaintLayer>(shared_from_this());
+    platform::NotificationCenter::defaultCenter().addObserver(self, &PaintLayer::userWantsToShare,
+                                                              kUserWantsToShareNotification);
+
+    setOpaque(false);
+    screenScale_ = platform::Screen::mainScreen().scale();
+    drawingScale_ = drawingScaleFor(screenScale_, platform::Device::currentDevice().systemVersion());
+    canvas_ = PaintLayerCanvas::create(bounds().size, drawingScale_);
+
+    storeElement_ = findStoredElements();
+    loadStoredPainting();
+
+    if (ToolsManager::sharedToolsManager().isProcessing()) {
+        return;
+    }
+    post(PaintUndoHistory::kEnableUndoButtonNotification, false);
+    post(PaintUndoHistory::kEnableRedoButtonNotification, false);
+    // The drawing as loaded: the base of the history, not a change to commit.
+    queueSnapshot(false, false);
+}
+
+PaintLayer::~PaintLayer() {
+    platform::NotificationCenter::defaultCenter().removeObserver(this);
+    stroke_.clear();
+    if (canvas_) {
+        erase();
+        canvas_.reset();
+    }
+    storeElementContent();
+    storeElement_.reset();
+    history_.clearStack();
+}
+
+int PaintLayer::backingWidth() const {
+    return canvas_ ? canvas_->backingWidth() : 0;
+}
+int PaintLayer::backingHeight() const {
+    return canvas_ ? canvas_->backingHeight() : 0;
+}
+
+void PaintLayer::userWantsToShare(const platform::Notification&) {
+    storeElementContent();
+}
+
+std::shared_ptr<StoreElement> PaintLayer::findStoredElements() {
+    if (!page_) {
+        return nullptr;
+    }
+    for (const auto& element : page_->elements()) {
+        if (element && element->elementType() == StoreElement::Painting) {
+            return element;
+        }
+    }
+    auto element = std::make_shared<StoreElement>();
+    element->setElementType(StoreElement::Painting);
+    element->setElementFrame(frame());
+    page_->addElement(element);
+    return element;
+}
+
+void PaintLayer::loadStoredPainting() {
+    if (!canvas_ || !storeElement_ || !storeElement_->contentFileName()) {
+        return;
+    }
+    const auto path = storeElement_->contentFilePath();
+    const auto data = path ? platform::readWholeFile(*path) : std::nullopt;
+    if (!data) {
+        platform::log("PaintLayer: the stored painting " + *storeElement_->contentFileName() +
+                      " cannot be read; the page starts empty");
+        return;
+    }
+    drawPageData(*data, "stored painting " + *storeElement_->contentFileName());
+}
+
+bool PaintLayer::drawPageData(const std::vector<std::uint8_t>& data, const std::string& what) {
+    const Rect area = bounds();
+    // Written at another drawing scale (a system update changes it): scaled
+    // to the drawable rather than read beyond its length.
+    for (double scale : {drawingScale_, 1.0, 1.5, 2.0}) {
+        const int width = pixelsOf(area.width(), scale), height = pixelsOf(area.height(), scale);
+        if (data.size() == std::size_t(width) * std::size_t(height) * 4) {
+            const bool drawn = canvas_->drawData(data.data(), data.size(), width, height, area);
+            if (drawn) {
+                present();
+            }
+            return drawn;
+        }
+    }
+    platform::log(platform::stringWithFormat("PaintLayer: %s skipped, %zu bytes fit no %g x %g page",
+                                             what.c_str(), data.size(), area.width(), area.height()));
+    return false;
+}
+
+void PaintLayer::drawMarkerData(const std::vector<std::uint8_t>& data, const Rect& inRect) {
+    if (!canvas_) {
+        return;
+    }
+    canvas_->drawData(data.data(), data.size(), pixelsOf(bounds().width(), screenScale_),
+                      pixelsOf(bounds().height(), screenScale_), inRect);
+}
+
+void PaintLayer::presentRenderBuffer() {
+    present();
+    storeHistoryWithChangingButtons(true);
+    markPageDrawn();
+}
+
+void PaintLayer::drawiOS5Data(const std::vector<std::uint8_t>& data, const Rect& inRect) {
+    if (!canvas_) {
+        return;
+    }
+    if (canvas_->drawData(data.data(), data.size(), backingWidth(), backingHeight(), inRect)) {
+        present();
+    }
+}
+
+Image PaintLayer::cutArea(const Rect& area) {
+    Image image = duplicateArea(area);
+    const double h = bounds().height();
+    eraseLayerInRect(Rect(area.minX(), h - (area.minY() + area.height()), area.width(), area.height()));
+    storeHistoryWithChangingButtons(true);
+    return image;
+}
+
+Image PaintLayer::duplicateArea(const Rect& area) {
+    const double s = drawingScale_;
+    const double left = std::round(area.minX() * s), bottom = std::round(area.minY() * s);
+    return snapshotForRect(
+        Rect(left, bottom, std::round(area.maxX() * s) - left, std::round(area.maxY() * s) - bottom));
+}
+
+void PaintLayer::deleteArea(const Rect& area) {
+    eraseLayerInRect(area);
+    storeHistoryWithChangingButtons(true);
+}
+
+void PaintLayer::drawImage(const Image& image, const Rect& inRect, bool withUndoStorage) {
+    if (canvas_ && canvas_->drawImage(image, inRect)) {
+        present();
+    }
+    if (withUndoStorage) {
+        storeHistoryWithChangingButtons(true);
+    }
+}
+
+void PaintLayer::eraseLayerInRect(const Rect& rect) {
+    if (!canvas_) {
+        return;
+    }
+    canvas_->eraseRect(rect);
+    present();
+}
+
+Image PaintLayer::snapshotForRect(const Rect& pixels, bool) {
+    if (!canvas_) {
+        return Image();
+    }
+    const int x = int(std::lround(pixels.minX())), y = int(std::lround(pixels.minY()));
+    const int width = int(std::lround(pixels.width())), height = int(std::lround(pixels.height()));
+    if (x == 0 && y == 0 && width == backingWidth() && height == backingHeight()) {
+        const auto whole = currentPixels();
+        return whole ? Image::fromRawRGBA(*whole, width, height, drawingScale_) : Image();
+    }
+    const auto data = canvas_->readPixels(x, y, width, height);
+    return data.empty() ? Image() : Image::fromRawRGBA(data, width, height, drawingScale_);
+}
+
+SnapshotPixels PaintLayer::currentPixels() {
+    if (!canvas_) {
+        return nullptr;
+    }
+    if (!readBack_ || readBackGeneration_ != canvas_->generation()) {
+        auto pixels = canvas_->readPixels();
+        readBack_ =
+            pixels.empty() ? nullptr : std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels));
+        readBackGeneration_ = canvas_->generation();
+    }
+    return readBack_;
+}
+
+void PaintLayer::clear() {
+    if (canvas_) {
+        canvas_->clear();
+    }
+}
+
+void PaintLayer::erase() {
+    clear();
+    present();
+}
+
+void PaintLayer::present() {
+    setNeedsDisplay();
+}
+
+void PaintLayer::drawRect(platform::GraphicsContext& context, const Rect&) {
+    if (!canvas_ || platform::ViewRenderer::currentValues() != platform::ViewRenderer::Values::Presentation) {
+        return;
+    }
+    if (shownImage_.isNull() || shownGeneration_ != canvas_->generation()) {
+        const auto pixels = currentPixels();
+        shownImage_ =
+            pixels ? Image::fromRawRGBA(*pixels, backingWidth(), backingHeight(), drawingScale_) : Image();
+        shownGeneration_ = canvas_->generation();
+    }
+    if (!shownImage_.isNull()) {
+        context.drawImage(shownImage_, bounds());
+    }
+}
+
+void PaintLayer::storeElementContent() {
+    if (!lastContentFilePath_) {
+        return;
+    }
+    if (storeElement_) {
+        storeElement_->setElementContent(*lastContentFilePath_);
+    }
+    lastContentFilePath_.reset();
+}
+
+void PaintLayer::markPageDrawn() {
+    if (page_) {
+        page_->setClearPage(false);
+    }
+}
+
+// Undo history
+
+void PaintLayer::storeHistoryWithChangingButtons(bool changingButtons) {
+    queueSnapshot(changingButtons, true);
+}
+
+void PaintLayer::queueSnapshot(bool changingButtons, bool commits) {
+    if (!canvas_) {
+        return; // nothing to snapshot
+    }
+    post(kDisableTurnButtonsNotification);
+    queueCount_ += 1;
+    auto item = history_.createHistoryItem();
+    history_.addOperation(item);
+    // Read now, so the snapshot holds the drawing as it is when queued.
+    auto pixels = currentPixels();
+    knownState_ = pixels;
+    auto self = std::static_pointer_cast<PaintLayer>(shared_from_this());
+    writer_->write(std::move(pixels), item->filePath,
+                   [self = std::move(self), item, changingButtons, commits](bool written) {
+                       self->snapshotWritten(item, written, changingButtons, commits);
+                   });
+}
+
+void PaintLayer::snapshotWritten(const std::shared_ptr<HistoryItem>& item, bool written, bool changingButtons,
+                                 bool commits) {
+    item->state = written ? HistoryItem::State::written : HistoryItem::State::failed;
+    if (written && commits) {
+        lastContentFilePath_ = item->filePath;
+    }
+    if (changingButtons) {
+        post(PaintUndoHistory::kEnableUndoButtonNotification, true);
+    }
+    queueCount_ -= 1;
+    if (queueCount_ == 0) {
+        post(kEnableTurnButtonsNotification);
+    }
+}
+
+SnapshotPixels PaintLayer::readHistoryItem(const HistoryItem& item) const {
+    if (item.state != HistoryItem::State::written) {
+        platform::log("PaintLayer: snapshot " + item.filePath + " was not written; undo and redo stop there");
+        return nullptr;
+    }
+    auto data = platform::readWholeFile(item.filePath);
+    if (!data || data->size() != canvas_->byteCount()) {
+        platform::log("PaintLayer: snapshot " + item.filePath + " cannot be read; undo and redo stop there");
+        return nullptr;
+    }
+    return std::make_shared<const std::vector<std::uint8_t>>(std::move(*data));
+}
+
+void PaintLayer::showHistoryItem(const HistoryItem& item, SnapshotPixels data) {
+    clear();
+    drawiOS5Data(*data, bounds());
+    knownState_ = std::move(data);
+    // The page names a copy of what is shown.
+    lastContentFilePath_ = item.filePath;
+    storeElementContent();
+}
+
+void PaintLayer::undo() {
+    if (queueCount_ > 0 || !canvas_) {
+        return;
+    }
+    auto item = history_.peekUndo();
+    auto data = item ? readHistoryItem(*item) : nullptr;
+    if (!data) {
+        return;
+    }
+    history_.getHistoryItemForUndo();
+    showHistoryItem(*item, std::move(data));
+    post(PaintUndoHistory::kEnableRedoButtonNotification, true);
+}
+
+void PaintLayer::redo() {
+    if (queueCount_ > 0 || !canvas_) {
+        return;
+    }
+    auto item = history_.peekRedo();
+    auto data = item ? readHistoryItem(*item) : nullptr;
+    if (!data) {
+        return;
+    }
+    history_.getHistoryItemForRedo();
+    showHistoryItem(*item, std::move(data));
+    post(PaintUndoHistory::kEnableUndoButtonNotification, true);
+}
+
+// Eraser strokes
+
+void PaintLayer::touchesBegan(const platform::TouchSet&, const platform::Event&) {
+    // The stroke's tool and brush hold until it ends, whatever changes meanwhile.
+    auto& tools = ToolsManager::sharedToolsManager();
+    stroke_.begin(tools.selectedToolType());
+    strokeBrush_ =
+        Brush::forTool(tools.selectedToolType(), tools.getToolColor().value_or(platform::Color::white()),
+                       tools.getToolSize());
+}
+
+void PaintLayer::touchesMoved(const platform::TouchSet& touches, const platform::Event&) {
+    if (queueCount_ > kMaximumPendingSnapshots) {
+        return;
+    }
+    const auto touch = touches.anyObject();
+    if (!touch) {
+        return;
+    }
+    location_ = touch->locationInView(this);
+    const bool smoothing = stroke_.storedPoints().size() >= 3;
+    if (!stroke_.addMovePoint(location_) || !smoothing) {
+        return;
+    }
+    const auto points = stroke_.calculateSmoothLinePoints();
+    if (!points.empty()) {
+        renderSmoothedLine(points);
+    }
+}
+
+void PaintLayer::touchesEnded(const platform::TouchSet& touches, const platform::Event&) {
+    if (queueCount_ > kMaximumPendingSnapshots) {
+        return;
+    }
+    const auto touch = touches.anyObject();
+    if (!touch) {
+        return;
+    }
+    location_ = touch->locationInView(this);
+    const bool tap = stroke_.storedPoints().size() < 2;
+    stroke_.addEndPoint(location_);
+    if (tap) {
+        const auto points = stroke_.calculateSmoothLinePoints();
+        if (!points.empty()) {
+            renderSmoothedLine(points);
+        }
+    }
+    stroke_.clear();
+    storeHistoryWithChangingButtons(true);
+    wasDrawing_ = false;
+}
+
+void PaintLayer::touchesCancelled(const platform::TouchSet&, const platform::Event&) {
+    if (wasDrawing_) {
+        wasDrawing_ = false;
+        clear();
+        if (knownState_ && canvas_) {
+            drawiOS5Data(*knownState_, bounds());
+        } else {
+            present();
+        }
+    }
+    stroke_.clear();
+}
+
+void PaintLayer::renderSmoothedLine(const std::vector<Point>& points) {
+    if (!canvas_) {
+        return;
+    }
+    if (!knownState_) {
+        // No snapshot yet (a surface made for rendering): what a cancel goes back to.
+        knownState_ = currentPixels();
+    }
+    // The first point repeats the previous batch's last one.
+    std::vector<Point> pixels;
+    pixels.reserve(points.size());
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        pixels.push_back({points[i].x * drawingScale_, points[i].y * drawingScale_});
+    }
+    canvas_->drawPoints(pixels, strokeBrush_);
+    present();
+    wasDrawing_ = true;
+    markPageDrawn();
+}
+
+} // namespace scribora

@@ -1,0 +1,168 @@
+#pragma once
+// The painting surface of one page view: the page's finished drawing in a GL
+// drawable of its own. It loads the page's stored painting, draws eraser
+// strokes from touches, composites the pen and marker strokes the live stroke
+// overlay hands over, serves the selection's area operations, reads its
+// pixels back, keeps the undo history of whole-surface snapshots and commits
+// the newest snapshot to the page's painting element.
+//
+// Two scales meet here: data handed over by the overlay is at the screen's
+// scale; the drawable, snapshots, stored paintings and read-backs are at the
+// drawing scale. Pixel data is raw premultiplied RGBA, bottom row first.
+//
+// The surface works on its own page: the page current when it was made.
+// Snapshots are read on the main thread when queued and written in the
+// background in order; a queued snapshot keeps the surface alive until its
+// write has completed. Without a GL context the surface draws nothing and
+// keeps no history, and the editor goes on.
+
+#include "editor/PaintLayerCanvas.h"
+#include "editor/PaintLayerStroke.h"
+#include "editor/PaintUndoHistory.h"
+#include "editor/SnapshotWriter.h"
+#include "platform/graphics/Image.h"
+#include "platform/ui/View.h"
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace platform {
+struct Notification;
+}
+
+namespace scribora {
+
+class Page;
+class StoreElement;
+
+class PaintLayer : public platform::View {
+public:
+    static const char* const kUserWantsToShareNotification;   // "UserWantsToShare"
+    static const char* const kDisableTurnButtonsNotification; // "DisableTurnButtons"
+    static const char* const kEnableTurnButtonsNotification;  // "EnableTurnButtons"
+    // Strokes and undo are refused while more snapshots than this are pending.
+    static constexpr int kMaximumPendingSnapshots = 4;
+
+    // A surface for the current notebook's current page.
+    static std::shared_ptr<PaintLayer> create(const platform::Rect& frame);
+    // A surface for the given page.
+    static std::shared_ptr<PaintLayer> create(const platform::Rect& frame, std::shared_ptr<Page> page);
+    // The screen's scale, except 1.5 on a system 5.x with a screen scale of 2.
+    static double drawingScaleFor(double screenScale, const std::string& systemVersion);
+
+    // Use create(): the surface sets itself up once it is shared.
+    PaintLayer(const platform::Rect& frame, std::shared_ptr<Page> page);
+    ~PaintLayer() override;
+
+    // Stroke hand-over from the live stroke overlay: its whole bitmap at the
+    // screen's scale, drawn over the rectangle without presenting; then
+    // presentRenderBuffer presents, queues a snapshot and marks the page drawn.
+    void drawMarkerData(const std::vector<std::uint8_t>& data, const platform::Rect& inRect);
+    void presentRenderBuffer();
+    // Data of the whole drawable at the drawing scale, drawn and presented.
+    void drawiOS5Data(const std::vector<std::uint8_t>& data, const platform::Rect& inRect);
+
+    // Area operations. cutArea and duplicateArea take a rectangle in points
+    // with the origin at the bottom left and return an upright image of it;
+    // the others take view points (origin top left).
+    platform::Image cutArea(const platform::Rect& area);
+    platform::Image duplicateArea(const platform::Rect& area);
+    void deleteArea(const platform::Rect& area);
+    void drawImage(const platform::Image& image, const platform::Rect& inRect, bool withUndoStorage);
+    void eraseLayerInRect(const platform::Rect& rect);
+
+    // An upright image of a rectangle of the drawable in pixels (origin
+    // bottom left), at the drawing scale; the null image when nothing can be
+    // read. The storage flag is not used.
+    platform::Image snapshotForRect(const platform::Rect& pixels, bool withStorage = false);
+    // The whole drawable as it is now, bottom row first (shared, read once
+    // per change); null without a drawable.
+    SnapshotPixels currentPixels();
+
+    // Clears to transparent; erase also presents.
+    void clear();
+    void erase();
+
+    // Commits the newest written snapshot to the painting element.
+    void storeElementContent();
+    // The own page's painting element, made (with the surface's frame) and
+    // added when the page has none.
+    std::shared_ptr<StoreElement> findStoredElements();
+
+    // Undo history.
+    void storeHistoryWithChangingButtons(bool changingButtons);
+    void undo();
+    void redo();
+    const PaintUndoHistory& history() const { return history_; }
+
+    // Touches: eraser strokes.
+    void touchesBegan(const platform::TouchSet& touches, const platform::Event& event) override;
+    void touchesMoved(const platform::TouchSet& touches, const platform::Event& event) override;
+    void touchesEnded(const platform::TouchSet& touches, const platform::Event& event) override;
+    void touchesCancelled(const platform::TouchSet& touches, const platform::Event& event) override;
+
+    // Shows the drawable on screen; image and PDF renders leave it out (they
+    // use snapshotForRect instead).
+    void drawRect(platform::GraphicsContext& context, const platform::Rect& rect) override;
+
+    const std::shared_ptr<StoreElement>& storeElement() const { return storeElement_; }
+    void setStoreElement(std::shared_ptr<StoreElement> element) { storeElement_ = std::move(element); }
+    const std::optional<std::string>& lastContentFilePath() const { return lastContentFilePath_; }
+    void setLastContentFilePath(std::optional<std::string> path) { lastContentFilePath_ = std::move(path); }
+    // Not owned: the live stroke overlay of the same page view.
+    std::shared_ptr<platform::View> markerLayer() const { return markerLayer_.lock(); }
+    void setMarkerLayer(const std::shared_ptr<platform::View>& layer) { markerLayer_ = layer; }
+    int queueCount() const { return queueCount_; }
+    void setQueueCount(int count) { queueCount_ = count; }
+    int backingWidth() const;
+    int backingHeight() const;
+    double drawingScale() const { return drawingScale_; }
+    double screenScale() const { return screenScale_; }
+    const std::shared_ptr<Page>& page() const { return page_; }
+    bool hasDrawable() const { return bool(canvas_); }
+
+protected:
+    void didCreate() override;
+
+private:
+    void userWantsToShare(const platform::Notification& notification);
+    void loadStoredPainting();
+    // Draws data of the page at any of the drawing scales over the bounds.
+    bool drawPageData(const std::vector<std::uint8_t>& data, const std::string& what);
+    void present();
+    void renderSmoothedLine(const std::vector<platform::Point>& points);
+    void snapshotWritten(const std::shared_ptr<HistoryItem>& item, bool written, bool changingButtons,
+                         bool commits);
+    SnapshotPixels readHistoryItem(const HistoryItem& item) const;
+    void showHistoryItem(const HistoryItem& item, SnapshotPixels data);
+    void queueSnapshot(bool changingButtons, bool commits);
+    void markPageDrawn();
+
+    double screenScale_ = 1;
+    double drawingScale_ = 1;
+    std::unique_ptr<PaintLayerCanvas> canvas_;
+    PaintLayerStroke stroke_;
+    Brush strokeBrush_;
+    platform::Point location_;
+    bool wasDrawing_ = false;
+    PaintUndoHistory history_;
+    int queueCount_ = 0;
+    std::unique_ptr<SnapshotWriter> writer_;
+    std::shared_ptr<Page> page_;
+    std::shared_ptr<StoreElement> storeElement_;
+    std::optional<std::string> lastContentFilePath_;
+    std::weak_ptr<platform::View> markerLayer_;
+
+    // The state the history shows now: what a cancelled stroke goes back to.
+    SnapshotPixels knownState_;
+    // The last read-back and the drawable generation it shows.
+    SnapshotPixels readBack_;
+    std::uint64_t readBackGeneration_ = 0;
+    platform::Image shownImage_;
+    std::uint64_t shownGeneration_ = 0;
+};
+
+} // namespace scribora
