@@ -1,0 +1,210 @@
+#include "model/Note.h"
+#include "tests/model/ModelTestSupport.h"
+
+#include "platform/foundation/DateEnvironment.h"
+
+using model_test::ModelTest;
+using model_test::NotificationRecorder;
+using scribora::Note;
+using scribora::Page;
+
+namespace {
+
+class NoteTest : public ModelTest {
+protected:
+    // A notebook of `count` pages, each with content unless listed as clear.
+    std::shared_ptr<Note> notebook(std::size_t count, std::size_t current,
+                                   std::vector<std::size_t> clear = {}) {
+        auto note = std::make_shared<Note>();
+        while (note->pages().size() < count) {
+            note->createPage();
+        }
+        for (std::size_t i = 0; i < count; ++i) {
+            note->pages()[i]->setClearPage(std::find(clear.begin(), clear.end(), i) != clear.end());
+        }
+        note->setCurrentPage(note->pages()[current]);
+        return note;
+    }
+
+    static std::size_t indexOf(const Note& note, const std::shared_ptr<Page>& page) {
+        return std::find(note.pages().begin(), note.pages().end(), page) - note.pages().begin();
+    }
+};
+
+TEST_F(NoteTest, ANewNotebookHasOneClearCurrentPageWithIdentifierZero) {
+    Note note;
+    ASSERT_EQ(note.pages().size(), 1u);
+    EXPECT_EQ(note.currentPage(), note.pages()[0]);
+    EXPECT_TRUE(note.pages()[0]->clearPage());
+    EXPECT_EQ(note.pages()[0]->noteID(), 0.0);
+    EXPECT_TRUE(note.pages()[0]->createdDate().has_value());
+    EXPECT_TRUE(note.isNewly());
+    EXPECT_EQ(note.noteID(), 0.0);
+    EXPECT_FALSE(note.dateCreated() || note.dateModified() || note.noteTitle() || note.passcode());
+    EXPECT_EQ(note.categoryIndex(), 0);
+    EXPECT_EQ(note.paperIndex(), 0);
+
+    const auto created = platform::Date::dateWithTimeIntervalSince1970(1355390700.25);
+    note.setDateCreated(created);
+    EXPECT_EQ(note.noteID(), 1355390700.25);
+    EXPECT_EQ(note.dateCreated(), created);
+    EXPECT_EQ(note.dateModified(), created);
+    // The first page keeps its identifier; later pages carry the notebook's.
+    EXPECT_EQ(note.pages()[0]->noteID(), 0.0);
+    EXPECT_EQ(note.createPage()->noteID(), 1355390700.25);
+
+    // Without a date only the creation date goes.
+    note.setDateCreated(std::nullopt);
+    EXPECT_FALSE(note.dateCreated());
+    EXPECT_EQ(note.noteID(), 1355390700.25);
+    EXPECT_EQ(note.dateModified(), created);
+}
+
+TEST_F(NoteTest, PagingFollowsItsRules) {
+    struct Case {
+        const char* name;
+        std::size_t pages;
+        std::size_t current;
+        std::vector<std::size_t> clear;
+        bool forward;
+        bool result;
+        std::size_t currentAfter;
+        std::size_t pagesAfter;
+        std::vector<std::string> posted;
+        std::optional<bool> moveFlag;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"next in the middle", 3, 0, {}, true, true, 1, 3, {"MoveToRight"}, false},
+             {"next onto a clear page", 2, 0, {1}, true, true, 1, 2, {"MoveToRight"}, false},
+             {"next past a clear last page",
+              2,
+              1,
+              {1},
+              true,
+              false,
+              1,
+              2,
+              {"ShowNotification"},
+              std::nullopt},
+             {"next past the only, clear page",
+              1,
+              0,
+              {0},
+              true,
+              false,
+              0,
+              1,
+              {"ShowNotification"},
+              std::nullopt},
+             {"next past a last page with content", 2, 1, {}, true, true, 2, 3, {"MoveToRight"}, true},
+             {"previous from the first page", 3, 0, {}, false, false, 0, 3, {}, std::nullopt},
+             {"previous from the last page", 3, 2, {}, false, true, 1, 3, {"MoveToLeft"}, std::nullopt},
+         }) {
+        auto note = notebook(c.pages, c.current, c.clear);
+        NotificationRecorder recorder({"MoveToRight", "MoveToLeft", "ShowNotification", "PagesUpdate"});
+        const bool result = c.forward ? note->moveToNextPage() : note->moveToPrevPage();
+        EXPECT_EQ(result, c.result) << c.name;
+        EXPECT_EQ(indexOf(*note, note->currentPage()), c.currentAfter) << c.name;
+        EXPECT_EQ(note->pages().size(), c.pagesAfter) << c.name;
+        EXPECT_EQ(recorder.names(), c.posted) << c.name;
+        if (c.moveFlag) {
+            EXPECT_EQ(recorder.posts[0].object.kind(), platform::NotificationObject::Kind::Number) << c.name;
+            EXPECT_EQ(recorder.posts[0].object.asBool(), *c.moveFlag) << c.name;
+        }
+        if (!recorder.posts.empty() && recorder.posts[0].name == "ShowNotification") {
+            EXPECT_EQ(recorder.posts[0].object.asString(), "You can't skip an empty page");
+        }
+        if (!recorder.posts.empty() && recorder.posts[0].name == "MoveToLeft") {
+            EXPECT_TRUE(recorder.posts[0].object.isNone());
+        }
+    }
+}
+
+TEST_F(NoteTest, APageCreatedForAMoveIsNewClearAndCurrent) {
+    auto note = notebook(1, 0);
+    note->setDateCreated(platform::Date::dateWithTimeIntervalSince1970(1000.5));
+    ASSERT_TRUE(note->moveToNextPage());
+    const auto& page = note->currentPage();
+    EXPECT_EQ(page, note->pages().back());
+    EXPECT_TRUE(page->clearPage());
+    EXPECT_EQ(page->noteID(), 1000.5);
+    EXPECT_TRUE(page->elements().empty());
+}
+
+TEST_F(NoteTest, RemovingPagesLeavesTheCurrentPageToTheCaller) {
+    auto note = notebook(2, 1);
+    const auto removed = note->currentPage();
+    NotificationRecorder recorder({"PagesUpdate"});
+
+    note->removePage(removed);
+    EXPECT_EQ(note->pages().size(), 1u);
+    EXPECT_EQ(note->currentPage(), removed);
+    EXPECT_EQ(recorder.names(), std::vector<std::string>{"PagesUpdate"});
+
+    note->removePage(note->pages()[0]);
+    EXPECT_TRUE(note->pages().empty());
+    EXPECT_EQ(recorder.posts.size(), 2u);
+}
+
+TEST_F(NoteTest, RemoveAllElementsEmptiesThePageAndTellsTheLayers) {
+    Page page;
+    page.addElement(std::make_shared<scribora::StoreElement>());
+    page.addElement(std::make_shared<scribora::StoreElement>());
+    page.removeElement(page.elements()[0]);
+    EXPECT_EQ(page.elements().size(), 1u);
+
+    NotificationRecorder recorder({"RemoveAllElements"});
+    page.removeAllElements();
+    EXPECT_TRUE(page.elements().empty());
+    ASSERT_EQ(recorder.names(), std::vector<std::string>{"RemoveAllElements"});
+    EXPECT_TRUE(recorder.posts[0].object.isNone());
+}
+
+TEST_F(NoteTest, ThePasscodeIsKeptOnlyAsASaltedDigest) {
+    const std::string first = Note::storedFormOfPasscode("1234");
+    const std::string second = Note::storedFormOfPasscode("1234");
+    // A fresh salt each time; the digits are not in the text.
+    EXPECT_NE(first, second);
+    for (const std::string& form : {first, second}) {
+        EXPECT_TRUE(Note::isStoredFormOfPasscode(form));
+        EXPECT_TRUE(Note::passcodeMatchesStoredForm("1234", form));
+        EXPECT_FALSE(Note::passcodeMatchesStoredForm("1235", form));
+        EXPECT_FALSE(Note::passcodeMatchesStoredForm("", form));
+    }
+
+    // Forms that cannot be checked never match (and cost nothing to refuse).
+    const std::string salt = "00112233445566778899aabbccddeeff";
+    const std::string digest(64, 'a');
+    for (const std::string& form : std::vector<std::string>{
+             "", "1234", "pbkdf2-sha256$100000$" + salt, "pbkdf2-sha1$100000$" + salt + "$" + digest,
+             "pbkdf2-sha256$0$" + salt + "$" + digest, "pbkdf2-sha256$999999999$" + salt + "$" + digest,
+             "pbkdf2-sha256$100000$$" + digest, "pbkdf2-sha256$100000$" + salt + "$abc",
+             "pbkdf2-sha256$100000$zz$" + digest, first + "$extra"}) {
+        EXPECT_FALSE(Note::isStoredFormOfPasscode(form)) << form;
+        EXPECT_FALSE(Note::passcodeMatchesStoredForm("1234", form)) << form;
+    }
+}
+
+TEST_F(NoteTest, PaperFilesResolveUnderThePaperFolder) {
+    Note note;
+    const std::string paper = home.path() + "/Library/InApp/01_Basic/";
+    struct Case {
+        std::string stored;
+        std::optional<std::string> expected;
+    };
+    for (const Case& c : std::vector<Case>{
+             {"01_Basic/Paper1.png", paper + "Paper1.png"},
+             {"/var/mobile/Applications/X/Library/InApp/01_Basic/Paper1.png", paper + "Paper1.png"},
+             {"", std::nullopt},
+             {"/elsewhere/../../Data/1.000000", home.path() + "/Library/InApp/Data/1.000000"},
+             {"01_Basic/..", std::nullopt},
+             {"../Paper1.png", std::nullopt},
+         }) {
+        note.setBackgroundFile(c.stored);
+        note.setBackgroundThumbFile(c.stored);
+        EXPECT_EQ(note.backgroundFilePath(), c.expected) << c.stored;
+        EXPECT_EQ(note.backgroundThumbFilePath(), c.expected) << c.stored;
+    }
+}
+
+} // namespace
