@@ -604,40 +604,32 @@ std::optional<std::string> KeyedUnarchiver::decodeString(std::string_view key) {
     return std::nullopt;
 }
 
-std::optional<std::vector<std::uint8_t>> KeyedUnarchiver::decodeData(std::string_view key) {
+// The value under key when read finds its kind in it; none when missing; any
+// other kind fails the archive.
+template <class T>
+std::optional<T> KeyedUnarchiver::decodeOfKind(std::string_view key, const T* (ArchiveValue::*read)() const) {
     ArchiveValue value = decodeObject(key);
-    if (auto bytes = value.data())
-        return *bytes;
+    if (const T* found = (value.*read)())
+        return *found;
     if (!value.isNone())
         failWithError(wrongKindMessage(key));
     return std::nullopt;
+}
+
+std::optional<std::vector<std::uint8_t>> KeyedUnarchiver::decodeData(std::string_view key) {
+    return decodeOfKind(key, &ArchiveValue::data);
 }
 
 std::optional<ArchiveDate> KeyedUnarchiver::decodeDate(std::string_view key) {
-    ArchiveValue value = decodeObject(key);
-    if (auto date = value.date())
-        return *date;
-    if (!value.isNone())
-        failWithError(wrongKindMessage(key));
-    return std::nullopt;
+    return decodeOfKind(key, &ArchiveValue::date);
 }
 
 std::optional<FontDescription> KeyedUnarchiver::decodeFont(std::string_view key) {
-    ArchiveValue value = decodeObject(key);
-    if (auto font = value.font())
-        return *font;
-    if (!value.isNone())
-        failWithError(wrongKindMessage(key));
-    return std::nullopt;
+    return decodeOfKind(key, &ArchiveValue::font);
 }
 
 std::optional<ArchivedColor> KeyedUnarchiver::decodeColor(std::string_view key) {
-    ArchiveValue value = decodeObject(key);
-    if (auto color = value.color())
-        return *color;
-    if (!value.isNone())
-        failWithError(wrongKindMessage(key));
-    return std::nullopt;
+    return decodeOfKind(key, &ArchiveValue::color);
 }
 
 std::shared_ptr<const ArchiveArray> KeyedUnarchiver::decodeArray(std::string_view key) {

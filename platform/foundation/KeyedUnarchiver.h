@@ -106,6 +106,8 @@ private:
     ArchiveValue decodeColorBody();
     std::vector<std::uint64_t> referencesIn(void* array);
     void* numberNode(std::string_view key); // a number under key, none, or a failure
+    template <class T>
+    std::optional<T> decodeOfKind(std::string_view key, const T* (ArchiveValue::*read)() const);
 
     std::unique_ptr<State> state_;
     std::string error_;
