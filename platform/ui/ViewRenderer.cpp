@@ -96,7 +96,9 @@ private:
 
 } // namespace
 
-std::optional<ViewRenderer::Values> ViewRenderer::currentValues() { return renderingValues; }
+std::optional<ViewRenderer::Values> ViewRenderer::currentValues() {
+    return renderingValues;
+}
 
 void ViewRenderer::render(const View& root, GraphicsContext& context, Values values, double now) {
     if (root.isHidden()) {
