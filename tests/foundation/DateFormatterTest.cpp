@@ -1,6 +1,6 @@
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/DateEnvironment.h"
-#include "platform/foundation/DateFormatter.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QDateTime>
@@ -103,7 +103,8 @@ TEST(DateFormatterTest, StylesInEnglishUS) {
     EXPECT_EQ(DateFormatter::localizedStringFromDate(date, Style::Medium, Style::None), "Dec 14, 2026");
     EXPECT_EQ(DateFormatter::localizedStringFromDate(date, Style::Short, Style::None), "12/14/26");
     EXPECT_EQ(DateFormatter::localizedStringFromDate(date, Style::Long, Style::None), "December 14, 2026");
-    EXPECT_EQ(DateFormatter::localizedStringFromDate(date, Style::Medium, Style::Short), "Dec 14, 2026, 3:07 PM");
+    EXPECT_EQ(DateFormatter::localizedStringFromDate(date, Style::Medium, Style::Short),
+              "Dec 14, 2026, 3:07 PM");
     EXPECT_EQ(DateFormatter::localizedStringFromDate(date, Style::None, Style::Medium), "3:07:00 PM");
 }
 
@@ -118,8 +119,9 @@ TEST(DateFormatterTest, TimeZoneAndLocaleComeFromTheEnvironmentUnlessSet) {
 
     DateEnvironment::setLocale("de_DE");
     EXPECT_EQ(DateFormatter::stringFromDate(date, "EEEE, d. MMMM"), "Sonntag, 13. Dezember");
-    EXPECT_EQ(DateFormatter::localizedStringFromDate(date, DateFormatter::Style::None, DateFormatter::Style::Short),
-              "22:30");
+    EXPECT_EQ(
+        DateFormatter::localizedStringFromDate(date, DateFormatter::Style::None, DateFormatter::Style::Short),
+        "22:30");
 
     formatter.setTimeZone(QTimeZone::utc());
     formatter.setLocale(QLocale("en_US"));
