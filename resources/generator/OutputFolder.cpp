@@ -8,6 +8,7 @@
 #include <QSaveFile>
 #include <cstdio>
 #include <filesystem>
+#include <zip.h>
 
 namespace scribora::generator {
 
@@ -44,6 +45,28 @@ QByteArray digestOf(const std::vector<ZipItem>& items) {
         hash.addData(item.data);
     }
     return hash.result().toHex();
+}
+
+// Gives every entry the same fixed time, so equal content makes equal archive
+// bytes from one build to the next. The writer stamps the current time; libzip
+// rewrites only the headers here and copies the deflated data as it is.
+bool fixEntryTimes(const std::string& path, std::string& error) {
+    const zip_uint16_t time = 0, date = (46 << 9) | (1 << 5) | 1; // 2026-01-01 00:00, DOS form
+    int code = 0;
+    zip_t* archive = zip_open(path.c_str(), 0, &code);
+    if (!archive) {
+        error = "can't reopen the archive";
+        return false;
+    }
+    zip_int64_t count = zip_get_num_entries(archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i)
+        zip_file_set_dostime(archive, static_cast<zip_uint64_t>(i), time, date, 0);
+    if (zip_close(archive) != 0) {
+        error = zip_strerror(archive);
+        zip_discard(archive);
+        return false;
+    }
+    return true;
 }
 
 } // namespace
@@ -145,6 +168,12 @@ bool OutputFolder::writeZipIfChanged(const std::string& relativePath, const std:
     }
     if (ok)
         ok = writer->close();
+    std::string timeError;
+    if (ok && !fixEntryTimes(path, timeError)) {
+        std::fprintf(stderr, "generator: can't fix the entry times of %s: %s\n", path.c_str(),
+                     timeError.c_str());
+        return false;
+    }
     if (!ok) {
         std::fprintf(stderr, "generator: can't write %s: %s\n", path.c_str(),
                      writer ? writer->lastError().c_str() : error.c_str());
