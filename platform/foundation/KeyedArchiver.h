@@ -8,6 +8,8 @@
 // An object, list or dictionary handed in twice is stored once and referred to
 // twice; equal texts are stored once. Numbers encoded by key are stored inline
 // in the object's dictionary, as the platform does for encodeInt: and friends.
+// Texts are UTF-8; as in the platform's strings, a NUL character ends a text
+// and bytes that are not UTF-8 do not survive.
 //
 // Use the class-wide archivedDataWithRootObject, or make an archiver, encode
 // into it from an Archivable's encodeWithCoder, and call finish.

@@ -479,3 +479,32 @@ TEST_F(KeyedArchiveRoundTrip, DecoderMayReadAnotherArchiveWhileReading) {
     EXPECT_EQ(innerNote->currentPage, innerNote->pages[1]);
     EXPECT_EQ(after, "after");
 }
+
+TEST_F(KeyedArchiveRoundTrip, CyclesAreWrittenOnceAndRefusedOnReading) {
+    // Objects that refer to each other are stored once each; reading them
+    // back would need an object before it exists, so it is an error.
+    auto first = std::make_shared<Probe>();
+    auto second = std::make_shared<Probe>();
+    first->encode = [&](KeyedArchiver& coder) { coder.encodeObject(ArchiveValue(second), "Next"); };
+    second->encode = [&](KeyedArchiver& coder) { coder.encodeObject(ArchiveValue(first), "Next"); };
+    registry_.registerClass("Probe", [](KeyedUnarchiver& coder) {
+        coder.decodeObject("Next");
+        return std::make_shared<Probe>();
+    });
+    auto bytes = KeyedArchiver::archivedDataWithRootObject(ArchiveValue(first));
+    ASSERT_TRUE(bytes);
+    auto result = KeyedUnarchiver::unarchiveObjectWithData(*bytes, registry_);
+    EXPECT_EQ(result.error, "reference cycle between objects");
+    first->encode = nullptr; // break the reference cycle of the test itself
+    second->encode = nullptr;
+}
+
+TEST_F(KeyedArchiveRoundTrip, WritingAGraphTooDeepFails) {
+    ArchiveValue nested = ArchiveValue::arrayWithItems({});
+    for (int depth = 1; depth < 600; ++depth) {
+        nested = ArchiveValue::arrayWithItems({nested});
+        if (depth == 200)
+            EXPECT_TRUE(KeyedArchiver::archivedDataWithRootObject(nested));
+    }
+    EXPECT_FALSE(KeyedArchiver::archivedDataWithRootObject(nested));
+}
