@@ -1,0 +1,312 @@
+#include "model/NotesManager.h"
+
+#include "model/FilesUtils.h"
+#include "model/Note.h"
+#include "model/Page.h"
+#include "model/StoreElement.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/StringFormat.h"
+#include "platform/foundation/UserDefaults.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <regex>
+#include <set>
+
+namespace scribora {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr double kAutoSaveInterval = 420.0;
+constexpr double kAutoSaveDelay = 0.1;
+const char* const kAutoSaveEnabledKey = "AutoSaveEnabled";
+const char* const kFirstRunMarker = "FirstRun";
+
+std::mutex gSharedMutex;
+std::shared_ptr<NotesManager>& sharedSlot() {
+    static std::shared_ptr<NotesManager> shared;
+    return shared;
+}
+
+void post(const std::string& name, platform::NotificationObject object = {}) {
+    platform::NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
+}
+
+// "a/b/c/01_Basic/01_Plain.png" → "01_Basic/01_Plain.png"
+std::string lastTwoComponents(const std::string& path) {
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    for (;;) {
+        std::size_t slash = path.find('/', start);
+        parts.push_back(path.substr(start, slash == std::string::npos ? std::string::npos : slash - start));
+        if (slash == std::string::npos) {
+            break;
+        }
+        start = slash + 1;
+    }
+    if (parts.size() < 2) {
+        return path;
+    }
+    return platform::stringWithFormat("%s/%s", parts[parts.size() - 2].c_str(), parts.back().c_str());
+}
+
+// Seconds since 2001 of the date that the sorting type names. A notebook
+// without that date sorts after every dated one, also before 2001.
+double sortKey(const Note& note, int sortingType) {
+    const auto& date = sortingType == 0 ? note.dateCreated() : note.dateModified();
+    return date ? date->timeIntervalSinceReferenceDate() : -std::numeric_limits<double>::infinity();
+}
+
+} // namespace
+
+NotesManager& NotesManager::sharedNotesManager() {
+    std::lock_guard lock(gSharedMutex);
+    auto& shared = sharedSlot();
+    if (!shared) {
+        shared = create();
+    }
+    return *shared;
+}
+
+void NotesManager::resetShared() {
+    std::shared_ptr<NotesManager> old;
+    {
+        std::lock_guard lock(gSharedMutex);
+        old = std::move(sharedSlot());
+    }
+    if (old) {
+        old->enableAutoSave(false);
+    }
+}
+
+std::shared_ptr<NotesManager> NotesManager::create() {
+    std::shared_ptr<NotesManager> manager(new NotesManager());
+    manager->readNotes();
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    if (!defaults.objectForKey(kAutoSaveEnabledKey)) {
+        defaults.setBool(true, kAutoSaveEnabledKey);
+        defaults.synchronize();
+    }
+    manager->runFirstRunCheck();
+    manager->removeUnnamedFiles();
+    return manager;
+}
+
+NotesManager::~NotesManager() {
+    if (autoSaveTimer_ != platform::RunLoop::kNoTimer && platform::RunLoop::hasMain()) {
+        platform::RunLoop::main().cancel(autoSaveTimer_);
+    }
+}
+
+void NotesManager::readNotes() {
+    notes_ = FilesUtils::getNotesFromDisk();
+    // Every archive in Library/Data that is not a leftover of an interrupted
+    // write should have become a notebook; otherwise some could not be read.
+    std::size_t archives = 0;
+    for (const auto& name : FilesUtils::getAllFilesInFolder(FilesUtils::getDataFolder()).value_or(
+             std::vector<std::string>{})) {
+        if (!FilesUtils::isTemporaryFileName(name)) {
+            ++archives;
+        }
+    }
+    allArchivesRead_ = archives == notes_.size();
+}
+
+void NotesManager::runFirstRunCheck() {
+    const fs::path marker = fs::path(FilesUtils::getLibraryFolder()) / kFirstRunMarker;
+    std::error_code ec;
+    if (fs::exists(fs::symlink_status(marker, ec))) {
+        firstRun_ = false;
+        return;
+    }
+    std::ofstream(marker.string()).close();
+
+    auto note = std::make_shared<Note>();
+    note->setNoteTitle(std::string("Ideas"));
+    note->setCategoryIndex(0);
+    note->setPaperIndex(0);
+    // Without the bundle's packs category 0 may be empty; the notebook is made
+    // all the same, on no paper.
+    const auto papers = FilesUtils::getFilesListInCategory(0);
+    if (!papers.empty()) {
+        note->setBackgroundFile(lastTwoComponents(papers.front()));
+    }
+    const auto thumbs = FilesUtils::getThumbsFilesListInCategory(0);
+    if (!thumbs.empty()) {
+        note->setBackgroundThumbFile(lastTwoComponents(thumbs.front()));
+    }
+    note->setDateCreated(platform::Date::now());
+    notes_.push_back(note);
+    storeNoteToDisk(note);
+    currentNote_ = note;
+    firstRun_ = true;
+}
+
+std::vector<std::shared_ptr<Note>> NotesManager::getSortedNotes() const {
+    std::vector<std::shared_ptr<Note>> sorted = notes_;
+    const int type = sortingType_;
+    std::stable_sort(sorted.begin(), sorted.end(), [type](const auto& a, const auto& b) {
+        return sortKey(*a, type) > sortKey(*b, type);
+    });
+    return sorted;
+}
+
+std::string NotesManager::archivePathForNote(const Note& note) {
+    return platform::stringWithFormat("%s/%f", FilesUtils::getDataFolder().c_str(), note.noteID());
+}
+
+void NotesManager::addNewNote(const std::shared_ptr<Note>& note) {
+    note->setDateCreated(platform::Date::now());
+    storeNoteToDisk(note);
+    notes_.push_back(note);
+    currentNote_ = note;
+    post("NotesUpdate", note);
+}
+
+void NotesManager::removeNote(const std::shared_ptr<Note>& note) {
+    if (!FilesUtils::removeFile(archivePathForNote(*note))) {
+        platform::log("Can't delete data to disk...");
+    }
+    notes_.erase(std::remove(notes_.begin(), notes_.end(), note), notes_.end());
+    if (currentNote_.lock() == note) {
+        currentNote_.reset();
+    }
+    post("NotesUpdate");
+}
+
+void NotesManager::storeNoteToDisk(const std::shared_ptr<Note>& note) {
+    if (!note) {
+        return;
+    }
+    FilesUtils::getDataFolder(); // made when absent
+    if (!FilesUtils::storeObject(note, archivePathForNote(*note))) {
+        platform::log("Can't store data to disk...");
+        // Closing a notebook would otherwise look like a successful save.
+        post("ShowNotification", std::string("The notebook could not be saved."));
+    }
+}
+
+void NotesManager::setEditNotesMode(bool editNotesMode) {
+    editNotesMode_ = editNotesMode;
+    post("NotesEditModeChanged");
+}
+
+void NotesManager::enableAutoSave(bool enable) {
+    auto& loop = platform::RunLoop::main();
+    if (autoSaveTimer_ != platform::RunLoop::kNoTimer) {
+        loop.cancel(autoSaveTimer_);
+        autoSaveTimer_ = platform::RunLoop::kNoTimer;
+    }
+    if (enable) {
+        std::weak_ptr<NotesManager> weak = weak_from_this();
+        autoSaveTimer_ = loop.scheduleRepeating(kAutoSaveInterval, platform::weakCall(weak, [](NotesManager& m) {
+                                                    m.autoSaveTick();
+                                                }));
+    }
+}
+
+bool NotesManager::isAutoSaveRunning() const {
+    return autoSaveTimer_ != platform::RunLoop::kNoTimer && platform::RunLoop::main().isScheduled(autoSaveTimer_);
+}
+
+void NotesManager::autoSaveTick() {
+    auto note = currentNote_.lock();
+    if (!note) {
+        return;
+    }
+    post("BlockScreen", std::string("Autosaving..."));
+    std::weak_ptr<NotesManager> weak = weak_from_this();
+    std::weak_ptr<Note> weakNote = note;
+    platform::RunLoop::main().callAfter(kAutoSaveDelay, platform::weakCall(weak, [weakNote](NotesManager& m) {
+                                            m.autoSave(weakNote);
+                                        }));
+}
+
+void NotesManager::autoSave(const std::weak_ptr<Note>& weakNote) {
+    auto note = weakNote.lock();
+    // The notebook may have closed in the 0.1 s since the tick.
+    if (note && note == currentNote_.lock()) {
+        post("UserWantsToShare");
+        storeNoteToDisk(note);
+    }
+    post("UnblockScreen");
+}
+
+void NotesManager::removeTempFiles(const std::vector<std::string>& paths) {
+    std::vector<std::string> copy = paths;
+    platform::Dispatch::globalQueue(platform::QueuePriority::Background).async([copy = std::move(copy)] {
+        for (const auto& path : copy) {
+            platform::log(platform::stringWithFormat("Remove file: %s", path.c_str()));
+            std::error_code ec;
+            if (!fs::remove(path, ec) || ec) {
+                std::string description = ec ? ec.message() : "No such file or directory";
+                platform::log(platform::stringWithFormat("Error (278): %s", description.c_str()));
+            }
+        }
+    });
+}
+
+void NotesManager::removeUnnamedFiles() {
+    // Only when every archive was read: a notebook that could not be read may
+    // still name files that must not be lost.
+    if (!allArchivesRead_) {
+        return;
+    }
+    std::set<std::string> named;        // bare names in Library
+    std::set<std::string> namedThumbs;  // "<noteID %f>/Page_%f.jpg"
+    for (const auto& note : notes_) {
+        for (const auto& page : note->pages()) {
+            for (const auto& element : page->elements()) {
+                if (auto file = element->contentFilePath()) {
+                    named.insert(fs::path(*file).filename().string());
+                }
+            }
+            if (auto name = page->fileName()) {
+                namedThumbs.insert(platform::stringWithFormat("%f/%s", page->noteID(), name->c_str()));
+            }
+        }
+    }
+    static const std::regex paintName(R"(PaintImage-\d+\.\d{6})");
+    static const std::regex imageName(R"(\d+\.\d{6}-image)");
+    static const std::regex idFolder(R"(\d+\.\d{6})");
+    static const std::regex thumbName(R"(Page_\d+\.\d{6}\.jpg)");
+
+    // The candidates are listed now, so files made after start are never touched.
+    std::vector<std::string> doomed;
+    const fs::path library = FilesUtils::getLibraryFolder();
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(library, ec)) {
+        const std::string name = entry.path().filename().string();
+        std::error_code typeError;
+        if (entry.is_regular_file(typeError)) {
+            if ((std::regex_match(name, paintName) || std::regex_match(name, imageName)) && !named.count(name)) {
+                doomed.push_back(entry.path().string());
+            }
+        } else if (entry.is_directory(typeError) && std::regex_match(name, idFolder)) {
+            std::error_code inner;
+            for (const auto& thumb : fs::directory_iterator(entry.path(), inner)) {
+                const std::string thumbFile = thumb.path().filename().string();
+                if (std::regex_match(thumbFile, thumbName) && !namedThumbs.count(name + "/" + thumbFile)) {
+                    doomed.push_back(thumb.path().string());
+                }
+            }
+        }
+    }
+    if (doomed.empty()) {
+        return;
+    }
+    platform::Dispatch::globalQueue(platform::QueuePriority::Background).async([doomed = std::move(doomed)] {
+        for (const auto& path : doomed) {
+            std::error_code removeError;
+            fs::remove(path, removeError);
+        }
+    });
+}
+
+} // namespace scribora

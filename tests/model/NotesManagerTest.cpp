@@ -1,0 +1,270 @@
+#include "model/NotesManager.h"
+#include "model/FilesUtils.h"
+#include "model/Note.h"
+#include "model/Page.h"
+#include "model/StoreElement.h"
+#include "platform/foundation/DateEnvironment.h"
+#include "platform/foundation/StringFormat.h"
+#include "platform/foundation/UserDefaults.h"
+#include "tests/model/ModelTestSupport.h"
+
+#include <filesystem>
+
+using namespace scribora;
+using namespace model_test;
+namespace fs = std::filesystem;
+
+namespace {
+
+class NotesManagerTest : public ModelTest {
+protected:
+    std::string library() const { return FilesUtils::getLibraryFolder(); }
+
+    // A paper folder with two categories, as the unpacked packs leave it.
+    void makePaperFolder() {
+        const std::string inApp = FilesUtils::getInAppFolder();
+        for (const char* folder : {"01_Basic", "02_Education"}) {
+            fs::create_directories(inApp + "/" + folder);
+        }
+        for (const char* file : {"01_Plain.png", "01_Plain@2x.png", "01_Plain_thumb.png", "02_Lined.png",
+                                 "02_Lined_thumb.png"}) {
+            writeFile(inApp + "/01_Basic/" + file, "png");
+        }
+    }
+
+    std::shared_ptr<Note> noteCreatedAt(double seconds, const char* title) {
+        auto note = std::make_shared<Note>();
+        note->setNoteTitle(std::string(title));
+        note->setDateCreated(platform::Date::dateWithTimeIntervalSince1970(seconds));
+        return note;
+    }
+};
+
+} // namespace
+
+TEST_F(NotesManagerTest, FirstStartMakesIdeasOnTheFirstPaperAndLaterStartsDoNot) {
+    makePaperFolder();
+    auto first = NotesManager::create();
+    EXPECT_TRUE(first->firstRun());
+    EXPECT_TRUE(fs::exists(library() + "/FirstRun"));
+    ASSERT_EQ(first->notes().size(), 1u);
+    auto ideas = first->notes().front();
+    EXPECT_EQ(ideas->noteTitle().value_or(""), "Ideas");
+    EXPECT_EQ(ideas->backgroundFile(), "01_Basic/01_Plain.png");
+    EXPECT_EQ(ideas->backgroundThumbFile(), "01_Basic/01_Plain_thumb.png");
+    EXPECT_EQ(first->currentNote(), ideas);
+    EXPECT_TRUE(fs::exists(NotesManager::archivePathForNote(*ideas)));
+    EXPECT_TRUE(platform::UserDefaults::standardUserDefaults().boolForKey("AutoSaveEnabled"));
+
+    platform::UserDefaults::standardUserDefaults().setBool(false, "AutoSaveEnabled");
+    auto second = NotesManager::create();
+    EXPECT_FALSE(second->firstRun());
+    EXPECT_EQ(second->notes().size(), 1u);
+    EXPECT_FALSE(second->currentNote());
+    EXPECT_FALSE(platform::UserDefaults::standardUserDefaults().boolForKey("AutoSaveEnabled"));
+
+    // Without the marker another "Ideas" joins the stored notebooks.
+    env.advance(1);
+    fs::remove(library() + "/FirstRun");
+    auto third = NotesManager::create();
+    EXPECT_TRUE(third->firstRun());
+    EXPECT_EQ(third->notes().size(), 2u);
+}
+
+TEST_F(NotesManagerTest, FirstStartWithoutPapersStillMakesTheNotebook) {
+    auto manager = NotesManager::create();
+    ASSERT_EQ(manager->notes().size(), 1u);
+    EXPECT_EQ(manager->notes().front()->backgroundFile(), "");
+    EXPECT_EQ(manager->notes().front()->backgroundThumbFile(), "");
+}
+
+TEST_F(NotesManagerTest, SortsNewestFirstByTheChosenDateWithUndatedLast) {
+    writeFile(library() + "/FirstRun", "");
+    auto manager = NotesManager::create();
+    auto a = noteCreatedAt(1000, "a"), b = noteCreatedAt(2000, "b"), c = noteCreatedAt(3000, "c");
+    a->setDateModified(platform::Date::dateWithTimeIntervalSince1970(9000)); // closed last
+    manager->addNewNote(a);
+    manager->addNewNote(b);
+    manager->addNewNote(c);
+    // addNewNote dates them now; put the test's dates back.
+    a->setDateCreated(platform::Date::dateWithTimeIntervalSince1970(1000));
+    a->setDateModified(platform::Date::dateWithTimeIntervalSince1970(9000));
+    b->setDateCreated(platform::Date::dateWithTimeIntervalSince1970(2000));
+    c->setDateCreated(platform::Date::dateWithTimeIntervalSince1970(3000));
+
+    auto titles = [&] {
+        std::string out;
+        for (const auto& note : manager->getSortedNotes()) {
+            out += note->noteTitle().value_or("-");
+        }
+        return out;
+    };
+    EXPECT_EQ(titles(), "acb");
+    manager->setSortingType(0);
+    EXPECT_EQ(titles(), "cba");
+    // A notebook without the date sorts after every dated one.
+    a->setDateModified(std::nullopt);
+    manager->setSortingType(1);
+    EXPECT_EQ(titles(), "cba");
+    EXPECT_EQ(manager->notes().front(), a); // the registry's own order is kept
+}
+
+TEST_F(NotesManagerTest, AddAndRemoveWriteAndDeleteOnlyTheArchive) {
+    writeFile(library() + "/FirstRun", "");
+    auto manager = NotesManager::create();
+    NotificationRecorder recorder({"NotesUpdate"});
+
+    auto note = std::make_shared<Note>();
+    manager->addNewNote(note);
+    ASSERT_TRUE(note->dateCreated());
+    EXPECT_DOUBLE_EQ(note->noteID(), note->dateCreated()->timeIntervalSince1970());
+    const std::string archive = NotesManager::archivePathForNote(*note);
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_EQ(archive,
+              platform::stringWithFormat("%s/%f", FilesUtils::getDataFolder().c_str(), note->noteID()));
+    EXPECT_EQ(manager->currentNote(), note);
+    ASSERT_EQ(recorder.posts.size(), 1u);
+    EXPECT_EQ(recorder.posts[0].object.asObject<Note>(), note);
+
+    const std::string thumb = library() + "/keep-me";
+    writeFile(thumb, "x");
+    manager->removeNote(note);
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_TRUE(fs::exists(thumb));
+    EXPECT_FALSE(manager->currentNote());
+    EXPECT_TRUE(manager->notes().empty());
+    ASSERT_EQ(recorder.posts.size(), 2u);
+    EXPECT_TRUE(recorder.posts[1].object.isNone());
+
+    // A failed deletion is logged; the notebook still leaves the list.
+    auto ghost = noteCreatedAt(42, "ghost");
+    manager->removeNote(ghost);
+    EXPECT_TRUE(log.contains("Can't delete data to disk..."));
+    EXPECT_EQ(recorder.posts.size(), 3u);
+}
+
+TEST_F(NotesManagerTest, AFailedArchiveWriteIsLoggedAndShown) {
+    writeFile(library() + "/FirstRun", "");
+    auto manager = NotesManager::create();
+    NotificationRecorder recorder({"ShowNotification"});
+    auto note = noteCreatedAt(1234, "blocked");
+    // A folder where the archive goes makes the rename fail, even for root.
+    fs::create_directories(NotesManager::archivePathForNote(*note) + "/inside");
+    manager->storeNoteToDisk(note);
+    EXPECT_TRUE(log.contains("Can't store data to disk..."));
+    ASSERT_EQ(recorder.posts.size(), 1u);
+}
+
+TEST_F(NotesManagerTest, AutoSaveEvery420SecondsOnlyWhileANotebookIsOpen) {
+    writeFile(library() + "/FirstRun", "");
+    auto manager = NotesManager::create();
+    NotificationRecorder recorder({"BlockScreen", "UserWantsToShare", "UnblockScreen"});
+    manager->enableAutoSave(true);
+
+    env.advance(420);
+    EXPECT_TRUE(recorder.posts.empty()); // the library shows: nothing happens
+
+    auto note = noteCreatedAt(500, "open");
+    manager->setCurrentNote(note);
+    const std::string archive = NotesManager::archivePathForNote(*note);
+    env.advance(419.9);
+    EXPECT_TRUE(recorder.posts.empty());
+    env.advance(0.1);
+    ASSERT_EQ(recorder.names(), std::vector<std::string>{"BlockScreen"});
+    EXPECT_EQ(recorder.posts[0].object.asString(), "Autosaving...");
+    EXPECT_FALSE(fs::exists(archive));
+    env.advance(0.1);
+    EXPECT_EQ(recorder.names(),
+              (std::vector<std::string>{"BlockScreen", "UserWantsToShare", "UnblockScreen"}));
+    EXPECT_TRUE(fs::exists(archive));
+    EXPECT_FALSE(note->dateModified() != note->dateCreated()); // auto-save leaves the date alone
+
+    // Closed between the tick and the save: nothing is written, the overlay goes.
+    fs::remove(archive);
+    recorder.posts.clear();
+    env.advance(419.95);
+    manager->setCurrentNote(nullptr);
+    env.advance(0.2);
+    EXPECT_EQ(recorder.names(), (std::vector<std::string>{"BlockScreen", "UnblockScreen"}));
+    EXPECT_FALSE(fs::exists(archive));
+
+    manager->enableAutoSave(false);
+    manager->setCurrentNote(note);
+    recorder.posts.clear();
+    env.advance(2000);
+    EXPECT_TRUE(recorder.posts.empty());
+}
+
+TEST_F(NotesManagerTest, RemoveTempFilesDeletesInOrderAndGoesOnAfterAFailure) {
+    writeFile(library() + "/FirstRun", "");
+    auto manager = NotesManager::create();
+    const std::string a = library() + "/a", missing = library() + "/missing", b = library() + "/b";
+    writeFile(a, "a");
+    writeFile(b, "b");
+    manager->removeTempFiles({a, missing, b});
+    settle();
+    EXPECT_FALSE(fs::exists(a));
+    EXPECT_FALSE(fs::exists(b));
+    const auto lines = log.lines();
+    std::vector<std::string> relevant;
+    for (const auto& line : lines) {
+        if (line.rfind("Remove file: ", 0) == 0 || line.rfind("Error (278): ", 0) == 0) {
+            relevant.push_back(line.substr(0, 13));
+        }
+    }
+    EXPECT_EQ(relevant,
+              (std::vector<std::string>{"Remove file: ", "Remove file: ", "Error (278): ", "Remove file: "}));
+}
+
+TEST_F(NotesManagerTest, StartRemovesFilesNoNotebookNamesUnlessAnArchiveWasUnreadable) {
+    writeFile(library() + "/FirstRun", "");
+    // A stored notebook naming one painting, one picture and one thumbnail.
+    auto note = noteCreatedAt(1700000000, "kept");
+    auto page = note->currentPage();
+    const std::string snapshot = FilesUtils::getCachesFolder() + "/snap";
+    writeFile(snapshot, "pixels");
+    auto painting = std::make_shared<StoreElement>();
+    painting->setElementType(StoreElement::Painting);
+    painting->setElementContent(snapshot);
+    page->addElement(painting);
+    auto picture = std::make_shared<StoreElement>();
+    picture->setElementType(StoreElement::Picture);
+    picture->setElementContent(std::string("1700000001.000000-image"));
+    page->addElement(picture);
+    writeFile(library() + "/1700000001.000000-image", "png");
+    page->setPageImage(platform::Image(QImage(4, 4, QImage::Format_ARGB32_Premultiplied)));
+    settle();
+    ASSERT_TRUE(page->fileName());
+    ASSERT_TRUE(FilesUtils::storeObject(note, NotesManager::archivePathForNote(*note)));
+    const std::string paintingFile = library() + "/" + *painting->contentFileName();
+
+    const std::vector<std::string> orphans = {library() + "/PaintImage-1600000000.000000",
+                                              library() + "/1600000000.000000-image",
+                                              library() + "/0.000000/Page_1600000000.000000.jpg"};
+    fs::create_directories(library() + "/0.000000");
+    for (const auto& path : orphans) {
+        writeFile(path, "old");
+    }
+    const std::string unrelated = library() + "/notes.txt";
+    writeFile(unrelated, "mine");
+
+    // A damaged archive beside it: nothing may go.
+    const std::string damaged = FilesUtils::getDataFolder() + "/1500000000.000000";
+    writeFile(damaged, "garbage");
+    NotesManager::create();
+    settle();
+    for (const auto& path : orphans) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+
+    fs::remove(damaged);
+    NotesManager::create();
+    settle();
+    for (const auto& path : orphans) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+    EXPECT_TRUE(fs::exists(paintingFile));
+    EXPECT_TRUE(fs::exists(library() + "/1700000001.000000-image"));
+    EXPECT_TRUE(fs::exists(*page->imageFilePath()));
+    EXPECT_TRUE(fs::exists(unrelated));
+}
