@@ -1,0 +1,327 @@
+// The painting surface's pixels: textured quads, brush stamps per tool, the
+// eraser from touches, the area operations, both scales, and what reaches
+// the screen and image renders.
+
+#include "editor/PaintLayerCanvas.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/ui/ViewRenderer.h"
+#include "tests/editor/EditorTestSupport.h"
+
+#include <QImage>
+#include <filesystem>
+
+using namespace scribora;
+using namespace editor_test;
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A bundle whose brushes are opaque white squares, so every stamp is an
+// exact square of its point size and its colour is the blend's arithmetic.
+class SquareBrushes {
+public:
+    SquareBrushes() {
+        const std::string built = testing_support::buildDir() + "/bundle";
+        for (const char* shader : {"SimpleVertex.glsl", "SimpleFragment.glsl"}) {
+            fs::copy_file(built + "/" + shader, folder_.path() + "/" + shader);
+        }
+        QImage square(8, 8, QImage::Format_RGBA8888);
+        square.fill(Qt::white);
+        for (const char* name : {PaintLayerCanvas::kMarkerTextureName, PaintLayerCanvas::kPenTextureName}) {
+            square.save(QString::fromStdString(folder_.path() + "/" + name));
+        }
+        platform::Bundle::setMainBundlePath(folder_.path());
+    }
+    ~SquareBrushes() { platform::Bundle::setMainBundlePath(testing_support::buildDir() + "/bundle"); }
+
+private:
+    testing_support::TemporaryFolder folder_;
+};
+
+// The rows of the page carry their own number (from the top) in red, so an
+// image that comes back flipped is seen at once.
+std::vector<std::uint8_t> rowNumbered(int width, int height) {
+    std::vector<std::uint8_t> data(std::size_t(width) * std::size_t(height) * 4);
+    for (int row = 0; row < height; ++row) { // bottom row first
+        const int fromTop = height - 1 - row;
+        for (int x = 0; x < width; ++x) {
+            auto* p = &data[(std::size_t(row) * std::size_t(width) + std::size_t(x)) * 4];
+            p[0] = std::uint8_t(fromTop);
+            p[1] = std::uint8_t(x);
+            p[2] = 0;
+            p[3] = 255;
+        }
+    }
+    return data;
+}
+
+// The smallest rectangle (top-left origin) holding every pixel whose alpha
+// differs between the two read-backs.
+Rect changedArea(const PagePixels& before, const PagePixels& after) {
+    int left = after.width, top = after.height, right = -1, bottom = -1;
+    for (int y = 0; y < after.height; ++y) {
+        for (int x = 0; x < after.width; ++x) {
+            if (before.at(x, y)[3] != after.at(x, y)[3]) {
+                left = std::min(left, x);
+                right = std::max(right, x);
+                top = std::min(top, y);
+                bottom = std::max(bottom, y);
+            }
+        }
+    }
+    return right < 0 ? Rect() : Rect(left, top, right - left + 1, bottom - top + 1);
+}
+
+Rgba imagePixel(const platform::Image& image, int x, int y) {
+    const QImage pixels = image.qimage().convertToFormat(QImage::Format_RGBA8888_Premultiplied);
+    const uchar* p = pixels.constScanLine(y) + x * 4;
+    return {p[0], p[1], p[2], p[3]};
+}
+
+} // namespace
+
+TEST_F(PaintLayerTest, BottomUpDataComesBackUprightOnTheDrawableAndInImages) {
+    auto surface = makeSurface();
+    const int w = surface->backingWidth(), h = surface->backingHeight();
+    ASSERT_EQ(w, 96);
+    ASSERT_EQ(h, 120);
+    surface->drawiOS5Data(rowNumbered(w, h), surface->bounds());
+
+    const auto seen = PagePixels::of(*surface);
+    for (int y : {0, 1, 60, 119}) {
+        EXPECT_EQ(seen.at(5, y), (Rgba{y, 5, 0, 255})) << "row " << y;
+    }
+    const auto image = surface->snapshotForRect(Rect(0, 0, w, h));
+    EXPECT_EQ(image.size(), (platform::Size{96, 120}));
+    EXPECT_EQ(imagePixel(image, 7, 0), (Rgba{0, 7, 0, 255}));
+    EXPECT_EQ(imagePixel(image, 7, 119), (Rgba{119, 7, 0, 255}));
+    // The same data read back is the same bytes: a snapshot restores exactly.
+    EXPECT_EQ(*surface->currentPixels(), rowNumbered(w, h));
+}
+
+TEST_F(PaintLayerTest, EachToolStampsItsBrushSizeColourAlphaAndBlend) {
+    SquareBrushes squares;
+    auto& tools = ToolsManager::sharedToolsManager();
+    auto canvas = PaintLayerCanvas::create(platform::Size{96, 120}, 1.0);
+    ASSERT_TRUE(canvas);
+    ASSERT_TRUE(canvas->hasBrushTexture(BrushTexture::pen));
+
+    struct Case {
+        const char* name;
+        int tool;
+        int colorIndex;
+        int sizeIndex;
+        Rgba background; // premultiplied
+        int side;        // stamp size in drawable pixels
+        Rgba inside;     // premultiplied result
+    };
+    const Case cases[] = {
+        // Pen index 1 (0, 15, 85), size 2 → 5: the colour laid over, opaque.
+        {"pen", ToolTypePen, 1, 2, {0, 0, 0, 0}, 5, {0, 15, 85, 255}},
+        // Over a drawing: ONE, ONE_MINUS_SRC_ALPHA with an opaque source replaces it.
+        {"pen over red", ToolTypePen, 4, 0, {255, 0, 0, 255}, 1, {57, 187, 0, 255}},
+        // Marker index 0 (0, 144, 255) at 0.3, size 1 → 37: adds source × source.
+        {"marker", ToolTypeMarker, 0, 1, {0, 0, 0, 0}, 37, {0, 7, 23, 23}},
+        {"marker over grey", ToolTypeMarker, 0, 0, {100, 100, 100, 255}, 32, {100, 107, 123, 255}},
+        // Eraser index 2 → 64: ZERO, ONE_MINUS_SRC_ALPHA clears what is there.
+        {"eraser", ToolTypeEraser, 0, 2, {200, 100, 50, 255}, 64, {0, 0, 0, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        tools.setSelectedToolType(c.tool);
+        tools.setToolColor(c.colorIndex);
+        tools.setToolSize(c.sizeIndex);
+        const auto background = solidRGBA(96, 120, c.background);
+        canvas->clear();
+        ASSERT_TRUE(canvas->drawData(background.data(), background.size(), 96, 120, Rect(0, 0, 96, 120)));
+        const Brush brush = Brush::forTool(c.tool, tools.getToolColor().value_or(platform::Color::white()),
+                                           tools.getToolSize());
+        EXPECT_EQ(brush.pointSize, float(c.side));
+        // Odd sides centred on a pixel, even ones on a corner: whole pixels.
+        const double centre = 48 + (c.side % 2 ? 0.5 : 0.0);
+        canvas->drawPoints({{centre, centre}}, brush);
+
+        const auto data = canvas->readPixels();
+        const PagePixels seen{96, 120, data};
+        const int first = 48 - c.side / 2;
+        for (int y = 0; y < 120; ++y) {
+            for (int x = 0; x < 96; ++x) {
+                const bool inside = x >= first && x < first + c.side && y >= first && y < first + c.side;
+                const Rgba expected = inside ? c.inside : c.background;
+                const Rgba got = seen.at(x, y);
+                for (int k = 0; k < 4; ++k) {
+                    ASSERT_NEAR(got[k], expected[k], 1) << x << "," << y << " channel " << k;
+                }
+            }
+        }
+    }
+}
+
+TEST_F(PaintLayerTest, TheGeneratedBrushesAreSoftRoundDots) {
+    // With the brushes the resource generator draws: a round dot, opaque at
+    // its centre and clear in the corners of its square.
+    selectTool(ToolTypeEraser, 1);
+    auto surface = makeSurface();
+    surface->drawiOS5Data(solidRGBA(96, 120, {255, 255, 255, 255}), surface->bounds());
+    const auto before = PagePixels::of(*surface);
+    tap({48, 60});
+    const auto after = PagePixels::of(*surface);
+    EXPECT_EQ(after.at(48, 60)[3], 0);
+    EXPECT_EQ(after.at(33, 45), (Rgba{255, 255, 255, 255})); // corner of the 32-pixel square
+    const Rect changed = changedArea(before, after);
+    EXPECT_LE(changed.width(), 32);
+    EXPECT_GE(changed.width(), 20);
+    EXPECT_FALSE(logs.contains("Failed to load texture image"));
+}
+
+TEST_F(PaintLayerTest, AnEraserTapStampsOneDotOfTheEraserSizeAndQueuesASnapshot) {
+    SquareBrushes squares;
+    auto surface = makeSurface();
+    settle();
+    page->setClearPage(true);
+    for (int sizeIndex : {0, 1, 2}) {
+        const int side = 16 << sizeIndex;
+        SCOPED_TRACE(side);
+        selectTool(ToolTypeEraser, sizeIndex);
+        surface->drawiOS5Data(solidRGBA(96, 120, {0, 0, 255, 255}), surface->bounds());
+        const auto before = PagePixels::of(*surface);
+        auto events = recordSurfaceEvents();
+        tap({40, 50});
+        const auto after = PagePixels::of(*surface);
+        EXPECT_EQ(changedArea(before, after), Rect(40 - side / 2, 50 - side / 2, side, side));
+        EXPECT_EQ(after.at(40, 50), (Rgba{0, 0, 0, 0}));
+        EXPECT_EQ(surface->queueCount(), 1);
+        EXPECT_EQ(events.events(), std::vector<std::string>{"DisableTurnButtons"});
+        settle();
+    }
+    EXPECT_FALSE(page->clearPage()); // erasing counts as a change of the page
+}
+
+TEST_F(PaintLayerTest, AnEraserStrokeClearsAlongItsPathAtTheDrawingScale) {
+    SquareBrushes squares;
+    setDevice(2.0, "5.1");
+    selectTool(ToolTypeEraser, 0);
+    auto surface = makeSurface();
+    ASSERT_EQ(surface->backingWidth(), 144);
+    surface->drawiOS5Data(solidRGBA(144, 180, {0, 255, 0, 255}), surface->bounds());
+    const auto before = PagePixels::of(*surface);
+    std::vector<Point> path;
+    for (int x = 10; x <= 80; x += 5) {
+        path.push_back({double(x), 60});
+    }
+    stroke(path);
+    const auto after = PagePixels::of(*surface);
+    // Cleared along y = 60 points = 90 pixels, within the 16-pixel brush.
+    EXPECT_EQ(after.at(60, 90)[3], 0);
+    EXPECT_EQ(after.at(90, 90)[3], 0);
+    const Rect changed = changedArea(before, after);
+    EXPECT_EQ(changed.minY(), 90 - 8);
+    EXPECT_EQ(changed.height(), 16);
+    EXPECT_LT(changed.maxX(), 80 * 1.5 + 8 + 1);
+}
+
+TEST_F(PaintLayerTest, CutAreaClearsTheAreaSeenAndReturnsItUpright) {
+    auto surface = makeSurface();
+    settle();
+    surface->drawiOS5Data(rowNumbered(96, 120), surface->bounds());
+    auto events = recordSurfaceEvents();
+
+    // Bottom-left origin: 20 up from the bottom, 40 high → rows 60..99 seen.
+    const auto image = surface->cutArea(Rect(10, 20, 30, 40));
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.size(), (platform::Size{30, 40}));
+    EXPECT_EQ(imagePixel(image, 0, 0), (Rgba{60, 10, 0, 255}));
+    EXPECT_EQ(imagePixel(image, 29, 39), (Rgba{99, 39, 0, 255}));
+
+    const auto seen = PagePixels::of(*surface);
+    for (int y = 0; y < 120; ++y) {
+        for (int x = 0; x < 96; ++x) {
+            const bool cut = x >= 10 && x < 40 && y >= 60 && y < 100;
+            ASSERT_EQ(seen.at(x, y)[3], cut ? 0 : 255) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(events.events(), std::vector<std::string>{"DisableTurnButtons"});
+
+    // Duplicate reads the same way and changes nothing.
+    events.clear();
+    const auto copy = surface->duplicateArea(Rect(50, 0, 10, 10));
+    EXPECT_EQ(imagePixel(copy, 0, 9), (Rgba{119, 50, 0, 255}));
+    EXPECT_TRUE(events.events().empty());
+}
+
+TEST_F(PaintLayerTest, DeleteAndPasteWorkInViewPoints) {
+    auto surface = makeSurface();
+    settle();
+    surface->drawiOS5Data(solidRGBA(96, 120, {0, 0, 255, 255}), surface->bounds());
+    surface->deleteArea(Rect(0, 0, 20, 10));
+    QImage red(4, 4, QImage::Format_RGBA8888);
+    red.fill(Qt::red);
+    surface->drawImage(platform::Image(red), Rect(50, 100, 10, 10), true);
+    const auto seen = PagePixels::of(*surface);
+    EXPECT_EQ(seen.at(19, 9), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(seen.at(20, 9), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(seen.at(55, 105), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(seen.at(49, 105), (Rgba{0, 0, 255, 255}));
+    EXPECT_EQ(surface->queueCount(), 2);
+}
+
+TEST_F(PaintLayerTest, TheDrawingScaleIsOneAndAHalfOnlyOnAFiveXSystemWithAScaleOfTwo) {
+    struct Case {
+        double screen;
+        const char* version;
+        double drawing;
+    };
+    for (const Case& c : {Case{2, "5.0", 1.5}, Case{2, "5.1.1", 1.5}, Case{2, "6.0", 2}, Case{2, "4.3", 2},
+                          Case{1, "5.1", 1}, Case{2, "17.0", 2}}) {
+        EXPECT_EQ(PaintLayer::drawingScaleFor(c.screen, c.version), c.drawing)
+            << c.screen << " " << c.version;
+    }
+
+    setDevice(2.0, "5.1");
+    auto surface = makeSurface();
+    EXPECT_EQ(surface->drawingScale(), 1.5);
+    EXPECT_EQ(surface->backingWidth(), 144);
+    EXPECT_EQ(surface->backingHeight(), 180);
+    settle();
+    EXPECT_EQ(fileBytes(surface->history().items().front()->filePath).size(), 144u * 180 * 4);
+
+    // The overlay hands over its bitmap at the screen's scale, 2: its bottom
+    // half lands on the drawable's bottom half.
+    std::vector<std::uint8_t> overlay = solidRGBA(192, 240, {0, 0, 0, 0});
+    std::fill(overlay.begin(), overlay.begin() + std::ptrdiff_t(overlay.size() / 2), 255);
+    surface->drawMarkerData(overlay, surface->bounds());
+    surface->presentRenderBuffer();
+    const auto seen = PagePixels::of(*surface);
+    EXPECT_EQ(seen.at(70, 89), (Rgba{0, 0, 0, 0}));
+    EXPECT_EQ(seen.at(70, 91), (Rgba{255, 255, 255, 255}));
+
+    // Data at the drawing scale is refused as overlay data.
+    surface->drawMarkerData(solidRGBA(144, 180, {255, 0, 0, 255}), surface->bounds());
+    EXPECT_TRUE(logs.contains("refused"));
+    EXPECT_EQ(PagePixels::of(*surface).at(70, 10), (Rgba{0, 0, 0, 0}));
+}
+
+TEST_F(PaintLayerTest, TheScreenShowsTheDrawableButImageRendersLeaveItOut) {
+    auto surface = makeSurface();
+    surface->drawiOS5Data(solidRGBA(96, 120, {255, 0, 0, 255}), surface->bounds());
+
+    platform::BitmapContext frame(platform::Size{768, 1024});
+    window->renderFrame(frame);
+    EXPECT_EQ(QColor(frame.qimage().pixel(50, 60)).red(), 255);
+
+    // Rendering into an image context leaves the drawable out: the page view
+    // lays the read-back in instead.
+    platform::BitmapContext image(platform::Size{96, 120});
+    surface->renderInContext(image);
+    EXPECT_EQ(qAlpha(image.qimage().pixel(50, 60)), 0);
+
+    // A later change reaches the next frame.
+    surface->eraseLayerInRect(surface->bounds());
+    platform::BitmapContext next(platform::Size{768, 1024});
+    window->renderFrame(next);
+    EXPECT_NE(QColor(next.qimage().pixel(50, 60)).red(), 255);
+}
