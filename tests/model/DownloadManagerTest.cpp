@@ -1,0 +1,181 @@
+#include "model/DownloadManager.h"
+#include "model/FilesUtils.h"
+#include "model/InAppManager.h"
+#include "model/InAppObject.h"
+#include "platform/foundation/Bundle.h"
+#include "platform/foundation/Settings.h"
+#include "platform/ui/StatusBarOverlay.h"
+#include "tests/model/PaperPacksTestSupport.h"
+
+#include <filesystem>
+#include <optional>
+
+namespace fs = std::filesystem;
+using packs_test::PackServer;
+using packs_test::PacksTest;
+using packs_test::readText;
+using scribora::DownloadManager;
+using scribora::FilesUtils;
+using scribora::InAppManager;
+using scribora::InAppObject;
+
+namespace {
+
+class DownloadManagerTest : public PacksTest {
+protected:
+    DownloadManagerTest() {
+        FilesUtils::createAllSubcategoriesForInApp();
+        ruled = catalogue.getInAppObjectByTitle("Ruled Paper");
+        ruledIndex = FilesUtils::getCategoryIndexByTitle("Ruled Paper");
+    }
+    ~DownloadManagerTest() override { platform::Settings::shared().setValues({}); }
+
+    void useServer() { platform::Settings::shared().setValues({{"packHost", server.baseUrl()}}); }
+    std::string bundledPack(const std::string& name) {
+        return readText(platform::Bundle::mainBundle().bundlePath() + "/packs/" + name);
+    }
+    std::vector<int> postedStates() const {
+        std::vector<int> states;
+        for (const auto& [item, state] : statusPosts) {
+            states.push_back(state);
+        }
+        return states;
+    }
+    platform::StatusBarMessageKind shownKind() {
+        return platform::StatusBarOverlay::sharedOverlay()->messageKind();
+    }
+    std::string shownMessage() { return platform::StatusBarOverlay::sharedOverlay()->message(); }
+
+    PackServer server;
+    InAppManager catalogue;
+    std::shared_ptr<DownloadManager> downloads = DownloadManager::create();
+    std::shared_ptr<InAppObject> ruled;
+    int ruledIndex = 0;
+};
+
+TEST_F(DownloadManagerTest, ASuccessfulDownloadInstallsThePack) {
+    useServer();
+    server.setFile(ruled->downloadPath(), bundledPack(ruled->downloadPath()));
+    ASSERT_TRUE(FilesUtils::getFilesListInCategory(ruledIndex).empty());
+
+    downloads->downloadItem(ruled);
+    EXPECT_EQ(ruled->state(), InAppObject::Downloading);
+    EXPECT_TRUE(downloads->isQueueStarted());
+    EXPECT_TRUE(log.contains("item file path: " + ruled->downloadPath()));
+    env.runUntilIdle();
+
+    EXPECT_EQ(ruled->state(), InAppObject::Installed);
+    EXPECT_EQ(postedStates(), (std::vector<int>{InAppObject::Downloading, InAppObject::Installed}));
+    EXPECT_FALSE(downloads->isQueueStarted());
+    EXPECT_EQ(server.requestCount(), 1);
+    const auto papers = FilesUtils::getFilesListInCategory(ruledIndex);
+    EXPECT_FALSE(papers.empty());
+    EXPECT_EQ(papers.size(), FilesUtils::getThumbsFilesListInCategory(ruledIndex).size());
+    // The archive landed in a downloads folder of its own and is gone.
+    EXPECT_TRUE(fs::is_empty(DownloadManager::getDownloadsFolder()));
+    EXPECT_EQ(fs::path(DownloadManager::getDownloadsFolder()).parent_path(), FilesUtils::getCachesFolder());
+    EXPECT_NE(DownloadManager::getDownloadsFolder(), FilesUtils::getTempFolder());
+    EXPECT_TRUE(log.contains("Queue finished"));
+    EXPECT_EQ(log.count("Купили Ruled Paper"), 1u);
+
+    EXPECT_EQ(shownKind(), platform::StatusBarMessageKind::Success);
+    EXPECT_EQ(shownMessage(), "Download completed!");
+    env.advance(1.9);
+    EXPECT_EQ(shownMessage(), "Download completed!");
+    env.advance(0.1);
+    EXPECT_EQ(shownKind(), platform::StatusBarMessageKind::None);
+}
+
+TEST_F(DownloadManagerTest, AFailedDownloadLeavesThePackNotInstalled) {
+    const std::string hostile = FilesUtils::getCachesFolder() + "/hostile.zip";
+    zip_test::craftArchive(hostile, {{"../../escaped.png", "x"}, {"08_Ruled Paper/01_Fine.png", "fine"}});
+    struct Case {
+        const char* what;
+        std::optional<std::string> body; // none: not served, so 404
+    };
+    const std::vector<Case> cases = {
+        {"HTTP 404", std::nullopt},
+        {"corrupt zip", std::string("PK\x03\x04 not really an archive")},
+        {"hostile zip", readText(hostile)},
+    };
+    fs::remove(hostile);
+    useServer();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        statusPosts.clear();
+        log.clear();
+        if (c.body) {
+            server.setFile(ruled->downloadPath(), *c.body);
+        }
+        downloads->downloadItem(ruled);
+        env.runUntilIdle();
+
+        EXPECT_EQ(ruled->state(), InAppObject::NotInstalled);
+        EXPECT_EQ(postedStates(), (std::vector<int>{InAppObject::Downloading, InAppObject::NotInstalled}));
+        EXPECT_FALSE(downloads->isQueueStarted());
+        EXPECT_TRUE(fs::is_empty(DownloadManager::getDownloadsFolder()));
+        EXPECT_TRUE(log.contains("Request failed: "));
+        EXPECT_EQ(log.count("Купили"), 0u);
+        EXPECT_EQ(shownKind(), platform::StatusBarMessageKind::Error);
+        EXPECT_EQ(shownMessage(), "Downloading error!");
+    }
+    EXPECT_EQ(server.requestCount(), 3);
+    EXPECT_FALSE(fs::exists(fs::path(FilesUtils::getLibraryFolder()) / "escaped.png"));
+    EXPECT_FALSE(fs::exists(fs::path(FilesUtils::getCachesFolder()) / "escaped.png"));
+
+    // The user can ask again, and a good archive then installs.
+    server.setFile(ruled->downloadPath(), bundledPack(ruled->downloadPath()));
+    downloads->downloadItem(ruled);
+    env.runUntilIdle();
+    EXPECT_EQ(ruled->state(), InAppObject::Installed);
+}
+
+TEST_F(DownloadManagerTest, WithoutAPackHostPacksComeFromTheBundle) {
+    auto graph = catalogue.getInAppObjectByTitle("Graph Paper");
+    downloads->downloadItem(graph);
+    env.runUntilIdle();
+    EXPECT_EQ(graph->state(), InAppObject::Installed);
+    EXPECT_FALSE(
+        FilesUtils::getFilesListInCategory(FilesUtils::getCategoryIndexByTitle("Graph Paper")).empty());
+    EXPECT_EQ(server.requestCount(), 0);
+}
+
+TEST_F(DownloadManagerTest, SeveralPacksDownloadTogetherAndARunningOneIsNotAskedForTwice) {
+    useServer();
+    const std::vector<std::string> titles = {"Ruled Paper", "Photo Frames", "Music Extra"};
+    for (const auto& title : titles) {
+        auto item = catalogue.getInAppObjectByTitle(title);
+        server.setFile(item->downloadPath(), bundledPack(item->downloadPath()));
+        downloads->downloadItem(item);
+    }
+    downloads->downloadItem(ruled);
+    env.runUntilIdle();
+
+    EXPECT_EQ(server.requestCount(), 3);
+    for (const auto& title : titles) {
+        EXPECT_EQ(catalogue.getInAppObjectByTitle(title)->state(), InAppObject::Installed) << title;
+        EXPECT_FALSE(FilesUtils::getFilesListInCategory(FilesUtils::getCategoryIndexByTitle(title)).empty());
+    }
+    EXPECT_FALSE(downloads->isQueueStarted());
+    EXPECT_EQ(log.count("Queue finished"), 1u);
+    EXPECT_EQ(log.count("Купили"), 3u);
+}
+
+TEST_F(DownloadManagerTest, CatalogueAddressesAreResolvedAgainstThePackHost) {
+    const std::string bundlePacks = platform::Bundle::mainBundle().bundlePath() + "/packs";
+    struct Case {
+        std::string host, downloadPath, url;
+    };
+    const std::vector<Case> cases = {
+        {"", "ruled-paper.zip", "file://" + bundlePacks + "/ruled-paper.zip"},
+        {"http://127.0.0.1:8080/packs/", "ruled-paper.zip", "http://127.0.0.1:8080/packs/ruled-paper.zip"},
+        {"packs.example.com", "Ruled Paper.zip", "https://packs.example.com/Ruled%20Paper.zip"},
+        {"packs.example.com", "https://other.example.com/a.zip", "https://other.example.com/a.zip"},
+    };
+    for (const Case& c : cases) {
+        platform::Settings::shared().setValues({{"packHost", c.host}});
+        EXPECT_EQ(DownloadManager::resolvedDownloadUrl(c.downloadPath), c.url) << c.host;
+    }
+}
+
+} // namespace
