@@ -91,7 +91,10 @@ public:
     ArchiveValue() = default; // none ($null)
     ArchiveValue(std::string text) : value_(std::move(text)) {}
     ArchiveValue(std::string_view text) : value_(std::string(text)) {}
-    ArchiveValue(const char* text) : value_(std::string(text)) {}
+    ArchiveValue(const char* text) { // a null pointer is none
+        if (text)
+            value_ = std::string(text);
+    }
     ArchiveValue(const std::optional<std::string>& text) {
         if (text)
             value_ = *text;

@@ -324,6 +324,7 @@ TEST_F(KeyedArchiveRoundTrip, RootsOfThePlainKinds) {
         ArchiveValue::numberWithDouble(3.75),
         ArchiveValue("text"),
         ArchiveValue(),
+        ArchiveValue(static_cast<const char*>(nullptr)),
         ArchiveValue::dictionaryWithEntries({{"12", ArchiveValue::numberWithBool(true)}}),
         ArchiveValue::dataWithBytes({}),
         ArchiveValue(ArchivedColor{0, 0, 0, 0}),
