@@ -1,13 +1,9 @@
 #include "platform/foundation/KeyedArchiver.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/KeyedArchiveForms.h"
 #include "platform/foundation/PlistHandle.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <filesystem>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <unordered_map>
 
 namespace platform {
@@ -22,20 +18,6 @@ constexpr int maximumEncodeDepth = 512;
 
 std::string nulTerminated(std::string_view text) {
     return std::string(text);
-}
-
-bool writeAll(int descriptor, const std::uint8_t* bytes, std::size_t size) {
-    while (size > 0) {
-        const ssize_t written = ::write(descriptor, bytes, size);
-        if (written < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        bytes += written;
-        size -= static_cast<std::size_t>(written);
-    }
-    return true;
 }
 
 } // namespace
@@ -120,24 +102,7 @@ std::optional<std::vector<std::uint8_t>> KeyedArchiver::archivedDataWithRootObje
 
 bool KeyedArchiver::archiveRootObject(const ArchiveValue& root, const std::string& toFile) {
     auto bytes = archivedDataWithRootObject(root);
-    if (!bytes)
-        return false;
-    std::string temporary = toFile + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0)
-        return false;
-    // mkstemp makes the file private to its owner; an archive is an ordinary file.
-    bool written = ::fchmod(descriptor, 0644) == 0 && writeAll(descriptor, bytes->data(), bytes->size()) &&
-                   ::fsync(descriptor) == 0;
-    written = ::close(descriptor) == 0 && written;
-    std::error_code error;
-    if (written) {
-        std::filesystem::rename(temporary, toFile, error);
-        if (!error)
-            return true;
-    }
-    std::filesystem::remove(temporary, error);
-    return false;
+    return bytes && writeFileAtomically(toFile, *bytes);
 }
 
 KeyedArchiver::KeyedArchiver() : state_(std::make_unique<State>()) {

@@ -1,13 +1,11 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/KeyedArchiveForms.h"
 #include "platform/foundation/PlistHandle.h"
 
-#include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <limits>
 #include <sstream>
 #include <unordered_map>
@@ -251,13 +249,11 @@ UnarchiveResult KeyedUnarchiver::unarchiveObjectWithData(std::span<const std::ui
 
 UnarchiveResult KeyedUnarchiver::unarchiveObjectWithFile(const std::string& path,
                                                          const ArchiveClassRegistry& registry) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file)
-        return {{}, "can't open " + path};
-    std::vector<std::uint8_t> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad())
-        return {{}, "can't read " + path};
-    return unarchiveObjectWithData(bytes, registry);
+    std::string error;
+    auto bytes = readWholeFile(path, &error);
+    if (!bytes)
+        return {{}, error.empty() ? "can't read " + path : error};
+    return unarchiveObjectWithData(*bytes, registry);
 }
 
 KeyedUnarchiver::KeyedUnarchiver(std::unique_ptr<State> state) : state_(std::move(state)) {}
