@@ -16,6 +16,11 @@ NotificationObject::NotificationObject(bool flag) : kind_(Kind::Number), storage
 NotificationObject::NotificationObject(int number) : kind_(Kind::Number), storage_(double(number)) {}
 NotificationObject::NotificationObject(long number) : kind_(Kind::Number), storage_(double(number)) {}
 NotificationObject::NotificationObject(long long number) : kind_(Kind::Number), storage_(double(number)) {}
+NotificationObject::NotificationObject(unsigned int number) : kind_(Kind::Number), storage_(double(number)) {}
+NotificationObject::NotificationObject(unsigned long number)
+    : kind_(Kind::Number), storage_(double(number)) {}
+NotificationObject::NotificationObject(unsigned long long number)
+    : kind_(Kind::Number), storage_(double(number)) {}
 NotificationObject::NotificationObject(double number) : kind_(Kind::Number), storage_(number) {}
 
 NotificationObject::NotificationObject(NotificationDictionary dictionary)

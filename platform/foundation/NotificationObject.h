@@ -29,6 +29,9 @@ public:
     NotificationObject(int number);
     NotificationObject(long number);
     NotificationObject(long long number);
+    NotificationObject(unsigned int number);
+    NotificationObject(unsigned long number);
+    NotificationObject(unsigned long long number);
     NotificationObject(double number);
     NotificationObject(NotificationDictionary dictionary);
 

@@ -71,6 +71,8 @@ TEST(NotificationCenterTest, PayloadsReadBackAsPostedAndAsEmptyValuesOfOtherKind
     EXPECT_FALSE(received.asBool());
     center.postNotificationName("Event", 44.5);
     EXPECT_DOUBLE_EQ(received.asNumber(), 44.5);
+    center.postNotificationName("Event", std::vector<int>(3).size());
+    EXPECT_DOUBLE_EQ(received.asNumber(), 3);
 
     center.postNotificationName("Event");
     EXPECT_TRUE(received.isNone());
