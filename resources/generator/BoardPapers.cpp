@@ -76,7 +76,7 @@ void seaGrid(PaperCanvas& c, double left, double top, double cell, const QColor&
 void seaBattle(PaperCanvas& c) {
     c.fill(ink::paper);
     const double cell = 36, size = 11 * cell;
-    double left = (W - size) / 2 - cell / 2;
+    double left = (W - size) / 2;
     seaGrid(c, left, 56, cell, QColor(220, 234, 248));
     c.dashedHline(64, W - 64, H / 2, ink::graphiteLight, 10, 8);
     seaGrid(c, left, H - 56 - size, cell, QColor(248, 230, 224));
