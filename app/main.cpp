@@ -1,10 +1,12 @@
 // scribora: the desktop host of the notes application.
+#include "app/HostWindow.h"
 #include "platform/foundation/FoundationStart.h"
 #include "platform/foundation/QtRunLoopDriver.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
 
 #include <QGuiApplication>
-#include <QRasterWindow>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +23,16 @@ bool hasDisplay() {
     const char* x = std::getenv("DISPLAY");
     const char* wayland = std::getenv("WAYLAND_DISPLAY");
     return (x && *x) || (wayland && *wayland);
+}
+
+// "--scale 1" or "--scale 2" asks for a screen scale; 0 lets the display decide.
+double scaleFromArguments(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--scale") == 0) {
+            return std::strcmp(argv[i + 1], "2") == 0 ? 2 : 1;
+        }
+    }
+    return 0;
 }
 
 } // namespace
@@ -40,9 +52,10 @@ int main(int argc, char** argv) {
     platform::RunLoop::installMain(std::make_shared<platform::SteadyClock>());
     platform::QtRunLoopDriver driver(platform::RunLoop::main());
 
-    QRasterWindow window;
-    window.setTitle("Scribora");
-    window.resize(768, 1024);
-    window.show();
+    auto root = platform::Window::create(platform::Screen::mainScreen().bounds());
+    root->setBackgroundColor(platform::Color::black());
+    root->makeKeyAndVisible();
+    HostWindow host(root, scaleFromArguments(argc, argv));
+    host.show();
     return app.exec();
 }

@@ -1,0 +1,301 @@
+#include "app/HostWindow.h"
+
+#include "platform/graphics/BitmapContext.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/Window.h"
+
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QNativeGestureEvent>
+#include <QPainter>
+#include <QScreen>
+#include <QTabletEvent>
+#include <QTouchEvent>
+#include <QWheelEvent>
+#include <cmath>
+
+using platform::Point;
+using platform::TouchPhase;
+
+namespace {
+
+// Finger ids of each input source, kept apart so they never collide.
+constexpr int kMouseFinger = 1;
+constexpr int kPenFinger = 2;
+constexpr int kPinchFingers = 10; // and 11
+constexpr int kPanFingers = 20;   // and 21
+constexpr int kTouchScreenBase = 1000;
+
+// Half the distance between the two synthetic fingers of a pan.
+constexpr double kPanHalfSpread = 20;
+constexpr double kPinchStartDistance = 100;
+
+Point toPoint(QPointF p) {
+    return {p.x(), p.y()};
+}
+
+platform::InterfaceOrientation interfaceFor(platform::DeviceOrientation o) {
+    switch (o) {
+    case platform::DeviceOrientation::LandscapeLeft:
+        return platform::InterfaceOrientation::LandscapeLeft;
+    case platform::DeviceOrientation::LandscapeRight:
+        return platform::InterfaceOrientation::LandscapeRight;
+    case platform::DeviceOrientation::PortraitUpsideDown:
+        return platform::InterfaceOrientation::PortraitUpsideDown;
+    default:
+        return platform::InterfaceOrientation::Portrait;
+    }
+}
+
+} // namespace
+
+struct HostWindow::Pinch {
+    QPointF center;
+    double distance = kPinchStartDistance;
+
+    std::vector<platform::TouchInput> fingers() const {
+        return {{kPinchFingers, {center.x() - distance / 2, center.y()}},
+                {kPinchFingers + 1, {center.x() + distance / 2, center.y()}}};
+    }
+};
+
+HostWindow::HostWindow(std::shared_ptr<platform::Window> root, double scale) : root_(std::move(root)) {
+    setTitle("Scribora");
+    if (scale <= 0) {
+        QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+        scale = s && s->devicePixelRatio() >= 1.5 ? 2 : 1;
+    }
+    platform::Screen::mainScreen().setScale(scale);
+    fitToRoot();
+    // The root lives at least as long as this window; the handler goes with it.
+    root_->setDisplayRequestHandler([this] { update(); });
+    pinchEnd_.setSingleShot(true);
+    pinchEnd_.setInterval(250);
+    connect(&pinchEnd_, &QTimer::timeout, this, [this] { endPinch(); });
+}
+
+HostWindow::~HostWindow() {
+    root_->setDisplayRequestHandler(nullptr);
+}
+
+void HostWindow::fitToRoot() {
+    const auto size = root_->bounds().size;
+    const QSize pixels(int(size.width), int(size.height));
+    setMinimumSize(pixels);
+    setMaximumSize(pixels);
+    resize(pixels);
+}
+
+void HostWindow::rotate() {
+    root_->cancelAllTouches();
+    auto& device = platform::Device::currentDevice();
+    device.rotate();
+    root_->setInterfaceOrientation(interfaceFor(device.orientation()));
+    fitToRoot();
+    update();
+}
+
+void HostWindow::paintEvent(QPaintEvent*) {
+    const double scale = platform::Screen::mainScreen().scale();
+    platform::BitmapContext frame(root_->bounds().size, scale, platform::Opacity::Opaque);
+    frame.fillRect(root_->bounds(), platform::Color::black());
+    root_->renderFrame(frame);
+    QImage image = frame.qimage();
+    image.setDevicePixelRatio(scale);
+    QPainter painter(this);
+    painter.drawImage(QPointF(0, 0), image);
+    // Keep painting while something moves; otherwise wait to be asked.
+    if (root_->isAnimating()) {
+        update();
+    }
+}
+
+bool HostWindow::event(QEvent* event) {
+    switch (event->type()) {
+    case QEvent::TouchBegin:
+    case QEvent::TouchUpdate:
+    case QEvent::TouchEnd:
+        touchEvent(static_cast<QTouchEvent*>(event));
+        return true;
+    case QEvent::TouchCancel:
+        root_->cancelAllTouches();
+        return true;
+    case QEvent::NativeGesture: {
+        auto* gesture = static_cast<QNativeGestureEvent*>(event);
+        switch (gesture->gestureType()) {
+        case Qt::ZoomNativeGesture:
+            if (!pinch_) {
+                beginPinch(gesture->position());
+            }
+            pinchBy(1 + gesture->value());
+            break;
+        case Qt::EndNativeGesture:
+            endPinch();
+            break;
+        default:
+            break;
+        }
+        return true;
+    }
+    default:
+        return QRasterWindow::event(event);
+    }
+}
+
+void HostWindow::touchEvent(QTouchEvent* event) {
+    std::vector<platform::TouchInput> began, moved, ended;
+    for (const auto& p : event->points()) {
+        platform::TouchInput input{kTouchScreenBase + p.id(), toPoint(p.position())};
+        switch (p.state()) {
+        case QEventPoint::Pressed:
+            began.push_back(input);
+            break;
+        case QEventPoint::Updated:
+            moved.push_back(input);
+            break;
+        case QEventPoint::Released:
+            ended.push_back(input);
+            break;
+        default:
+            break;
+        }
+    }
+    if (!began.empty()) {
+        root_->dispatchTouches(TouchPhase::Began, began);
+    }
+    if (!moved.empty()) {
+        root_->dispatchTouches(TouchPhase::Moved, moved);
+    }
+    if (!ended.empty()) {
+        root_->dispatchTouches(TouchPhase::Ended, ended);
+    }
+    event->accept();
+}
+
+void HostWindow::mousePressEvent(QMouseEvent* event) {
+    if (event->source() != Qt::MouseEventNotSynthesized) {
+        return; // a touch or pen already gave it as a touch
+    }
+    if (event->button() == Qt::LeftButton && !mouseDown_) {
+        mouseDown_ = true;
+        root_->beginTouch(kMouseFinger, toPoint(event->position()));
+    } else if (event->button() == Qt::RightButton && !panStart_) {
+        panStart_ = event->position();
+        const QPointF c = event->position();
+        root_->dispatchTouches(TouchPhase::Began, {{kPanFingers, {c.x() - kPanHalfSpread, c.y()}},
+                                                   {kPanFingers + 1, {c.x() + kPanHalfSpread, c.y()}}});
+    }
+}
+
+void HostWindow::mouseMoveEvent(QMouseEvent* event) {
+    if (event->source() != Qt::MouseEventNotSynthesized) {
+        return;
+    }
+    const QPointF c = event->position();
+    if (mouseDown_) {
+        root_->moveTouch(kMouseFinger, toPoint(c));
+    }
+    if (panStart_) {
+        root_->dispatchTouches(TouchPhase::Moved, {{kPanFingers, {c.x() - kPanHalfSpread, c.y()}},
+                                                   {kPanFingers + 1, {c.x() + kPanHalfSpread, c.y()}}});
+    }
+}
+
+void HostWindow::mouseReleaseEvent(QMouseEvent* event) {
+    if (event->source() != Qt::MouseEventNotSynthesized) {
+        return;
+    }
+    const QPointF c = event->position();
+    if (event->button() == Qt::LeftButton && mouseDown_) {
+        mouseDown_ = false;
+        root_->endTouch(kMouseFinger, toPoint(c));
+    } else if (event->button() == Qt::RightButton && panStart_) {
+        panStart_.reset();
+        root_->dispatchTouches(TouchPhase::Ended, {{kPanFingers, {c.x() - kPanHalfSpread, c.y()}},
+                                                   {kPanFingers + 1, {c.x() + kPanHalfSpread, c.y()}}});
+    }
+}
+
+void HostWindow::wheelEvent(QWheelEvent* event) {
+    if (!(event->modifiers() & Qt::ControlModifier)) {
+        event->ignore();
+        return;
+    }
+    if (!pinch_) {
+        beginPinch(event->position());
+    }
+    // One notch (120) spreads or closes the fingers by a tenth.
+    pinchBy(std::pow(1.1, event->angleDelta().y() / 120.0));
+    pinchEnd_.start();
+    event->accept();
+}
+
+void HostWindow::beginPinch(QPointF center) {
+    pinch_ = std::make_unique<Pinch>();
+    pinch_->center = center;
+    root_->dispatchTouches(TouchPhase::Began, pinch_->fingers());
+}
+
+void HostWindow::pinchBy(double factor) {
+    if (!pinch_ || factor <= 0) {
+        return;
+    }
+    pinch_->distance = std::clamp(pinch_->distance * factor, 10.0, 4000.0);
+    root_->dispatchTouches(TouchPhase::Moved, pinch_->fingers());
+}
+
+void HostWindow::endPinch() {
+    if (!pinch_) {
+        return;
+    }
+    auto fingers = pinch_->fingers();
+    pinch_.reset();
+    pinchEnd_.stop();
+    root_->dispatchTouches(TouchPhase::Ended, fingers);
+}
+
+void HostWindow::tabletEvent(QTabletEvent* event) {
+    const Point p = toPoint(event->position());
+    switch (event->type()) {
+    case QEvent::TabletPress:
+        if (!penDown_) {
+            penDown_ = true;
+            root_->beginTouch(kPenFinger, p);
+        }
+        break;
+    case QEvent::TabletMove:
+        if (penDown_) {
+            root_->moveTouch(kPenFinger, p);
+        }
+        break;
+    case QEvent::TabletRelease:
+        if (penDown_) {
+            penDown_ = false;
+            root_->endTouch(kPenFinger, p);
+        }
+        break;
+    default:
+        break;
+    }
+    event->accept(); // no mouse event made from it
+}
+
+void HostWindow::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_R && (event->modifiers() & Qt::ControlModifier)) {
+        rotate();
+        return;
+    }
+    QRasterWindow::keyPressEvent(event);
+}
+
+void HostWindow::focusOutEvent(QFocusEvent*) {
+    // Fingers cannot stay down in a window that lost the input.
+    mouseDown_ = false;
+    penDown_ = false;
+    panStart_.reset();
+    pinch_.reset();
+    pinchEnd_.stop();
+    root_->cancelAllTouches();
+}

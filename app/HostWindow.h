@@ -1,0 +1,59 @@
+#pragma once
+// The desktop host: a Qt window the size of the screen (768 × 1024, or
+// 1024 × 768 when rotated) that shows the rendered root view and turns
+// desktop input into touches through the root window's dispatch:
+//   mouse (left button)        one finger
+//   touch screen               real touches
+//   pen (tablet)               one finger
+//   touchpad pinch, Ctrl+wheel two fingers pinching about the pointer
+//   right-drag                 two fingers panning
+//   Ctrl+R                     rotates the device
+// It repaints only when the root asks for display or an animation runs.
+
+#include <QRasterWindow>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+namespace platform {
+class Window;
+struct Point;
+} // namespace platform
+
+class HostWindow : public QRasterWindow {
+public:
+    // `scale` 0 picks 2 on a HiDPI screen and 1 otherwise.
+    explicit HostWindow(std::shared_ptr<platform::Window> root, double scale = 0);
+    ~HostWindow() override;
+
+    const std::shared_ptr<platform::Window>& root() const { return root_; }
+    // Turns the device a quarter and the window with it.
+    void rotate();
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    bool event(QEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void tabletEvent(QTabletEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+
+private:
+    struct Pinch;
+
+    void fitToRoot();
+    void touchEvent(QTouchEvent* event);
+    void beginPinch(QPointF center);
+    void pinchBy(double factor);
+    void endPinch();
+
+    std::shared_ptr<platform::Window> root_;
+    std::unique_ptr<Pinch> pinch_;
+    QTimer pinchEnd_; // a wheel pinch ends when the wheel rests
+    std::optional<QPointF> panStart_;
+    bool mouseDown_ = false;
+    bool penDown_ = false;
+};
