@@ -54,8 +54,10 @@ const BuiltInName* builtInNamed(std::string_view name) {
 }
 
 // A libplist key must end in NUL; keys are short, so a stack copy suffices.
+// The dictionary is the current object's, which is always a dictionary (or
+// none); libplist checks the kind again itself.
 plist_t dictionaryItem(plist_t dictionary, std::string_view key) {
-    if (!dictionary || plist_get_node_type(dictionary) != PLIST_DICT)
+    if (!dictionary)
         return nullptr;
     char buffer[128];
     if (key.size() < sizeof buffer) {
@@ -473,6 +475,7 @@ ArchiveValue KeyedUnarchiver::decodeDictionaryBody(ArchiveMutability mutability)
 
 ArchiveValue KeyedUnarchiver::decodeColorBody() {
     ArchivedColor color;
+    // A colour without alpha is opaque.
     const double alpha = containsValue(keyAlpha) ? decodeDouble(keyAlpha) : 1.0;
     if (containsValue(keyRed)) {
         color = {decodeDouble(keyRed), decodeDouble(keyGreen), decodeDouble(keyBlue), alpha};
