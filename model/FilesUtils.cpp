@@ -37,7 +37,7 @@ bool existsAt(const std::string& path) {
     return fs::exists(fs::symlink_status(path, error));
 }
 
-// Makes the folder unless something stands there; quiet, for the getters.
+// The getters' way: the folder is made when nothing stands there yet.
 std::string ensureFolder(const std::string& path) {
     FilesUtils::createFolder(path);
     return path;
@@ -72,7 +72,11 @@ std::string FilesUtils::getDataFolder() {
 }
 
 std::string FilesUtils::getInAppFolder() {
-    return ensureFolder(joined(getLibraryFolder(), "InApp"));
+    return ensureFolder(inAppFolderPath());
+}
+
+std::string FilesUtils::inAppFolderPath() {
+    return joined(getLibraryFolder(), "InApp");
 }
 
 bool FilesUtils::createFolder(const std::string& path) {

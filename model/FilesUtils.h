@@ -35,6 +35,9 @@ public:
     static std::string getUndoFolder();       // Caches/Undo
     static std::string getDataFolder();       // Library/Data
     static std::string getInAppFolder();      // Library/InApp
+    // Library/InApp without making it, for readers: the first start unpacks
+    // the paper packs only when nothing stands there yet.
+    static std::string inAppFolderPath();
 
     // NO when anything already stands at the path; missing parents are not made.
     static bool createFolder(const std::string& path);

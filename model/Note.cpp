@@ -116,11 +116,11 @@ bool Note::isStoredFormOfPasscode(const std::string& text) {
 }
 
 std::optional<std::string> Note::backgroundFilePath() const {
-    return FilesUtils::pathForStoredName(FilesUtils::getInAppFolder(), backgroundFile_, 2);
+    return FilesUtils::pathForStoredName(FilesUtils::inAppFolderPath(), backgroundFile_, 2);
 }
 
 std::optional<std::string> Note::backgroundThumbFilePath() const {
-    return FilesUtils::pathForStoredName(FilesUtils::getInAppFolder(), backgroundThumbFile_, 2);
+    return FilesUtils::pathForStoredName(FilesUtils::inAppFolderPath(), backgroundThumbFile_, 2);
 }
 
 std::vector<std::string> Note::archiveClassNames() const {

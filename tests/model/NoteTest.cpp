@@ -3,6 +3,8 @@
 
 #include "platform/foundation/DateEnvironment.h"
 
+#include <filesystem>
+
 using model_test::ModelTest;
 using model_test::NotificationRecorder;
 using scribora::Note;
@@ -205,6 +207,9 @@ TEST_F(NoteTest, PaperFilesResolveUnderThePaperFolder) {
         EXPECT_EQ(note.backgroundFilePath(), c.expected) << c.stored;
         EXPECT_EQ(note.backgroundThumbFilePath(), c.expected) << c.stored;
     }
+    // Reading a path makes no paper folder: its absence is what makes the
+    // first start unpack the packs.
+    EXPECT_FALSE(std::filesystem::exists(home.path() + "/Library/InApp"));
 }
 
 } // namespace
