@@ -87,12 +87,11 @@ void BM_UnarchiveOverBareParse(benchmark::State& state) {
 }
 BENCHMARK(BM_UnarchiveOverBareParse)->Unit(benchmark::kMicrosecond);
 
-// The structural checks that run before the parse, alone.
+// The structural check that runs before the parse, alone.
 void BM_CheckBeforeParse(benchmark::State& state) {
     const auto& bytes = notebookBytes();
     for (auto _ : state) {
         benchmark::DoNotOptimize(checkBinaryPlist(bytes));
-        benchmark::DoNotOptimize(binaryPlistLooksSafe(bytes));
     }
 }
 BENCHMARK(BM_CheckBeforeParse)->Unit(benchmark::kMicrosecond);

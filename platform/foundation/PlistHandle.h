@@ -3,7 +3,6 @@
 // that libplist allocated is freed on every path. Only the C API is used: the
 // C++ wrapper of the installed release is not reliable.
 
-#include "platform/foundation/ArchivePlistCheck.h"
 #include "platform/foundation/BinaryPlistCheck.h"
 
 #include <plist/plist.h>
@@ -32,9 +31,6 @@ using PlistBinaryBuffer = std::unique_ptr<char, PlistBinaryBufferDeleter>;
 // or would make the parser crash or run away (see checkBinaryPlist).
 inline PlistHandle plistFromBinary(std::span<const std::uint8_t> bytes) {
     if (bytes.size() > UINT32_MAX || checkBinaryPlist(bytes))
-        return {};
-    // libplist aborts on some damaged input; refuse that input first.
-    if (!binaryPlistLooksSafe(bytes))
         return {};
     plist_t root = nullptr;
     plist_from_bin(reinterpret_cast<const char*>(bytes.data()), static_cast<std::uint32_t>(bytes.size()),

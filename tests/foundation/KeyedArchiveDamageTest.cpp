@@ -1,6 +1,6 @@
 #include "tests/foundation/KeyedArchiveTestGraph.h"
 
-#include "platform/foundation/ArchivePlistCheck.h"
+#include "platform/foundation/BinaryPlistCheck.h"
 #include "platform/foundation/PlistHandle.h"
 
 #include <gtest/gtest.h>
