@@ -1,0 +1,386 @@
+#include "sharing/ProcessingManager.h"
+
+#include "editor/PageView.h"
+#include "model/FilesUtils.h"
+#include "model/Note.h"
+#include "model/NotesManager.h"
+#include "model/Page.h"
+#include "platform/archive/ZipWriter.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/StringFormat.h"
+#include "platform/graphics/PdfContext.h"
+#include "platform/ui/Screen.h"
+#include "platform/ui/View.h"
+#include "sharing/ShareItem.h"
+#include "sharing/SharingFileNames.h"
+
+#include <algorithm>
+#include <filesystem>
+
+namespace scribora {
+
+using platform::Image;
+
+namespace {
+
+constexpr const char* kCantWriteFile = "Can't write file...";
+constexpr const char* kCantWriteFileTo = "Can't write file to: %s";
+constexpr const char* kZipError = "Zip Error";
+constexpr const char* kPagesEntry = "Pages/";
+
+std::string inFolder(const std::string& folder, const std::string& name) {
+    return (std::filesystem::path(folder) / name).string();
+}
+
+int indexOfPage(const Note& note, const std::shared_ptr<Page>& page) {
+    const auto& pages = note.pages();
+    const auto found = std::find(pages.begin(), pages.end(), page);
+    return found == pages.end() ? -1 : int(found - pages.begin());
+}
+
+bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    return !bytes.empty() && platform::writeFileAtomically(path, bytes);
+}
+
+// The page to share made the current notebook's current page for the run,
+// and the former one put back afterwards.
+class PageRun {
+public:
+    explicit PageRun(const std::shared_ptr<Page>& page)
+        : note_(NotesManager::sharedNotesManager().currentNote()), page_(page) {
+        if (note_ && page_) {
+            index_ = indexOfPage(*note_, page_);
+        }
+        if (index_ >= 0 && note_->currentPage() != page_) {
+            previous_ = note_->currentPage();
+            moved_ = true;
+            note_->setCurrentPage(page_);
+        }
+    }
+    ~PageRun() {
+        if (moved_) {
+            note_->setCurrentPage(previous_);
+        }
+    }
+    // False for a page outside the current notebook: nothing can show it.
+    bool canRender() const {
+        if (index_ < 0) {
+            platform::log("ProcessingManager: the page to share is not in the current notebook");
+        }
+        return index_ >= 0;
+    }
+    const std::shared_ptr<Note>& note() const { return note_; }
+    int index() const { return index_; }
+
+    std::shared_ptr<ShareItem> makeItem() const {
+        auto item = std::make_shared<ShareItem>();
+        item->setNote(note_);
+        item->setPage(page_);
+        return item;
+    }
+
+private:
+    std::shared_ptr<Note> note_;
+    std::shared_ptr<Page> page_;
+    std::shared_ptr<Page> previous_;
+    int index_ = -1;
+    bool moved_ = false;
+};
+
+} // namespace
+
+ProcessingManager& ProcessingManager::sharedProcessingManager() {
+    // Function-local statics are made under a lock; this one is never freed.
+    static auto* shared = new std::shared_ptr<ProcessingManager>(create());
+    return **shared;
+}
+
+std::shared_ptr<ProcessingManager> ProcessingManager::create() {
+    return std::shared_ptr<ProcessingManager>(new ProcessingManager());
+}
+
+ProcessingManager::~ProcessingManager() {
+    if (nextStep_ != platform::RunLoop::kNoTimer && platform::RunLoop::hasMain()) {
+        platform::RunLoop::main().cancel(nextStep_);
+    }
+}
+
+platform::Rect ProcessingManager::pageViewFrame() {
+    const double height = platform::Screen::mainScreen().bounds().height() - PageView::kEditorBarHeight -
+                          platform::Screen::kStatusBarHeight;
+    return platform::Rect(0, 0, platform::Screen::mainScreen().bounds().width(), height);
+}
+
+bool ProcessingManager::refusedDuringNoteRun() {
+    if (preparingNote_) {
+        platform::log("ProcessingManager: a notebook is still being prepared; the new request is refused");
+    }
+    return preparingNote_;
+}
+
+std::shared_ptr<PageView> ProcessingManager::createPageView(const std::shared_ptr<Note>& note) {
+    // A page view shows the current notebook's current page; the run's
+    // notebook is made current only while the view reads it.
+    auto& notes = NotesManager::sharedNotesManager();
+    const auto previous = notes.currentNote();
+    if (note && note != previous) {
+        notes.setCurrentNote(note);
+    }
+    auto pageView = PageView::create(pageViewFrame());
+    notes.setCurrentNote(previous);
+    pageView->setNeedsDisplay();
+    if (auto host = view()) {
+        host->addSubview(pageView);
+    }
+    return pageView;
+}
+
+void ProcessingManager::handOver(const std::shared_ptr<ShareItem>& item) {
+    finishPreparing_(item);
+}
+
+// Page runs
+
+bool ProcessingManager::preparePageForSharing(const std::shared_ptr<Page>& page) {
+    if (refusedDuringNoteRun()) {
+        return false;
+    }
+    std::shared_ptr<ShareItem> item;
+    {
+        PageRun run(page);
+        item = run.makeItem();
+        if (run.canRender()) {
+            auto pageView = createPageView(run.note());
+            const Image image = pageView->renderViewToImageWithBackground(true, pageView->frame().size);
+            pageView->removeFromSuperview();
+            if (!image.isNull()) {
+                item->setImageToShare(image);
+            }
+            item->setUserInfo(SharingFileNames::pageImageName(run.index(), SharingFileNames::shareStamp()));
+        }
+    }
+    handOver(item);
+    return true;
+}
+
+bool ProcessingManager::preparePageForSharingPDF(const std::shared_ptr<Page>& page) {
+    if (refusedDuringNoteRun()) {
+        return false;
+    }
+    std::shared_ptr<ShareItem> item;
+    {
+        PageRun run(page);
+        item = run.makeItem();
+        if (run.canRender()) {
+            auto pageView = createPageView(run.note());
+            pageView->prepareViewToPDF();
+            platform::PdfContext pdf(pageView->frame().size);
+            pdf.beginPage();
+            pageView->renderInContext(pdf);
+            pdf.endPage();
+            const auto bytes = pdf.close();
+            pageView->removeFromSuperview();
+
+            const auto name = SharingFileNames::pagePdfName(run.index(), SharingFileNames::shareStamp());
+            const auto path = inFolder(FilesUtils::getTempFolder(), name);
+            if (writeOutput(path, bytes)) {
+                item->setPdfToShare(path);
+            } else {
+                platform::log(platform::stringWithFormat(kCantWriteFileTo, path.c_str()));
+            }
+            item->setUserInfo(name);
+        }
+    }
+    handOver(item);
+    return true;
+}
+
+// Notebook runs
+
+bool ProcessingManager::prepareNoteForSharing(const std::shared_ptr<Note>& note) {
+    return startNoteRun(note, NoteOutput::images);
+}
+
+bool ProcessingManager::prepareNoteForSharingPDF(const std::shared_ptr<Note>& note) {
+    return startNoteRun(note, NoteOutput::pdf);
+}
+
+bool ProcessingManager::startNoteRun(const std::shared_ptr<Note>& note, NoteOutput output) {
+    if (refusedDuringNoteRun()) {
+        return false;
+    }
+    if (!note || note->pages().empty()) {
+        platform::log("ProcessingManager: the notebook has no pages to share");
+        auto item = std::make_shared<ShareItem>();
+        item->setNote(note);
+        handOver(item);
+        return true;
+    }
+    preparingNote_ = true;
+    output_ = output;
+    outputFailed_ = false;
+    noteToProcessing_ = note;
+    currentPageIndex_ = 0;
+    currentPage_ = note->currentPage();
+    hadCurrentPage_ = note->currentPage() != nullptr;
+    note->setCurrentPage(note->pages().front());
+
+    if (output == NoteOutput::images) {
+        if (filesToZip_) {
+            filesToZip_->clear();
+        } else {
+            filesToZip_.emplace().reserve(note->pages().size());
+        }
+        // Only this run's pages may end up in its archive.
+        FilesUtils::removeAllFilesInFolder(FilesUtils::getTempImagesFolder());
+        prepareCurrentPage();
+    } else {
+        pdfData_.reset();
+        prepareCurrentPageForPDF();
+    }
+    return true;
+}
+
+void ProcessingManager::prepareCurrentPage() {
+    nextStep_ = platform::RunLoop::kNoTimer;
+    auto note = noteToProcessing_.lock();
+    if (!note || currentPageIndex_ >= int(note->pages().size())) {
+        // The notebook or its pages went away under the run.
+        outputFailed_ = true;
+        finishPrepareNoteForSharing();
+        return;
+    }
+    const auto path =
+        inFolder(FilesUtils::getTempImagesFolder(), SharingFileNames::pageFileName(currentPageIndex_));
+    {
+        auto pageView = createPageView(note);
+        const Image image = pageView->renderViewToImageWithBackground(true, pageView->frame().size);
+        pageView->removeFromSuperview();
+        if (!writeOutput(path, image.jpegData(kJpegQuality))) {
+            platform::log(kCantWriteFile);
+            outputFailed_ = true;
+        }
+    }
+    filesToZip_->push_back(path);
+    prepareNextPage();
+}
+
+void ProcessingManager::prepareCurrentPageForPDF() {
+    nextStep_ = platform::RunLoop::kNoTimer;
+    auto note = noteToProcessing_.lock();
+    if (!note || currentPageIndex_ >= int(note->pages().size())) {
+        outputFailed_ = true;
+        finishPrepareNoteForSharingPDF();
+        return;
+    }
+    auto pageView = createPageView(note);
+    pageView->prepareViewToPDF();
+    if (!pdfData_) {
+        // Built in memory and written once at the end.
+        pdfData_ = std::make_unique<platform::PdfContext>(pageView->frame().size);
+    }
+    pdfData_->beginPage();
+    pageView->renderInContext(*pdfData_);
+    pdfData_->endPage();
+    pageView->removeFromSuperview();
+    pageView.reset();
+    prepareNextPage();
+}
+
+void ProcessingManager::prepareNextPage() {
+    ++currentPageIndex_;
+    auto note = noteToProcessing_.lock();
+    const bool morePages = note && currentPageIndex_ < int(note->pages().size());
+    if (morePages) {
+        note->setCurrentPage(note->pages()[currentPageIndex_]);
+    }
+    if (output_ == NoteOutput::images) {
+        schedule(morePages ? &ProcessingManager::prepareCurrentPage
+                           : &ProcessingManager::finishPrepareNoteForSharing);
+    } else {
+        schedule(morePages ? &ProcessingManager::prepareCurrentPageForPDF
+                           : &ProcessingManager::finishPrepareNoteForSharingPDF);
+    }
+}
+
+void ProcessingManager::schedule(void (ProcessingManager::*step)()) {
+    nextStep_ = platform::RunLoop::main().callAfter(
+        kStepDelay,
+        platform::weakCall(weak_from_this(), [step](ProcessingManager& manager) { (manager.*step)(); }));
+}
+
+void ProcessingManager::finishPrepareNoteForSharing() {
+    nextStep_ = platform::RunLoop::kNoTimer;
+    auto note = noteToProcessing_.lock();
+    const auto name = SharingFileNames::noteArchiveName(note ? note->noteTitle() : std::nullopt,
+                                                        SharingFileNames::shareStamp());
+    const auto path = inFolder(FilesUtils::getTempFolder(), name);
+    const auto files = filesToZip_.value_or(std::vector<std::string>());
+
+    bool complete = !outputFailed_ && note;
+    if (complete) {
+        // The run's files in page order ("Page 10" after "Page 9"), after the folder's own entry.
+        auto zip = platform::ZipWriter::create(path);
+        bool written = zip && zip->addDirectory(kPagesEntry);
+        for (const auto& file : files) {
+            written = written && zip->addFileFromDisk(
+                                     kPagesEntry + std::filesystem::path(file).filename().string(), file);
+        }
+        written = written && zip->close();
+        if (!written) {
+            platform::log(kZipError);
+            complete = false;
+        }
+    }
+
+    auto item = std::make_shared<ShareItem>();
+    item->setNote(note);
+    item->setUserInfo(name);
+    if (complete) {
+        item->setFilesToShare(files);
+        item->setZipToShare(path);
+    }
+    endNoteRun();
+    handOver(item);
+}
+
+void ProcessingManager::finishPrepareNoteForSharingPDF() {
+    nextStep_ = platform::RunLoop::kNoTimer;
+    auto note = noteToProcessing_.lock();
+    const auto bytes = pdfData_ ? pdfData_->close() : std::vector<std::uint8_t>();
+    pdfData_.reset();
+    const auto name = SharingFileNames::notePdfName(note ? note->noteTitle() : std::nullopt,
+                                                    SharingFileNames::shareStamp());
+    const auto path = inFolder(FilesUtils::getTempFolder(), name);
+
+    auto item = std::make_shared<ShareItem>();
+    item->setNote(note);
+    item->setUserInfo(name);
+    if (!outputFailed_ && note) {
+        if (writeOutput(path, bytes)) {
+            item->setPdfToShare(path);
+        } else {
+            platform::log(platform::stringWithFormat(kCantWriteFileTo, path.c_str()));
+        }
+    }
+    endNoteRun();
+    handOver(item);
+}
+
+void ProcessingManager::endNoteRun() {
+    if (auto note = noteToProcessing_.lock()) {
+        if (auto previous = currentPage_.lock()) {
+            note->setCurrentPage(previous);
+        } else if (!hadCurrentPage_) {
+            note->setCurrentPage(nullptr);
+        }
+    }
+    filesToZip_.reset();
+    noteToProcessing_.reset();
+    currentPage_.reset();
+    pdfData_.reset();
+    preparingNote_ = false;
+}
+
+} // namespace scribora
