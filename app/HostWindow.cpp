@@ -1,7 +1,7 @@
 #include "app/HostWindow.h"
 
-#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/PaintDeviceContext.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -9,7 +9,6 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
-#include <QPainter>
 #include <QScreen>
 #include <QTabletEvent>
 #include <QTouchEvent>
@@ -98,14 +97,12 @@ void HostWindow::rotate() {
 }
 
 void HostWindow::paintEvent(QPaintEvent*) {
-    const double scale = platform::Screen::mainScreen().scale();
-    platform::BitmapContext frame(root_->bounds().size, scale, platform::Opacity::Opaque);
-    frame.fillRect(root_->bounds(), platform::Color::black());
-    root_->renderFrame(frame);
-    QImage image = frame.qimage();
-    image.setDevicePixelRatio(scale);
-    QPainter painter(this);
-    painter.drawImage(QPointF(0, 0), image);
+    {
+        // Straight into the backing store, at the display's own pixel ratio.
+        platform::PaintDeviceContext frame(this, root_->bounds().size, devicePixelRatio());
+        frame.fillRect(root_->bounds(), platform::Color::black());
+        root_->renderFrame(frame);
+    }
     // Keep painting while something moves; otherwise wait to be asked.
     if (root_->isAnimating()) {
         update();

@@ -82,18 +82,15 @@ void StatusBarOverlay::showMessage(const std::string& message, StatusBarActivity
 
 void StatusBarOverlay::showSuccessMessage(const std::string& message, double duration, bool animated) {
     show(message, StatusBarMessageKind::Success, false, animated);
-    std::weak_ptr<View> weak = weak_from_this();
-    const auto generation = generation_;
-    RunLoop::main().callAfter(duration, [weak, generation, animated] {
-        auto self = std::static_pointer_cast<StatusBarOverlay>(weak.lock());
-        if (self && self->generation_ == generation) {
-            self->dismiss(animated);
-        }
-    });
+    dismissAfter(duration, animated);
 }
 
 void StatusBarOverlay::showErrorMessage(const std::string& message, double duration, bool animated) {
     show(message, StatusBarMessageKind::Error, false, animated);
+    dismissAfter(duration, animated);
+}
+
+void StatusBarOverlay::dismissAfter(double duration, bool animated) {
     std::weak_ptr<View> weak = weak_from_this();
     const auto generation = generation_;
     RunLoop::main().callAfter(duration, [weak, generation, animated] {

@@ -47,6 +47,7 @@ protected:
 
 private:
     void show(const std::string& message, StatusBarMessageKind kind, bool activity, bool animated);
+    void dismissAfter(double duration, bool animated);
     void attachToKeyWindow();
     void applyStyle();
 
