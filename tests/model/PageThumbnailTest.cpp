@@ -8,6 +8,7 @@
 #include <QColor>
 #include <QImage>
 
+#include <atomic>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -150,6 +151,31 @@ TEST_F(PageThumbnailTest, AnArchiveQueuedAfterAThumbnailFindsItWritten) {
     ASSERT_EQ(notes.size(), 1u);
     EXPECT_EQ(notes[0]->pages()[1]->fileName(), "Page_1355390800.500000.jpg");
     EXPECT_EQ(colorOf(notes[0]->pages()[1]->getPageImage()), QColor(Qt::cyan));
+}
+
+TEST_F(PageThumbnailTest, GridLoadingAndNewThumbnailsMeetSafely) {
+    auto note = datedNotebook();
+    const auto page = note->pages()[1];
+    page->setPageImage(solid(Qt::red));
+    settle();
+    page->setPageImage(std::nullopt);
+
+    // The grid cells load on a background queue while the page view stores
+    // new thumbnails on the main thread.
+    std::atomic<int> unexpected{0};
+    for (int i = 0; i < 50; ++i) {
+        platform::Dispatch::globalQueue(platform::QueuePriority::Default).async([page, &unexpected] {
+            const QColor color = colorOf(page->getPageImage());
+            if (color != QColor(Qt::red) && color != QColor(Qt::blue)) {
+                ++unexpected;
+            }
+        });
+        page->setPageImage(i % 2 ? solid(Qt::red) : solid(Qt::blue));
+    }
+    settle();
+    EXPECT_EQ(unexpected.load(), 0);
+    EXPECT_EQ(colorOf(page->getPageImage()), QColor(Qt::red));
+    EXPECT_EQ(colorOf(platform::Image::fromFile(*page->imageFilePath())), QColor(Qt::red));
 }
 
 } // namespace
