@@ -1,0 +1,179 @@
+// Pinching, panning and settling the page with two fingers through the
+// window: the grid, the zoom limits, "Zoom mode", page turns by overshoot.
+
+#include "tests/editor/PageViewTestSupport.h"
+
+#include "platform/foundation/NotificationCenter.h"
+
+using namespace scribora;
+using editor_test::NotificationRecorder;
+using editor_test::PageViewTest;
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+class PageViewGestureTest : public PageViewTest {
+protected:
+    static constexpr Point kMiddle{384, 500}; // window point on the page
+
+    bool canEdit() const { return ToolsManager::sharedToolsManager().canEdit(); }
+    double scale() const { return pageView->transform().a; }
+    void pinch(double from, double to, bool lift = true) { fingers->pinch(kMiddle, from, to, 10, lift); }
+    void pan(Point by) { fingers->pan({{300, 500}, {450, 500}}, by); }
+};
+
+TEST_F(PageViewGestureTest, PinchingSmallOpensTheGridUnlessSnapshotsArePending) {
+    makePageView();
+    pinch(300, 150, false);
+    EXPECT_LE(scale(), 0.7);
+    EXPECT_FALSE(canEdit());
+    EXPECT_GT(grid->alpha(), 0.2); // the grid shows through as the page shrinks
+    fingers->liftAll();
+    ASSERT_EQ(gridTarget->calls.size(), 1u);
+    EXPECT_EQ(gridTarget->calls.front(), pageView);
+
+    // With a snapshot pending the page goes back to full size instead, in 0.5 s.
+    gridTarget->calls.clear();
+    pageView->setTransform(platform::AffineTransform::identity());
+    pageView->setFrame(kPageFrame);
+    pageView->paintLayer()->setQueueCount(1);
+    pinch(300, 150);
+    EXPECT_TRUE(gridTarget->calls.empty());
+    EXPECT_EQ(grid->alpha(), 0);
+    EXPECT_TRUE(pageView->transform().isIdentity());
+    EXPECT_EQ(pageView->frame(), kPageFrame);
+    env.advance(0.49);
+    EXPECT_FALSE(canEdit());
+    env.advance(0.01);
+    EXPECT_TRUE(canEdit());
+    pageView->paintLayer()->setQueueCount(0);
+}
+
+TEST_F(PageViewGestureTest, PinchingALittleReturnsToFullSizeAndEditingComesBack) {
+    makePageView();
+    pinch(300, 250, false);
+    EXPECT_GT(scale(), 0.7);
+    EXPECT_LT(scale(), 1);
+    fingers->liftAll();
+    EXPECT_TRUE(gridTarget->calls.empty());
+    EXPECT_EQ(grid->alpha(), 0);
+    EXPECT_EQ(pageView->frame(), kPageFrame);
+    env.advance(0.25);
+    EXPECT_LT(pageView->presentation().transform.a, 1); // still on its way back
+    EXPECT_FALSE(canEdit());
+    env.advance(0.25);
+    EXPECT_EQ(pageView->presentation().transform.a, 1);
+    EXPECT_TRUE(canEdit());
+}
+
+TEST_F(PageViewGestureTest, AZoomedPageStaysZoomedAndSnapsBetweenTheBarAndTheBottom) {
+    makePageView();
+    pinch(150, 300);
+    const double zoomed = scale();
+    EXPECT_GT(zoomed, 1.5);
+    EXPECT_FALSE(canEdit());
+    env.advance(1);
+    EXPECT_EQ(scale(), zoomed);
+
+    // Dragged down, its top comes back to the bar; dragged up, its bottom to the bottom.
+    pan({0, 900});
+    env.advance(0.5);
+    EXPECT_NEAR(pageView->frame().minY(), kBar, 1e-6);
+    pan({0, -2500});
+    env.advance(0.5);
+    EXPECT_NEAR(pageView->frame().maxY(), 1004, 1e-6);
+    // Sideways: its edges come back to the sides.
+    pan({800, 0});
+    env.advance(0.5);
+    EXPECT_NEAR(pageView->frame().minX(), 0, 1e-6);
+    EXPECT_EQ(scale(), zoomed);
+    EXPECT_FALSE(canEdit());
+}
+
+TEST_F(PageViewGestureTest, ThePinchStopsAtFourAndAtZeroPointFour) {
+    makePageView();
+    pinch(50, 600, false);
+    EXPECT_EQ(scale(), 4);
+    EXPECT_EQ(pageView->transform().d, 4);
+    fingers->liftAll();
+    env.advance(0.5);
+
+    pageView->setTransform(platform::AffineTransform::identity());
+    pageView->setFrame(kPageFrame);
+    pinch(600, 30, false);
+    EXPECT_EQ(scale(), 0.4);
+    EXPECT_EQ(pageView->transform().d, 0.4);
+    fingers->liftAll();
+}
+
+TEST_F(PageViewGestureTest, DraggingPastAHundredPointsAtFullSizeTurnsThePage) {
+    auto first = note->currentPage();
+    auto second = note->createPage();
+    note->setCurrentPage(first);
+    makePageView();
+    NotificationRecorder turns{"MoveToRight", "MoveToLeft"};
+
+    struct Case {
+        const char* name;
+        double drag;
+        bool blocked;
+        std::shared_ptr<Page> current; // afterwards
+        std::size_t turnEvents;
+    };
+    const Case cases[] = {
+        {"80 to the left snaps back", -80, false, first, 0},
+        {"150 to the right: no page before the first, snaps back", 150, false, first, 0},
+        {"150 to the left while a snapshot is pending snaps back", -150, true, first, 0},
+        {"150 to the left turns", -150, false, second, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        pageView->paintLayer()->setQueueCount(c.blocked ? 1 : 0);
+        pan({c.drag, 0});
+        env.advance(0.5);
+        EXPECT_EQ(note->currentPage(), c.current);
+        EXPECT_EQ(turns.events().size(), c.turnEvents);
+        if (c.turnEvents == 0) {
+            EXPECT_EQ(pageView->frame(), kPageFrame);
+        }
+    }
+    pageView->paintLayer()->setQueueCount(0);
+}
+
+TEST_F(PageViewGestureTest, APinchEndingAHairAboveFullSizeStillTurns) {
+    auto first = note->currentPage();
+    auto second = note->createPage();
+    note->setCurrentPage(first);
+    makePageView();
+    pageView->setTransform(platform::AffineTransform::scale(1.0001, 1.0001));
+    pageView->setCenter({pageView->center().x - 150, pageView->center().y});
+    pageView->checkSizeAndZoomWithAnimation(true);
+    EXPECT_EQ(note->currentPage(), second);
+}
+
+TEST_F(PageViewGestureTest, WithoutAGridHandlerASmallPageComesBack) {
+    makePageView();
+    pageView->setGridViewSelector({});
+    pinch(300, 150);
+    env.advance(0.5);
+    EXPECT_TRUE(pageView->transform().isIdentity());
+    EXPECT_EQ(pageView->frame(), kPageFrame);
+    EXPECT_TRUE(canEdit());
+}
+
+TEST_F(PageViewGestureTest, TwoFingersOnThePageNeverDraw) {
+    makePageView();
+    pinch(300, 250);
+    env.advance(0.5);
+    pan({-80, 0});
+    env.advance(0.5);
+    display();
+    settle();
+    const auto page = editor_test::PagePixels::of(*pageView->paintLayer());
+    EXPECT_EQ(page.countDifferent(editor_test::PagePixels{page.width, page.height,
+                                                          std::vector<std::uint8_t>(page.data.size())}),
+              0);
+}
+
+} // namespace

@@ -1,0 +1,153 @@
+// Rendering the page view: thumbnails, images with and without the paper,
+// zoomed views, PDF pages, and a page of handwriting to look at.
+
+#include "tests/editor/PageViewTestSupport.h"
+
+#include "editor/BackgroundLayer.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/PdfContext.h"
+
+#include <QImage>
+#include <cstdlib>
+#include <regex>
+
+using namespace scribora;
+using editor_test::PageViewTest;
+using editor_test::Rgba;
+using platform::Point;
+using platform::Rect;
+
+namespace {
+
+Rgba imagePixel(const platform::Image& image, int x, int y) {
+    const QColor c = image.qimage().pixelColor(x, y);
+    return {c.red(), c.green(), c.blue(), c.alpha()};
+}
+
+class PageViewRenderTest : public PageViewTest {
+protected:
+    // A red line across (100..400, 200) and a blue marker line across (100..400, 600).
+    void drawLines() {
+        stroke({{100, 200}, {250, 200}, {400, 200}, {550, 200}, {550, 210}});
+        display();
+        editor_test::selectTool(ToolTypeMarker, 0, 4);
+        stroke({{100, 600}, {250, 600}, {400, 600}, {550, 600}, {550, 610}});
+        display();
+        settle();
+    }
+};
+
+TEST_F(PageViewRenderTest, TheThumbnailIsTheDrawingWithoutThePaper) {
+    makePageView();
+    drawLines();
+    pageView->setFrame(Rect(0, 0, 192, 240));
+    pageView->storeImage();
+    const auto thumbnail = note->currentPage()->getPageImage();
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(thumbnail->size(), (platform::Size{192, 240}));
+    EXPECT_EQ(imagePixel(*thumbnail, 5, 5)[3], 0);       // no paper
+    const Rgba marker = imagePixel(*thumbnail, 50, 150); // the marker line, a quarter of the way
+    EXPECT_GT(marker[3], 60);
+    EXPECT_GT(marker[2], 150);
+    EXPECT_EQ(pageView->subviews().size(), 6u); // the read-back view is gone again
+    EXPECT_FALSE(pageView->backgroundLayer()->isHidden());
+}
+
+TEST_F(PageViewRenderTest, RenderingWithThePaperGivesTheSameImageAtAnyZoom) {
+    makePageView();
+    drawLines();
+    const auto flat = pageView->renderViewToImageWithBackground(true, {768, 960});
+    ASSERT_EQ(flat.pixelWidth(), 768);
+    EXPECT_EQ(imagePixel(flat, 5, 5)[3], 255); // paper everywhere
+    EXPECT_EQ(imagePixel(flat, 250, 200), (Rgba{255, 0, 0, 255}));
+    const Rgba marker = imagePixel(flat, 250, 600);
+    EXPECT_LT(marker[0], 200); // blue over the paper
+    EXPECT_GT(marker[2], 200);
+
+    for (double zoom : {2.0, 0.5}) {
+        SCOPED_TRACE(zoom);
+        pageView->setTransform(platform::AffineTransform::scale(zoom, zoom));
+        const auto zoomed = pageView->renderViewToImageWithBackground(true, {768, 960});
+        EXPECT_EQ(zoomed.qimage(), flat.qimage());
+    }
+    pageView->setTransform(platform::AffineTransform::identity());
+    const auto bare = pageView->renderViewToImageWithBackground(false, {768, 960});
+    EXPECT_EQ(imagePixel(bare, 5, 5)[3], 0);
+}
+
+TEST_F(PageViewRenderTest, APageWithoutItsPaperFileStaysEmpty) {
+    note->setBackgroundFile("01_Basic/missing.png");
+    makePageView();
+    EXPECT_TRUE(pageView->backgroundLayer()->imageView()->image().isNull());
+    note->setBackgroundFile("../../../etc/passwd");
+    EXPECT_TRUE(BackgroundLayer::paperImage(*note).isNull());
+}
+
+TEST_F(PageViewRenderTest, APreparedViewDrawsItsDrawingIntoAPdfPage) {
+    makePageView();
+    drawLines();
+    auto pdfImages = [&] {
+        platform::PdfContext pdf({768, 960});
+        pdf.beginPage();
+        pageView->renderInContext(pdf);
+        const auto bytes = pdf.close();
+        const std::string text(bytes.begin(), bytes.end());
+        const std::regex image(R"(/Subtype\s*/Image)");
+        return std::distance(std::sregex_iterator(text.begin(), text.end(), image), std::sregex_iterator());
+    };
+    // Without preparing, only the paper (and its mask) reaches the page.
+    const auto paperOnly = pdfImages();
+    pageView->prepareViewToPDF();
+    EXPECT_GT(pdfImages(), paperOnly);
+    // Prepared twice, still one read-back view.
+    pageView->prepareViewToPDF();
+    EXPECT_EQ(pageView->subviews().size(), 7u);
+
+    // What the PDF page gets is what an image render shows.
+    platform::BitmapContext bitmap({768, 960}, 1.0);
+    pageView->renderInContext(bitmap);
+    EXPECT_EQ(imagePixel(bitmap.image(), 250, 200), (Rgba{255, 0, 0, 255}));
+}
+
+TEST_F(PageViewRenderTest, AWrittenPageLooksLikeHandwritingOnPaper) {
+    makePageView();
+    // A few words in pen, a marker highlight over them, an erased gap.
+    auto& tools = ToolsManager::sharedToolsManager();
+    editor_test::selectTool(ToolTypePen, 1, 2);
+    const std::vector<std::vector<Point>> words = {
+        {{80, 150}, {95, 120}, {110, 150}, {125, 120}, {140, 150}, {155, 122}},
+        {{170, 150}, {185, 125}, {200, 148}, {210, 130}, {225, 150}, {240, 128}, {255, 150}},
+        {{280, 140}, {300, 120}, {310, 150}, {330, 125}, {345, 150}, {360, 130}, {380, 150}},
+        {{90, 230}, {120, 205}, {150, 232}, {180, 208}, {210, 230}, {240, 210}, {270, 232}, {300, 212}},
+    };
+    for (const auto& word : words) {
+        stroke(word);
+        display();
+    }
+    tap({390, 150});
+    display();
+    editor_test::selectTool(ToolTypeMarker, 5, 1);
+    stroke({{70, 135}, {200, 137}, {330, 134}, {395, 136}, {396, 136}});
+    display();
+    editor_test::selectTool(ToolTypePen, 7, 4);
+    stroke({{80, 300}, {200, 290}, {320, 305}, {440, 295}, {441, 295}});
+    display();
+    tools.setSelectedToolType(ToolTypeEraser);
+    tools.setToolSize(1);
+    stroke({{250, 270}, {250, 290}, {250, 310}, {250, 330}});
+    settle();
+
+    const auto page = pageView->renderViewToImageWithBackground(true, {768, 960});
+    EXPECT_EQ(imagePixel(page, 20, 20)[3], 255);
+    EXPECT_EQ(imagePixel(page, 110, 149)[2] > 60 && imagePixel(page, 110, 149)[0] < 60,
+              true); // dark blue ink
+    const Rgba highlighted = imagePixel(page, 60 + 40, 136);
+    EXPECT_GT(highlighted[1], 180); // yellow over the paper
+    const Rgba erased = imagePixel(page, 250, 298);
+    EXPECT_GT(erased[1], 200); // the paper shows through the erased gap
+    if (const char* folder = std::getenv("SCRIBORA_LOOK_DIR")) {
+        page.qimage().save(QString::fromStdString(std::string(folder) + "/page-view-handwriting.png"));
+    }
+}
+
+} // namespace
