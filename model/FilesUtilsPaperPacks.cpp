@@ -48,7 +48,6 @@ constexpr const char* kBundleArchives[] = {
     "15_Music Extra_thumbs",
 };
 
-constexpr const char* kInAppFolderName = "InApp";
 // Beside the paper folder, so that the final rename stays on one file system.
 constexpr const char* kStagingFolderName = ".InApp-unpacking";
 constexpr const char* kCatalogueFileName = "InAppData";
@@ -68,12 +67,6 @@ bool contains(const std::string& text, const char* part) {
 // Finder and archiver leftovers that are never papers.
 bool isPackJunk(const std::string& path) {
     return contains(path, ".DS_Store") || contains(path, "__MACOSX");
-}
-
-// The paper folder's path without making it: a listing must not turn a
-// missing paper folder into an empty one that the first start then trusts.
-std::string paperFolderPath() {
-    return joined(FilesUtils::getLibraryFolder(), kInAppFolderName);
 }
 
 std::string catalogueFilePath() {
@@ -132,7 +125,7 @@ std::vector<std::string> categoryFileList(int index, bool thumbnails) {
 } // namespace
 
 void FilesUtils::createAllSubcategoriesForInApp() {
-    const std::string paperFolder = paperFolderPath();
+    const std::string paperFolder = inAppFolderPath();
     std::error_code error;
     if (fs::exists(fs::symlink_status(paperFolder, error))) {
         return;
@@ -174,7 +167,9 @@ bool FilesUtils::unzipInAppArchive(const std::string& path) {
 }
 
 std::vector<std::string> FilesUtils::getCategoryFolders() {
-    const std::string paperFolder = paperFolderPath();
+    // Not getInAppFolder: a listing must not make an empty paper folder that
+    // the first start would then trust.
+    const std::string paperFolder = inAppFolderPath();
     std::vector<std::string> folders;
     std::error_code error;
     for (fs::directory_iterator it(paperFolder, error), end; !error && it != end; it.increment(error)) {
