@@ -4,6 +4,7 @@
 #include "platform/ui/View.h"
 
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -32,7 +33,7 @@ public:
             if (radius > 0) {
                 context_.fillRoundedRect(bounds, radius, v.backgroundColor);
             } else {
-                context_.fillRect(bounds, v.backgroundColor);
+                fillRect(bounds, v.backgroundColor);
             }
         }
         const_cast<View&>(view).drawRect(context_, bounds);
@@ -82,6 +83,25 @@ public:
         }
         paint(view, v);
         context_.restore();
+    }
+
+    // A rectangle that lands on whole device pixels needs no antialiasing,
+    // and without it the raster engine fills it directly.
+    void fillRect(const Rect& r, const Color& color) {
+        QPainter& p = context_.painter();
+        const QTransform t = p.deviceTransform();
+        if (t.type() <= QTransform::TxScale) {
+            const QRectF d = t.mapRect(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height));
+            auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+            if (whole(d.left()) && whole(d.top()) && whole(d.right()) && whole(d.bottom())) {
+                const bool aa = p.testRenderHint(QPainter::Antialiasing);
+                p.setRenderHint(QPainter::Antialiasing, false);
+                context_.fillRect(r, color);
+                p.setRenderHint(QPainter::Antialiasing, aa);
+                return;
+            }
+        }
+        context_.fillRect(r, color);
     }
 
     PresentationValues valuesOf(const View& view) const {
