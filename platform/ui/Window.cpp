@@ -32,6 +32,9 @@ void Window::dispatchTouches(TouchPhase phase, const std::vector<TouchInput>& to
 }
 
 void Window::cancelTouch(int identifier) {
+    if (!dispatcher_) {
+        return;
+    }
     for (const auto& t : dispatcher_->activeTouches()) {
         if (t->identifier() == identifier) {
             dispatchTouches(TouchPhase::Cancelled, {{identifier, t->windowLocation()}});
