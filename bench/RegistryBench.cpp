@@ -1,0 +1,83 @@
+// The registry's start: reading 200 stored notebooks (with the check for
+// files no notebook names) and sorting them for the library.
+
+#include "model/FilesUtils.h"
+#include "model/Note.h"
+#include "model/NotesManager.h"
+#include "platform/foundation/Folders.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QGuiApplication>
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <fstream>
+
+namespace {
+
+using scribora::FilesUtils;
+using scribora::Note;
+using scribora::NotesManager;
+
+class StoredNotebooks {
+public:
+    explicit StoredNotebooks(int count) {
+        platform::Folders::setHome(folder.path());
+        platform::Folders::createAll();
+        std::ofstream(FilesUtils::getLibraryFolder() + "/FirstRun").close();
+        for (int i = 0; i < count; ++i) {
+            auto note = std::make_shared<Note>();
+            note->setNoteTitle("Notebook " + std::to_string(i));
+            note->setDateCreated(platform::Date::dateWithTimeIntervalSince1970(1355390700.0 + i * 3600));
+            // Modification order differs from creation order, as in use.
+            note->setDateModified(platform::Date::dateWithTimeIntervalSince1970(1355390700.0 + (i * 7919) % count));
+            for (int page = 1; page < 5; ++page) {
+                note->createPage();
+            }
+            FilesUtils::storeObject(note, NotesManager::archivePathForNote(*note));
+        }
+    }
+    testing_support::TemporaryFolder folder;
+};
+
+void ReadAndSort200Notebooks(benchmark::State& state) {
+    testing_support::TestEnvironment env;
+    StoredNotebooks stored(200);
+    for (auto _ : state) {
+        auto manager = NotesManager::create();
+        auto sorted = manager->getSortedNotes();
+        if (sorted.size() != 200) {
+            state.SkipWithError("read failed");
+            return;
+        }
+        benchmark::DoNotOptimize(sorted);
+    }
+}
+
+void Sort200Notebooks(benchmark::State& state) {
+    testing_support::TestEnvironment env;
+    StoredNotebooks stored(200);
+    auto manager = NotesManager::create();
+    int type = 0;
+    for (auto _ : state) {
+        manager->setSortingType(type ^= 1);
+        benchmark::DoNotOptimize(manager->getSortedNotes());
+    }
+}
+
+} // namespace
+
+BENCHMARK(ReadAndSort200Notebooks)->Unit(benchmark::kMillisecond);
+BENCHMARK(Sort200Notebooks)->Unit(benchmark::kMicrosecond);
+
+int main(int argc, char** argv) {
+    setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    QGuiApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
+        return 1;
+    }
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
