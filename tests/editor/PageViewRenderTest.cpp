@@ -120,31 +120,52 @@ TEST_F(PageViewRenderTest, AWrittenPageLooksLikeHandwritingOnPaper) {
         {{280, 140}, {300, 120}, {310, 150}, {330, 125}, {345, 150}, {360, 130}, {380, 150}},
         {{90, 230}, {120, 205}, {150, 232}, {180, 208}, {210, 230}, {240, 210}, {270, 232}, {300, 212}},
     };
+    // Settled after each stroke as a user's pace allows; a quicker hand meets
+    // the limit of pending snapshots.
+    auto drawn = [&] {
+        display();
+        settle();
+    };
     for (const auto& word : words) {
         stroke(word);
-        display();
+        drawn();
     }
     tap({390, 150});
-    display();
+    drawn();
     editor_test::selectTool(ToolTypeMarker, 5, 1);
     stroke({{70, 135}, {200, 137}, {330, 134}, {395, 136}, {396, 136}});
-    display();
+    drawn();
     editor_test::selectTool(ToolTypePen, 7, 4);
     stroke({{80, 300}, {200, 290}, {320, 305}, {440, 295}, {441, 295}});
-    display();
+    drawn();
     tools.setSelectedToolType(ToolTypeEraser);
     tools.setToolSize(1);
-    stroke({{250, 270}, {250, 290}, {250, 310}, {250, 330}});
+    std::vector<Point> rub;
+    for (double y = 260; y <= 340; y += 8) {
+        rub.push_back({250 + (int(y) % 16 == 0 ? 3 : -3), y});
+    }
+    stroke(rub);
     settle();
 
     const auto page = pageView->renderViewToImageWithBackground(true, {768, 960});
-    EXPECT_EQ(imagePixel(page, 20, 20)[3], 255);
-    EXPECT_EQ(imagePixel(page, 110, 149)[2] > 60 && imagePixel(page, 110, 149)[0] < 60,
-              true); // dark blue ink
-    const Rgba highlighted = imagePixel(page, 60 + 40, 136);
-    EXPECT_GT(highlighted[1], 180); // yellow over the paper
-    const Rgba erased = imagePixel(page, 250, 298);
-    EXPECT_GT(erased[1], 200); // the paper shows through the erased gap
+    // Whether some pixel down a column, between two rows, is like the colour.
+    auto columnHas = [&](int x, int fromY, int toY, auto like) {
+        for (int y = fromY; y < toY; ++y) {
+            if (like(imagePixel(page, x, y))) {
+                return true;
+            }
+        }
+        return false;
+    };
+    auto ink = [](const Rgba& c) { return c[0] < 60 && c[1] < 60 && c[2] > 50; };
+    auto yellow = [](const Rgba& c) { return c[0] > 200 && c[1] > 180 && c[2] < 170; };
+    auto red = [](const Rgba& c) { return c[0] > 200 && c[1] < 80 && c[2] < 80; };
+    auto paper = [](const Rgba& c) { return c[0] > 200 && c[1] > 200 && c[2] > 200; };
+    EXPECT_TRUE(paper(imagePixel(page, 400, 20)));
+    EXPECT_TRUE(columnHas(110, 120, 160, ink));
+    EXPECT_TRUE(columnHas(265, 125, 148, yellow));
+    EXPECT_TRUE(columnHas(140, 285, 310, red));
+    EXPECT_FALSE(columnHas(250, 280, 315, red)); // erased
     if (const char* folder = std::getenv("SCRIBORA_LOOK_DIR")) {
         page.qimage().save(QString::fromStdString(std::string(folder) + "/page-view-handwriting.png"));
     }
