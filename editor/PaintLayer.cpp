@@ -77,6 +77,9 @@ void PaintLayer::didCreate() {
     screenScale_ = platform::Screen::mainScreen().scale();
     drawingScale_ = drawingScaleFor(screenScale_, platform::Device::currentDevice().systemVersion());
     canvas_ = PaintLayerCanvas::create(bounds().size, drawingScale_);
+    if (canvas_) {
+        buffers_ = std::make_unique<SnapshotBufferPool>(canvas_->byteCount());
+    }
 
     storeElement_ = findStoredElements();
     loadStoredPainting();
@@ -166,8 +169,8 @@ void PaintLayer::drawMarkerData(const std::vector<std::uint8_t>& data, const Rec
     if (!canvas_) {
         return;
     }
-    canvas_->drawData(data.data(), data.size(), pixelsOf(bounds().width(), screenScale_),
-                      pixelsOf(bounds().height(), screenScale_), inRect);
+    canvas_->drawSparseData(data.data(), data.size(), pixelsOf(bounds().width(), screenScale_),
+                            pixelsOf(bounds().height(), screenScale_), inRect);
 }
 
 void PaintLayer::presentRenderBuffer() {
@@ -241,9 +244,9 @@ SnapshotPixels PaintLayer::currentPixels() {
         return nullptr;
     }
     if (!readBack_ || readBackGeneration_ != canvas_->generation()) {
-        auto pixels = canvas_->readPixels();
-        readBack_ =
-            pixels.empty() ? nullptr : std::make_shared<const std::vector<std::uint8_t>>(std::move(pixels));
+        readBack_.reset(); // back to the pool unless a snapshot still holds it
+        readBack_ = buffers_->acquire(
+            [this](std::uint8_t* data, std::size_t length) { return canvas_->readPixels(data, length); });
         readBackGeneration_ = canvas_->generation();
     }
     return readBack_;

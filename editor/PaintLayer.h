@@ -19,6 +19,7 @@
 #include "editor/PaintLayerCanvas.h"
 #include "editor/PaintLayerStroke.h"
 #include "editor/PaintUndoHistory.h"
+#include "editor/SnapshotBufferPool.h"
 #include "editor/SnapshotWriter.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/View.h"
@@ -144,6 +145,7 @@ private:
     double screenScale_ = 1;
     double drawingScale_ = 1;
     std::unique_ptr<PaintLayerCanvas> canvas_;
+    std::unique_ptr<SnapshotBufferPool> buffers_; // read-backs of the whole drawable
     PaintLayerStroke stroke_;
     Brush strokeBrush_;
     platform::Point location_;

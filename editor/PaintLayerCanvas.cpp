@@ -10,6 +10,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <iterator>
 #include <new>
 #include <string>
 
@@ -223,6 +225,83 @@ bool PaintLayerCanvas::drawData(const std::uint8_t* data, std::size_t length, in
     return true;
 }
 
+namespace {
+
+// Rows and columns (of bottom-up data) that hold any non-transparent pixel:
+// premultiplied, so transparent means all four bytes 0.
+struct Occupied {
+    int left, bottom, right, top; // right and top exclusive; empty when right <= left
+};
+
+// Whether any byte of the row is set; a plain OR over words, which the
+// compiler vectorises, since most rows of a stroke bitmap are empty.
+bool rowHasInk(const std::uint8_t* row, std::size_t bytes) {
+    std::uint64_t any = 0;
+    std::size_t i = 0;
+    for (; i + 8 <= bytes; i += 8) {
+        std::uint64_t word;
+        std::memcpy(&word, row + i, 8);
+        any |= word;
+    }
+    for (; i < bytes; ++i) {
+        any |= row[i];
+    }
+    return any != 0;
+}
+
+Occupied occupiedArea(const std::uint8_t* data, int width, int height) {
+    Occupied area{width, height, 0, 0};
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    const auto isSet = [](std::uint8_t b) { return b != 0; };
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* begin = data + std::size_t(row) * rowBytes;
+        if (!rowHasInk(begin, rowBytes)) {
+            continue;
+        }
+        const std::uint8_t* end = begin + rowBytes;
+        const std::uint8_t* first = std::find_if(begin, end, isSet);
+        const std::uint8_t* last =
+            std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first), isSet).base();
+        area.left = std::min(area.left, int((first - begin) / 4));
+        area.right = std::max(area.right, int((last - begin + 3) / 4));
+        area.bottom = std::min(area.bottom, row);
+        area.top = row + 1;
+    }
+    return area;
+}
+
+} // namespace
+
+bool PaintLayerCanvas::drawSparseData(const std::uint8_t* data, std::size_t length, int pixelWidth,
+                                      int pixelHeight, const Rect& inRect) {
+    const std::size_t expected =
+        std::size_t(std::max(pixelWidth, 0)) * std::size_t(std::max(pixelHeight, 0)) * 4;
+    if (!data || length != expected) {
+        return drawData(data, length, pixelWidth, pixelHeight, inRect); // refuses and logs
+    }
+    Occupied area = occupiedArea(data, pixelWidth, pixelHeight);
+    if (area.right <= area.left) {
+        return true; // nothing drawn in it
+    }
+    // Two transparent texels of margin, so that filtering at another scale
+    // samples exactly what the whole bitmap would give there.
+    constexpr int kMargin = 2;
+    area = {std::max(area.left - kMargin, 0), std::max(area.bottom - kMargin, 0),
+            std::min(area.right + kMargin, pixelWidth), std::min(area.top + kMargin, pixelHeight)};
+    const int width = area.right - area.left, height = area.top - area.bottom;
+    std::vector<std::uint8_t> part(std::size_t(width) * std::size_t(height) * 4);
+    for (int row = 0; row < height; ++row) {
+        const std::uint8_t* from =
+            data + (std::size_t(area.bottom + row) * std::size_t(pixelWidth) + std::size_t(area.left)) * 4;
+        std::copy_n(from, std::size_t(width) * 4,
+                    part.begin() + std::ptrdiff_t(std::size_t(row) * width * 4));
+    }
+    const double sx = inRect.width() / pixelWidth, sy = inRect.height() / pixelHeight;
+    const Rect partRect(inRect.minX() + area.left * sx, inRect.maxY() - area.top * sy, width * sx,
+                        height * sy);
+    return drawData(part.data(), part.size(), width, height, partRect);
+}
+
 bool PaintLayerCanvas::drawImage(const platform::Image& image, const Rect& inRect) {
     platform::ScopedCurrentContext scope(*context_);
     if (!scope) {
@@ -304,6 +383,14 @@ void PaintLayerCanvas::clear() {
     }
     ++generation_;
     framebuffer_->clear();
+}
+
+bool PaintLayerCanvas::readPixels(std::uint8_t* out, std::size_t length) {
+    platform::ScopedCurrentContext scope(*context_);
+    if (!scope || length != byteCount()) {
+        return false;
+    }
+    return framebuffer_->readPixels(0, 0, backingWidth(), backingHeight(), out, length);
 }
 
 std::vector<std::uint8_t> PaintLayerCanvas::readPixels(int x, int y, int width, int height) {

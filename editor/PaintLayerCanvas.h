@@ -61,6 +61,11 @@ public:
     // width × height × 4.
     bool drawData(const std::uint8_t* data, std::size_t length, int pixelWidth, int pixelHeight,
                   const platform::Rect& inRect);
+    // The same for data that is mostly transparent (a stroke bitmap): only
+    // the part holding something is uploaded and drawn, with the same result,
+    // since transparent texels leave the drawing as it is.
+    bool drawSparseData(const std::uint8_t* data, std::size_t length, int pixelWidth, int pixelHeight,
+                        const platform::Rect& inRect);
     bool drawImage(const platform::Image& image, const platform::Rect& inRect);
     // Clears the rectangle to transparent.
     void eraseRect(const platform::Rect& inRect);
@@ -73,6 +78,8 @@ public:
     // rectangle is empty or memory runs out.
     std::vector<std::uint8_t> readPixels(int x, int y, int width, int height);
     std::vector<std::uint8_t> readPixels() { return readPixels(0, 0, backingWidth(), backingHeight()); }
+    // The whole drawable into memory of exactly byteCount() bytes.
+    bool readPixels(std::uint8_t* out, std::size_t length);
 
     // Counts every change of the drawable, so a cached read-back knows when
     // it is stale.

@@ -27,10 +27,13 @@ std::shared_ptr<HistoryItem> PaintUndoHistory::createHistoryItem() const {
 
 void PaintUndoHistory::addOperation(std::shared_ptr<HistoryItem> item) {
     if (currentStackIndex_ < items_.size()) {
+        // Deleted in the background: a dropped snapshot can be 12 MB.
+        std::vector<std::string> dropped;
         while (items_.size() > currentStackIndex_) {
-            FilesUtils::removeFile(items_.back()->filePath);
+            dropped.push_back(items_.back()->filePath);
             items_.pop_back();
         }
+        NotesManager::sharedNotesManager().removeTempFiles(dropped);
         post(kEnableRedoButtonNotification, false);
     }
     items_.push_back(std::move(item));
