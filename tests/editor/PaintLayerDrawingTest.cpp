@@ -325,3 +325,35 @@ TEST_F(PaintLayerTest, TheScreenShowsTheDrawableButImageRendersLeaveItOut) {
     window->renderFrame(next);
     EXPECT_NE(QColor(next.qimage().pixel(50, 60)).red(), 255);
 }
+
+TEST_F(PaintLayerTest, OnlyTheInkedPartOfAStrokeBitmapIsDrawnWithTheSameResult) {
+    // Overlay data at scale 2 onto a drawable at 1.5, where filtering mixes
+    // neighbouring texels: the part drawn must give the very same pixels.
+    auto whole = PaintLayerCanvas::create(platform::Size{96, 120}, 1.5);
+    auto sparse = PaintLayerCanvas::create(platform::Size{96, 120}, 1.5);
+    ASSERT_TRUE(whole && sparse);
+    std::vector<std::uint8_t> overlay(192 * 240 * 4, 0);
+    for (int row = 100; row < 131; ++row) { // bottom-up rows
+        for (int x = 51; x < 90; ++x) {
+            const auto alpha = std::uint8_t((row * 7 + x * 13) % 256);
+            auto* p = &overlay[(std::size_t(row) * 192 + std::size_t(x)) * 4];
+            p[0] = alpha;
+            p[3] = alpha;
+        }
+    }
+    const Rect bounds(0, 0, 96, 120);
+    for (auto* canvas : {whole.get(), sparse.get()}) {
+        const auto page = rowNumbered(144, 180);
+        ASSERT_TRUE(canvas->drawData(page.data(), page.size(), 144, 180, bounds));
+    }
+    ASSERT_TRUE(whole->drawData(overlay.data(), overlay.size(), 192, 240, bounds));
+    ASSERT_TRUE(sparse->drawSparseData(overlay.data(), overlay.size(), 192, 240, bounds));
+    EXPECT_EQ(sparse->readPixels(), whole->readPixels());
+
+    // An empty bitmap changes nothing; a wrong length is refused.
+    const auto before = sparse->readPixels();
+    const std::vector<std::uint8_t> empty(192 * 240 * 4, 0);
+    EXPECT_TRUE(sparse->drawSparseData(empty.data(), empty.size(), 192, 240, bounds));
+    EXPECT_FALSE(sparse->drawSparseData(empty.data(), empty.size() - 4, 192, 240, bounds));
+    EXPECT_EQ(sparse->readPixels(), before);
+}
