@@ -21,16 +21,32 @@ bool fail(std::string* error, const std::string& what) {
 
 std::string temporaryPathFor(const std::string& path) {
     thread_local std::mt19937_64 random{std::random_device{}()};
+    // The process id is mixed in, so a forked child never repeats the names
+    // its parent's generator gives.
+    const auto value = random() ^ (static_cast<unsigned long long>(::getpid()) << 40);
     char suffix[32];
-    std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(random()));
+    std::snprintf(suffix, sizeof suffix, ".tmp-%016llx", static_cast<unsigned long long>(value));
     return path + suffix;
+}
+
+// Creates a fresh temporary file beside the path; a name left behind by an
+// interrupted write is never reused, another is tried instead.
+int createTemporaryFor(const std::string& path, std::string& temporary) {
+    for (int attempt = 0; attempt < 16; ++attempt) {
+        temporary = temporaryPathFor(path);
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        if (fd >= 0 || errno != EEXIST) {
+            return fd;
+        }
+    }
+    return -1;
 }
 
 } // namespace
 
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
-    const std::string temporary = temporaryPathFor(path);
-    int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    std::string temporary;
+    int fd = createTemporaryFor(path, temporary);
     if (fd < 0) {
         return fail(error, "cannot create " + temporary);
     }
