@@ -79,6 +79,25 @@ void preparePainter(QPainter& painter, const MarkerLayer::StrokeStyle& style) {
                                                  : QPainter::CompositionMode_SourceOver);
 }
 
+// Paints into the part of the bitmap an area covers, through an image over
+// that part of its memory: a painter on the whole page costs more than the
+// few pixels a segment touches.
+struct PartPainter {
+    PartPainter(QImage& bitmap, const QRectF& area) {
+        const QRect part = area.toAlignedRect().intersected(bitmap.rect());
+        if (part.isEmpty()) {
+            return;
+        }
+        uchar* bits = bitmap.bits() + std::size_t(part.y()) * std::size_t(bitmap.bytesPerLine()) +
+                      std::size_t(part.x()) * 4;
+        image = QImage(bits, part.width(), part.height(), bitmap.bytesPerLine(), bitmap.format());
+        painter.begin(&image);
+        painter.translate(-part.x(), -part.y());
+    }
+    QImage image;
+    QPainter painter;
+};
+
 QColor strokeColor(const MarkerLayer::StrokeStyle& style) {
     return platform::toQt(style.color.withAlpha(style.color.alpha * style.alpha));
 }
@@ -122,7 +141,8 @@ MarkerLayer::MarkerLayer(const Rect& frame) : View(frame) {
     const int width = pixelsOf(bounds().width(), scale_), height = pixelsOf(bounds().height(), scale_);
     if (width > 0 && height > 0) {
         // A failed allocation leaves a null image: no bitmap, nothing drawn.
-        bitmap_ = QImage(width, height, QImage::Format_RGBA8888_Premultiplied);
+        // The painter's own format, so strokes and redraws need no conversion.
+        bitmap_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
         if (!bitmap_.isNull()) {
             bitmap_.fill(Qt::transparent);
         }
@@ -258,18 +278,23 @@ void MarkerLayer::drawToCache() {
         QPainterPath path(QPointF(p1.x, p1.y));
         path.cubicTo(QPointF(float(control[0].x), float(control[0].y)),
                      QPointF(float(control[1].x), float(control[1].y)), QPointF(p2.x, p2.y));
-        QPainter painter(&bitmap_);
-        preparePainter(painter, style_);
-        if (path.controlPointRect().size().isNull()) {
-            // A finger standing still: the round caps of a zero-length curve make a dot.
-            painter.setPen(Qt::NoPen);
-            painter.setBrush(strokeColor(style_));
-            painter.drawEllipse(QPointF(p1.x, p1.y), width / 2, width / 2);
-        } else {
-            painter.strokePath(path,
-                               QPen(strokeColor(style_), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+        // The curve stays inside its control points' hull.
+        const double reach = width / 2 + 1;
+        PartPainter part(bitmap_, path.controlPointRect().adjusted(-reach, -reach, reach, reach));
+        QPainter& painter = part.painter;
+        if (painter.isActive()) {
+            preparePainter(painter, style_);
+            if (path.controlPointRect().size().isNull()) {
+                // A finger standing still: the round caps of a zero-length curve make a dot.
+                painter.setPen(Qt::NoPen);
+                painter.setBrush(strokeColor(style_));
+                painter.drawEllipse(QPointF(p1.x, p1.y), width / 2, width / 2);
+            } else {
+                painter.strokePath(
+                    path, QPen(strokeColor(style_), width, Qt::SolidLine, Qt::RoundCap, Qt::RoundJoin));
+            }
+            blank_ = false;
         }
-        blank_ = false;
     }
     wasDrawing_ = true;
     // The width in pixels taken as points: enough around either end for any scale.
@@ -282,12 +307,16 @@ void MarkerLayer::stampDot(Point pixel) {
     needToPresent_ = true;
     const double diameter = style_.baseWidth;
     if (!bitmap_.isNull() && diameter > 0) {
-        QPainter painter(&bitmap_);
-        preparePainter(painter, style_);
-        painter.setPen(Qt::NoPen);
-        painter.setBrush(strokeColor(style_));
-        painter.drawEllipse(QPointF(pixel.x, pixel.y), diameter / 2, diameter / 2);
-        blank_ = false;
+        const double reach = diameter / 2 + 1;
+        PartPainter part(bitmap_, QRectF(pixel.x - reach, pixel.y - reach, 2 * reach, 2 * reach));
+        QPainter& painter = part.painter;
+        if (painter.isActive()) {
+            preparePainter(painter, style_);
+            painter.setPen(Qt::NoPen);
+            painter.setBrush(strokeColor(style_));
+            painter.drawEllipse(QPointF(pixel.x, pixel.y), diameter / 2, diameter / 2);
+            blank_ = false;
+        }
     }
     markDirty(squareAround({pixel.x / scale_, pixel.y / scale_}, diameter));
 }
@@ -313,9 +342,29 @@ void MarkerLayer::drawRect(platform::GraphicsContext& context, const Rect& rect)
     if (area.isNull() || area.isEmpty()) {
         return;
     }
-    const QRectF source((area.minX() - bounds().minX()) * scale_, (area.minY() - bounds().minY()) * scale_,
-                        area.width() * scale_, area.height() * scale_);
-    context.painter().drawImage(platform::toQt(area), bitmap_, source);
+    // Whole bitmap pixels, so the screen can copy them one to one.
+    const QRect source =
+        QRectF((area.minX() - bounds().minX()) * scale_, (area.minY() - bounds().minY()) * scale_,
+               area.width() * scale_, area.height() * scale_)
+            .toAlignedRect()
+            .intersected(bitmap_.rect());
+    const QRectF target(bounds().minX() + source.x() / scale_, bounds().minY() + source.y() / scale_,
+                        source.width() / scale_, source.height() / scale_);
+    QPainter& painter = context.painter();
+    const QTransform toDevice = painter.worldTransform();
+    const QRectF device = toDevice.mapRect(target);
+    if (toDevice.type() <= QTransform::TxScale && std::abs(device.width() - source.width()) < 1e-6 &&
+        std::abs(device.height() - source.height()) < 1e-6 &&
+        std::abs(device.x() - std::round(device.x())) < 1e-6 &&
+        std::abs(device.y() - std::round(device.y())) < 1e-6) {
+        painter.save();
+        painter.resetTransform();
+        painter.drawImage(QPoint(int(std::lround(device.x())), int(std::lround(device.y()))), bitmap_,
+                          source);
+        painter.restore();
+    } else {
+        painter.drawImage(target, bitmap_, QRectF(source));
+    }
 }
 
 // Hand-over
@@ -376,7 +425,16 @@ std::vector<std::uint8_t> MarkerLayer::bitmapData() const {
         return data;
     }
     for (int y = 0; y < height; ++y) {
-        std::memcpy(data.data() + std::size_t(height - 1 - y) * row, bitmap_.constScanLine(y), row);
+        // Bottom row first, bytes in R, G, B, A order.
+        const auto* source = reinterpret_cast<const QRgb*>(bitmap_.constScanLine(y));
+        std::uint8_t* target = data.data() + std::size_t(height - 1 - y) * row;
+        for (int x = 0; x < width; ++x, target += 4) {
+            const QRgb pixel = source[x];
+            target[0] = std::uint8_t(qRed(pixel));
+            target[1] = std::uint8_t(qGreen(pixel));
+            target[2] = std::uint8_t(qBlue(pixel));
+            target[3] = std::uint8_t(qAlpha(pixel));
+        }
     }
     return data;
 }

@@ -117,7 +117,7 @@ private:
     void markDirty(const platform::Rect& rect);
 
     double scale_ = 1;
-    QImage bitmap_; // top row first in memory; flipped when handed over
+    QImage bitmap_; // the painter's format, top row first; turned into the hand-over form
     bool blank_ = true;
     std::shared_ptr<MarkerLayerSurface> surface_;
     std::array<platform::Point, 4> points_{kEmptyPoint, kEmptyPoint, kEmptyPoint, kEmptyPoint};

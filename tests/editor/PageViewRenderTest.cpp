@@ -142,7 +142,7 @@ TEST_F(PageViewRenderTest, AWrittenPageLooksLikeHandwritingOnPaper) {
     tools.setToolSize(1);
     std::vector<Point> rub;
     for (double y = 260; y <= 340; y += 8) {
-        rub.push_back({250 + (int(y) % 16 == 0 ? 3 : -3), y});
+        rub.push_back({250.0 + (int(y) % 16 == 0 ? 3 : -3), y});
     }
     stroke(rub);
     settle();
