@@ -18,7 +18,7 @@ namespace scribora {
 
 class SnapshotBufferPool {
 public:
-    explicit SnapshotBufferPool(std::size_t bufferSize, std::size_t keep = 3);
+    explicit SnapshotBufferPool(std::size_t bufferSize, std::size_t keep = 2);
     SnapshotBufferPool(const SnapshotBufferPool&) = delete;
     SnapshotBufferPool& operator=(const SnapshotBufferPool&) = delete;
 
