@@ -2,9 +2,10 @@
 // every page, as images (render, JPEG at quality 1.0, file write, then the
 // zip) and as PDF (render into the document in memory, then one write), at
 // screen scales 1 and 2, on the mock clock so the 0.1 s pacing costs
-// nothing. Beside them, a page made and rendered alone and the bare JPEG encode of one page image of the same
-// size: a page as JPEG should cost at most twice that. The counters give the
-// time per page and the output's size.
+// nothing. Beside them, a page view made, rendered and removed alone, and
+// the bare JPEG encode of one page image of the same size: a page's JPEG
+// work should cost at most twice that. The counters give the time per page
+// and the output's size.
 
 #include "editor/PageView.h"
 #include "editor/ToolsManager.h"
