@@ -85,11 +85,17 @@ void OverlayMove(benchmark::State& state) {
     overlay->setSurface(std::make_shared<IdleSurface>());
     home.window->addSubview(overlay);
     platform::BitmapContext screen({768, 960}, scale);
+    // The marker's line width in pixels, taken as points.
+    const double half = (5 * 1 + 32) * 0.5 * scale;
     int step = 0, finger = 1;
     home.window->beginTouch(finger, along(step));
     for (auto _ : state) {
         home.window->moveTouch(finger, along(++step));
-        overlay->drawRect(screen, overlay->dirtyRect());
+        // The squares of the segment this move drew (the overlay's own
+        // dirty area keeps growing until a screen display takes it).
+        const Point from = along(step - 2), to = along(step - 1);
+        overlay->drawRect(screen, Rect(from.x - half, from.y - half, 2 * half, 2 * half)
+                                      .unionWith(Rect(to.x - half, to.y - half, 2 * half, 2 * half)));
         if (step % 1000 == 0) {
             state.PauseTiming();
             home.window->endTouch(finger, along(step));

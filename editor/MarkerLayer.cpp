@@ -359,6 +359,7 @@ void MarkerLayer::drawRect(platform::GraphicsContext& context, const Rect& rect)
         std::abs(device.y() - std::round(device.y())) < 1e-6) {
         painter.save();
         painter.resetTransform();
+        painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
         painter.drawImage(QPoint(int(std::lround(device.x())), int(std::lround(device.y()))), bitmap_,
                           source);
         painter.restore();
