@@ -8,6 +8,8 @@
 #include "model/NotesManager.h"
 #include "model/StoreElement.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Screen.h"
 
 using namespace scribora;
 using editor_test::NotificationRecorder;
@@ -75,6 +77,38 @@ TEST_F(PageViewTest, APenStrokeDrawnWithTouchesReachesTheSurface) {
     EXPECT_EQ(surface->history().count(), entries + 1);
     EXPECT_EQ(events.count("EnableUndoButton YES"), 1u);
     EXPECT_FALSE(note->currentPage()->clearPage());
+}
+
+TEST_F(PageViewTest, StrokesLandWhereTheyWereDrawnAtEitherScale) {
+    struct Case {
+        double screenScale;
+        const char* system;
+        double drawingScale;
+    };
+    // On a 5.x system the drawing is at 1.5 while the overlay stays at 2.
+    const Case cases[] = {{2.0, "17.0", 2.0}, {2.0, "5.1", 1.5}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.system);
+        platform::Screen::mainScreen().setScale(c.screenScale);
+        platform::Device::currentDevice().setSystemVersion(c.system);
+        makePageView();
+        ASSERT_EQ(pageView->paintLayer()->drawingScale(), c.drawingScale);
+        EXPECT_EQ(pageView->markerLayer()->pixelWidth(), int(768 * c.screenScale));
+        stroke({{100, 200}, {200, 200}, {300, 200}, {400, 200}, {400, 260}});
+        display();
+        settle();
+        const auto page = PagePixels::of(*pageView->paintLayer());
+        const auto at = [&](double x, double y) {
+            return page.at(int(x * c.drawingScale), int(y * c.drawingScale));
+        };
+        EXPECT_EQ(at(250, 200), (Rgba{255, 0, 0, 255}));
+        EXPECT_EQ(at(250, 210)[3], 0);
+        EXPECT_EQ(at(400, 240)[3], 0); // the last segment is never drawn
+        pageView->removeFromSuperview();
+        pageView.reset();
+        settle();
+    }
+    platform::Device::currentDevice().setSystemVersion("17.0");
 }
 
 TEST_F(PageViewTest, MarkerStrokesAreEvenInThemselvesAndDarkenWhereTwoOverlap) {
