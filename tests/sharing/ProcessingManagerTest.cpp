@@ -395,6 +395,34 @@ TEST_F(RendererTest, PageViewsMadeForRenderingTakeNoSnapshotAndPostNoUndoEvents)
     EXPECT_EQ(std::distance(fs::directory_iterator(undoFolder), fs::directory_iterator()), undoFilesBefore);
 }
 
+TEST_F(RendererTest, ANotebookThatIsNotTheCurrentOneIsRenderedAllTheSame) {
+    makeNotebook(2, true);
+    auto other = std::make_shared<Note>();
+    NotesManager::sharedNotesManager().setCurrentNote(other);
+    renderer->prepareNoteForSharingPDF(note);
+    finishRun();
+    ASSERT_EQ(recorder->items.size(), 1u);
+    const auto pages = rasterise(*recorder->items.front()->pdfToShare());
+    ASSERT_EQ(pages.size(), 2u);
+    EXPECT_EQ(strokesShown(pages[1], 1, 2), std::vector<int>{1});
+    EXPECT_EQ(NotesManager::sharedNotesManager().currentNote(), other);
+}
+
+TEST_F(RendererTest, APageOutsideTheCurrentNotebookGivesAnItemWithoutOutput) {
+    makeNotebook(1);
+    const auto stray = std::make_shared<Page>();
+    renderer->preparePageForSharing(stray);
+    renderer->preparePageForSharingPDF(stray);
+    ASSERT_EQ(recorder->items.size(), 2u);
+    for (const auto& item : recorder->items) {
+        EXPECT_FALSE(item->hasOutput());
+        EXPECT_EQ(item->page(), stray);
+        EXPECT_EQ(item->note(), note);
+    }
+    EXPECT_EQ(logs.count("the page to share is not in the current notebook"), 2u);
+    EXPECT_EQ(note->currentPage(), note->pages().front());
+}
+
 TEST_F(RendererTest, AnItemForATargetThatWentAwayIsDropped) {
     makeNotebook(2);
     renderer->prepareNoteForSharing(note);
