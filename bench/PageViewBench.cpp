@@ -174,6 +174,20 @@ void RenderWithPaper(benchmark::State& state) {
     page->removeFromSuperview();
 }
 
+// The part of a render that reads the drawable back as an image.
+void DrawingReadBack(benchmark::State& state) {
+    Home home(double(state.range(0)));
+    auto page = PageView::create(Rect(0, 44, 768, 960));
+    home.window->addSubview(page);
+    settle(home.env);
+    auto surface = page->paintLayer();
+    for (auto _ : state) {
+        auto image = surface->snapshotForRect(Rect(0, 0, surface->backingWidth(), surface->backingHeight()));
+        benchmark::DoNotOptimize(image.qimage().constBits());
+    }
+    page->removeFromSuperview();
+}
+
 } // namespace
 
 BENCHMARK(OverlayMove)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
@@ -182,6 +196,7 @@ BENCHMARK(OverlayMoveParts)
     ->ArgsProduct({{1, 2}, {0, 1}})
     ->Unit(benchmark::kMicrosecond);
 BENCHMARK(WholeStroke)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+BENCHMARK(DrawingReadBack)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(RenderWithPaper)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char** argv) {
