@@ -74,6 +74,7 @@ public:
     void rewind() {
         settle();
         surface->undo();
+        surface->currentPixels(); // the redraw finished here, not in the next timed run
     }
 
     testing_support::TestEnvironment env;
@@ -186,8 +187,10 @@ void Undo(benchmark::State& state) {
     bench.settle();
     for (auto _ : state) {
         surface.undo();
+        surface.currentPixels(); // until the redrawn page is on the drawable
         state.PauseTiming();
         surface.redo();
+        surface.currentPixels();
         state.ResumeTiming();
     }
     setBytes(state, surface.currentPixels()->size());
