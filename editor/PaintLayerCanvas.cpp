@@ -172,13 +172,17 @@ bool PaintLayerCanvas::hasBrushTexture(BrushTexture texture) const {
     return texture == BrushTexture::pen ? bool(penTexture_) : bool(markerTexture_);
 }
 
-void PaintLayerCanvas::prepareDraw() {
-    framebuffer_->bind();
-    if (program_) {
-        program_->use();
-        program_->setUniformMatrix4(matrixUniform_, ortho_);
+bool PaintLayerCanvas::prepareDraw() {
+    // Without a linked program a draw would only leave GL errors behind,
+    // which a later read-back would take for its own failure.
+    if (!hasProgram()) {
+        return false;
     }
+    framebuffer_->bind();
+    program_->use();
+    program_->setUniformMatrix4(matrixUniform_, ortho_);
     ++generation_;
+    return true;
 }
 
 void PaintLayerCanvas::drawQuad(const platform::Texture& texture, const Rect& r) {
@@ -189,11 +193,9 @@ void PaintLayerCanvas::drawQuad(const platform::Texture& texture, const Rect& r)
     };
     static const GLfloat coordinates[] = {0, 0, 0, 1, 1, 1, 1, 0};
     platform::BlendFunction::over().apply();
-    if (program_) {
-        program_->setUniform(isSpriteUniform_, 1);
-        program_->setUniform(needToMixUniform_, 0);
-        program_->setUniform(isEraserUniform_, 0);
-    }
+    program_->setUniform(isSpriteUniform_, 1);
+    program_->setUniform(needToMixUniform_, 0);
+    program_->setUniform(isEraserUniform_, 0);
     texture.bind(0);
     glEnableVertexAttribArray(kPosition);
     glEnableVertexAttribArray(kTextureCoordinates);
@@ -220,8 +222,9 @@ bool PaintLayerCanvas::drawData(const std::uint8_t* data, std::size_t length, in
     if (!texture) {
         return false;
     }
-    prepareDraw();
-    drawQuad(*texture, inRect);
+    if (prepareDraw()) {
+        drawQuad(*texture, inRect);
+    }
     return true;
 }
 
@@ -311,8 +314,9 @@ bool PaintLayerCanvas::drawImage(const platform::Image& image, const Rect& inRec
     if (!texture) {
         return false;
     }
-    prepareDraw();
-    drawQuad(*texture, inRect);
+    if (prepareDraw()) {
+        drawQuad(*texture, inRect);
+    }
     return true;
 }
 
@@ -321,16 +325,16 @@ void PaintLayerCanvas::eraseRect(const Rect& r) {
     if (!scope) {
         return;
     }
-    prepareDraw();
+    if (!prepareDraw()) {
+        return;
+    }
     const double s = drawingScale_;
     const GLfloat vertices[] = {
         GLfloat(r.minX() * s), GLfloat(r.maxY() * s), GLfloat(r.minX() * s), GLfloat(r.minY() * s),
         GLfloat(r.maxX() * s), GLfloat(r.minY() * s), GLfloat(r.maxX() * s), GLfloat(r.maxY() * s),
     };
     platform::BlendFunction{platform::BlendFactor::zero, platform::BlendFactor::oneMinusSourceAlpha}.apply();
-    if (program_) {
-        program_->setUniform(isEraserUniform_, 1);
-    }
+    program_->setUniform(isEraserUniform_, 1);
     glVertexAttrib4f(kSourceColor, 1, 1, 1, 1);
     glVertexAttrib1f(kSourceAlpha, 1.0f);
     glEnableVertexAttribArray(kPosition);
@@ -347,7 +351,9 @@ void PaintLayerCanvas::drawPoints(const std::vector<platform::Point>& pixels, co
     if (!scope) {
         return;
     }
-    prepareDraw();
+    if (!prepareDraw()) {
+        return;
+    }
     std::vector<GLfloat> vertices;
     vertices.reserve(pixels.size() * 2);
     for (const auto& p : pixels) {
@@ -355,11 +361,9 @@ void PaintLayerCanvas::drawPoints(const std::vector<platform::Point>& pixels, co
         vertices.push_back(GLfloat(p.y));
     }
     TarvelUtils::setBlendModeForToolType(brush.toolType);
-    if (program_) {
-        program_->setUniform(isSpriteUniform_, 0);
-        program_->setUniform(needToMixUniform_, 1);
-        program_->setUniform(isEraserUniform_, 0);
-    }
+    program_->setUniform(isSpriteUniform_, 0);
+    program_->setUniform(needToMixUniform_, 1);
+    program_->setUniform(isEraserUniform_, 0);
     const auto& texture = brush.texture == BrushTexture::pen ? penTexture_ : markerTexture_;
     if (texture) {
         texture->bind(0);

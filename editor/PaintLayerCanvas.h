@@ -93,7 +93,7 @@ private:
     PaintLayerCanvas(std::shared_ptr<platform::GLContext> context, double drawingScale);
     void buildProgram();
     std::unique_ptr<platform::Texture> loadBrushTexture(const char* name);
-    void prepareDraw();
+    bool prepareDraw();
     void drawQuad(const platform::Texture& texture, const platform::Rect& inRect);
 
     std::shared_ptr<platform::GLContext> context_;

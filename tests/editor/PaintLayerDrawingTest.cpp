@@ -3,6 +3,7 @@
 // the screen and image renders.
 
 #include "editor/PaintLayerCanvas.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/ViewRenderer.h"
@@ -356,4 +357,54 @@ TEST_F(PaintLayerTest, OnlyTheInkedPartOfAStrokeBitmapIsDrawnWithTheSameResult) 
     EXPECT_TRUE(sparse->drawSparseData(empty.data(), empty.size(), 192, 240, bounds));
     EXPECT_FALSE(sparse->drawSparseData(empty.data(), empty.size() - 4, 192, 240, bounds));
     EXPECT_EQ(sparse->readPixels(), before);
+}
+
+TEST_F(PaintLayerTest, MissingOrBrokenResourcesAreLoggedAndTheSurfaceGoesOn) {
+    struct Case {
+        const char* name;
+        const char* vertexSource; // null: no file
+        bool brushes;
+        std::vector<const char*> logged;
+    };
+    const std::string built = testing_support::buildDir() + "/bundle";
+    const auto source = [&](const char* name) { return fileBytes(built + "/" + name); };
+    const Case cases[] = {
+        {"no shaders", nullptr, true, {"Failed to load vertex shader"}},
+        {"a shader that does not compile",
+         "void main( {",
+         true,
+         {"Failed to compile shader:\n", "Failed to link program"}},
+        {"no brushes", "", false, {"Failed to load texture image"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TemporaryFolder bundle;
+        const auto write = [&](const std::string& name, const std::vector<std::uint8_t>& bytes) {
+            ASSERT_TRUE(platform::writeFileAtomically(bundle.path() + "/" + name, bytes));
+        };
+        if (c.vertexSource) {
+            const std::string text = *c.vertexSource ? c.vertexSource : "";
+            write("SimpleVertex.glsl", *c.vertexSource ? std::vector<std::uint8_t>(text.begin(), text.end())
+                                                       : source("SimpleVertex.glsl"));
+            write("SimpleFragment.glsl", source("SimpleFragment.glsl"));
+        }
+        if (c.brushes) {
+            write(PaintLayerCanvas::kMarkerTextureName, source(PaintLayerCanvas::kMarkerTextureName));
+            write(PaintLayerCanvas::kPenTextureName, source(PaintLayerCanvas::kPenTextureName));
+        }
+        platform::Bundle::setMainBundlePath(bundle.path());
+        logs.clear();
+        auto surface = makeSurface(std::make_shared<Page>());
+        for (const char* text : c.logged) {
+            EXPECT_TRUE(logs.contains(text)) << text;
+        }
+        EXPECT_TRUE(surface->hasDrawable());
+        tap({20, 20});
+        surface->undo();
+        settle();
+        EXPECT_EQ(surface->queueCount(), 0);
+        EXPECT_FALSE(logs.contains("not written")); // snapshots still work
+        surface->removeFromSuperview();
+    }
+    platform::Bundle::setMainBundlePath(built);
 }
