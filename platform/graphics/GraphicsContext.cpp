@@ -5,6 +5,7 @@
 #include <QPaintEngine>
 #include <QPainterPath>
 #include <algorithm>
+#include <cmath>
 
 namespace platform {
 
@@ -168,10 +169,34 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
     const QRectF target = toQt(rect.standardized());
     if (target.isEmpty())
         return;
-    if (image.isStretchable())
+    if (image.isStretchable()) {
         drawNineSlice(*painter_, image, target);
-    else
-        painter_->drawImage(target, image.qimage());
+        return;
+    }
+    if (drawPixelForPixel(image.qimage(), target))
+        return;
+    painter_->drawImage(target, image.qimage());
+}
+
+bool GraphicsContext::drawPixelForPixel(const QImage& pixels, const QRectF& target) {
+    // A raster image that lands on whole device pixels at its own size needs no
+    // resampling; smoothing it anyway costs a full-page filter pass.
+    const QTransform& world = painter_->worldTransform();
+    if (world.type() > QTransform::TxScale || !painter_->paintEngine() ||
+        painter_->paintEngine()->type() != QPaintEngine::Raster)
+        return false;
+    const QRectF device = world.mapRect(target);
+    const QPointF origin = device.topLeft();
+    auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-3; };
+    if (std::abs(device.width() - pixels.width()) > 1e-3 || std::abs(device.height() - pixels.height()) > 1e-3 ||
+        !whole(origin.x()) || !whole(origin.y()))
+        return false;
+    painter_->save();
+    painter_->resetTransform();
+    painter_->drawImage(QPoint(static_cast<int>(std::round(origin.x())), static_cast<int>(std::round(origin.y()))),
+                        pixels);
+    painter_->restore();
+    return true;
 }
 
 void GraphicsContext::drawImage(const Image& image, Point atPoint) {

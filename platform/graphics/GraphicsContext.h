@@ -70,6 +70,8 @@ protected:
     std::unique_ptr<QPainter> painter_;
 
 private:
+    bool drawPixelForPixel(const QImage& pixels, const QRectF& target);
+
     Size size_;
     double baseScale_ = 1.0;
 };
