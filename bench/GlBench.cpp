@@ -64,14 +64,3 @@ void TextureUpload(benchmark::State& state) {
 
 BENCHMARK(ReadPixels)->Args({768, 960})->Args({1536, 1920})->Unit(benchmark::kMillisecond);
 BENCHMARK(TextureUpload)->Args({768, 960})->Args({1536, 1920})->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

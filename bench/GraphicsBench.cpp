@@ -2,7 +2,6 @@
 // stretchable button backgrounds, raw snapshot conversions and the page JPEG.
 #include "platform/graphics/BitmapContext.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 #include <cstdlib>
 #include <string>
@@ -94,12 +93,3 @@ void BM_PageJpeg(benchmark::State& state) {
 BENCHMARK(BM_PageJpeg)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

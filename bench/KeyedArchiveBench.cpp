@@ -106,5 +106,3 @@ void BM_Archive(benchmark::State& state) {
 BENCHMARK(BM_Archive)->Unit(benchmark::kMicrosecond);
 
 } // namespace
-
-BENCHMARK_MAIN();

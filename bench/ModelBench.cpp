@@ -7,7 +7,6 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -116,15 +115,3 @@ BENCHMARK(WriteNotebookArchive200Pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadNotebookArchive200Pages)->Unit(benchmark::kMillisecond);
 // Notebooks of 10 and of 30 pages.
 BENCHMARK(GetNotesFromDisk100Notebooks)->Arg(10)->Arg(30)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

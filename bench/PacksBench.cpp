@@ -5,7 +5,6 @@
 #include "model/FilesUtils.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -56,15 +55,3 @@ void ThumbnailsOfOneCategory(benchmark::State& state) {
 BENCHMARK(ThumbnailsOfOneCategory)->Unit(benchmark::kMillisecond);
 
 } // namespace
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

@@ -19,7 +19,6 @@
 #include "platform/ui/Window.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -206,16 +205,3 @@ BENCHMARK(StrokeHandOver)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(EraserStroke)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Undo)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

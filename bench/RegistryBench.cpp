@@ -7,7 +7,6 @@
 #include "platform/foundation/Folders.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -69,15 +68,3 @@ void Sort200Notebooks(benchmark::State& state) {
 
 BENCHMARK(ReadAndSort200Notebooks)->Unit(benchmark::kMillisecond);
 BENCHMARK(Sort200Notebooks)->Unit(benchmark::kMicrosecond);
-
-int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

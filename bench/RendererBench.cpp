@@ -22,7 +22,6 @@
 #include "sharing/ShareItem.h"
 #include "tests/support/TestEnvironment.h"
 
-#include <QGuiApplication>
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -185,16 +184,3 @@ BENCHMARK(NotebookAsImages)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(NotebookAsPdf)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageAsImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(BareJpegEncode)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-
-int main(int argc, char** argv) {
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
-}

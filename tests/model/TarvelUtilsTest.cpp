@@ -21,7 +21,9 @@ Date utc(int y, int mo, int d, int h, int mi) {
     return Date::dateWithTimeIntervalSince1970(static_cast<double>(dt.toSecsSinceEpoch()));
 }
 
-Color rgb(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0, 1}; }
+Color rgb(int r, int g, int b) {
+    return {r / 255.0, g / 255.0, b / 255.0, 1};
+}
 
 } // namespace
 
@@ -88,8 +90,10 @@ TEST(TarvelUtilsTest, LibraryDateTextsAndShareStamp) {
             EXPECT_NE(text.find("9:05"), std::string::npos) << text;
         }
     }
-    EXPECT_EQ(TarvelUtils::getFormatedDateStringForSharingFromDate(utc(2012, 12, 13, 9, 5)), "2012-12-13 - 9-05");
-    EXPECT_EQ(TarvelUtils::getFormatedDateStringForSharingFromDate(utc(2012, 12, 13, 21, 45)), "2012-12-13 - 21-45");
+    EXPECT_EQ(TarvelUtils::getFormatedDateStringForSharingFromDate(utc(2012, 12, 13, 9, 5)),
+              "2012-12-13 - 9-05");
+    EXPECT_EQ(TarvelUtils::getFormatedDateStringForSharingFromDate(utc(2012, 12, 13, 21, 45)),
+              "2012-12-13 - 21-45");
 }
 
 TEST(TarvelUtilsTest, PackStateButtons) {
