@@ -10,6 +10,7 @@
 
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 
@@ -138,15 +139,21 @@ MarkerLayer::MarkerLayer(const Rect& frame) : View(frame) {
     setOpaque(false);
     setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight);
     scale_ = platform::Screen::mainScreen().scale();
-    const int width = pixelsOf(bounds().width(), scale_), height = pixelsOf(bounds().height(), scale_);
-    if (width > 0 && height > 0) {
-        // A failed allocation leaves a null image: no bitmap, nothing drawn.
-        // The painter's own format, so strokes and redraws need no conversion.
-        bitmap_ = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
-        if (!bitmap_.isNull()) {
-            bitmap_.fill(Qt::transparent);
-        }
+    pixelWidth_ = std::max(pixelsOf(bounds().width(), scale_), 0);
+    pixelHeight_ = std::max(pixelsOf(bounds().height(), scale_), 0);
+}
+
+void MarkerLayer::makeBitmap() {
+    if (!bitmap_.isNull() || !hasBitmap()) {
+        return;
     }
+    // A failed allocation leaves a null image: no bitmap, nothing drawn.
+    // The painter's own format, so strokes and redraws need no conversion.
+    bitmap_ = QImage(pixelWidth_, pixelHeight_, QImage::Format_ARGB32_Premultiplied);
+    if (!bitmap_.isNull()) {
+        bitmap_.fill(Qt::transparent);
+    }
+    blank_ = true;
 }
 
 MarkerLayer::~MarkerLayer() {
@@ -185,6 +192,7 @@ void MarkerLayer::touchesBegan(const platform::TouchSet& touches, const platform
     if (strokeRefused_) {
         return;
     }
+    makeBitmap();
     if (heldStroke_) {
         heldBitmap_ = bitmap_.copy();
     }
@@ -416,13 +424,13 @@ void MarkerLayer::markDirty(const Rect& rect) {
 }
 
 std::vector<std::uint8_t> MarkerLayer::bitmapData() const {
-    if (bitmap_.isNull()) {
+    if (!hasBitmap()) {
         return {};
     }
-    const int width = bitmap_.width(), height = bitmap_.height();
+    const int width = pixelWidth_, height = pixelHeight_;
     const std::size_t row = std::size_t(width) * 4;
     std::vector<std::uint8_t> data(row * std::size_t(height));
-    if (blank_) {
+    if (blank_ || bitmap_.isNull()) {
         return data;
     }
     for (int y = 0; y < height; ++y) {

@@ -91,9 +91,10 @@ public:
     void finishPendingStroke();
 
     double contentScaleFactor() const { return scale_; }
-    bool hasBitmap() const { return !bitmap_.isNull(); }
-    int pixelWidth() const { return bitmap_.width(); }
-    int pixelHeight() const { return bitmap_.height(); }
+    // The bitmap is made on the first touch; until then it reads as transparent.
+    bool hasBitmap() const { return pixelWidth_ > 0 && pixelHeight_ > 0; }
+    int pixelWidth() const { return pixelWidth_; }
+    int pixelHeight() const { return pixelHeight_; }
     // A copy of the bitmap in the hand-over form (bottom row first).
     std::vector<std::uint8_t> bitmapData() const;
     // The window, oldest first, in bitmap pixels.
@@ -115,8 +116,12 @@ private:
     void completeHandOver();
     void stampDot(platform::Point pixel);
     void markDirty(const platform::Rect& rect);
+    // Made only when a stroke needs it: a page view that is only rendered never touches it.
+    void makeBitmap();
 
     double scale_ = 1;
+    int pixelWidth_ = 0;
+    int pixelHeight_ = 0;
     QImage bitmap_; // the painter's format, top row first; turned into the hand-over form
     bool blank_ = true;
     std::shared_ptr<MarkerLayerSurface> surface_;

@@ -280,7 +280,7 @@ void PageView::checkSizeAndZoomWithAnimation(bool) {
 
 std::shared_ptr<platform::ImageView> PageView::insertDrawingImage() {
     Image drawing;
-    if (paintLayer_ && paintLayer_->hasDrawable()) {
+    if (paintLayer_ && paintLayer_->hasDrawable() && !paintLayer_->isBlank()) {
         drawing = paintLayer_->snapshotForRect(
             Rect(0, 0, paintLayer_->backingWidth(), paintLayer_->backingHeight()));
     }
@@ -306,7 +306,7 @@ Image PageView::renderViewToImageWithBackground(bool withBackground, Size andSiz
         // The whole page fills the image whatever size the view has now.
         context.scale(andSize.width / bounds().width(), andSize.height / bounds().height());
         renderInContext(context);
-        image = context.image();
+        image = context.takeImage();
     }
     drawing->removeFromSuperview();
     backgroundLayer_->setHidden(paperHidden);

@@ -6,7 +6,6 @@
 #include "model/NotesManager.h"
 #include "model/Page.h"
 #include "model/StoreElement.h"
-#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringFormat.h"
@@ -17,6 +16,9 @@
 #include "platform/ui/ViewRenderer.h"
 
 #include <cmath>
+#include <filesystem>
+#include <fstream>
+#include <optional>
 
 namespace scribora {
 
@@ -41,6 +43,23 @@ int pixelsOf(double points, double scale) {
 std::shared_ptr<Page> currentPage() {
     auto note = NotesManager::sharedNotesManager().currentNote();
     return note ? note->currentPage() : nullptr;
+}
+
+// A page's painting is megabytes: read in one piece of its own size rather
+// than grown chunk by chunk.
+std::optional<std::vector<std::uint8_t>> readPainting(const std::string& path) {
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error); // fails for a folder too
+    std::ifstream file(path, std::ios::binary);
+    if (error || !file) {
+        return std::nullopt;
+    }
+    std::vector<std::uint8_t> data(static_cast<std::size_t>(size));
+    if (!file.read(reinterpret_cast<char*>(data.data()), std::streamsize(size)) ||
+        file.peek() != std::ifstream::traits_type::eof()) {
+        return std::nullopt;
+    }
+    return data;
 }
 
 } // namespace
@@ -137,7 +156,7 @@ void PaintLayer::loadStoredPainting() {
         return;
     }
     const auto path = storeElement_->contentFilePath();
-    const auto data = path ? platform::readWholeFile(*path) : std::nullopt;
+    const auto data = path ? readPainting(*path) : std::nullopt;
     if (!data) {
         platform::log("PaintLayer: the stored painting " + *storeElement_->contentFileName() +
                       " cannot be read; the page starts empty");
@@ -232,8 +251,11 @@ Image PaintLayer::snapshotForRect(const Rect& pixels, bool) {
     const int x = int(std::lround(pixels.minX())), y = int(std::lround(pixels.minY()));
     const int width = int(std::lround(pixels.width())), height = int(std::lround(pixels.height()));
     if (x == 0 && y == 0 && width == backingWidth() && height == backingHeight()) {
-        const auto whole = currentPixels();
-        return whole ? Image::fromRawRGBA(*whole, width, height, drawingScale_) : Image();
+        if (readBack_ && readBackGeneration_ == canvas_->generation()) {
+            return Image::fromRawRGBA(*readBack_, width, height, drawingScale_);
+        }
+        // Nothing else needs this read-back: straight into the image, no buffer between.
+        return canvas_->readImage();
     }
     const auto data = canvas_->readPixels(x, y, width, height);
     return data.empty() ? Image() : Image::fromRawRGBA(data, width, height, drawingScale_);
@@ -342,7 +364,7 @@ SnapshotPixels PaintLayer::readHistoryItem(const HistoryItem& item) const {
         platform::log("PaintLayer: snapshot " + item.filePath + " was not written; undo and redo stop there");
         return nullptr;
     }
-    auto data = platform::readWholeFile(item.filePath);
+    auto data = readPainting(item.filePath);
     if (!data || data->size() != canvas_->byteCount()) {
         platform::log("PaintLayer: snapshot " + item.filePath + " cannot be read; undo and redo stop there");
         return nullptr;

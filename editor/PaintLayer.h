@@ -124,6 +124,8 @@ public:
     double screenScale() const { return screenScale_; }
     const std::shared_ptr<Page>& page() const { return page_; }
     bool hasDrawable() const { return bool(canvas_); }
+    // Nothing drawn on the drawable: a read-back would only give transparent pixels.
+    bool isBlank() const { return !canvas_ || canvas_->isBlank(); }
 
 protected:
     void didCreate() override;

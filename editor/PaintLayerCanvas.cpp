@@ -182,6 +182,7 @@ bool PaintLayerCanvas::prepareDraw() {
     program_->use();
     program_->setUniformMatrix4(matrixUniform_, ortho_);
     ++generation_;
+    blank_ = false;
     return true;
 }
 
@@ -387,6 +388,7 @@ void PaintLayerCanvas::clear() {
     }
     ++generation_;
     framebuffer_->clear();
+    blank_ = true;
 }
 
 bool PaintLayerCanvas::readPixels(std::uint8_t* out, std::size_t length) {
@@ -395,6 +397,21 @@ bool PaintLayerCanvas::readPixels(std::uint8_t* out, std::size_t length) {
         return false;
     }
     return framebuffer_->readPixels(0, 0, backingWidth(), backingHeight(), out, length);
+}
+
+platform::Image PaintLayerCanvas::readImage() {
+    platform::ScopedCurrentContext scope(*context_);
+    if (!scope) {
+        return {};
+    }
+    const int width = backingWidth(), height = backingHeight();
+    QImage pixels(width, height, QImage::Format_RGBA8888_Premultiplied);
+    if (pixels.isNull() || std::size_t(pixels.bytesPerLine()) != std::size_t(width) * 4 ||
+        !framebuffer_->readPixels(0, 0, width, height, pixels.bits(), std::size_t(pixels.sizeInBytes()))) {
+        return {};
+    }
+    // GL rows run bottom up; flipped in place rather than copied.
+    return platform::Image(std::move(pixels).mirrored(false, true), drawingScale_);
 }
 
 std::vector<std::uint8_t> PaintLayerCanvas::readPixels(int x, int y, int width, int height) {

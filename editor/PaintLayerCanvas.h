@@ -80,6 +80,10 @@ public:
     std::vector<std::uint8_t> readPixels() { return readPixels(0, 0, backingWidth(), backingHeight()); }
     // The whole drawable into memory of exactly byteCount() bytes.
     bool readPixels(std::uint8_t* out, std::size_t length);
+    // The whole drawable as an image, top row first, read straight into it.
+    platform::Image readImage();
+    // True while nothing has been drawn since it was made or cleared: all transparent.
+    bool isBlank() const { return blank_; }
 
     // Counts every change of the drawable, so a cached read-back knows when
     // it is stale.
@@ -110,6 +114,7 @@ private:
     std::unique_ptr<platform::Texture> markerTexture_;
     std::unique_ptr<platform::Texture> penTexture_;
     std::uint64_t generation_ = 0;
+    bool blank_ = true;
 };
 
 } // namespace scribora

@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 
 namespace scribora {
 
@@ -41,6 +42,23 @@ int indexOfPage(const Note& note, const std::shared_ptr<Page>& page) {
 
 bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
     return !bytes.empty() && platform::writeFileAtomically(path, bytes);
+}
+
+// A page file of a notebook run: remade by every run and only read into its
+// archive, so no flush to disk; a failed write leaves no partial file.
+bool writePageFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
+    if (bytes.empty()) {
+        return false;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    file.write(reinterpret_cast<const char*>(bytes.data()), std::streamsize(bytes.size()));
+    file.close();
+    if (!file) {
+        std::error_code ignored;
+        std::filesystem::remove(path, ignored);
+        return false;
+    }
+    return true;
 }
 
 // The page to share made the current notebook's current page for the run,
@@ -257,7 +275,7 @@ void ProcessingManager::prepareCurrentPage() {
         auto pageView = createPageView(note);
         const Image image = pageView->renderViewToImageWithBackground(true, pageView->frame().size);
         pageView->removeFromSuperview();
-        if (!writeOutput(path, image.jpegData(kJpegQuality))) {
+        if (!writePageFile(path, image.jpegData(kJpegQuality))) {
             platform::log(kCantWriteFile);
             outputFailed_ = true;
         }

@@ -1,6 +1,7 @@
 #include "platform/graphics/BitmapContext.h"
 
 #include <cmath>
+#include <utility>
 
 namespace platform {
 
@@ -35,6 +36,14 @@ Image BitmapContext::image() const {
     if (empty_)
         return {};
     return Image(pixels_.copy(), scale_);
+}
+
+Image BitmapContext::takeImage() {
+    endPainting();
+    if (empty_)
+        return {};
+    empty_ = true;
+    return Image(std::exchange(pixels_, QImage()), scale_);
 }
 
 } // namespace platform

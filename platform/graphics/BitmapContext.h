@@ -21,6 +21,9 @@ public:
     // What has been drawn so far, as an image of the context's scale; the null
     // image for a context of no area.
     Image image() const;
+    // The same image without a copy of the pixels; the context is finished
+    // and takes no more drawing.
+    Image takeImage();
     // The pixels being drawn into (no copy); valid while the context lives.
     const QImage& qimage() const { return pixels_; }
 
