@@ -99,11 +99,11 @@ bool isSuccessStatus(long status) {
     return status >= 200 && status < 300;
 }
 
-TransferOutcome performTransfer(const TransferSpec& spec, BodySink& sink, const std::atomic<bool>& stop,
-                                const std::atomic<bool>* alsoStop) {
+TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
+                                const std::atomic<bool>& stop, const std::atomic<bool>* alsoStop) {
     initialiseOnce();
     TransferOutcome outcome;
-    for (const auto& [name, value] : spec.headers) {
+    for (const auto& [name, value] : transfer.headers) {
         if (!isSafeHeader(name, value)) {
             outcome.error = "invalid header " + name;
             return outcome;
@@ -118,14 +118,14 @@ TransferOutcome performTransfer(const TransferSpec& spec, BodySink& sink, const 
     context.sink = &sink;
     context.stop = &stop;
     context.alsoStop = alsoStop;
-    context.timeout = spec.timeout > 0 ? spec.timeout : 60;
+    context.timeout = transfer.timeout > 0 ? transfer.timeout : 60;
 
     CURL* handle = curl.get();
     char errorText[CURL_ERROR_SIZE] = {};
     curl_easy_setopt(handle, CURLOPT_ERRORBUFFER, errorText);
-    curl_easy_setopt(handle, CURLOPT_URL, spec.url.c_str());
+    curl_easy_setopt(handle, CURLOPT_URL, transfer.url.c_str());
     // Redirects may never lead to a local file, whatever the first URL was.
-    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, spec.allowFile ? "http,https,file" : "http,https");
+    curl_easy_setopt(handle, CURLOPT_PROTOCOLS_STR, transfer.allowFile ? "http,https,file" : "http,https");
     curl_easy_setopt(handle, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
     curl_easy_setopt(handle, CURLOPT_FOLLOWLOCATION, 1L);
     curl_easy_setopt(handle, CURLOPT_MAXREDIRS, 5L);
@@ -141,24 +141,25 @@ TransferOutcome performTransfer(const TransferSpec& spec, BodySink& sink, const 
     curl_easy_setopt(handle, CURLOPT_XFERINFODATA, &context);
     curl_easy_setopt(handle, CURLOPT_NOPROGRESS, 0L);
 
-    if (spec.method == "GET") {
+    if (transfer.method == "GET") {
         curl_easy_setopt(handle, CURLOPT_HTTPGET, 1L);
-    } else if (spec.method == "HEAD") {
+    } else if (transfer.method == "HEAD") {
         curl_easy_setopt(handle, CURLOPT_NOBODY, 1L);
     } else {
-        if (spec.method != "POST") {
-            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, spec.method.c_str());
+        if (transfer.method != "POST") {
+            curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, transfer.method.c_str());
         }
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(spec.body.size()));
+        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.body.size()));
         // Never a null pointer: libcurl would then read the body from stdin.
         static const char kEmpty[] = "";
         curl_easy_setopt(handle, CURLOPT_POSTFIELDS,
-                         spec.body.empty() ? kEmpty : reinterpret_cast<const char*>(spec.body.data()));
+                         transfer.body.empty() ? kEmpty
+                                               : reinterpret_cast<const char*>(transfer.body.data()));
     }
 
     curl_slist* headerList = nullptr;
-    for (const auto& [name, value] : spec.headers) {
+    for (const auto& [name, value] : transfer.headers) {
         headerList = curl_slist_append(headerList, (name + ": " + value).c_str());
     }
     // Without this libcurl waits for a "100 Continue" before larger bodies.

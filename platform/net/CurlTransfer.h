@@ -11,7 +11,7 @@
 
 namespace platform::net {
 
-struct TransferSpec {
+struct TransferOptions {
     std::string method = "GET";
     std::string url;
     std::vector<std::pair<std::string, std::string>> headers;
@@ -28,15 +28,15 @@ struct TransferOutcome {
     std::string error;                                        // transport failure, when not completed
 };
 
-// Sends `spec`; the response body goes to `sink` (a memory buffer or an open
+// Sends `transfer`; the response body goes to `sink` (a memory buffer or an open
 // file). `stop` aborts the transfer when it becomes true.
 struct BodySink {
     std::vector<std::uint8_t>* memory = nullptr;
     std::FILE* file = nullptr;
     bool writeFailed = false;
 };
-TransferOutcome performTransfer(const TransferSpec& spec, BodySink& sink, const std::atomic<bool>& stop,
-                                const std::atomic<bool>* alsoStop = nullptr);
+TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
+                                const std::atomic<bool>& stop, const std::atomic<bool>* alsoStop = nullptr);
 
 // A header line must not carry line breaks, or it could add headers of its own.
 bool isSafeHeader(const std::string& name, const std::string& value);

@@ -168,13 +168,13 @@ DownloadQueue::RequestId DownloadQueue::addRequest(const std::string& url,
             state->tempFiles.insert(tempPath);
         }
 
-        net::TransferSpec spec;
-        spec.url = url;
-        spec.timeout = timeout;
-        spec.allowFile = true;
+        net::TransferOptions transfer;
+        transfer.url = url;
+        transfer.timeout = timeout;
+        transfer.allowFile = true;
         net::BodySink sink;
         sink.file = file;
-        auto outcome = net::performTransfer(spec, sink, *cancelled, stopping);
+        auto outcome = net::performTransfer(transfer, sink, *cancelled, stopping);
         ::fchmod(fd, 0644); // mkstemp makes it private; a download is an ordinary file
         bool closed = std::fclose(file) == 0;
         result.status = outcome.status;

@@ -22,20 +22,20 @@ bool sameText(const std::string& a, const std::string& b) {
 
 HttpResponse perform(const HttpRequest& request, const std::atomic<bool>& stop,
                      const std::atomic<bool>* alsoStop) {
-    net::TransferSpec spec;
-    spec.method = request.method;
-    spec.url = request.url;
-    spec.headers = request.headers;
-    spec.body = request.body;
-    spec.timeout = request.timeout;
+    net::TransferOptions transfer;
+    transfer.method = request.method;
+    transfer.url = request.url;
+    transfer.headers = request.headers;
+    transfer.body = request.body;
+    transfer.timeout = request.timeout;
     if (request.reloadIgnoringCaches) {
-        spec.headers.emplace_back("Cache-Control", "no-cache");
-        spec.headers.emplace_back("Pragma", "no-cache");
+        transfer.headers.emplace_back("Cache-Control", "no-cache");
+        transfer.headers.emplace_back("Pragma", "no-cache");
     }
     HttpResponse response;
     net::BodySink sink;
     sink.memory = &response.body;
-    auto outcome = net::performTransfer(spec, sink, stop, alsoStop);
+    auto outcome = net::performTransfer(transfer, sink, stop, alsoStop);
     response.completed = outcome.completed;
     response.status = outcome.status;
     response.headers = std::move(outcome.headers);
