@@ -382,31 +382,33 @@ void PaintLayer::showHistoryItem(const HistoryItem& item, SnapshotPixels data) {
 }
 
 void PaintLayer::undo() {
-    if (queueCount_ > 0 || !canvas_) {
-        return;
-    }
-    auto item = history_.peekUndo();
-    auto data = item ? readHistoryItem(*item) : nullptr;
-    if (!data) {
-        return;
-    }
-    history_.getHistoryItemForUndo();
-    showHistoryItem(*item, std::move(data));
-    post(PaintUndoHistory::kEnableRedoButtonNotification, true);
+    stepThroughHistory(HistoryStep::Back);
 }
 
 void PaintLayer::redo() {
+    stepThroughHistory(HistoryStep::Forward);
+}
+
+void PaintLayer::stepThroughHistory(HistoryStep step) {
     if (queueCount_ > 0 || !canvas_) {
         return;
     }
-    auto item = history_.peekRedo();
+    const bool back = step == HistoryStep::Back;
+    auto item = back ? history_.peekUndo() : history_.peekRedo();
     auto data = item ? readHistoryItem(*item) : nullptr;
     if (!data) {
         return;
     }
-    history_.getHistoryItemForRedo();
+    if (back) {
+        history_.getHistoryItemForUndo();
+    } else {
+        history_.getHistoryItemForRedo();
+    }
     showHistoryItem(*item, std::move(data));
-    post(PaintUndoHistory::kEnableUndoButtonNotification, true);
+    // A step back makes a step forward possible, and the other way round.
+    post(back ? PaintUndoHistory::kEnableRedoButtonNotification
+              : PaintUndoHistory::kEnableUndoButtonNotification,
+         true);
 }
 
 // Eraser strokes

@@ -140,6 +140,8 @@ private:
     void snapshotWritten(const std::shared_ptr<HistoryItem>& item, bool written, bool changingButtons,
                          bool commits);
     SnapshotPixels readHistoryItem(const HistoryItem& item) const;
+    enum class HistoryStep { Back, Forward };
+    void stepThroughHistory(HistoryStep step);
     void showHistoryItem(const HistoryItem& item, SnapshotPixels data);
     void queueSnapshot(bool changingButtons, bool commits);
     void markPageDrawn();
