@@ -95,15 +95,15 @@ void PaintLayer::didCreate() {
     setOpaque(false);
     screenScale_ = platform::Screen::mainScreen().scale();
     drawingScale_ = drawingScaleFor(screenScale_, platform::Device::currentDevice().systemVersion());
-    canvas_ = PaintLayerCanvas::create(bounds().size, drawingScale_);
-    if (canvas_) {
-        buffers_ = std::make_unique<SnapshotBufferPool>(canvas_->byteCount());
+    storeElement_ = findStoredElements();
+    const bool processing = ToolsManager::sharedToolsManager().isProcessing();
+    drawableDeferred_ = processing && loadStillPainting();
+    if (!drawableDeferred_) {
+        makeDrawable();
+        loadStoredPainting();
     }
 
-    storeElement_ = findStoredElements();
-    loadStoredPainting();
-
-    if (ToolsManager::sharedToolsManager().isProcessing()) {
+    if (processing) {
         return;
     }
     post(PaintUndoHistory::kEnableUndoButtonNotification, false);
@@ -124,11 +124,43 @@ PaintLayer::~PaintLayer() {
     history_.clearStack();
 }
 
+void PaintLayer::makeDrawable() {
+    canvas_ = PaintLayerCanvas::create(bounds().size, drawingScale_);
+    if (canvas_) {
+        buffers_ = std::make_unique<SnapshotBufferPool>(canvas_->byteCount());
+    }
+}
+
+PaintLayerCanvas* PaintLayer::drawable() {
+    if (drawableDeferred_) {
+        drawableDeferred_ = false;
+        makeDrawable();
+        if (canvas_ && !stillPainting_.isNull() && canvas_->drawImage(stillPainting_, bounds())) {
+            present();
+        }
+        stillPainting_ = Image();
+    }
+    return canvas_.get();
+}
+
 int PaintLayer::backingWidth() const {
+    if (drawableDeferred_) {
+        return pixelsOf(bounds().width(), drawingScale_);
+    }
     return canvas_ ? canvas_->backingWidth() : 0;
 }
 int PaintLayer::backingHeight() const {
+    if (drawableDeferred_) {
+        return pixelsOf(bounds().height(), drawingScale_);
+    }
     return canvas_ ? canvas_->backingHeight() : 0;
+}
+
+bool PaintLayer::isBlank() const {
+    if (drawableDeferred_) {
+        return stillPainting_.isNull();
+    }
+    return !canvas_ || canvas_->isBlank();
 }
 
 void PaintLayer::userWantsToShare(const platform::Notification&) {
@@ -149,6 +181,26 @@ std::shared_ptr<StoreElement> PaintLayer::findStoredElements() {
     element->setElementFrame(frame());
     page_->addElement(element);
     return element;
+}
+
+bool PaintLayer::loadStillPainting() {
+    if (!storeElement_ || !storeElement_->contentFileName()) {
+        return true;
+    }
+    const auto path = storeElement_->contentFilePath();
+    std::error_code error;
+    const auto size = path ? std::filesystem::file_size(*path, error) : 0;
+    const int width = pixelsOf(bounds().width(), drawingScale_);
+    const int height = pixelsOf(bounds().height(), drawingScale_);
+    if (path && !error && size != std::uintmax_t(width) * std::uintmax_t(height) * 4) {
+        return false; // the drawable scales it
+    }
+    stillPainting_ = path ? Image::fromRawRGBAFile(*path, width, height, drawingScale_) : Image();
+    if (stillPainting_.isNull()) {
+        platform::log("PaintLayer: the stored painting " + *storeElement_->contentFileName() +
+                      " cannot be read; the page starts empty");
+    }
+    return true;
 }
 
 void PaintLayer::loadStoredPainting() {
@@ -185,10 +237,11 @@ bool PaintLayer::drawPageData(const std::vector<std::uint8_t>& data, const std::
 }
 
 void PaintLayer::drawMarkerData(const std::vector<std::uint8_t>& data, const Rect& inRect) {
-    if (!canvas_) {
+    auto* canvas = drawable();
+    if (!canvas) {
         return;
     }
-    canvas_->drawSparseData(data.data(), data.size(), pixelsOf(bounds().width(), screenScale_),
+    canvas->drawSparseData(data.data(), data.size(), pixelsOf(bounds().width(), screenScale_),
                             pixelsOf(bounds().height(), screenScale_), inRect);
 }
 
@@ -199,10 +252,11 @@ void PaintLayer::presentRenderBuffer() {
 }
 
 void PaintLayer::drawiOS5Data(const std::vector<std::uint8_t>& data, const Rect& inRect) {
-    if (!canvas_) {
+    auto* canvas = drawable();
+    if (!canvas) {
         return;
     }
-    if (canvas_->drawData(data.data(), data.size(), backingWidth(), backingHeight(), inRect)) {
+    if (canvas->drawData(data.data(), data.size(), backingWidth(), backingHeight(), inRect)) {
         present();
     }
 }
@@ -228,7 +282,8 @@ void PaintLayer::deleteArea(const Rect& area) {
 }
 
 void PaintLayer::drawImage(const Image& image, const Rect& inRect, bool withUndoStorage) {
-    if (canvas_ && canvas_->drawImage(image, inRect)) {
+    auto* canvas = drawable();
+    if (canvas && canvas->drawImage(image, inRect)) {
         present();
     }
     if (withUndoStorage) {
@@ -237,20 +292,25 @@ void PaintLayer::drawImage(const Image& image, const Rect& inRect, bool withUndo
 }
 
 void PaintLayer::eraseLayerInRect(const Rect& rect) {
-    if (!canvas_) {
+    auto* canvas = drawable();
+    if (!canvas) {
         return;
     }
-    canvas_->eraseRect(rect);
+    canvas->eraseRect(rect);
     present();
 }
 
 Image PaintLayer::snapshotForRect(const Rect& pixels, bool) {
-    if (!canvas_) {
-        return Image();
-    }
     const int x = int(std::lround(pixels.minX())), y = int(std::lround(pixels.minY()));
     const int width = int(std::lround(pixels.width())), height = int(std::lround(pixels.height()));
-    if (x == 0 && y == 0 && width == backingWidth() && height == backingHeight()) {
+    const bool whole = x == 0 && y == 0 && width == backingWidth() && height == backingHeight();
+    if (whole && !stillPainting_.isNull()) {
+        return stillPainting_;
+    }
+    if (!drawable()) {
+        return Image();
+    }
+    if (whole) {
         if (readBack_ && readBackGeneration_ == canvas_->generation()) {
             return Image::fromRawRGBA(*readBack_, width, height, drawingScale_);
         }
@@ -262,7 +322,7 @@ Image PaintLayer::snapshotForRect(const Rect& pixels, bool) {
 }
 
 SnapshotPixels PaintLayer::currentPixels() {
-    if (!canvas_) {
+    if (!drawable()) {
         return nullptr;
     }
     if (!readBack_ || readBackGeneration_ != canvas_->generation()) {
@@ -275,8 +335,8 @@ SnapshotPixels PaintLayer::currentPixels() {
 }
 
 void PaintLayer::clear() {
-    if (canvas_) {
-        canvas_->clear();
+    if (auto* canvas = drawable()) {
+        canvas->clear();
     }
 }
 
@@ -290,7 +350,16 @@ void PaintLayer::present() {
 }
 
 void PaintLayer::drawRect(platform::GraphicsContext& context, const Rect&) {
-    if (!canvas_ || platform::ViewRenderer::currentValues() != platform::ViewRenderer::Values::Presentation) {
+    if (platform::ViewRenderer::currentValues() != platform::ViewRenderer::Values::Presentation) {
+        return;
+    }
+    if (drawableDeferred_) {
+        if (!stillPainting_.isNull()) {
+            context.drawImage(stillPainting_, bounds());
+        }
+        return;
+    }
+    if (!canvas_) {
         return;
     }
     if (shownImage_.isNull() || shownGeneration_ != canvas_->generation()) {
@@ -390,12 +459,12 @@ void PaintLayer::redo() {
 }
 
 void PaintLayer::stepThroughHistory(HistoryStep step) {
-    if (queueCount_ > 0 || !canvas_) {
-        return;
-    }
     const bool back = step == HistoryStep::Back;
     auto item = back ? history_.peekUndo() : history_.peekRedo();
-    auto data = item ? readHistoryItem(*item) : nullptr;
+    if (queueCount_ > 0 || !item || !drawable()) {
+        return;
+    }
+    auto data = readHistoryItem(*item);
     if (!data) {
         return;
     }
@@ -477,7 +546,8 @@ void PaintLayer::touchesCancelled(const platform::TouchSet&, const platform::Eve
 }
 
 void PaintLayer::renderSmoothedLine(const std::vector<Point>& points) {
-    if (!canvas_) {
+    auto* canvas = drawable();
+    if (!canvas) {
         return;
     }
     if (!knownState_) {
@@ -490,7 +560,7 @@ void PaintLayer::renderSmoothedLine(const std::vector<Point>& points) {
     for (std::size_t i = 1; i < points.size(); ++i) {
         pixels.push_back({points[i].x * drawingScale_, points[i].y * drawingScale_});
     }
-    canvas_->drawPoints(pixels, strokeBrush_);
+    canvas->drawPoints(pixels, strokeBrush_);
     present();
     wasDrawing_ = true;
     markPageDrawn();

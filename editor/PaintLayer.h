@@ -15,6 +15,10 @@
 // background in order; a queued snapshot keeps the surface alive until its
 // write has completed. Without a GL context the surface draws nothing and
 // keeps no history, and the editor goes on.
+//
+// A surface made while the renderer runs only shows its stored painting: it
+// holds the painting as an image and makes its drawable (context, program,
+// brushes, upload) only when something changes the drawing.
 
 #include "editor/PaintLayerCanvas.h"
 #include "editor/PaintLayerStroke.h"
@@ -123,15 +127,21 @@ public:
     double drawingScale() const { return drawingScale_; }
     double screenScale() const { return screenScale_; }
     const std::shared_ptr<Page>& page() const { return page_; }
-    bool hasDrawable() const { return bool(canvas_); }
+    bool hasDrawable() const { return canvas_ || drawableDeferred_; }
     // Nothing drawn on the drawable: a read-back would only give transparent pixels.
-    bool isBlank() const { return !canvas_ || canvas_->isBlank(); }
+    bool isBlank() const;
 
 protected:
     void didCreate() override;
 
 private:
     void userWantsToShare(const platform::Notification& notification);
+    void makeDrawable();
+    // The drawable, made first when it was deferred; null without a context.
+    PaintLayerCanvas* drawable();
+    // Reads the stored painting as an image, for a surface that defers its
+    // drawable; false when the painting was stored at another scale.
+    bool loadStillPainting();
     void loadStoredPainting();
     // Draws data of the page at any of the drawing scales over the bounds.
     bool drawPageData(const std::vector<std::uint8_t>& data, const std::string& what);
@@ -149,6 +159,9 @@ private:
     double screenScale_ = 1;
     double drawingScale_ = 1;
     std::unique_ptr<PaintLayerCanvas> canvas_;
+    // The drawable is not made yet; stillPainting_ is what it would show.
+    bool drawableDeferred_ = false;
+    platform::Image stillPainting_;
     std::unique_ptr<SnapshotBufferPool> buffers_; // read-backs of the whole drawable
     PaintLayerStroke stroke_;
     Brush strokeBrush_;

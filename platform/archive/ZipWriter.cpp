@@ -4,14 +4,18 @@
 #include "platform/archive/ZipSupport.h"
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <list>
+#include <fstream>
+#include <set>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <zip.h>
+#include <zlib.h>
 
 namespace fs = std::filesystem;
 
@@ -51,10 +55,159 @@ void collectFiles(const fs::path& folder, const std::string& prefix, const fs::p
 
 } // namespace
 
+namespace {
+
+// One file entry, deflated before the archive is written.
+struct DeflatedEntry {
+    std::string name;
+    std::vector<std::uint8_t> data; // the bytes, when given in memory
+    std::string diskPath;           // else the file they are read from
+    std::vector<std::uint8_t> deflated;
+    std::uint32_t crc = 0;
+    std::uint64_t size = 0;
+    std::size_t readPosition = 0;
+    std::string error;
+};
+
+constexpr std::size_t kReadChunk = 1 << 20;
+
+// Raw deflate (as zip stores it) and CRC of the entry's bytes.
+void deflateEntry(DeflatedEntry& entry) {
+    z_stream stream{};
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+        entry.error = entry.name + ": cannot deflate";
+        return;
+    }
+    std::ifstream file;
+    std::vector<std::uint8_t> chunk;
+    if (!entry.diskPath.empty()) {
+        file.open(entry.diskPath, std::ios::binary);
+        if (!file) {
+            deflateEnd(&stream);
+            entry.error = entry.diskPath + ": cannot be read";
+            return;
+        }
+        chunk.resize(kReadChunk);
+    }
+    uLong crc = crc32(0, nullptr, 0);
+    std::size_t offset = 0;
+    bool finished = false;
+    while (!finished) {
+        const std::uint8_t* input = nullptr;
+        std::size_t length = 0;
+        if (file.is_open()) {
+            file.read(reinterpret_cast<char*>(chunk.data()), std::streamsize(chunk.size()));
+            length = std::size_t(file.gcount());
+            if (file.bad()) {
+                deflateEnd(&stream);
+                entry.error = entry.diskPath + ": cannot be read";
+                return;
+            }
+            input = chunk.data();
+            finished = file.eof();
+        } else {
+            length = std::min(kReadChunk, entry.data.size() - offset);
+            input = entry.data.data() + offset;
+            offset += length;
+            finished = offset == entry.data.size();
+        }
+        crc = crc32(crc, input, uInt(length));
+        entry.size += length;
+        stream.next_in = const_cast<Bytef*>(input);
+        stream.avail_in = uInt(length);
+        const int flush = finished ? Z_FINISH : Z_NO_FLUSH;
+        int result = Z_OK;
+        do {
+            if (entry.deflated.size() - stream.total_out < 64 * 1024) {
+                entry.deflated.resize(entry.deflated.size() + std::max<std::size_t>(length / 2, 256 * 1024));
+            }
+            stream.next_out = entry.deflated.data() + stream.total_out;
+            stream.avail_out = uInt(entry.deflated.size() - stream.total_out);
+            result = deflate(&stream, flush);
+        } while (result == Z_OK && (stream.avail_in > 0 || flush == Z_FINISH));
+        if (finished ? result != Z_STREAM_END : result != Z_OK && result != Z_BUF_ERROR) {
+            deflateEnd(&stream);
+            entry.error = entry.name + ": cannot deflate";
+            return;
+        }
+    }
+    entry.deflated.resize(stream.total_out);
+    entry.crc = std::uint32_t(crc);
+    deflateEnd(&stream);
+    entry.data = {};
+}
+
+// Deflates every entry, spread over the cores: an archive of page images
+// otherwise spends most of its time in one deflate after another.
+void deflateAll(std::vector<DeflatedEntry*>& entries) {
+    const std::size_t workers =
+        std::min<std::size_t>(entries.size(), std::max(1u, std::thread::hardware_concurrency()));
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < entries.size(); i = next++) {
+            deflateEntry(*entries[i]);
+        }
+    };
+    std::vector<std::thread> threads;
+    for (std::size_t i = 1; i < workers; ++i) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (auto& thread : threads) {
+        thread.join();
+    }
+}
+
+// Hands libzip the entry's deflated bytes as they are: a source whose stat
+// names the method, sizes and CRC is copied into the archive, not deflated again.
+zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
+    auto& entry = *static_cast<DeflatedEntry*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        entry.readPosition = 0;
+        return 0;
+    case ZIP_SOURCE_READ: {
+        const std::size_t count =
+            std::min<std::size_t>(std::size_t(length), entry.deflated.size() - entry.readPosition);
+        std::memcpy(data, entry.deflated.data() + entry.readPosition, count);
+        entry.readPosition += count;
+        return zip_int64_t(count);
+    }
+    case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->valid = ZIP_STAT_SIZE | ZIP_STAT_COMP_SIZE | ZIP_STAT_COMP_METHOD | ZIP_STAT_CRC;
+        stat->size = entry.size;
+        stat->comp_size = entry.deflated.size();
+        stat->comp_method = ZIP_CM_DEFLATE;
+        stat->crc = entry.crc;
+        return sizeof(*stat);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(nullptr, data, length);
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE,
+                                              ZIP_SOURCE_STAT, ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    case ZIP_SOURCE_CLOSE:
+    case ZIP_SOURCE_FREE:
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+} // namespace
+
 struct ZipWriter::Impl {
     std::string path;
     zip_t* archive = nullptr;
-    std::list<std::vector<std::uint8_t>> buffers; // kept alive until the archive is written
+    // In archive order: a folder entry has no file behind it.
+    struct Entry {
+        std::string folderName;
+        std::unique_ptr<DeflatedEntry> file;
+    };
+    std::vector<Entry> entries;
+    std::set<std::string> names;
 
     ~Impl() {
         if (archive) {
@@ -62,19 +215,29 @@ struct ZipWriter::Impl {
         }
     }
 
-    // Adds `source` (taken over) as a deflated entry.
-    bool addDeflated(const std::string& name, zip_source_t* source, std::string& error) {
-        if (!source) {
-            error = name + ": " + zip_strerror(archive);
-            return false;
+    bool addToArchive(std::string& error) {
+        for (auto& entry : entries) {
+            if (!entry.file) {
+                if (zip_dir_add(archive, entry.folderName.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
+                    error = entry.folderName + ": " + zip_strerror(archive);
+                    return false;
+                }
+                continue;
+            }
+            auto& file = *entry.file;
+            zip_source_t* source = zip_source_function(archive, deflatedSource, &file);
+            if (!source) {
+                error = file.name + ": " + zip_strerror(archive);
+                return false;
+            }
+            const zip_int64_t index = zip_file_add(archive, file.name.c_str(), source, ZIP_FL_ENC_UTF_8);
+            if (index < 0) {
+                zip_source_free(source);
+                error = file.name + ": " + zip_strerror(archive);
+                return false;
+            }
+            zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
         }
-        zip_int64_t index = zip_file_add(archive, name.c_str(), source, ZIP_FL_ENC_UTF_8);
-        if (index < 0) {
-            zip_source_free(source);
-            error = name + ": " + zip_strerror(archive);
-            return false;
-        }
-        zip_set_file_compression(archive, static_cast<zip_uint64_t>(index), ZIP_CM_DEFLATE, 0);
         return true;
     }
 };
@@ -128,9 +291,10 @@ bool ZipWriter::addDirectory(const std::string& name) {
     if (!safe) {
         return fail("unsafe entry name: " + name);
     }
-    if (zip_dir_add(impl_->archive, safe->c_str(), ZIP_FL_ENC_UTF_8) < 0) {
-        return fail(*safe + ": " + zip_strerror(impl_->archive));
+    if (!impl_->names.insert(*safe).second) {
+        return fail(*safe + ": entry already exists");
     }
+    impl_->entries.push_back({*safe, nullptr});
     return true;
 }
 
@@ -142,11 +306,14 @@ bool ZipWriter::addFile(const std::string& name, std::vector<std::uint8_t> data)
     if (!safe || safe->back() == '/') {
         return fail("unsafe entry name: " + name);
     }
-    auto& buffer = impl_->buffers.emplace_back(std::move(data));
-    std::string error;
-    return impl_->addDeflated(*safe, zip_source_buffer(impl_->archive, buffer.data(), buffer.size(), 0),
-                              error) ||
-           fail(error);
+    if (!impl_->names.insert(*safe).second) {
+        return fail(*safe + ": entry already exists");
+    }
+    auto file = std::make_unique<DeflatedEntry>();
+    file->name = *safe;
+    file->data = std::move(data);
+    impl_->entries.push_back({{}, std::move(file)});
+    return true;
 }
 
 bool ZipWriter::addFileFromDisk(const std::string& name, const std::string& diskPath) {
@@ -161,16 +328,27 @@ bool ZipWriter::addFileFromDisk(const std::string& name, const std::string& disk
     if (!fs::is_regular_file(diskPath, ec) || ::access(diskPath.c_str(), R_OK) != 0) {
         return fail(diskPath + ": cannot be read");
     }
-    std::string error;
-    return impl_->addDeflated(*safe, zip_source_file(impl_->archive, diskPath.c_str(), 0, -1), error) ||
-           fail(error);
+    if (!impl_->names.insert(*safe).second) {
+        return fail(*safe + ": entry already exists");
+    }
+    auto file = std::make_unique<DeflatedEntry>();
+    file->name = *safe;
+    file->diskPath = diskPath;
+    impl_->entries.push_back({{}, std::move(file)});
+    return true;
 }
 
 bool ZipWriter::close() {
     if (!impl_->archive) {
         return fail("archive already closed");
     }
-    if (zip_get_num_entries(impl_->archive, 0) == 0) {
+    auto discard = [this](std::string error) {
+        zip_discard(impl_->archive);
+        impl_->archive = nullptr;
+        impl_->entries.clear();
+        return fail(std::move(error));
+    };
+    if (impl_->entries.empty()) {
         zip_discard(impl_->archive);
         impl_->archive = nullptr;
         // libzip removes an archive without entries instead of writing it, so the
@@ -180,16 +358,28 @@ bool ZipWriter::close() {
         return zip_support::writeFileAtomically(impl_->path, kEndRecord, sizeof kEndRecord, error) ||
                fail(error);
     }
+    std::vector<DeflatedEntry*> files;
+    for (auto& entry : impl_->entries) {
+        if (entry.file) {
+            files.push_back(entry.file.get());
+        }
+    }
+    deflateAll(files);
+    for (const auto* file : files) {
+        if (!file->error.empty()) {
+            return discard(file->error);
+        }
+    }
+    std::string error;
+    if (!impl_->addToArchive(error)) {
+        return discard(error);
+    }
     // libzip writes to a temporary file and renames it over the path only on success.
     if (zip_close(impl_->archive) != 0) {
-        std::string error = impl_->path + ": " + zip_strerror(impl_->archive);
-        zip_discard(impl_->archive);
-        impl_->archive = nullptr;
-        impl_->buffers.clear();
-        return fail(error);
+        return discard(impl_->path + ": " + zip_strerror(impl_->archive));
     }
     impl_->archive = nullptr;
-    impl_->buffers.clear();
+    impl_->entries.clear();
     return true;
 }
 

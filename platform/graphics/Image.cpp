@@ -7,13 +7,34 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
+#include <cerrno>
+#include <climits>
 #include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/uio.h>
+#include <unistd.h>
 #include <map>
 #include <mutex>
 
 namespace platform {
 
 namespace {
+
+class UniqueFd {
+public:
+    explicit UniqueFd(int fd) : fd_(fd) {}
+    ~UniqueFd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    UniqueFd(const UniqueFd&) = delete;
+    UniqueFd& operator=(const UniqueFd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
 
 bool isJpeg(const std::vector<std::uint8_t>& data) {
     return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
@@ -177,6 +198,42 @@ Image Image::fromRawRGBA(const std::vector<std::uint8_t>& data, int pixelWidth, 
         data.size() != std::size_t(pixelWidth) * std::size_t(pixelHeight) * 4)
         return {};
     return fromRawRGBA(data.data(), pixelWidth, pixelHeight, scale);
+}
+
+Image Image::fromRawRGBAFile(const std::string& path, int pixelWidth, int pixelHeight, double scale) {
+    if (pixelWidth <= 0 || pixelHeight <= 0)
+        return {};
+    const std::size_t rowBytes = std::size_t(pixelWidth) * 4;
+    const UniqueFd fd(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    struct stat status {};
+    if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
+        std::uintmax_t(status.st_size) != std::uintmax_t(rowBytes) * std::uintmax_t(pixelHeight))
+        return {};
+    QImage pixels(pixelWidth, pixelHeight, QImage::Format_RGBA8888_Premultiplied);
+    if (pixels.isNull())
+        return {};
+    // The file's first row is the image's last: each row is read straight into
+    // its place, so megabytes of a page are not moved a second time.
+    std::vector<iovec> rows;
+    off_t offset = 0;
+    for (int row = 0; row < pixelHeight;) {
+        rows.clear();
+        for (int r = row; r < pixelHeight && rows.size() < std::size_t(IOV_MAX); ++r)
+            rows.push_back({pixels.scanLine(pixelHeight - 1 - r), rowBytes});
+        const ssize_t got = ::preadv(fd.get(), rows.data(), int(rows.size()), offset);
+        if (got < 0 && errno == EINTR)
+            continue;
+        if (got < 0 || std::size_t(got) < rowBytes)
+            return {}; // cut short
+        // Whole rows are kept; the rest of a part-read row is read again.
+        const std::size_t whole = std::size_t(got) / rowBytes;
+        row += int(whole);
+        offset += off_t(whole * rowBytes);
+    }
+    char more;
+    if (::pread(fd.get(), &more, 1, offset) != 0)
+        return {}; // grew while read
+    return Image(std::move(pixels), scale);
 }
 
 std::vector<std::uint8_t> Image::rawRGBA() const {

@@ -50,6 +50,9 @@ public:
     static Image fromRawRGBA(const std::vector<std::uint8_t>& data, int pixelWidth, int pixelHeight,
                              double scale = 1.0);
     std::vector<std::uint8_t> rawRGBA() const;
+    // A file holding exactly that raw form, read straight into the image; the
+    // null image when it cannot be read or holds another number of bytes.
+    static Image fromRawRGBAFile(const std::string& path, int pixelWidth, int pixelHeight, double scale = 1.0);
 
     // Stretchable images (the platform's resizableImageWithCapInsets:).
     Image resizableImageWithCapInsets(const EdgeInsets& capInsets) const;

@@ -70,6 +70,46 @@ TEST(ZipWriterTest, RoundTripKeepsOrderFolderEntryAndBytes) {
     EXPECT_TRUE(result.entries[3].fileData->empty());
 }
 
+// Entries are deflated side by side and files are read in chunks: many
+// entries, one larger than a chunk, must still come back whole and in order.
+TEST(ZipWriterTest, ManyEntriesAndALargeFileComeBackWholeInOrder) {
+    TemporaryFolder tmp;
+    Bytes large(1024 * 1024 + 4099);
+    std::uint32_t seed = 1;
+    for (auto& byte : large) {
+        seed = seed * 1103515245u + 12345u;
+        byte = static_cast<std::uint8_t>((seed >> 16) % 7); // some redundancy, no simple pattern
+    }
+    writeFile(tmp.path() + "/large.bin", large);
+    const std::string path = tmp.path() + "/out.zip";
+    auto writer = ZipWriter::create(path);
+    ASSERT_TRUE(writer);
+    std::vector<std::pair<std::string, Bytes>> expected;
+    for (int i = 0; i < 24; ++i) {
+        const std::string name = "Pages/Page " + std::to_string(i) + ".jpg";
+        if (i == 5) {
+            ASSERT_TRUE(writer->addFileFromDisk(name, tmp.path() + "/large.bin"));
+            expected.emplace_back(name, large);
+        } else {
+            Bytes data(std::size_t(i) * 1000, static_cast<std::uint8_t>(i));
+            ASSERT_TRUE(writer->addFile(name, data));
+            expected.emplace_back(name, data);
+        }
+    }
+    ASSERT_TRUE(writer->close()) << writer->lastError();
+
+    auto archive = ZipArchive::openFile(path);
+    ASSERT_TRUE(archive);
+    auto result = archive->inflate();
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.entries.size(), expected.size());
+    for (std::size_t i = 0; i < expected.size(); ++i) {
+        EXPECT_EQ(result.entries[i].path, expected[i].first);
+        ASSERT_TRUE(result.entries[i].fileData.has_value());
+        EXPECT_TRUE(*result.entries[i].fileData == expected[i].second) << expected[i].first;
+    }
+}
+
 TEST(ZipWriterTest, DeflateDirectoryPutsTheFolderEntryFirstThenFilesByName) {
     TemporaryFolder tmp;
     const std::string pages = tmp.path() + "/Pages";

@@ -8,6 +8,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "tests/editor/EditorTestSupport.h"
 
+#include <QImage>
 #include <filesystem>
 
 using namespace scribora;
@@ -373,25 +374,72 @@ TEST_F(PaintUndoTest, StoredPaintingsOfAnyLengthAreReadSafely) {
         {"too short", std::vector<std::uint8_t>(1000, 255), true, {0, 0, 0, 0}, "skipped"},
         {"missing", {}, false, {0, 0, 0, 0}, "cannot be read"},
     };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        logs.clear();
-        auto storedPage = std::make_shared<Page>();
-        auto stored = storePainting(*storedPage, c.bytes);
-        if (!c.write) {
-            fs::remove(*stored->contentFilePath());
-        }
+    // A surface made for rendering reads the painting its own way, with the same result.
+    for (bool rendering : {false, true}) {
+        ToolsManager::sharedToolsManager().setIsProcessing(rendering);
+        for (const Case& c : cases) {
+            SCOPED_TRACE(std::string(c.name) + (rendering ? ", rendering" : ""));
+            logs.clear();
+            auto storedPage = std::make_shared<Page>();
+            auto stored = storePainting(*storedPage, c.bytes);
+            if (!c.write) {
+                fs::remove(*stored->contentFilePath());
+            }
 
-        auto surface = makeSurface(storedPage);
-        EXPECT_EQ(surface->storeElement(), stored);
-        const auto seen = PagePixels::of(*surface);
-        EXPECT_EQ(seen.at(0, 0), c.seen);
-        EXPECT_EQ(seen.at(191, 239), c.seen);
-        if (c.logged) {
-            EXPECT_TRUE(logs.contains(c.logged));
+            auto surface = makeSurface(storedPage);
+            EXPECT_EQ(surface->storeElement(), stored);
+            EXPECT_EQ(surface->isBlank(), c.seen[3] == 0);
+            if (!surface->isBlank()) {
+                const QImage image = surface->snapshotForRect(platform::Rect(0, 0, 192, 240)).qimage();
+                ASSERT_EQ(image.size(), QSize(192, 240));
+                const QColor seen(c.seen[0], c.seen[1], c.seen[2], c.seen[3]);
+                EXPECT_EQ(image.pixelColor(0, 0), seen);
+                EXPECT_EQ(image.pixelColor(191, 239), seen);
+            }
+            const auto seen = PagePixels::of(*surface);
+            EXPECT_EQ(seen.at(0, 0), c.seen);
+            EXPECT_EQ(seen.at(191, 239), c.seen);
+            if (c.logged) {
+                EXPECT_TRUE(logs.contains(c.logged));
+            }
+            settle();
         }
-        settle();
     }
+    ToolsManager::sharedToolsManager().setIsProcessing(false);
+}
+
+// A surface made for rendering holds its painting as an image until something
+// changes the drawing; then the drawable takes over with the painting on it.
+TEST_F(PaintUndoTest, ARenderingSurfaceShowsItsPaintingAndDrawsOnItWhenAsked) {
+    setDevice(2.0, "17.0");
+    // Red over blue, so a row order mistake shows.
+    auto bytes = solidRGBA(192, 240, {0, 0, 255, 255});
+    const auto red = solidRGBA(192, 120, {255, 0, 0, 255});
+    std::copy(red.begin(), red.end(), bytes.begin() + bytes.size() / 2);
+    storePainting(*page, bytes);
+    const platform::Rect whole(0, 0, 192, 240);
+    auto editing = makeSurface();
+    const QImage shown = editing->snapshotForRect(whole).qimage();
+    const QImage part = editing->duplicateArea(platform::Rect(10, 50, 30, 20)).qimage();
+    settle();
+
+    ToolsManager::sharedToolsManager().setIsProcessing(true);
+    auto rendering = makeSurface();
+    EXPECT_TRUE(rendering->hasDrawable());
+    EXPECT_EQ(rendering->backingWidth(), 192);
+    EXPECT_EQ(rendering->snapshotForRect(whole).qimage().convertToFormat(shown.format()), shown);
+    EXPECT_EQ(rendering->duplicateArea(platform::Rect(10, 50, 30, 20)).qimage(), part);
+
+    const auto before = PagePixels::of(*rendering);
+    EXPECT_EQ(before.at(0, 0), (Rgba{255, 0, 0, 255}));
+    EXPECT_EQ(before.at(0, 239), (Rgba{0, 0, 255, 255}));
+    selectTool(ToolTypeEraser, 2);
+    tap({40, 60});
+    const auto after = PagePixels::of(*rendering);
+    EXPECT_EQ(after.at(80, 120)[3], 0) << "erased";
+    EXPECT_EQ(after.at(0, 0), (Rgba{255, 0, 0, 255}));
+    settle();
+    ToolsManager::sharedToolsManager().setIsProcessing(false);
 }
 
 TEST_F(PaintUndoTest, AFailedSnapshotWriteStaysOnTheHistoryAndUndoToItDoesNothing) {

@@ -76,6 +76,25 @@ TEST(ImageTest, RawPixelsOfTheWrongLengthOrSizeGiveTheNullImage) {
     EXPECT_TRUE(Image().rawRGBA().empty());
 }
 
+TEST(ImageTest, RawFileReadsAsTheSamePixels) {
+    testing_support::TemporaryFolder folder;
+    // Three rows, so the middle one stays where it is.
+    std::vector<std::uint8_t> raw(2 * 3 * 4);
+    for (std::size_t i = 0; i < raw.size(); ++i)
+        raw[i] = std::uint8_t(i * 10);
+    const auto path = folder.path() + "/painting";
+    writeFile(path, raw);
+    const Image image = Image::fromRawRGBAFile(path, 2, 3, 2.0);
+    ASSERT_FALSE(image.isNull());
+    EXPECT_EQ(image.scale(), 2.0);
+    EXPECT_EQ(image.qimage(), Image::fromRawRGBA(raw, 2, 3).qimage());
+
+    EXPECT_TRUE(Image::fromRawRGBAFile(path, 2, 2).isNull()) << "longer than the size";
+    EXPECT_TRUE(Image::fromRawRGBAFile(path, 2, 4).isNull()) << "shorter than the size";
+    EXPECT_TRUE(Image::fromRawRGBAFile(folder.path() + "/missing", 2, 3).isNull());
+    EXPECT_TRUE(Image::fromRawRGBAFile(folder.path(), 2, 3).isNull()) << "a folder";
+}
+
 TEST(ImageTest, PngKeepsPixelsAndAlphaExactly) {
     const Image original = Image::fromRawRGBA(kRawPattern, 2, 2);
     const auto png = original.pngData();
