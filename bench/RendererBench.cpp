@@ -5,7 +5,8 @@
 // nothing. Beside them, a page view made, rendered and removed alone, and
 // the bare JPEG encode of one page image of the same size: a page's JPEG
 // work should cost at most twice that. The counters give the time per page
-// and the output's size.
+// and the output's size; PageJpegOverBareEncode times a notebook run and as
+// many bare encodes in turn and gives their ratio.
 
 #include "editor/PageView.h"
 #include "editor/ToolsManager.h"
@@ -24,6 +25,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
@@ -178,8 +180,35 @@ void BareJpegEncode(benchmark::State& state) {
     state.counters["output_bytes"] = double(bytes);
 }
 
+// A notebook run as images (zip included) and as many bare encodes of one
+// page image, timed in turn, so that a busy machine weighs on both alike.
+void PageJpegOverBareEncode(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Bench bench(double(state.range(0)));
+    bench.renderer->preparePageForSharing(bench.note->currentPage());
+    const platform::Image image = *bench.recorder->last->imageToShare();
+    std::chrono::duration<double> run{}, bare{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bench.renderer->prepareNoteForSharing(bench.note);
+        bench.finishRun();
+        const auto ran = Clock::now();
+        for (int i = 0; i < kPages; ++i) {
+            const auto jpeg = image.jpegData(ProcessingManager::kJpegQuality);
+            benchmark::DoNotOptimize(jpeg.data());
+        }
+        run += ran - start;
+        bare += Clock::now() - ran;
+    }
+    const double pages = double(state.iterations()) * kPages;
+    state.counters["page_ms"] = run.count() * 1000 / pages;
+    state.counters["bare_ms"] = bare.count() * 1000 / pages;
+    state.counters["ratio"] = run / bare;
+}
+
 } // namespace
 
+BENCHMARK(PageJpegOverBareEncode)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(NotebookAsImages)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(NotebookAsPdf)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(PageAsImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

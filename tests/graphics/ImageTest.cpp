@@ -87,7 +87,7 @@ TEST(ImageTest, RawFileReadsAsTheSamePixels) {
     const Image image = Image::fromRawRGBAFile(path, 2, 3, 2.0);
     ASSERT_FALSE(image.isNull());
     EXPECT_EQ(image.scale(), 2.0);
-    EXPECT_EQ(image.qimage(), Image::fromRawRGBA(raw, 2, 3).qimage());
+    EXPECT_EQ(image.rawRGBA(), raw);
 
     EXPECT_TRUE(Image::fromRawRGBAFile(path, 2, 2).isNull()) << "longer than the size";
     EXPECT_TRUE(Image::fromRawRGBAFile(path, 2, 4).isNull()) << "shorter than the size";
