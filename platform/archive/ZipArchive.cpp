@@ -3,6 +3,7 @@
 #include "platform/archive/ZipEntryName.h"
 #include "platform/archive/ZipSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <zip.h>
 
@@ -101,8 +102,11 @@ struct ZipArchive::Impl {
             return false;
         }
         out.clear();
+        // The directory's size is outside input: it only sizes a first
+        // reservation, and the check below catches a size that lies.
+        constexpr zip_uint64_t kLargestReservation = 64u << 20;
         if (st.valid & ZIP_STAT_SIZE) {
-            out.reserve(st.size);
+            out.reserve(std::min(st.size, kLargestReservation));
         }
         std::uint8_t buffer[64 * 1024];
         for (;;) {

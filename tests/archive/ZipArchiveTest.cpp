@@ -184,3 +184,84 @@ TEST(ZipArchiveTest, DamagedArchivesAreErrorsNotCrashes) {
         }
     }
 }
+
+namespace {
+
+void putLittleEndian(Bytes& out, std::uint64_t value, int size) {
+    for (int i = 0; i < size; ++i) {
+        out.push_back(static_cast<std::uint8_t>(value >> (8 * i)));
+    }
+}
+
+// One deflated entry holding nothing, whose local and central headers agree
+// (through a Zip64 field) on the given uncompressed size.
+Bytes archiveClaimingSize(const std::string& name, std::uint64_t claimedSize) {
+    const Bytes deflatedNothing{0x03, 0x00};
+    Bytes zip64;
+    putLittleEndian(zip64, 0x0001, 2);
+    putLittleEndian(zip64, 16, 2);
+    putLittleEndian(zip64, claimedSize, 8);
+    putLittleEndian(zip64, deflatedNothing.size(), 8);
+    auto header = [&](Bytes& out, bool central) {
+        putLittleEndian(out, central ? 0x02014b50 : 0x04034b50, 4);
+        if (central) {
+            putLittleEndian(out, 45, 2); // made by
+        }
+        putLittleEndian(out, 45, 2);         // needed
+        putLittleEndian(out, 0, 2);          // flags
+        putLittleEndian(out, 8, 2);          // deflate
+        putLittleEndian(out, 0, 2);          // time
+        putLittleEndian(out, 0x21, 2);       // date
+        putLittleEndian(out, 0, 4);          // CRC of nothing
+        putLittleEndian(out, 0xffffffff, 4); // sizes in the Zip64 field
+        putLittleEndian(out, 0xffffffff, 4);
+        putLittleEndian(out, name.size(), 2);
+        putLittleEndian(out, zip64.size(), 2);
+        if (central) {
+            putLittleEndian(out, 0, 2); // comment
+            putLittleEndian(out, 0, 2); // disk
+            putLittleEndian(out, 0, 2); // internal attributes
+            putLittleEndian(out, 0, 4); // external attributes
+            putLittleEndian(out, 0, 4); // local header offset
+        }
+        out.insert(out.end(), name.begin(), name.end());
+        out.insert(out.end(), zip64.begin(), zip64.end());
+    };
+    Bytes out;
+    header(out, false);
+    out.insert(out.end(), deflatedNothing.begin(), deflatedNothing.end());
+    const std::size_t directoryOffset = out.size();
+    header(out, true);
+    const std::size_t directorySize = out.size() - directoryOffset;
+    putLittleEndian(out, 0x06054b50, 4);
+    putLittleEndian(out, 0, 4); // disks
+    putLittleEndian(out, 1, 2);
+    putLittleEndian(out, 1, 2);
+    putLittleEndian(out, directorySize, 4);
+    putLittleEndian(out, directoryOffset, 4);
+    putLittleEndian(out, 0, 2); // comment
+    return out;
+}
+
+} // namespace
+
+// The sizes in an archive's directory are outside input: an absurd one is an
+// error of that entry, not an allocation that brings the process down.
+TEST(ZipArchiveTest, AnEntryClaimingAnAbsurdSizeIsAnErrorNotACrash) {
+    TemporaryFolder tmp;
+    for (std::uint64_t claimed : {std::uint64_t{1} << 40, std::uint64_t{1} << 62, ~std::uint64_t{0} >> 1}) {
+        SCOPED_TRACE(claimed);
+        auto archive = ZipArchive::openData(archiveClaimingSize("01_Basic/01_Plain.png", claimed));
+        ASSERT_TRUE(archive);
+        platform::ZipInflateResult inflated;
+        ASSERT_NO_THROW(inflated = archive->inflate());
+        EXPECT_FALSE(inflated.ok);
+        EXPECT_FALSE(inflated.error.empty());
+        EXPECT_TRUE(inflated.entries.empty());
+
+        platform::ZipExtractResult extracted;
+        ASSERT_NO_THROW(extracted = archive->extractTo(tmp.path() + "/out"));
+        EXPECT_FALSE(extracted.ok);
+        EXPECT_FALSE(fs::exists(tmp.path() + "/out/01_Basic/01_Plain.png"));
+    }
+}
