@@ -14,6 +14,10 @@ namespace platform::archive_forms {
 inline constexpr const char* archiverName = "NSKeyedArchiver";
 inline constexpr std::uint64_t archiverVersion = 100000;
 inline constexpr const char* nullObjectName = "$null";
+// Objects inside objects, for writing and reading alike, so that what is
+// written can always be read back; far deeper than anything the system
+// writes, and shallow enough for a background thread's stack.
+inline constexpr int maximumObjectDepth = 256;
 
 inline constexpr const char* keyArchiver = "$archiver";
 inline constexpr const char* keyVersion = "$version";

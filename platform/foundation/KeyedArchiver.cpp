@@ -12,10 +12,6 @@ using namespace archive_forms;
 
 namespace {
 
-// Deeper than any graph the system writes; a deeper one is a cycle of values
-// that are not shared objects, or a mistake.
-constexpr int maximumEncodeDepth = 512;
-
 std::string nulTerminated(std::string_view text) {
     return std::string(text);
 }
@@ -245,7 +241,7 @@ std::uint64_t KeyedArchiver::uidForShared(const ArchiveValue& object) {
         identity = object.object();
     if (auto found = state.uidsByIdentity.find(identity.get()); found != state.uidsByIdentity.end())
         return found->second;
-    if (state.depth >= maximumEncodeDepth) {
+    if (state.depth >= maximumObjectDepth) {
         state.failed = true;
         return 0;
     }
@@ -293,6 +289,10 @@ std::uint64_t KeyedArchiver::uidForShared(const ArchiveValue& object) {
 std::uint64_t KeyedArchiver::encodeValuesObject(const std::vector<std::string>& classNames,
                                                 const std::function<void()>& encodeValues) {
     State& state = *state_;
+    if (state.depth >= maximumObjectDepth) {
+        state.failed = true;
+        return 0;
+    }
     plist_t dictionary = nullptr;
     const auto uid = state.beginObject(dictionary);
     {

@@ -16,10 +16,6 @@ using namespace archive_forms;
 
 namespace {
 
-// Objects inside objects; far deeper than anything the system writes, and
-// shallow enough for a background thread's stack.
-constexpr int maximumDecodeDepth = 256;
-
 constexpr std::uint32_t slotUnread = 0;
 constexpr std::uint32_t slotReading = std::numeric_limits<std::uint32_t>::max();
 
@@ -315,7 +311,7 @@ ArchiveValue KeyedUnarchiver::decodeReference(std::uint64_t uid) {
     }
     if (slot != slotUnread)
         return state.decoded[slot - 1];
-    if (state.depth >= maximumDecodeDepth) {
+    if (state.depth >= maximumObjectDepth) {
         failWithError("objects nested too deep");
         return {};
     }

@@ -509,3 +509,22 @@ TEST_F(KeyedArchiveRoundTrip, WritingAGraphTooDeepFails) {
     }
     EXPECT_FALSE(KeyedArchiver::archivedDataWithRootObject(nested));
 }
+
+// An archive the writer accepts must read back: a graph as deep as the
+// reader's limit is refused when written, not only when read again.
+TEST_F(KeyedArchiveRoundTrip, WhatIsWrittenIsNeverTooDeepToRead) {
+    for (const bool dateAtTheBottom : {false, true}) {
+        ArchiveValue nested = dateAtTheBottom ? ArchiveValue(ArchiveDate{1.5}) : ArchiveValue::arrayWithItems({});
+        for (int depth = 1; depth < 300; ++depth) {
+            nested = ArchiveValue::arrayWithItems({nested});
+            if (depth < 250)
+                continue;
+            SCOPED_TRACE(testing::Message() << "depth " << depth << (dateAtTheBottom ? " with a date" : ""));
+            auto bytes = KeyedArchiver::archivedDataWithRootObject(nested);
+            if (!bytes)
+                continue;
+            auto result = KeyedUnarchiver::unarchiveObjectWithData(*bytes, registry_);
+            EXPECT_TRUE(result.ok()) << result.error;
+        }
+    }
+}
