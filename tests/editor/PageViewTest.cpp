@@ -215,6 +215,43 @@ TEST_F(PageViewTest, ClearPageEmptiesTheDrawingAndTheBoxesAndKeepsAPaintingEleme
     EXPECT_EQ(PagePixels::of(*pageView->paintLayer()).at(150, 100)[3], 0);
 }
 
+// Undo or redo before the display that hands a finished stroke over: the
+// stroke is part of the drawing, so neither may drop it or an older one.
+TEST_F(PageViewTest, UndoAndRedoRightAfterAStrokeLoseNoStroke) {
+    makePageView();
+    const auto alpha = [&](int y) { return PagePixels::of(*pageView->paintLayer()).at(150, y)[3]; };
+    const auto drawAt = [&](double y) { stroke({{100, y}, {200, y}, {300, y}, {300, y + 20}}); };
+    drawAt(100);
+    display();
+    settle();
+
+    // Undo: the stroke still waiting stays, and so does the one before.
+    drawAt(300);
+    pageView->undo();
+    display();
+    settle();
+    EXPECT_GT(alpha(300), 200);
+    EXPECT_GT(alpha(100), 200);
+
+    // Redo with the stroke at 300 undone: the new stroke replaces the redo tail.
+    pageView->undo();
+    ASSERT_EQ(alpha(300), 0);
+    drawAt(500);
+    pageView->redo();
+    display();
+    settle();
+    EXPECT_GT(alpha(500), 200);
+    EXPECT_EQ(alpha(300), 0);
+    EXPECT_GT(alpha(100), 200);
+
+    // Each undo takes away one stroke, and redo brings it back.
+    pageView->undo();
+    EXPECT_EQ(alpha(500), 0);
+    EXPECT_GT(alpha(100), 200);
+    pageView->redo();
+    EXPECT_GT(alpha(500), 200);
+}
+
 TEST_F(PageViewTest, APageViewPutAwayAfterATurnCommitsToItsOwnPageOnly) {
     auto first = note->currentPage();
     makePageView();
