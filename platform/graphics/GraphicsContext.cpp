@@ -180,10 +180,11 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
 
 bool GraphicsContext::drawPixelForPixel(const QImage& pixels, const QRectF& target) {
     // A raster image that lands on whole device pixels at its own size needs no
-    // resampling; smoothing it anyway costs a full-page filter pass.
+    // resampling; smoothing it anyway costs a full-page filter pass. A flipped
+    // or mirrored context must turn the image over, so it takes the slow path.
     const QTransform& world = painter_->worldTransform();
-    if (world.type() > QTransform::TxScale || !painter_->paintEngine() ||
-        painter_->paintEngine()->type() != QPaintEngine::Raster)
+    if (world.type() > QTransform::TxScale || world.m11() <= 0 || world.m22() <= 0 ||
+        !painter_->paintEngine() || painter_->paintEngine()->type() != QPaintEngine::Raster)
         return false;
     const QRectF device = world.mapRect(target);
     const QPointF origin = device.topLeft();

@@ -140,6 +140,30 @@ TEST(BitmapContextTest, ImagesDrawAtTheirSizeInPointsOrScaledIntoARect) {
     EXPECT_EQ(pixelAt(image, 39, 19), QColor(Qt::red));
 }
 
+TEST(BitmapContextTest, ImagesFollowAFlippedOrMirroredContext) {
+    // Red in the top or left half, blue in the other, 8 × 8 pixels.
+    auto halves = [](bool across) {
+        BitmapContext source({8, 8}, 1.0, Opacity::Opaque);
+        source.fillRect(across ? Rect(0, 0, 4, 8) : Rect(0, 0, 8, 4), kRed);
+        source.fillRect(across ? Rect(4, 0, 4, 8) : Rect(0, 4, 8, 4), kBlue);
+        return source.image();
+    };
+    struct Case {
+        const char* what;
+        double sx, sy;
+        bool across;
+        QPoint probe; // shows the blue half once the image is turned over
+    };
+    for (const Case c : {Case{"flipped", 1, -1, false, {2, 1}}, Case{"mirrored", -1, 1, true, {1, 2}}}) {
+        SCOPED_TRACE(c.what);
+        BitmapContext context({8, 8});
+        context.translate(c.sx < 0 ? 8 : 0, c.sy < 0 ? 8 : 0);
+        context.scale(c.sx, c.sy);
+        context.drawImage(halves(c.across), Rect(0, 0, 8, 8));
+        EXPECT_EQ(pixelAt(context.image(), c.probe.x(), c.probe.y()), QColor(Qt::blue));
+    }
+}
+
 TEST(BitmapContextTest, StretchableImagesKeepTheirCornersAndStretchTheRest) {
     struct Case {
         double imageScale;
