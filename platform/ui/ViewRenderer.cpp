@@ -36,24 +36,23 @@ public:
                 fillRect(bounds, v.backgroundColor);
             }
         }
+        // Clipping covers the view's own content (an image filling past its
+        // bounds) as well as its subviews.
+        const bool clip = view.clipsToBounds();
+        if (clip) {
+            context_.save();
+            if (radius > 0) {
+                context_.clipToRoundedRect(bounds, radius);
+            } else {
+                context_.clipTo(bounds);
+            }
+        }
         const_cast<View&>(view).drawRect(context_, bounds);
-
-        if (!view.subviews().empty()) {
-            bool clip = view.clipsToBounds();
-            if (clip) {
-                context_.save();
-                if (radius > 0) {
-                    context_.clipToRoundedRect(bounds, radius);
-                } else {
-                    context_.clipTo(bounds);
-                }
-            }
-            for (const auto& sub : view.subviews()) {
-                paintChild(*sub);
-            }
-            if (clip) {
-                context_.restore();
-            }
+        for (const auto& sub : view.subviews()) {
+            paintChild(*sub);
+        }
+        if (clip) {
+            context_.restore();
         }
 
         if (view.borderWidth() > 0 && view.borderColor().alpha > 0) {

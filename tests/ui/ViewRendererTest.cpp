@@ -1,5 +1,6 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PdfContext.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestEnvironment.h"
@@ -116,6 +117,33 @@ TEST(ViewRendererTest, HiddenAndTransparentViewsAreSkippedAndABoundsOriginScroll
     EXPECT_EQ(pixelAt(context.qimage(), {25, 5}), QColor(255, 255, 255));
     EXPECT_EQ(pixelAt(context.qimage(), {5, 25}), QColor(0, 0, 255));
     EXPECT_EQ(pixelAt(context.qimage(), {15, 25}), QColor(255, 255, 255));
+}
+
+TEST(ViewRendererTest, AClippingViewClipsItsOwnContentAsWell) {
+    TestEnvironment env;
+    BitmapContext source(Size{40, 20});
+    source.fillRect({0, 0, 40, 20}, kBlue);
+    struct Case {
+        const char* what;
+        double cornerRadius;
+        Point outside; // white once the image is clipped
+        Point inside;
+    };
+    for (const Case c : {Case{"square", 0, {15, 20}, {25, 20}}, Case{"rounded", 8, {21, 11}, {30, 20}}}) {
+        SCOPED_TRACE(c.what);
+        auto root = coloured(Rect(0, 0, 60, 40), Color::white());
+        // A wide image filling a 20 × 20 view spills 10 points each side unless clipped.
+        auto image = View::create<ImageView>(Rect(20, 10, 20, 20));
+        image->setImage(source.image());
+        image->setContentMode(ContentMode::ScaleAspectFill);
+        image->setCornerRadius(c.cornerRadius);
+        image->setClipsToBounds(true);
+        root->addSubview(image);
+        BitmapContext context(Size{60, 40});
+        root->renderInContext(context);
+        EXPECT_EQ(pixelAt(context.qimage(), c.outside), QColor(255, 255, 255));
+        EXPECT_EQ(pixelAt(context.qimage(), c.inside), QColor(0, 0, 255));
+    }
 }
 
 TEST(ViewRendererTest, TheWindowShowsPresentationValuesAndRenderInContextShowsModelValues) {
