@@ -109,12 +109,14 @@ std::vector<std::string> categoryFileList(int index, bool thumbnails) {
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
         const std::string path = joined(folder, name);
+        // Judged by the entry's own name: the folders above it (the home
+        // folder among them) may be called anything.
         if (FilesUtils::isTemporaryFileName(name) || !it->is_regular_file() ||
-            contains(path, kHighResolutionMarker)) {
+            contains(name, kHighResolutionMarker)) {
             continue;
         }
-        const bool isThumb = contains(path, kThumbMarker);
-        if (thumbnails ? isThumb : (!isThumb && !isPackJunk(path))) {
+        const bool isThumb = contains(name, kThumbMarker);
+        if (thumbnails ? isThumb : (!isThumb && !isPackJunk(name))) {
             paths.push_back(path);
         }
     }
@@ -173,9 +175,10 @@ std::vector<std::string> FilesUtils::getCategoryFolders() {
     std::vector<std::string> folders;
     std::error_code error;
     for (fs::directory_iterator it(paperFolder, error), end; !error && it != end; it.increment(error)) {
-        const std::string path = joined(paperFolder, it->path().filename().string());
+        const std::string name = it->path().filename().string();
+        const std::string path = joined(paperFolder, name);
         std::error_code typeError;
-        if (!isPackJunk(path) && fs::is_directory(it->path(), typeError)) {
+        if (!isPackJunk(name) && fs::is_directory(it->path(), typeError)) {
             folders.push_back(path);
         }
     }

@@ -151,6 +151,26 @@ TEST_F(PaperPacksTest, ListingsUseOneSortedListOfCategoryFolders) {
     }
 }
 
+TEST_F(PaperPacksTest, ListingsJudgeEntriesByTheirOwnNamesNotByTheFoldersAbove) {
+    // A home folder may be called anything; only the names in the paper
+    // folder say what an entry is.
+    testing_support::TemporaryFolder parent;
+    for (const char* marker : {"_thumbs", "@2x", "__MACOSX", ".DS_Store"}) {
+        SCOPED_TRACE(marker);
+        platform::Folders::setHome(parent.path() + "/notes" + marker);
+        platform::Folders::createAll();
+        const std::string a = paperFolder() + "/01_Alpha";
+        touch(a + "/01_First.png");
+        touch(a + "/01_First@2x.png");
+        touch(a + "/01_First_thumb.png");
+
+        EXPECT_EQ(FilesUtils::getCategories(), std::vector<std::string>{"Alpha"});
+        EXPECT_EQ(fileNames(FilesUtils::getFilesListInCategory(0)), std::vector<std::string>{"01_First.png"});
+        EXPECT_EQ(fileNames(FilesUtils::getThumbsFilesListInCategory(0)),
+                  std::vector<std::string>{"01_First_thumb.png"});
+    }
+}
+
 TEST_F(PaperPacksTest, ThumbnailsThatCannotBeLoadedAreLeftOut) {
     const std::string folder = paperFolder() + "/01_Alpha";
     fs::create_directories(folder);
