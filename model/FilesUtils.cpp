@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <mutex>
 
 namespace fs = std::filesystem;
@@ -258,11 +259,14 @@ std::optional<std::string> FilesUtils::pathForStoredName(const std::string& fold
 std::string FilesUtils::uniqueTimeName(const char* format, const std::string& folder) {
     static std::mutex mutex;
     static double lastTime = 0;
-    static std::string lastName;
+    // The last name of each kind: a name is taken before its file is written,
+    // so another kind handed out in between must not make it free again.
+    static std::map<std::string, std::string> lastNames;
     std::lock_guard lock(mutex);
     // Never earlier than the last name handed out, so names never repeat.
     double time = std::max(platform::Date::now().timeIntervalSince1970(), lastTime);
     std::string name = platform::stringWithFormat(format, time);
+    std::string& lastName = lastNames[format];
     while (name == lastName || existsAt(joined(folder, name))) {
         time += 1e-6;
         name = platform::stringWithFormat(format, time);

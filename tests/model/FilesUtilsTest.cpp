@@ -6,6 +6,7 @@
 #include <QImage>
 
 #include <filesystem>
+#include <set>
 
 namespace fs = std::filesystem;
 using model_test::ModelTest;
@@ -171,6 +172,18 @@ TEST_F(FilesUtilsTest, StoreImageWritesAPngUnderAFreshName) {
     model_test::writeFile(home.path() + "/Library", "not a folder");
     EXPECT_EQ(FilesUtils::storeImage(image), std::nullopt);
     EXPECT_TRUE(log.contains("Can't store image..."));
+}
+
+TEST_F(FilesUtilsTest, TimeNamesAreNeverHandedOutTwiceAlsoBetweenKinds) {
+    // Names are taken before their files are written (undo snapshots are
+    // written later on a queue), so only the names handed out keep them apart.
+    const std::string undo = FilesUtils::getUndoFolder();
+    const std::string library = FilesUtils::getLibraryFolder();
+    std::set<std::string> undoNames;
+    for (int i = 0; i < 3; ++i) {
+        EXPECT_TRUE(undoNames.insert(FilesUtils::uniqueTimeName("Undo%f.png", undo)).second) << i;
+        FilesUtils::uniqueTimeName("PaintImage-%f", library);
+    }
 }
 
 TEST_F(FilesUtilsTest, NotesFromDiskSkipADamagedArchiveAndLeftoverTemporaryFiles) {
