@@ -111,7 +111,8 @@ std::vector<std::string> categoryFileList(int index, bool thumbnails) {
         const std::string path = joined(folder, name);
         // Judged by the entry's own name: the folders above it (the home
         // folder among them) may be called anything.
-        if (FilesUtils::isTemporaryFileName(name) || !it->is_regular_file() ||
+        std::error_code typeError;
+        if (FilesUtils::isTemporaryFileName(name) || !it->is_regular_file(typeError) ||
             contains(name, kHighResolutionMarker)) {
             continue;
         }

@@ -131,6 +131,8 @@ TEST_F(PaperPacksTest, ListingsUseOneSortedListOfCategoryFolders) {
     touch(a + "/02_Second_thumb.png");
     touch(a + "/.DS_Store");
     fs::create_directories(a + "/Nested");
+    // An entry whose kind cannot be read (a link to itself) is no paper and stops nothing.
+    fs::create_symlink("03_Loop.png", a + "/03_Loop.png");
     // Not categories: a plain file that sorts first, Finder and archiver leftovers.
     touch(paperFolder() + "/00_notes.txt");
     touch(paperFolder() + "/.DS_Store");
