@@ -4,13 +4,21 @@
 
 namespace platform {
 
-double PinchGestureRecognizer::distance() const {
-    const auto& t = touches();
+namespace {
+
+// Between the first two of the fingers.
+double spread(const std::vector<std::shared_ptr<Touch>>& t) {
     if (t.size() < 2) {
         return 0;
     }
     Point a = t[0]->windowLocation(), b = t[1]->windowLocation();
     return std::hypot(a.x - b.x, a.y - b.y);
+}
+
+} // namespace
+
+double PinchGestureRecognizer::distance() const {
+    return spread(touches());
 }
 
 void PinchGestureRecognizer::restartFromHere() {
@@ -50,6 +58,15 @@ void PinchGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {
 
 void PinchGestureRecognizer::touchesEnded(const TouchSet& ended, const Event&) {
     if (touches().size() - ended.size() >= 2) {
+        // Another pair of fingers goes on from the scale reached, without a jump.
+        std::vector<std::shared_ptr<Touch>> remaining;
+        for (const auto& t : touches()) {
+            if (!ended.contains(t)) {
+                remaining.push_back(t);
+            }
+        }
+        referenceDistance_ = spread(remaining);
+        referenceScale_ = scale_;
         return;
     }
     setState(state() == State::Possible ? State::Failed : State::Ended);

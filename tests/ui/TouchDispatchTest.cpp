@@ -147,6 +147,28 @@ TEST_F(TouchFixture, PinchRecognisesScaleAndCancelsTheViewsTouches) {
     EXPECT_EQ(collapsed(), (std::vector<std::string>{"page:began:2", "page:moved:2", "page:ended:2"}));
 }
 
+TEST_F(TouchFixture, PinchGoesOnWithoutAJumpWhenOneOfThreeFingersLifts) {
+    auto page = addView(window, Rect(0, 0, 768, 960), "page");
+    page->setMultipleTouchEnabled(true);
+    auto pinch = addRecognizer<PinchGestureRecognizer>(page, "pinch");
+    std::vector<double> scales;
+    pinch->addAction([&](GestureRecognizer&) { scales.push_back(pinch->scale()); });
+    auto ids = fingers.down({{300, 400}, {400, 400}});
+    for (int i = 1; i <= 5; ++i) {
+        fingers.step();
+        fingers.move(ids, {{300.0 - 10 * i, 400}, {400.0 + 10 * i, 400}}); // 100 to 200 apart
+    }
+    ASSERT_DOUBLE_EQ(scales.back(), 2);
+    int palm = fingers.down({350, 700}); // a third finger rests on the page
+    fingers.step();
+    fingers.up({ids[0]});
+    fingers.step();
+    fingers.move({ids[1], palm}, {{450, 400}, {350, 700}}); // the remaining pair has not moved
+    EXPECT_DOUBLE_EQ(scales.back(), 2);
+    EXPECT_EQ(pinch->state(), GestureRecognizer::State::Changed);
+    fingers.liftAll();
+}
+
 TEST_F(TouchFixture, TwoFingerPanLeavesOneFingerStrokesToTheViewAndTranslatesInTheViewsSpace) {
     auto page = addView(window, Rect(0, 0, 768, 960), "page");
     page->setMultipleTouchEnabled(true);
