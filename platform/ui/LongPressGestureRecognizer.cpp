@@ -18,6 +18,9 @@ void LongPressGestureRecognizer::touchesBegan(const TouchSet&, const Event&) {
 
 void LongPressGestureRecognizer::touchesMoved(const TouchSet&, const Event&) {
     if (state() == State::Possible) {
+        if (int(touches().size()) < touchesRequired_) {
+            return; // measured from where all the fingers are down
+        }
         Point p = locationInView(nullptr);
         if (std::hypot(p.x - start_.x, p.y - start_.y) > allowableMovement_) {
             setState(State::Failed);

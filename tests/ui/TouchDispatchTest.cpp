@@ -270,6 +270,17 @@ TEST_F(TouchFixture, LongPressBeginsAfterItsDurationOnTheRunLoopClock) {
     env.advance(1);
     fingers.up(f);
     EXPECT_EQ(log, (std::vector<std::string>{"view:began:1", "view:moved:1", "view:ended:1"}));
+
+    // With two fingers required, the first may tremble before the second lands.
+    log.clear();
+    press->setNumberOfTouchesRequired(2);
+    view->setMultipleTouchEnabled(true);
+    f = fingers.down({50, 50});
+    fingers.move(f, {52, 51});
+    int g = fingers.down({150, 50});
+    env.advance(0.5);
+    EXPECT_EQ(press->state(), GestureRecognizer::State::Began);
+    fingers.up({f, g});
 }
 
 TEST_F(TouchFixture, SwipeRecognisesOnlyItsDirection) {
