@@ -191,8 +191,15 @@ void ViewAnimator::setCurve(AnimationCurve curve) {
 }
 
 void ViewAnimator::setCompletion(AnimationCompletion completion) {
-    if (!state().blocks.empty()) {
-        state().blocks.back().completion = std::move(completion);
+    if (state().blocks.empty()) {
+        return;
+    }
+    Block& block = state().blocks.back();
+    // Set after the first animated change, it belongs to the group already made.
+    if (block.group) {
+        block.group->completion_ = std::move(completion);
+    } else {
+        block.completion = std::move(completion);
     }
 }
 

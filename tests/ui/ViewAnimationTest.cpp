@@ -145,6 +145,14 @@ TEST_F(AnimationFixture, BeginCommitBlocksUseTheDefaultDurationAndTheirStopHandl
     EXPECT_TRUE(completions.empty());
     env.advance(0.01);
     EXPECT_EQ(completions, std::vector<bool>{true});
+
+    // The stop handler may also be set after the changes.
+    View::beginAnimations();
+    view->setAlpha(0.5);
+    View::setAnimationDidStop(record());
+    View::commitAnimations();
+    env.advance(0.2);
+    EXPECT_EQ(completions, (std::vector<bool>{true, true}));
 }
 
 TEST_F(AnimationFixture, AutoresizedSubviewsAnimateWithTheirSuperview) {
