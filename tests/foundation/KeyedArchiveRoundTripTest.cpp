@@ -504,8 +504,9 @@ TEST_F(KeyedArchiveRoundTrip, WritingAGraphTooDeepFails) {
     ArchiveValue nested = ArchiveValue::arrayWithItems({});
     for (int depth = 1; depth < 600; ++depth) {
         nested = ArchiveValue::arrayWithItems({nested});
-        if (depth == 200)
+        if (depth == 200) {
             EXPECT_TRUE(KeyedArchiver::archivedDataWithRootObject(nested));
+        }
     }
     EXPECT_FALSE(KeyedArchiver::archivedDataWithRootObject(nested));
 }
