@@ -89,6 +89,9 @@ public:
     // the surface, and a hand-over waiting for its display is presented, so
     // the drawing committed afterwards has every stroke.
     void finishPendingStroke();
+    // A hand-over not displayed yet is cleared and presented now, so its
+    // snapshot is queued (undo and redo must not step over it).
+    void completeHandOver();
 
     double contentScaleFactor() const { return scale_; }
     // The bitmap is made on the first touch; until then it reads as transparent.
@@ -112,8 +115,6 @@ private:
     bool surfaceIsBusy() const;
     void handOver();
     void clearBitmap();
-    // A hand-over not displayed yet is cleared and presented now.
-    void completeHandOver();
     void stampDot(platform::Point pixel);
     void markDirty(const platform::Rect& rect);
     // Made only when a stroke needs it: a page view that is only rendered never touches it.

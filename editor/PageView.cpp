@@ -339,16 +339,12 @@ void PageView::storeElementContentForPaintLayer() {
 void PageView::undo() {
     // A stroke handed over but not displayed yet has no snapshot: it gets one
     // first, so undo cannot step over it (and waits while it is written).
-    if (testPaintLayer_->needToClear()) {
-        testPaintLayer_->finishPendingStroke();
-    }
+    testPaintLayer_->completeHandOver();
     paintLayer_->undo();
 }
 
 void PageView::redo() {
-    if (testPaintLayer_->needToClear()) {
-        testPaintLayer_->finishPendingStroke();
-    }
+    testPaintLayer_->completeHandOver();
     paintLayer_->redo();
 }
 

@@ -491,15 +491,22 @@ void PaintLayer::touchesBegan(const platform::TouchSet&, const platform::Event&)
                        tools.getToolSize());
 }
 
-void PaintLayer::touchesMoved(const platform::TouchSet& touches, const platform::Event&) {
+bool PaintLayer::takeTouchLocation(const platform::TouchSet& touches) {
     if (queueCount_ > kMaximumPendingSnapshots) {
-        return;
+        return false;
     }
     const auto touch = touches.anyObject();
     if (!touch) {
-        return;
+        return false;
     }
     location_ = touch->locationInView(this);
+    return true;
+}
+
+void PaintLayer::touchesMoved(const platform::TouchSet& touches, const platform::Event&) {
+    if (!takeTouchLocation(touches)) {
+        return;
+    }
     const bool smoothing = stroke_.storedPoints().size() >= 3;
     if (!stroke_.addMovePoint(location_) || !smoothing) {
         return;
@@ -511,14 +518,9 @@ void PaintLayer::touchesMoved(const platform::TouchSet& touches, const platform:
 }
 
 void PaintLayer::touchesEnded(const platform::TouchSet& touches, const platform::Event&) {
-    if (queueCount_ > kMaximumPendingSnapshots) {
+    if (!takeTouchLocation(touches)) {
         return;
     }
-    const auto touch = touches.anyObject();
-    if (!touch) {
-        return;
-    }
-    location_ = touch->locationInView(this);
     const bool tap = stroke_.storedPoints().size() < 2;
     stroke_.addEndPoint(location_);
     if (tap) {

@@ -146,6 +146,9 @@ private:
     // Draws data of the page at any of the drawing scales over the bounds.
     bool drawPageData(const std::vector<std::uint8_t>& data, const std::string& what);
     void present();
+    // The touch's place in location_; false while strokes are refused (too
+    // many snapshots pending) or without a touch.
+    bool takeTouchLocation(const platform::TouchSet& touches);
     void renderSmoothedLine(const std::vector<platform::Point>& points);
     void snapshotWritten(const std::shared_ptr<HistoryItem>& item, bool written, bool changingButtons,
                          bool commits);

@@ -160,7 +160,8 @@ void ProcessingManager::handOver(const std::shared_ptr<ShareItem>& item) {
 
 // Page runs
 
-bool ProcessingManager::preparePageForSharing(const std::shared_ptr<Page>& page) {
+bool ProcessingManager::preparePage(const std::shared_ptr<Page>& page,
+                                    const std::function<void(ShareItem&, PageView&, int)>& output) {
     if (refusedDuringNoteRun()) {
         return false;
     }
@@ -170,48 +171,42 @@ bool ProcessingManager::preparePageForSharing(const std::shared_ptr<Page>& page)
         item = run.makeItem();
         if (run.canRender()) {
             auto pageView = createPageView(run.note());
-            const Image image = pageView->renderViewToImageWithBackground(true, pageView->frame().size);
+            output(*item, *pageView, run.index());
             pageView->removeFromSuperview();
-            if (!image.isNull()) {
-                item->setImageToShare(image);
-            }
-            item->setUserInfo(SharingFileNames::pageImageName(run.index(), SharingFileNames::shareStamp()));
         }
     }
     handOver(item);
     return true;
 }
 
-bool ProcessingManager::preparePageForSharingPDF(const std::shared_ptr<Page>& page) {
-    if (refusedDuringNoteRun()) {
-        return false;
-    }
-    std::shared_ptr<ShareItem> item;
-    {
-        PageRun run(page);
-        item = run.makeItem();
-        if (run.canRender()) {
-            auto pageView = createPageView(run.note());
-            pageView->prepareViewToPDF();
-            platform::PdfContext pdf(pageView->frame().size);
-            pdf.beginPage();
-            pageView->renderInContext(pdf);
-            pdf.endPage();
-            const auto bytes = pdf.close();
-            pageView->removeFromSuperview();
-
-            const auto name = SharingFileNames::pagePdfName(run.index(), SharingFileNames::shareStamp());
-            const auto path = inFolder(FilesUtils::getTempFolder(), name);
-            if (writeOutput(path, bytes)) {
-                item->setPdfToShare(path);
-            } else {
-                platform::log(platform::stringWithFormat(kCantWriteFileTo, path.c_str()));
-            }
-            item->setUserInfo(name);
+bool ProcessingManager::preparePageForSharing(const std::shared_ptr<Page>& page) {
+    return preparePage(page, [](ShareItem& item, PageView& pageView, int index) {
+        const Image image = pageView.renderViewToImageWithBackground(true, pageView.frame().size);
+        if (!image.isNull()) {
+            item.setImageToShare(image);
         }
-    }
-    handOver(item);
-    return true;
+        item.setUserInfo(SharingFileNames::pageImageName(index, SharingFileNames::shareStamp()));
+    });
+}
+
+bool ProcessingManager::preparePageForSharingPDF(const std::shared_ptr<Page>& page) {
+    return preparePage(page, [](ShareItem& item, PageView& pageView, int index) {
+        pageView.prepareViewToPDF();
+        platform::PdfContext pdf(pageView.frame().size);
+        pdf.beginPage();
+        pageView.renderInContext(pdf);
+        pdf.endPage();
+        const auto bytes = pdf.close();
+
+        const auto name = SharingFileNames::pagePdfName(index, SharingFileNames::shareStamp());
+        const auto path = inFolder(FilesUtils::getTempFolder(), name);
+        if (writeOutput(path, bytes)) {
+            item.setPdfToShare(path);
+        } else {
+            platform::log(platform::stringWithFormat(kCantWriteFileTo, path.c_str()));
+        }
+        item.setUserInfo(name);
+    });
 }
 
 // Notebook runs

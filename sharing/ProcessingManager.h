@@ -18,6 +18,7 @@
 #include "platform/foundation/TargetAction.h"
 #include "platform/graphics/Geometry.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -88,6 +89,10 @@ private:
     ProcessingManager() = default;
 
     bool refusedDuringNoteRun();
+    // A page run: the page made current for a page view that `output` turns
+    // into the item (given the page's index), then the item handed over.
+    bool preparePage(const std::shared_ptr<Page>& page,
+                     const std::function<void(ShareItem& item, PageView& pageView, int index)>& output);
     std::shared_ptr<PageView> createPageView(const std::shared_ptr<Note>& note);
     bool startNoteRun(const std::shared_ptr<Note>& note, NoteOutput output);
     void prepareCurrentPage();

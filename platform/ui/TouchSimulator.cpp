@@ -53,20 +53,14 @@ void TouchSimulator::move(const std::vector<int>& fingers, const std::vector<Poi
 }
 
 void TouchSimulator::up(const std::vector<int>& fingers) {
-    std::vector<TouchInput> inputs;
-    for (int f : fingers) {
-        inputs.push_back({f, lastLocation(f)});
-    }
-    for (int f : fingers) {
-        downFingers_.erase(std::remove(downFingers_.begin(), downFingers_.end(), f), downFingers_.end());
-        locations_.erase(std::remove_if(locations_.begin(), locations_.end(),
-                                        [f](const auto& entry) { return entry.first == f; }),
-                         locations_.end());
-    }
-    window_->dispatchTouches(TouchPhase::Ended, inputs);
+    release(fingers, TouchPhase::Ended);
 }
 
 void TouchSimulator::cancel(const std::vector<int>& fingers) {
+    release(fingers, TouchPhase::Cancelled);
+}
+
+void TouchSimulator::release(const std::vector<int>& fingers, TouchPhase phase) {
     std::vector<TouchInput> inputs;
     for (int f : fingers) {
         inputs.push_back({f, lastLocation(f)});
@@ -77,7 +71,7 @@ void TouchSimulator::cancel(const std::vector<int>& fingers) {
                                         [f](const auto& entry) { return entry.first == f; }),
                          locations_.end());
     }
-    window_->dispatchTouches(TouchPhase::Cancelled, inputs);
+    window_->dispatchTouches(phase, inputs);
 }
 
 void TouchSimulator::liftAll() {

@@ -5,6 +5,7 @@
 // clock there) so that velocities and timers see time pass.
 
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/Touch.h"
 
 #include <functional>
 #include <memory>
@@ -50,6 +51,8 @@ public:
 
 private:
     Point lastLocation(int finger) const;
+    // Lifts (or cancels) the fingers where they were last.
+    void release(const std::vector<int>& fingers, TouchPhase phase);
 
     std::shared_ptr<Window> window_;
     Advance advance_;

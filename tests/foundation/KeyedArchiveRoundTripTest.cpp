@@ -515,6 +515,7 @@ TEST_F(KeyedArchiveRoundTrip, WritingAGraphTooDeepFails) {
 // reader's limit is refused when written, not only when read again.
 TEST_F(KeyedArchiveRoundTrip, WhatIsWrittenIsNeverTooDeepToRead) {
     for (const bool dateAtTheBottom : {false, true}) {
+        int written = 0, refused = 0;
         ArchiveValue nested = dateAtTheBottom ? ArchiveValue(ArchiveDate{1.5}) : ArchiveValue::arrayWithItems({});
         for (int depth = 1; depth < 300; ++depth) {
             nested = ArchiveValue::arrayWithItems({nested});
@@ -522,10 +523,16 @@ TEST_F(KeyedArchiveRoundTrip, WhatIsWrittenIsNeverTooDeepToRead) {
                 continue;
             SCOPED_TRACE(testing::Message() << "depth " << depth << (dateAtTheBottom ? " with a date" : ""));
             auto bytes = KeyedArchiver::archivedDataWithRootObject(nested);
-            if (!bytes)
+            if (!bytes) {
+                ++refused;
                 continue;
+            }
+            ++written;
             auto result = KeyedUnarchiver::unarchiveObjectWithData(*bytes, registry_);
             EXPECT_TRUE(result.ok()) << result.error;
         }
+        // The range holds the limit: some depths are written, the deepest refused.
+        EXPECT_GT(written, 0);
+        EXPECT_GT(refused, 0);
     }
 }
