@@ -26,4 +26,14 @@ void Responder::touchesCancelled(const TouchSet& touches, const Event& event) {
     }
 }
 
+bool Responder::canPerformAction(const std::string& action, const Responder* sender) const {
+    auto next = nextResponder();
+    return next && next->canPerformAction(action, sender);
+}
+
+bool Responder::performAction(const std::string& action, const Responder* sender) {
+    auto next = nextResponder();
+    return next && next->performAction(action, sender);
+}
+
 } // namespace platform

@@ -369,7 +369,7 @@ void View::attachSubview(const std::shared_ptr<View>& view, std::size_t index) {
     subviews_.insert(subviews_.begin() + std::min(index, subviews_.size()), view);
     view->superview_ = weak_from_this();
     if (windowChanges && oldWindow) {
-        view->subtreeLeftWindow();
+        view->subtreeLeftWindow(*oldWindow);
     }
     view->didMoveToSuperview();
     if (windowChanges) {
@@ -395,7 +395,7 @@ void View::removeFromSuperview() {
     super->subviews_.erase(std::find(super->subviews_.begin(), super->subviews_.end(), self));
     superview_.reset();
     if (oldWindow) {
-        subtreeLeftWindow();
+        subtreeLeftWindow(*oldWindow);
     }
     didMoveToSuperview();
     if (oldWindow) {
@@ -404,10 +404,15 @@ void View::removeFromSuperview() {
     super->invalidateDisplay();
 }
 
-void View::subtreeLeftWindow() {
+void View::subtreeLeftWindow(Window& oldWindow) {
     interruptAllAnimations();
+    if (oldWindow.firstResponder().get() == this) {
+        // A view that leaves the screen cannot keep the keys, whatever it says.
+        oldWindow.setFirstResponder(nullptr);
+        didResignFirstResponder();
+    }
     for (const auto& sub : subviews_) {
-        sub->subtreeLeftWindow();
+        sub->subtreeLeftWindow(oldWindow);
     }
 }
 
@@ -557,6 +562,41 @@ bool View::pointInside(Point point, const Event*) const {
 
 std::shared_ptr<Responder> View::nextResponder() const {
     return superview();
+}
+
+bool View::becomeFirstResponder() {
+    auto w = window();
+    if (!w || !canBecomeFirstResponder()) {
+        return false;
+    }
+    auto current = w->firstResponder();
+    if (current.get() == this) {
+        return true;
+    }
+    if (current && !current->resignFirstResponder()) {
+        return false;
+    }
+    w->setFirstResponder(shared_from_this());
+    didBecomeFirstResponder();
+    return true;
+}
+
+bool View::resignFirstResponder() {
+    auto w = window();
+    if (!w || w->firstResponder().get() != this) {
+        return true;
+    }
+    if (!canResignFirstResponder()) {
+        return false;
+    }
+    w->setFirstResponder(nullptr);
+    didResignFirstResponder();
+    return true;
+}
+
+bool View::isFirstResponder() const {
+    auto w = window();
+    return w && w->firstResponder().get() == this;
 }
 
 void View::addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer) {

@@ -169,6 +169,12 @@ public:
     virtual bool pointInside(Point point, const Event* event) const;
     std::shared_ptr<Responder> nextResponder() const override;
 
+    // A view becomes its window's first responder only while in a window and
+    // when the current one agrees to resign.
+    bool becomeFirstResponder() override;
+    bool resignFirstResponder() override;
+    bool isFirstResponder() const override;
+
     // Gesture recognisers (owned by the view)
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
     void removeGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);
@@ -214,6 +220,9 @@ protected:
     virtual void willMoveToWindow(Window* newWindow) { (void)newWindow; }
     virtual void didMoveToWindow() {}
     virtual void didAddSubview(View* subview) { (void)subview; }
+    // Told after the window's first responder became or stopped being this view.
+    virtual void didBecomeFirstResponder() {}
+    virtual void didResignFirstResponder() {}
     virtual void willRemoveSubview(View* subview) { (void)subview; }
 
     // Asks the window (if any) for a repaint.
@@ -235,7 +244,7 @@ private:
     bool isInteractionBlockedByAnimation(double now) const;
     void dropAnimationsOfGroup(const AnimationGroup* group);
     void interruptAllAnimations();
-    void subtreeLeftWindow();
+    void subtreeLeftWindow(Window& oldWindow);
     Animations& animations();
 
     Point center_;

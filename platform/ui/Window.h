@@ -63,6 +63,9 @@ public:
     void makeKeyAndVisible();
     static std::shared_ptr<Window> keyWindow();
 
+    // The view that gets keys and edit actions, if any.
+    std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
+
     // Resizes the window to the orientation's shape of its size (portrait:
     // the short side across); autoresizing follows.
     InterfaceOrientation interfaceOrientation() const { return orientation_; }
@@ -72,7 +75,12 @@ protected:
     void didCreate() override;
 
 private:
+    friend class View;
+    // Only View switches the first responder, after the old one agreed.
+    void setFirstResponder(const std::shared_ptr<View>& view) { firstResponder_ = view; }
+
     std::shared_ptr<TouchDispatcher> dispatcher_;
+    std::weak_ptr<View> firstResponder_;
     std::function<void()> displayRequest_;
     InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
     bool dirty_ = true;

@@ -259,3 +259,67 @@ TEST(ViewLayoutTest, LayoutRunsOnTheNextTurnAfterABoundsChange) {
     view->layoutIfNeeded();
     EXPECT_EQ(view->count, 3);
 }
+
+namespace {
+
+// A view that may hold the keys, logs when it gains and loses them, and can
+// refuse to let go.
+class FocusView : public View {
+public:
+    FocusView(std::string name, std::vector<std::string>* log) : name_(std::move(name)), log_(log) {}
+    bool canBecomeFirstResponder() const override { return true; }
+    bool canResignFirstResponder() const override { return !clinging; }
+    bool canPerformAction(const std::string& action, const Responder* sender) const override {
+        return action == "copy:" || View::canPerformAction(action, sender);
+    }
+    bool clinging = false;
+
+protected:
+    void didBecomeFirstResponder() override { log_->push_back(name_ + ":became"); }
+    void didResignFirstResponder() override { log_->push_back(name_ + ":resigned"); }
+
+private:
+    std::string name_;
+    std::vector<std::string>* log_;
+};
+
+} // namespace
+
+TEST(FirstResponderTest, OneViewPerWindowHoldsTheKeysAndHandsThemOver) {
+    std::vector<std::string> log;
+    auto window = Window::create(Rect(0, 0, 100, 100));
+    auto a = View::create<FocusView>("a", &log), b = View::create<FocusView>("b", &log);
+    auto plain = View::create();
+
+    EXPECT_FALSE(a->becomeFirstResponder()) << "a view outside a window cannot";
+    window->addSubview(a);
+    window->addSubview(b);
+    window->addSubview(plain);
+    EXPECT_FALSE(plain->becomeFirstResponder());
+    EXPECT_TRUE(a->becomeFirstResponder());
+    EXPECT_TRUE(a->isFirstResponder());
+    EXPECT_EQ(window->firstResponder(), a);
+
+    a->clinging = true;
+    EXPECT_FALSE(b->becomeFirstResponder()) << "the holder refused to resign";
+    EXPECT_EQ(window->firstResponder(), a);
+    a->clinging = false;
+    EXPECT_TRUE(b->becomeFirstResponder());
+    EXPECT_FALSE(a->isFirstResponder());
+
+    // Leaving the window takes the keys away even from a view that clings.
+    b->clinging = true;
+    b->removeFromSuperview();
+    EXPECT_EQ(window->firstResponder(), nullptr);
+    EXPECT_EQ(log, (std::vector<std::string>{"a:became", "a:resigned", "b:became", "b:resigned"}));
+}
+
+TEST(FirstResponderTest, EditActionsAreAskedAlongTheChain) {
+    std::vector<std::string> log;
+    auto holder = View::create<FocusView>("holder", &log);
+    auto child = View::create();
+    holder->addSubview(child);
+    EXPECT_TRUE(child->canPerformAction("copy:", nullptr));
+    EXPECT_FALSE(child->canPerformAction("paste:", nullptr));
+    EXPECT_FALSE(holder->performAction("copy:", nullptr)) << "nothing performs it by default";
+}
