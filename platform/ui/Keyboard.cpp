@@ -142,19 +142,7 @@ void Keyboard::show(const std::shared_ptr<View>& accessory) {
         w->bringSubviewToFront(container_);
     }
     keys_->reset();
-    state_ = State::Showing;
-    post(kWillShowNotification, begin, end, kAnimationDuration);
-    std::weak_ptr<Keyboard> weak = weak_from_this();
-    View::animate(
-        kAnimationDuration, 0, AnimationOptions{}, [&] { layoutContainer(true); },
-        [weak, generation, begin, end](bool) {
-            auto self = weak.lock();
-            if (!self || self->generation_ != generation || self->state_ != State::Showing) {
-                return;
-            }
-            self->state_ = State::Shown;
-            self->post(kDidShowNotification, begin, end, kAnimationDuration);
-        });
+    slideUp(generation, begin, end);
 }
 
 void Keyboard::relayout(const std::shared_ptr<View>& accessory) {
@@ -169,6 +157,10 @@ void Keyboard::relayout(const std::shared_ptr<View>& accessory) {
                 Rect(0, 0, container_->bounds().size.width, accessory_->frame().size.height));
         });
     }
+    slideUp(generation, begin, end);
+}
+
+void Keyboard::slideUp(unsigned generation, const Rect& begin, const Rect& end) {
     state_ = State::Showing;
     post(kWillShowNotification, begin, end, kAnimationDuration);
     std::weak_ptr<Keyboard> weak = weak_from_this();

@@ -64,6 +64,8 @@ private:
     void show(const std::shared_ptr<View>& accessory);
     void hide(bool animated);
     void relayout(const std::shared_ptr<View>& accessory);
+    // Posts will-show, slides up, then posts did-show unless outrun.
+    void slideUp(unsigned generation, const Rect& begin, const Rect& end);
     void setAccessory(const std::shared_ptr<View>& accessory);
     void layoutContainer(bool up);
     Rect windowFrame(bool up) const;
