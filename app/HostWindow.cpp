@@ -161,10 +161,10 @@ bool HostWindow::event(QEvent* event) {
         return true;
     }
     case QEvent::InputMethodQuery: {
-        // Input methods may offer text only while a text input has the keys.
+        // Always on: the host cannot tell the input method when a text input
+        // takes the keys later, and committed text to no text input is dropped.
         auto* query = static_cast<QInputMethodQueryEvent*>(event);
-        auto responder = keyTarget()->firstResponder();
-        query->setValue(Qt::ImEnabled, dynamic_cast<platform::TextInput*>(responder.get()) != nullptr);
+        query->setValue(Qt::ImEnabled, true);
         query->accept();
         return true;
     }

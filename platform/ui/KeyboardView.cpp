@@ -111,7 +111,8 @@ const Color kKeyShadow = Color::fromRGBA(0.53, 0.55, 0.58);
 
 KeyboardView::KeyboardView(const Rect& frame) : View(frame) {
     setBackgroundColor(kBackground);
-    setMultipleTouchEnabled(false);
+    // A second finger finishes the first one's key (fast typing).
+    setMultipleTouchEnabled(true);
     setExclusiveTouch(true);
 }
 
@@ -217,7 +218,6 @@ void KeyboardView::setPressed(std::optional<std::size_t> index) {
 }
 
 void KeyboardView::touchesBegan(const TouchSet& touches, const Event&) {
-    // A second finger finishes the first key, as fast typing does.
     if (touch_) {
         release(true);
     }

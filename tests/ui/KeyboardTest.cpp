@@ -184,6 +184,18 @@ TEST_F(KeyboardFixture, KeysTypeIntoTheFirstResponderByTouch) {
     tapKey(KeyboardView::KeyKind::Delete);
     EXPECT_EQ(textView->text(), "hiAb 7€\n");
 
+    // Fast typing: the second finger lands before the first lifts.
+    textView->setText("");
+    auto at = [&](const char* label) {
+        return keys()->convertPointToView(
+            keys()->frameOfKey(KeyboardView::KeyKind::Character, label)->center(), nullptr);
+    };
+    int first = fingers.down(at("o"));
+    int second = fingers.down(at("n"));
+    fingers.up(first);
+    fingers.up(second);
+    EXPECT_EQ(textView->text(), "on");
+
     // Delete repeats while held: once at once, again after 0.5 s, then every 0.1 s.
     textView->setText("abcdefghij");
     auto frame = *keys()->frameOfKey(KeyboardView::KeyKind::Delete);
