@@ -77,6 +77,28 @@ void BM_TextViewKey(benchmark::State& state) {
 }
 BENCHMARK(BM_TextViewKey)->Unit(benchmark::kMicrosecond);
 
+// For scale: the same key followed by a repaint of the window at scale 2.
+void BM_TextViewKeyAndFrame(benchmark::State& state) {
+    testing_support::TestEnvironment env;
+    auto window = Window::create(Rect(0, 0, 768, 1024));
+    auto view = View::create<TextView>(Rect(100, 100, kViewWidth, 600));
+    view->setScrollEnabled(false);
+    view->setFont(Font("Helvetica", 20));
+    window->addSubview(view);
+    view->setText(tenThousandCharacters());
+    view->becomeFirstResponder();
+    view->setSelectedRange({500, 0});
+    QImage buffer(768 * 2, 1024 * 2, QImage::Format_ARGB32_Premultiplied);
+    env.advance(0.3);
+    for (auto _ : state) {
+        window->dispatchText("a");
+        PaintDeviceContext frame(&buffer, window->bounds().size, 1.0, 2);
+        window->renderFrame(frame);
+        window->dispatchKey({KeyCode::Backspace, KeyModifierNone, {}});
+    }
+}
+BENCHMARK(BM_TextViewKeyAndFrame)->Unit(benchmark::kMillisecond);
+
 // Frames of the keyboard (with a 39-point accessory bar) rising over a
 // screen with a text view and a few labels, at 120 frames a second.
 void BM_KeyboardSlideInFrame(benchmark::State& state) {
