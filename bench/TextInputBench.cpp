@@ -36,8 +36,13 @@ std::string tenThousandCharacters() {
 constexpr double kViewWidth = 400;
 
 void BM_QtDocumentKeyAndLayout(benchmark::State& state) {
+    // Set up as the text view sets up its document.
     QTextDocument document;
     document.setDocumentMargin(0);
+    document.setUndoRedoEnabled(false);
+    QTextOption option = document.defaultTextOption();
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    document.setDefaultTextOption(option);
     document.setDefaultFont(Font("Helvetica", 20).qfont());
     document.setTextWidth(kViewWidth - 10);
     document.setPlainText(QString::fromStdString(tenThousandCharacters()));
