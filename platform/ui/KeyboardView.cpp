@@ -14,7 +14,6 @@ namespace {
 
 struct KeySpec {
     KeyboardView::KeyKind kind;
-    const char* label;
     double units;
 };
 
@@ -41,7 +40,7 @@ struct RowSpec {
     double lead = 0; // empty units before the first key
     std::vector<std::pair<KeySpec, std::string>> keys;
     void add(K kind, double units, std::string label = {}) {
-        keys.push_back({{kind, nullptr, units}, std::move(label)});
+        keys.push_back({{kind, units}, std::move(label)});
     }
     void addCharacters(const std::string& labels, double units = 1) {
         for (auto& l : split(labels)) {
