@@ -6,9 +6,9 @@
 // input holds the keys any more. Moving between two text inputs keeps them up
 // (a different accessory view re-lays them). Like the kit it slides in 0.25 s
 // and posts will-show, did-show, will-hide and did-hide notifications whose
-// object is a dictionary with the begin and end frames (in the screen's fixed
-// portrait coordinates, so a landscape keyboard is tall and narrow) and the
-// duration. A rotation takes the keyboard down at once and slides it up again.
+// object is a dictionary with the begin and end frames (Rect values, read
+// with value<Rect>(); in the screen's fixed portrait coordinates, so a
+// landscape keyboard is tall and narrow), the duration and the curve. A rotation takes the keyboard down at once and slides it up again.
 
 #include "platform/graphics/Geometry.h"
 

@@ -151,11 +151,12 @@ void TextView::textDidChange() {
         scrollRangeToVisible(text_.selectedRange());
     }
     setNeedsDisplay();
-    if (auto d = delegate()) {
-        d->textViewDidChange(*this);
-    }
+    // As in the kit: the caret's move is told before the change.
     if (auto d = delegate()) {
         d->textViewDidChangeSelection(*this);
+    }
+    if (auto d = delegate()) {
+        d->textViewDidChange(*this);
     }
 }
 

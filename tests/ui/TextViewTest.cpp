@@ -152,6 +152,11 @@ TEST_F(TextViewFixture, TapPlacesTheCaretAndADragSelects) {
     fingers.drag({xOfBeta + 1, y}, {xOfGamma - 1, y});
     EXPECT_EQ(view->selectedRange(), (TextRange{6, 5}));
 
+    recorder->calls.clear();
+    window->dispatchText("x"); // replaces the selection
+    EXPECT_EQ(view->text(), "alpha x gamma");
+    EXPECT_EQ(recorder->calls, (std::vector<std::string>{"didChangeSelection", "didChange"}));
+
     view->resignFirstResponder();
     EXPECT_EQ(recorder->calls.back(), "didEnd");
 }
