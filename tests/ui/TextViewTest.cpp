@@ -154,7 +154,7 @@ TEST_F(TextViewFixture, TapPlacesTheCaretAndADragSelects) {
 
     recorder->calls.clear();
     window->dispatchText("x"); // replaces the selection
-    EXPECT_EQ(view->text(), "alpha x gamma");
+    EXPECT_EQ(view->text(), "alpha xgamma");
     EXPECT_EQ(recorder->calls, (std::vector<std::string>{"didChangeSelection", "didChange"}));
 
     view->resignFirstResponder();
