@@ -19,10 +19,10 @@ using namespace platform;
 
 namespace {
 
-// 100 paragraphs of 100 characters.
-std::string tenThousandCharacters() {
+// Paragraphs of 100 characters: 100 of them make 10,000 characters.
+std::string tenThousandCharacters(int paragraphs = 100) {
     std::string text;
-    for (int p = 0; p < 100; ++p) {
+    for (int p = 0; p < paragraphs; ++p) {
         for (int i = 0; i < 10; ++i) {
             text += "words here";
         }
@@ -45,7 +45,7 @@ void BM_QtDocumentKeyAndLayout(benchmark::State& state) {
     document.setDefaultTextOption(option);
     document.setDefaultFont(Font("Helvetica", 20).qfont());
     document.setTextWidth(kViewWidth - 10);
-    document.setPlainText(QString::fromStdString(tenThousandCharacters()));
+    document.setPlainText(QString::fromStdString(tenThousandCharacters(int(state.range(0)))));
     benchmark::DoNotOptimize(document.size());
     QTextCursor cursor(&document);
     cursor.setPosition(5000);
@@ -56,7 +56,8 @@ void BM_QtDocumentKeyAndLayout(benchmark::State& state) {
         benchmark::DoNotOptimize(document.size());
     }
 }
-BENCHMARK(BM_QtDocumentKeyAndLayout)->Unit(benchmark::kMicrosecond);
+// 10,000 characters, and a pasted megabyte.
+BENCHMARK(BM_QtDocumentKeyAndLayout)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // The whole path of a key: the window's dispatch, the view's edit, content
 // size, caret, delegate calls and the display request.
@@ -69,7 +70,7 @@ void BM_TextViewKey(benchmark::State& state) {
     view->setScrollEnabled(false);
     view->setFont(Font("Helvetica", 20));
     window->addSubview(view);
-    view->setText(tenThousandCharacters());
+    view->setText(tenThousandCharacters(int(state.range(0))));
     view->becomeFirstResponder();
     view->setSelectedRange({5000, 0});
     const KeyPress letter{KeyCode::Character, KeyModifierNone, "a"};
@@ -80,7 +81,7 @@ void BM_TextViewKey(benchmark::State& state) {
     }
     benchmark::DoNotOptimize(view->contentSize());
 }
-BENCHMARK(BM_TextViewKey)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_TextViewKey)->Arg(100)->Arg(10000)->Unit(benchmark::kMicrosecond);
 
 // For scale: the same key followed by a repaint of the window at scale 2.
 void BM_TextViewKeyAndFrame(benchmark::State& state) {
