@@ -191,8 +191,11 @@ void EditableText::setAlignment(TextAlignment alignment) {
 }
 
 void EditableText::setWrapWidth(double width) {
-    if (wrap_ == LineWrap::Wrap && document_->textWidth() != width) {
-        document_->setTextWidth(std::max(1.0, width));
+    // No room (a view not yet given a frame): one line per paragraph rather
+    // than a line per character.
+    const double textWidth = std::isfinite(width) && width >= 1 ? width : -1;
+    if (wrap_ == LineWrap::Wrap && document_->textWidth() != textWidth) {
+        document_->setTextWidth(textWidth);
     }
 }
 

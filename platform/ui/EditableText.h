@@ -57,8 +57,10 @@ public:
     void setFont(const Font& font);
     TextAlignment alignment() const { return alignment_; }
     void setAlignment(TextAlignment alignment);
-    // The width that lines wrap at (ignored on a single line).
+    // The width that lines wrap at (ignored on a single line); below one
+    // point, paragraphs do not wrap.
     void setWrapWidth(double width);
+    double wrapWidth() const { return document_->textWidth(); }
 
     Size size() const;
     // A thin bar at the position, as tall as its line.

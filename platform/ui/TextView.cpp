@@ -20,8 +20,7 @@ TextView::TextView(const Rect& frame) : View(frame) {
     setBackgroundColor(Color::white());
     setClipsToBounds(true);
     setMultipleTouchEnabled(false);
-    text_.setWrapWidth(
-        std::max(1.0, frame.size.width - kTextContainerInset.left - kTextContainerInset.right));
+    text_.setWrapWidth(frame.size.width - kTextContainerInset.left - kTextContainerInset.right);
     updateContentSize();
 }
 
@@ -191,9 +190,9 @@ void TextView::layoutSubviews() {
 
 Size TextView::sizeThatFits(Size size) const {
     const double width = size.width > 0 ? size.width : bounds().size.width;
-    const double wrap = std::max(1.0, width - kTextContainerInset.left - kTextContainerInset.right);
+    const double wrap = width - kTextContainerInset.left - kTextContainerInset.right;
     double height = 0;
-    if (std::abs(wrap - text_.size().width) < 0.5 || text_.length() == 0) {
+    if (std::abs(text_.wrapWidth() - (wrap >= 1 ? wrap : -1)) < 0.5 || text_.length() == 0) {
         height = text_.size().height;
     } else {
         // Another width: a scratch layout of the same text and font.

@@ -194,6 +194,16 @@ TEST_F(TextViewFixture, CaretRectAndContentSizeFollowTheLines) {
     EXPECT_GT(view->sizeThatFits({100, 0}).height, view->sizeThatFits({400, 0}).height);
 }
 
+TEST_F(TextViewFixture, AViewWithNoSizeLaysOutAParagraphPerLine) {
+    auto empty = View::create<TextView>();
+    empty->setFont(Font("Helvetica", 20));
+    empty->setText(std::string(5000, 'x') + "\n" + std::string(5000, 'y'));
+    // Two lines, not one per character.
+    EXPECT_NEAR(empty->contentSize().height, 2 * Font("Helvetica", 20).lineHeight() + 16, 2);
+    EXPECT_NEAR(empty->sizeThatFits({0, 0}).height, empty->contentSize().height, 1);
+    EXPECT_EQ(window->hitTest({0, 0}, nullptr), window);
+}
+
 TEST_F(TextViewFixture, AlignmentPlacesTheCaretOfAShortLine) {
     view->setText("abc");
     const double left = view->caretRectForPosition(0).minX();
