@@ -218,7 +218,8 @@ TEST_F(KeyboardFixture, KeysTypeIntoTheFirstResponderByTouch) {
     EXPECT_EQ(names().back(), Keyboard::kDidHideNotification);
 }
 
-TEST_F(KeyboardFixture, TouchesOnTheRisingKeyboardDoNotReachTheViewsBehindIt) {
+TEST_F(KeyboardFixture, TheKeyboardTakesTouchesOverTheViewsBehindIt) {
+    window->addSubview(View::create(Rect(0, 600, 768, 424)));
     textView->becomeFirstResponder();
     env.advance(0.3);
     EXPECT_EQ(window->hitTest({10, 1000}, nullptr), keys());

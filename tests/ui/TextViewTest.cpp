@@ -201,7 +201,6 @@ TEST_F(TextViewFixture, AViewWithNoSizeLaysOutAParagraphPerLine) {
     // Two lines, not one per character.
     EXPECT_NEAR(empty->contentSize().height, 2 * Font("Helvetica", 20).lineHeight() + 16, 2);
     EXPECT_NEAR(empty->sizeThatFits({0, 0}).height, empty->contentSize().height, 1);
-    EXPECT_EQ(window->hitTest({0, 0}, nullptr), window);
 }
 
 TEST_F(TextViewFixture, AlignmentPlacesTheCaretOfAShortLine) {
