@@ -1,0 +1,35 @@
+#pragma once
+// The interface images of the bundle: every picture the screens load by
+// name, listed in InterfaceImageTable.cpp with its size in points, what it
+// shows and the screen that uses it. Each is written as "name.png" at 1x and
+// "name@2x.png" at twice the pixels.
+
+#include <QImage>
+#include <QPainter>
+#include <QSizeF>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace scribora::generator {
+
+struct InterfaceImage {
+    std::string_view name; // the 1x file name
+    int width;             // points
+    int height;
+    std::string_view shows;
+    std::string_view screen;
+    // Draws in points on a painter already scaled and antialiased; the
+    // image starts transparent.
+    void (*draw)(QPainter& painter, QSizeF size);
+};
+
+class InterfaceImages {
+public:
+    static std::span<const InterfaceImage> all();
+    static QImage render(const InterfaceImage& image, double scale);
+    // "name.png" -> "name@2x.png".
+    static std::string retinaName(std::string_view name);
+};
+
+} // namespace scribora::generator
