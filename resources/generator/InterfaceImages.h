@@ -13,6 +13,16 @@
 
 namespace scribora::generator {
 
+// The cap insets, in points, of an image that screens stretch: the part
+// between the caps is plain along the stretch so it stretches cleanly. Caps of
+// 0 on both sides of a direction scale the whole image that way.
+struct Caps {
+    int top = 0;
+    int left = 0;
+    int bottom = 0;
+    int right = 0;
+};
+
 struct InterfaceImage {
     std::string_view name; // the 1x file name
     int width;             // points
@@ -22,6 +32,7 @@ struct InterfaceImage {
     // Draws in points on a painter already scaled and antialiased; the
     // image starts transparent.
     void (*draw)(QPainter& painter, QSizeF size);
+    Caps caps{};
 };
 
 class InterfaceImages {
