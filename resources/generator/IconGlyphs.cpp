@@ -3,6 +3,7 @@
 #include "resources/generator/ArtKit.h"
 
 #include <QTransform>
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -247,6 +248,160 @@ QPainterPath printer(const QRectF& box) {
     QPainterPath cutOut = rect(8.2, 16.5, 7.6, 1, 0.5);
     cutOut.addPath(rect(8.2, 18.5, 5.5, 1, 0.5));
     return fit(sheetIn.united(body.subtracted(slot)).united(sheetOut.subtracted(cutOut.simplified())), box);
+}
+
+namespace {
+
+// A shape designed pointing down the y axis from (12, 2), turned to lie
+// along the rising diagonal with its tip at the lower left.
+QPainterPath diagonal(const QPainterPath& upright) {
+    QTransform t;
+    t.translate(12, 12);
+    t.rotate(45);
+    t.translate(-12, -12);
+    return t.map(upright);
+}
+
+} // namespace
+
+QPainterPath pen(const QRectF& box) {
+    QPainterPath barrel = rect(9.2, -1, 5.6, 13, 1.2);
+    QPainterPath section;
+    section.moveTo(9.2, 13);
+    section.lineTo(14.8, 13);
+    section.lineTo(13.6, 17);
+    section.lineTo(10.4, 17);
+    section.closeSubpath();
+    QPainterPath nib;
+    nib.moveTo(10.4, 17.8);
+    nib.lineTo(13.6, 17.8);
+    nib.lineTo(12, 23.5);
+    nib.closeSubpath();
+    QPainterPath slit = rect(11.7, 19.5, 0.6, 3);
+    QPainterPath shape = barrel.united(section).united(nib.subtracted(slit));
+    return fit(diagonal(shape).translated(0.5, -0.5), box);
+}
+
+QPainterPath marker(const QRectF& box) {
+    QPainterPath body = rect(8, -1, 8, 15, 1.6);
+    QPainterPath collar;
+    collar.moveTo(8, 14.8);
+    collar.lineTo(16, 14.8);
+    collar.lineTo(14.5, 18);
+    collar.lineTo(9.5, 18);
+    collar.closeSubpath();
+    QPainterPath tip;
+    tip.moveTo(10, 18.8);
+    tip.lineTo(14, 18.8);
+    tip.lineTo(14, 21);
+    tip.lineTo(10, 23.8);
+    tip.closeSubpath();
+    QPainterPath band = rect(8, 5, 8, 1.2);
+    return fit(diagonal(body.subtracted(band).united(collar).united(tip)).translated(0.5, -0.5), box);
+}
+
+QPainterPath eraser(const QRectF& box) {
+    QPainterPath block = rect(7, 1.5, 10, 21, 2);
+    QPainterPath sleeveEdge = rect(6, 12.3, 12, 1.3);
+    return fit(diagonal(block.subtracted(sleeveEdge)), box);
+}
+
+QPainterPath letterT(const QRectF& box) {
+    QPainterPath t;
+    t.moveTo(4.5, 4);
+    t.lineTo(19.5, 4);
+    t.lineTo(19.5, 8.2);
+    t.lineTo(18, 8.2);
+    t.quadTo(17.6, 6.4, 15.5, 6.4);
+    t.lineTo(13.5, 6.4);
+    t.lineTo(13.5, 18.5);
+    t.quadTo(13.5, 19.6, 15.5, 19.8);
+    t.lineTo(15.5, 21);
+    t.lineTo(8.5, 21);
+    t.lineTo(8.5, 19.8);
+    t.quadTo(10.5, 19.6, 10.5, 18.5);
+    t.lineTo(10.5, 6.4);
+    t.lineTo(8.5, 6.4);
+    t.quadTo(6.4, 6.4, 6, 8.2);
+    t.lineTo(4.5, 8.2);
+    t.closeSubpath();
+    return fit(t, box);
+}
+
+QPainterPath selection(const QRectF& box) {
+    QPainterPath dashes;
+    const QRectF r(3.5, 3.5, 14, 14);
+    const double dash = 2.6, gap = 1.6;
+    for (double x = r.left(); x < r.right(); x += dash + gap) {
+        double end = std::min(x + dash, r.right());
+        dashes.addPath(line({x, r.top()}, {end, r.top()}));
+        dashes.addPath(line({x, r.bottom()}, {end, r.bottom()}));
+    }
+    for (double y = r.top() + dash + gap; y < r.bottom() - gap; y += dash + gap) {
+        double end = std::min(y + dash, r.bottom());
+        dashes.addPath(line({r.left(), y}, {r.left(), end}));
+        dashes.addPath(line({r.right(), y}, {r.right(), end}));
+    }
+    QPainterPath handle = rect(15.5, 15.5, 6, 6, 1.2);
+    return fit(art::outlined(dashes, 1.6, Qt::FlatCap).united(handle), box);
+}
+
+QPainterPath turnArrow(const QRectF& box, bool redo) {
+    QPainterPath curve;
+    curve.moveTo(8, 9);
+    curve.lineTo(14, 9);
+    curve.cubicTo(18.5, 9, 20.5, 12, 20.5, 14.5);
+    curve.cubicTo(20.5, 17, 18.5, 20, 14, 20);
+    curve.lineTo(10, 20);
+    QPainterPath head;
+    head.moveTo(2.5, 9);
+    head.lineTo(9.5, 3.5);
+    head.lineTo(9.5, 14.5);
+    head.closeSubpath();
+    QPainterPath arrow = art::outlined(curve, 3, Qt::FlatCap).united(head);
+    if (redo) {
+        QTransform mirror(-1, 0, 0, 1, 24, 0);
+        arrow = mirror.map(arrow);
+    }
+    return fit(arrow, box);
+}
+
+QPainterPath share(const QRectF& box) {
+    QPainterPath tray;
+    tray.moveTo(8, 10);
+    tray.lineTo(4.5, 10);
+    tray.lineTo(4.5, 21);
+    tray.lineTo(19.5, 21);
+    tray.lineTo(19.5, 10);
+    tray.lineTo(16, 10);
+    QPainterPath shaft = line({12, 15}, {12, 5});
+    QPainterPath head;
+    head.moveTo(12, 1.5);
+    head.lineTo(17, 7);
+    head.lineTo(7, 7);
+    head.closeSubpath();
+    return fit(
+        art::outlined(tray, 2, Qt::FlatCap).united(art::outlined(shaft, 2.4, Qt::FlatCap)).united(head), box);
+}
+
+QPainterPath house(const QRectF& box) {
+    QPainterPath roof;
+    roof.moveTo(12, 2.5);
+    roof.lineTo(22.5, 12);
+    roof.lineTo(20, 12);
+    roof.lineTo(12, 5.3);
+    roof.lineTo(4, 12);
+    roof.lineTo(1.5, 12);
+    roof.closeSubpath();
+    QPainterPath walls;
+    walls.moveTo(5.5, 11.5);
+    walls.lineTo(12, 6.2);
+    walls.lineTo(18.5, 11.5);
+    walls.lineTo(18.5, 21);
+    walls.lineTo(5.5, 21);
+    walls.closeSubpath();
+    QPainterPath door = rect(10, 14, 4, 7, 0.8);
+    return fit(roof.united(walls.subtracted(door)), box);
 }
 
 QPainterPath digitOne(const QRectF& box) {

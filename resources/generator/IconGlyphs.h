@@ -30,6 +30,18 @@ QPainterPath folder(const QRectF& box);
 QPainterPath openBox(const QRectF& box);
 QPainterPath notePage(const QRectF& box);
 QPainterPath printer(const QRectF& box);
+// The drawing tools, lying along the rising diagonal, tip at the lower left.
+QPainterPath pen(const QRectF& box);
+QPainterPath marker(const QRectF& box);
+QPainterPath eraser(const QRectF& box);
+QPainterPath letterT(const QRectF& box);
+// A dashed selection rectangle with a corner handle.
+QPainterPath selection(const QRectF& box);
+// A curved arrow turning back to the left (undo), or mirrored (redo).
+QPainterPath turnArrow(const QRectF& box, bool redo);
+// A tray with an arrow leaving it upward.
+QPainterPath share(const QRectF& box);
+QPainterPath house(const QRectF& box);
 // The digit one, as a badge shows it.
 QPainterPath digitOne(const QRectF& box);
 

@@ -3,11 +3,13 @@
 // Images named "..._over" are the normal state of the library's edit
 // buttons and the held state of the others, as their screens use them.
 #include "resources/generator/ButtonArt.h"
+#include "resources/generator/ControlArt.h"
 #include "resources/generator/EditorArt.h"
 #include "resources/generator/IconGlyphs.h"
 #include "resources/generator/InterfaceImages.h"
 #include "resources/generator/LibraryArt.h"
 #include "resources/generator/PanelArt.h"
+#include "resources/generator/ToolbarArt.h"
 
 namespace scribora::generator {
 
@@ -320,6 +322,88 @@ const InterfaceImage table[] = {
      [](QPainter& p, QSizeF s) { panels::destinationIcon(p, s, panels::Destination::NoteService); }},
     {"printer.png", 32, 32, "icon tile: printer", "sharing panel Print row",
      [](QPainter& p, QSizeF s) { panels::destinationIcon(p, s, panels::Destination::Printer); }},
+    // Pictures of our own for controls whose look the screens make
+    // themselves (the names are ours).
+    {"home_btn.png", 44, 44, "home glyph", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::house(QRectF(0, 0, 24, 24)), toolbar::IconState::Normal); }},
+    {"home_btn_over.png", 44, 44, "home glyph, held", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::house(QRectF(0, 0, 24, 24)), toolbar::IconState::Held); }},
+    {"share_btn.png", 44, 44, "share glyph", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::share(QRectF(0, 0, 24, 24)), toolbar::IconState::Normal); }},
+    {"share_btn_over.png", 44, 44, "share glyph, held", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::share(QRectF(0, 0, 24, 24)), toolbar::IconState::Held); }},
+    {"undo_btn.png", 44, 44, "undo arrow", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::turnArrow(QRectF(0, 0, 24, 24), false), toolbar::IconState::Normal); }},
+    {"undo_btn_over.png", 44, 44, "undo arrow, held", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::turnArrow(QRectF(0, 0, 24, 24), false), toolbar::IconState::Held); }},
+    {"undo_btn_disabled.png", 44, 44, "undo arrow, faded", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::turnArrow(QRectF(0, 0, 24, 24), false), toolbar::IconState::Disabled); }},
+    {"redo_btn.png", 44, 44, "redo arrow", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::turnArrow(QRectF(0, 0, 24, 24), true), toolbar::IconState::Normal); }},
+    {"redo_btn_over.png", 44, 44, "redo arrow, held", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::turnArrow(QRectF(0, 0, 24, 24), true), toolbar::IconState::Held); }},
+    {"redo_btn_disabled.png", 44, 44, "redo arrow, faded", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::turnArrow(QRectF(0, 0, 24, 24), true), toolbar::IconState::Disabled); }},
+    {"tool_pen.png", 44, 44, "pen tool glyph", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::pen(QRectF(0, 0, 24, 24)), toolbar::IconState::Normal); }},
+    {"tool_pen_selected.png", 44, 44, "pen tool glyph, chosen (gold in a well)", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::pen(QRectF(0, 0, 24, 24)), toolbar::IconState::Selected); }},
+    {"tool_marker.png", 44, 44, "marker tool glyph", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::marker(QRectF(0, 0, 24, 24)), toolbar::IconState::Normal); }},
+    {"tool_marker_selected.png", 44, 44, "marker tool glyph, chosen (gold in a well)", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::marker(QRectF(0, 0, 24, 24)), toolbar::IconState::Selected); }},
+    {"tool_eraser.png", 44, 44, "eraser tool glyph", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::eraser(QRectF(0, 0, 24, 24)), toolbar::IconState::Normal); }},
+    {"tool_eraser_selected.png", 44, 44, "eraser tool glyph, chosen (gold in a well)", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::eraser(QRectF(0, 0, 24, 24)), toolbar::IconState::Selected); }},
+    {"tool_text.png", 44, 44, "text tool glyph", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::letterT(QRectF(0, 0, 24, 24)), toolbar::IconState::Normal); }},
+    {"tool_text_selected.png", 44, 44, "text tool glyph, chosen (gold in a well)", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::letterT(QRectF(0, 0, 24, 24)), toolbar::IconState::Selected); }},
+    {"tool_image.png", 44, 44, "image tool glyph", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::picture(QRectF(0, 0, 24, 24)), toolbar::IconState::Normal); }},
+    {"tool_image_selected.png", 44, 44, "image tool glyph, chosen (gold in a well)", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::picture(QRectF(0, 0, 24, 24)), toolbar::IconState::Selected); }},
+    {"tool_select.png", 44, 44, "select tool glyph", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::selection(QRectF(0, 0, 24, 24)), toolbar::IconState::Normal); }},
+    {"tool_select_selected.png", 44, 44, "select tool glyph, chosen (gold in a well)", "editor bar (our look for its buttons)",
+     [](QPainter& p, QSizeF s) { toolbar::barIcon(p, s, glyph::selection(QRectF(0, 0, 24, 24)), toolbar::IconState::Selected); }},
+    {"add_btn.png", 44, 30, "walnut button with a plus: new notebook", "library bar and search bar (our look)",
+     [](QPainter& p, QSizeF s) { toolbar::addButton(p, s, false); }},
+    {"add_btn_over.png", 44, 30, "new-notebook button, held", "library bar and search bar (our look)",
+     [](QPainter& p, QSizeF s) { toolbar::addButton(p, s, true); }},
+    {"search_field_bg.png", 48, 29, "white rounded field, magnifier in the left cap", "library bar and search bar (our look)",
+     [](QPainter& p, QSizeF s) { toolbar::searchField(p, s); }, {0, 30, 0, 16}},
+    {"sort_left_btn.png", 13, 30, "left half of the sort choice", "library bar and search bar (our look)",
+     [](QPainter& p, QSizeF s) { toolbar::sortSegment(p, s, true, false); }, {0, 6, 0, 6}},
+    {"sort_left_btn_selected.png", 13, 30, "left half of the sort choice, chosen", "library bar and search bar (our look)",
+     [](QPainter& p, QSizeF s) { toolbar::sortSegment(p, s, true, true); }, {0, 6, 0, 6}},
+    {"sort_right_btn.png", 13, 30, "right half of the sort choice", "library bar and search bar (our look)",
+     [](QPainter& p, QSizeF s) { toolbar::sortSegment(p, s, false, false); }, {0, 6, 0, 6}},
+    {"sort_right_btn_selected.png", 13, 30, "right half of the sort choice, chosen", "library bar and search bar (our look)",
+     [](QPainter& p, QSizeF s) { toolbar::sortSegment(p, s, false, true); }, {0, 6, 0, 6}},
+    {"drop_panel_bg.png", 40, 48, "dark panel hanging from the bar", "brush and eraser panels (our look)",
+     [](QPainter& p, QSizeF s) { controls::dropPanel(p, s); }, {12, 14, 16, 14}},
+    {"size_knob.png", 30, 30, "cream slider knob", "brush and eraser panels (our look)",
+     [](QPainter& p, QSizeF s) { controls::sliderKnob(p, s); }},
+    {"size_mark.png", 14, 14, "recessed size mark", "brush and eraser panels (our look)",
+     [](QPainter& p, QSizeF s) { controls::sliderMark(p, s); }},
+    {"panel_separator.png", 2, 60, "vertical groove", "brush and eraser panels (our look)",
+     [](QPainter& p, QSizeF s) { controls::separator(p, s); }, {1, 0, 1, 0}},
+    {"keypad_key.png", 17, 50, "cream key", "passcode panel (our look)",
+     [](QPainter& p, QSizeF s) { controls::keypadKey(p, s, false); }, {0, 8, 0, 8}},
+    {"keypad_key_over.png", 17, 50, "cream key, held", "passcode panel (our look)",
+     [](QPainter& p, QSizeF s) { controls::keypadKey(p, s, true); }, {0, 8, 0, 8}},
+    {"passcode_box.png", 44, 44, "recessed place of a digit", "passcode panel (our look)",
+     [](QPainter& p, QSizeF s) { controls::digitPlace(p, s); }},
+    {"passcode_fail_bg.png", 25, 26, "red band behind the failure notice", "passcode panel (our look)",
+     [](QPainter& p, QSizeF s) { controls::failureBand(p, s); }, {0, 12, 0, 12}},
+    {"modal_panel_bg.png", 64, 96, "dark panel with header, caps 56 / 24 / 24 / 24", "notebook and passcode panels (our look)",
+     [](QPainter& p, QSizeF s) { panels::modalBackground(p, s); }, {56, 24, 24, 24}},
+    {"check_mark.png", 16, 14, "slate check mark", "lists: font picker, settings, sharing (our look)",
+     [](QPainter& p, QSizeF s) { controls::checkMark(p, s); }},
+    {"disclosure.png", 9, 13, "grey chevron", "lists: sharing Print row (our look)",
+     [](QPainter& p, QSizeF s) { controls::disclosure(p, s); }},
 };
 
 } // namespace

@@ -19,9 +19,10 @@ const QColor headerTop(122, 86, 58), headerBottomTone(82, 56, 36), body(58, 40, 
 
 } // namespace
 
-void popoverBackground(QPainter& p, QSizeF size) {
-    QRectF panel(sideMargin, topMargin, size.width() - 2 * sideMargin,
-                 size.height() - topMargin - bottomMargin);
+namespace {
+
+void panelBackground(QPainter& p, QSizeF size, double side, double top, double bottom) {
+    QRectF panel(side, top, size.width() - 2 * side, size.height() - top - bottom);
     QPainterPath shape = art::roundedRect(panel, 10);
     art::softShadow(p, shape, QPointF(0, 2), 4.5, 110);
     p.fillPath(shape, body);
@@ -37,6 +38,16 @@ void popoverBackground(QPainter& p, QSizeF size) {
     QPainterPathStroker stroker;
     stroker.setWidth(2);
     p.fillPath(stroker.createStroke(shape).intersected(shape), edge);
+}
+
+} // namespace
+
+void popoverBackground(QPainter& p, QSizeF size) {
+    panelBackground(p, size, sideMargin, topMargin, bottomMargin);
+}
+
+void modalBackground(QPainter& p, QSizeF size) {
+    panelBackground(p, size, 8, 6, 10);
 }
 
 void popoverArrow(QPainter& p, QSizeF size, bool down) {

@@ -12,6 +12,8 @@ namespace scribora::generator::panels {
 // A dark panel with a header band, stretchable with caps of 56 (top), 60
 // (sides) and 44 (bottom); its transparent margins leave room for the arrow.
 void popoverBackground(QPainter& p, QSizeF size);
+// The same panel without room for arrows, for the modal panels.
+void modalBackground(QPainter& p, QSizeF size);
 // The arrow joining the popover to its anchor, pointing up or down.
 void popoverArrow(QPainter& p, QSizeF size, bool down);
 void passcodeDot(QPainter& p, QSizeF size);
