@@ -113,10 +113,13 @@ int main(int argc, char** argv) {
     ok &= out.writeIfChanged("InAppsList.plist", PackBuilder::catalogue());
     double packed = elapsed();
     ok &= writeArtwork(out);
+    double splash = elapsed();
     ok &= writeInterfaceImages(out);
+    double interface = elapsed() - splash;
     if (!preview.empty())
         ok &= writePreview(preview, rendered);
-    std::printf("generator: %d files written, %d unchanged; papers %.1f s, packs %.1f s, total %.1f s\n",
-                out.writtenCount(), out.unchangedCount(), drawn, packed - drawn, elapsed());
+    std::printf("generator: %d files written, %d unchanged; papers %.1f s, packs %.1f s, interface %.2f s, "
+                "total %.1f s\n",
+                out.writtenCount(), out.unchangedCount(), drawn, packed - drawn, interface, elapsed());
     return ok ? 0 : 1;
 }
