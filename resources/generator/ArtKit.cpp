@@ -129,4 +129,33 @@ void disc(QPainter& p, QPointF centre, double radius, const Look& look, const QC
     fillLook(p, inner, look);
 }
 
+void roundGlyphButton(QPainter& p, QSizeF size, const Look& look, const QPainterPath& glyph24,
+                      double glyphScale) {
+    QPointF c(size.width() / 2, size.height() / 2 - 0.5);
+    double r = size.width() / 2 - 2.5;
+    disc(p, c, r, look, QColor(255, 250, 242), r * 0.14);
+    double g = r * glyphScale;
+    QTransform t;
+    t.translate(c.x() - g / 2, c.y() - g / 2);
+    t.scale(g / 24, g / 24);
+    embossedGlyph(p, t.map(glyph24), Qt::white);
+}
+
+void recessedField(QPainter& p, const QPainterPath& shape, const QColor& fill) {
+    QRectF r = shape.boundingRect();
+    p.fillPath(shape.translated(0, 1), QColor(255, 236, 214, 60));
+    p.fillPath(shape, fill);
+    p.save();
+    p.setClipPath(shape);
+    QLinearGradient inner(0, r.top(), 0, r.top() + 5);
+    inner.setColorAt(0, QColor(60, 40, 24, 100));
+    inner.setColorAt(1, QColor(60, 40, 24, 0));
+    p.fillRect(QRectF(r.left(), r.top(), r.width(), 5), inner);
+    p.restore();
+    p.setPen(QPen(QColor(60, 38, 22, 200), 1));
+    p.setBrush(Qt::NoBrush);
+    p.drawPath(shape);
+    p.setPen(Qt::NoPen);
+}
+
 } // namespace scribora::generator::art

@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPainterPath>
 #include <QRectF>
+#include <QSizeF>
 
 namespace scribora::generator::art {
 
@@ -63,5 +64,13 @@ void embossedGlyph(QPainter& p, const QPainterPath& glyph, const QColor& color, 
 QPainterPath outlined(const QPainterPath& strokes, double width, Qt::PenCapStyle cap = Qt::RoundCap);
 // A round button: shadow, filled disc in the look and a ring of `ring` points.
 void disc(QPainter& p, QPointF centre, double radius, const Look& look, const QColor& ring, double ringWidth);
+
+// A round button filling `size`: a disc in the look with a white ring and a
+// white glyph (in the 24-point grid of IconGlyphs) at `glyphScale` of its radius.
+void roundGlyphButton(QPainter& p, QSizeF size, const Look& look, const QPainterPath& glyph24,
+                      double glyphScale);
+// A sunken field of `shape`: a light line under it, an inner shadow at its top
+// and a dark outline.
+void recessedField(QPainter& p, const QPainterPath& shape, const QColor& fill);
 
 } // namespace scribora::generator::art

@@ -69,19 +69,7 @@ void keypadKey(QPainter& p, QSizeF size, bool held) {
 
 void digitPlace(QPainter& p, QSizeF size) {
     QRectF r(1, 1, size.width() - 2, size.height() - 2.5);
-    QPainterPath shape = art::roundedRect(r, 6);
-    p.fillPath(shape.translated(0, 1), QColor(255, 236, 214, 70));
-    p.fillPath(shape, QColor(246, 240, 228));
-    p.save();
-    p.setClipPath(shape);
-    QLinearGradient inner(0, r.top(), 0, r.top() + 6);
-    inner.setColorAt(0, QColor(60, 40, 24, 110));
-    inner.setColorAt(1, QColor(60, 40, 24, 0));
-    p.fillRect(QRectF(r.left(), r.top(), r.width(), 6), inner);
-    p.restore();
-    p.setPen(QPen(QColor(60, 38, 22, 200), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
+    art::recessedField(p, art::roundedRect(r, 6), QColor(246, 240, 228));
 }
 
 void failureBand(QPainter& p, QSizeF size) {

@@ -103,11 +103,7 @@ void sideScroller(QPainter& p, QSizeF size) {
 }
 
 void resizeHandle(QPainter& p, QSizeF size) {
-    QPointF c(size.width() / 2, size.height() / 2 - 0.5);
-    double r = size.width() / 2 - 2.5;
-    art::disc(p, c, r, art::looks::slate(), QColor(255, 250, 242), r * 0.14);
-    double g = r * 1.35;
-    art::embossedGlyph(p, glyph::diagonalArrows(QRectF(c.x() - g / 2, c.y() - g / 2, g, g)), Qt::white);
+    art::roundGlyphButton(p, size, art::looks::slate(), glyph::diagonalArrows(QRectF(0, 0, 24, 24)), 1.35);
 }
 
 void penSwatch(QPainter& p, QSizeF size, QColor ink) {

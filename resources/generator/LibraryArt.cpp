@@ -83,11 +83,7 @@ void editButton(QPainter& p, QSizeF size, EditGlyph kind, bool pressed) {
 }
 
 void deleteButton(QPainter& p, QSizeF size) {
-    QPointF c(size.width() / 2, size.height() / 2 - 0.5);
-    double r = size.width() / 2 - 2.5;
-    art::disc(p, c, r, art::looks::brick(), QColor(255, 250, 242), r * 0.14);
-    double g = r * 1.25;
-    art::embossedGlyph(p, glyph::cross(QRectF(c.x() - g / 2, c.y() - g / 2, g, g), 3.6), Qt::white);
+    art::roundGlyphButton(p, size, art::looks::brick(), glyph::cross(QRectF(0, 0, 24, 24), 3.6), 1.25);
 }
 
 void dragMark(QPainter& p, QSizeF size) {

@@ -133,11 +133,7 @@ void bannerFrame(QPainter& p, QSizeF size) {
 }
 
 void closeButton(QPainter& p, QSizeF size) {
-    QPointF c(size.width() / 2, size.height() / 2 - 0.5);
-    double r = size.width() / 2 - 2.5;
-    art::disc(p, c, r, art::looks::charcoal(), QColor(255, 250, 242), r * 0.13);
-    double g = r * 1.25;
-    art::embossedGlyph(p, glyph::cross(QRectF(c.x() - g / 2, c.y() - g / 2, g, g), 3.4), Qt::white);
+    art::roundGlyphButton(p, size, art::looks::charcoal(), glyph::cross(QRectF(0, 0, 24, 24), 3.4), 1.25);
 }
 
 void newsBadge(QPainter& p, QSizeF size) {

@@ -42,22 +42,9 @@ void addButton(QPainter& p, QSizeF size, bool held) {
 
 void searchField(QPainter& p, QSizeF size) {
     QRectF r(0.5, 0.5, size.width() - 1, size.height() - 2);
-    double radius = r.height() / 2;
     QPainterPath shape;
-    shape.addRoundedRect(r, radius, radius);
-    p.fillPath(shape.translated(0, 1), QColor(255, 236, 214, 60));
-    p.fillPath(shape, QColor(252, 250, 245));
-    // A soft inner shadow along the top edge.
-    p.save();
-    p.setClipPath(shape);
-    QLinearGradient inner(0, r.top(), 0, r.top() + 5);
-    inner.setColorAt(0, QColor(60, 40, 24, 90));
-    inner.setColorAt(1, QColor(60, 40, 24, 0));
-    p.fillRect(QRectF(0, r.top(), size.width(), 5), inner);
-    p.restore();
-    p.setPen(QPen(QColor(60, 38, 22, 200), 1));
-    p.setBrush(Qt::NoBrush);
-    p.drawPath(shape);
+    shape.addRoundedRect(r, r.height() / 2, r.height() / 2);
+    art::recessedField(p, shape, QColor(252, 250, 245));
     double g = 16;
     QPainterPath lens = glyph::magnifier(QRectF(10, (r.height() - g) / 2 + r.top(), g, g));
     p.fillPath(lens, QColor(128, 112, 96));

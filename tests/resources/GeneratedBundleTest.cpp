@@ -339,20 +339,18 @@ double retinaMismatch(const QImage& image, const QImage& retina) {
     return sum / (4.0 * image.width() * image.height());
 }
 
-// The columns from x0 to x1 (excluded) are copies of one another.
-bool columnsAlike(const QImage& image, int x0, int x1) {
-    for (int x = x0 + 1; x < x1; ++x)
-        for (int y = 0; y < image.height(); ++y)
-            if (image.pixel(x, y) != image.pixel(x0, y))
+// The columns (Qt::Vertical: the rows) from `from` to `to` (excluded) are
+// copies of one another.
+bool linesAlike(const QImage& image, int from, int to, Qt::Orientation lines) {
+    bool columns = lines == Qt::Horizontal;
+    int length = columns ? image.height() : image.width();
+    for (int i = from + 1; i < to; ++i)
+        for (int k = 0; k < length; ++k) {
+            QRgb here = columns ? image.pixel(i, k) : image.pixel(k, i);
+            QRgb first = columns ? image.pixel(from, k) : image.pixel(k, from);
+            if (here != first)
                 return false;
-    return true;
-}
-
-bool rowsAlike(const QImage& image, int y0, int y1) {
-    for (int y = y0 + 1; y < y1; ++y)
-        for (int x = 0; x < image.width(); ++x)
-            if (image.pixel(x, y) != image.pixel(x, y0))
-                return false;
+        }
     return true;
 }
 
@@ -397,11 +395,13 @@ TEST(GeneratedBundleTest, StretchableImagesArePlainBetweenTheirCaps) {
             ASSERT_FALSE(image.isNull());
             if (caps.left + caps.right > 0) {
                 ASSERT_LT((caps.left + caps.right) * scale, image.width());
-                EXPECT_TRUE(columnsAlike(image, caps.left * scale, image.width() - caps.right * scale));
+                EXPECT_TRUE(
+                    linesAlike(image, caps.left * scale, image.width() - caps.right * scale, Qt::Horizontal));
             }
             if (caps.top + caps.bottom > 0) {
                 ASSERT_LT((caps.top + caps.bottom) * scale, image.height());
-                EXPECT_TRUE(rowsAlike(image, caps.top * scale, image.height() - caps.bottom * scale));
+                EXPECT_TRUE(
+                    linesAlike(image, caps.top * scale, image.height() - caps.bottom * scale, Qt::Vertical));
             }
         }
     }
