@@ -266,6 +266,10 @@ TEST_F(OverlaysFixture, AlertReportsTheTappedButtonAndShowsOneAtATime) {
     EXPECT_FALSE(second->isVisible());
     first->dismissWithClickedButtonIndex(0, false);
     EXPECT_EQ(AlertView::visibleAlert(), second);
+    window->setInterfaceOrientation(InterfaceOrientation::LandscapeLeft);
+    Rect turned = second->convertRectToView(second->bounds(), nullptr);
+    EXPECT_NEAR(turned.midX(), 512, 1) << "still in the middle after a turn";
+    EXPECT_NEAR(turned.midY(), 384, 1);
     second->dismissWithClickedButtonIndex(0, false);
     EXPECT_EQ(AlertView::visibleAlert(), nullptr);
     EXPECT_EQ(topLevelViews(), 1u);
