@@ -2,6 +2,7 @@
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextDrawing.h"
+#include "platform/ui/CalloutShape.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 
@@ -21,6 +22,10 @@ const Font& itemFont() {
 }
 
 constexpr double kRadius = 8;
+
+CalloutShape shape() {
+    return {kRadius, MenuController::kArrowHeight, MenuController::kArrowBase};
+}
 
 } // namespace
 
@@ -97,20 +102,7 @@ public:
 
     void drawRect(GraphicsContext& context, const Rect&) override {
         const Rect bar = barRect();
-        const double a = MenuController::kArrowHeight, half = MenuController::kArrowBase / 2;
-        QPainterPath path;
-        path.addRoundedRect(QRectF(bar.minX(), bar.minY(), bar.width(), bar.height()), kRadius, kRadius);
-        QPolygonF arrow;
-        if (down_) {
-            arrow << QPointF(offset_ - half, bar.maxY() - 1) << QPointF(offset_, bar.maxY() + a)
-                  << QPointF(offset_ + half, bar.maxY() - 1);
-        } else {
-            arrow << QPointF(offset_ - half, bar.minY() + 1) << QPointF(offset_, 0)
-                  << QPointF(offset_ + half, bar.minY() + 1);
-        }
-        QPainterPath arrowPath;
-        arrowPath.addPolygon(arrow);
-        path = path.united(arrowPath).simplified();
+        const QPainterPath path = shape().path(bar, down_ ? CalloutSide::Bottom : CalloutSide::Top, offset_);
 
         QPainter& p = context.painter();
         p.save();
@@ -296,8 +288,7 @@ void MenuController::layout() {
     }
     const double x = std::clamp(std::round(rect.midX() - width / 2), area.minX() + kScreenMargin,
                                 std::max(area.minX() + kScreenMargin, area.maxX() - kScreenMargin - width));
-    const double edge = kRadius + kArrowBase / 2;
-    const double offset = width >= 2 * edge ? std::clamp(rect.midX() - x, edge, width - edge) : width / 2;
+    const double offset = shape().clampedTipOffset(rect.midX() - x, width);
     bar_->setFrame(Rect(x, std::round(y), width, height));
     bar.setArrow(arrowDown_, offset);
 }

@@ -1,11 +1,11 @@
 #include "platform/ui/Popover.h"
 
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/ui/CalloutShape.h"
 #include "platform/ui/Window.h"
 
 #include <QLinearGradient>
 #include <QPainter>
-#include <QPainterPath>
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -17,6 +17,23 @@ namespace {
 std::weak_ptr<Popover>& visibleSlot() {
     static std::weak_ptr<Popover> slot;
     return slot;
+}
+
+CalloutShape shape() {
+    return {Popover::kCornerRadius, Popover::kArrowHeight, Popover::kArrowBase};
+}
+
+CalloutSide calloutSide(PopoverArrowDirection d) {
+    switch (d) {
+    case PopoverArrowDirectionDown:
+        return CalloutSide::Bottom;
+    case PopoverArrowDirectionLeft:
+        return CalloutSide::Left;
+    case PopoverArrowDirectionRight:
+        return CalloutSide::Right;
+    default:
+        return CalloutSide::Top;
+    }
 }
 
 bool isVertical(PopoverArrowDirection d) {
@@ -54,35 +71,7 @@ public:
     }
 
     void drawRect(GraphicsContext& context, const Rect&) override {
-        const Rect r = body();
-        const double a = Popover::kArrowHeight, half = Popover::kArrowBase / 2;
-        QPainterPath path;
-        path.addRoundedRect(QRectF(r.minX(), r.minY(), r.width(), r.height()), Popover::kCornerRadius,
-                            Popover::kCornerRadius);
-        QPolygonF arrow;
-        const double o = offset_;
-        switch (arrow_) {
-        case PopoverArrowDirectionUp:
-            arrow << QPointF(o - half, a + 1) << QPointF(o, 0) << QPointF(o + half, a + 1);
-            break;
-        case PopoverArrowDirectionDown:
-            arrow << QPointF(o - half, r.maxY() - 1) << QPointF(o, r.maxY() + a)
-                  << QPointF(o + half, r.maxY() - 1);
-            break;
-        case PopoverArrowDirectionLeft:
-            arrow << QPointF(a + 1, o - half) << QPointF(0, o) << QPointF(a + 1, o + half);
-            break;
-        case PopoverArrowDirectionRight:
-            arrow << QPointF(r.maxX() - 1, o - half) << QPointF(r.maxX() + a, o)
-                  << QPointF(r.maxX() - 1, o + half);
-            break;
-        default:
-            break;
-        }
-        QPainterPath arrowPath;
-        arrowPath.addPolygon(arrow);
-        path = path.united(arrowPath).simplified();
-
+        const QPainterPath path = shape().path(body(), calloutSide(arrow_), offset_);
         QPainter& p = context.painter();
         p.save();
         p.setRenderHint(QPainter::Antialiasing);
@@ -208,8 +197,7 @@ Popover::Placement Popover::place(Size contentSize, const Rect& anchor, const Re
     const double lo = vertical ? screen.minX() : screen.minY();
     const double hi = (vertical ? screen.maxX() : screen.maxY()) - span;
     const double start = std::round(clampTo(tipAcross - span / 2, lo, hi));
-    const double edge = kCornerRadius + kArrowBase / 2;
-    out.arrowOffset = span >= 2 * edge ? clampTo(tipAcross - start, edge, span - edge) : span / 2;
+    out.arrowOffset = shape().clampedTipOffset(tipAcross - start, span);
     const Point tip{std::round(chosen->tip.x), std::round(chosen->tip.y)};
     switch (chosen->direction) {
     case PopoverArrowDirectionUp:
