@@ -221,6 +221,7 @@ void Popover::presentFromRect(const Rect& rect, const std::shared_ptr<View>& vie
     if (!view) {
         return;
     }
+    auto keepAlive = shared_from_this(); // tearing down drops the backdrop's reference
     if (auto former = visiblePopover(); former && former.get() != this) {
         former->dismiss(false);
     }
