@@ -129,7 +129,9 @@ void TableView::reloadData() {
     }
     selected_.reset();
     clearTouchHighlight();
-    geometryValid_ = false;
+    // The counts are asked at once (the content size follows); cells at the
+    // next layout.
+    updateGeometry();
     setNeedsLayout();
 }
 
