@@ -17,28 +17,44 @@ double sane(std::optional<double> value, double fallback) {
 }
 
 // A section title as the kit draws it: a tinted bar with white text in the
-// plain style, dark text with a white shadow over the grouped background.
-std::shared_ptr<View> makeTitleView(const std::string& title, TableViewStyle style, bool header) {
-    auto label = View::create<Label>();
-    label->setText(title);
-    label->setUserInteractionEnabled(false);
-    if (style == TableViewStyle::Plain) {
-        label->setBackgroundColor(Color::fromRGBA(0.55, 0.6, 0.66, 0.92));
-        label->setTextColor(Color::white());
-        label->setFont(Font::boldSystemFont(18));
-        label->setShadowColor(Color::fromWhite(0, 0.45));
-        label->setShadowOffset({0, 1});
-    } else {
-        label->setBackgroundColor(Color::clear());
-        label->setTextColor(Color::fromRGBA(0.3, 0.34, 0.42));
-        label->setFont(header ? Font::boldSystemFont(17) : Font::systemFont(15));
-        label->setTextAlignment(header ? TextAlignment::Left : TextAlignment::Center);
-        label->setNumberOfLines(header ? 1 : 0);
-        label->setShadowColor(Color::white());
-        label->setShadowOffset({0, 1});
+// plain style, dark text with a white shadow over the grouped background;
+// the text lines up with the rows' text.
+class SectionTitleView : public View {
+public:
+    SectionTitleView(const std::string& title, TableViewStyle style, bool header) {
+        setUserInteractionEnabled(false);
+        label_ = View::create<Label>();
+        label_->setText(title);
+        label_->setBackgroundColor(Color::clear());
+        if (style == TableViewStyle::Plain) {
+            setBackgroundColor(Color::fromRGBA(0.55, 0.6, 0.66, 0.92));
+            label_->setTextColor(Color::white());
+            label_->setFont(Font::boldSystemFont(18));
+            label_->setShadowColor(Color::fromWhite(0, 0.45));
+            label_->setShadowOffset({0, 1});
+        } else {
+            label_->setTextColor(Color::fromRGBA(0.3, 0.34, 0.42));
+            label_->setFont(header ? Font::boldSystemFont(17) : Font::systemFont(15));
+            label_->setTextAlignment(header ? TextAlignment::Left : TextAlignment::Center);
+            label_->setNumberOfLines(header ? 1 : 0);
+            label_->setShadowColor(Color::white());
+            label_->setShadowOffset({0, 1});
+        }
     }
-    return label;
-}
+    void setInset(double inset) {
+        inset_ = inset;
+        setNeedsLayout();
+    }
+    void didCreate() override { addSubview(label_); }
+    void layoutSubviews() override {
+        const Rect b = bounds();
+        label_->setFrame(Rect(inset_, 0, std::max(0.0, b.size.width - 2 * inset_), b.size.height));
+    }
+
+private:
+    std::shared_ptr<Label> label_;
+    double inset_ = 10;
+};
 
 } // namespace
 
@@ -439,7 +455,7 @@ std::shared_ptr<View> TableView::makeSupplementaryView(int section, bool header)
         auto title = header ? source->titleForHeaderInSection(*this, section)
                             : source->titleForFooterInSection(*this, section);
         if (title) {
-            view = makeTitleView(*title, style_, header);
+            view = View::create<SectionTitleView>(*title, style_, header);
         }
     }
     if (view) {
@@ -468,7 +484,7 @@ void TableView::layoutSupplementaryViews() {
                 // A plain header stays at the top while its rows pass under it.
                 top = std::max(top, std::min(pinTop, section.rowTops.back() - height));
             }
-            Rect r(0, top, width, height);
+            const Rect r(0, top, width, height);
             auto& cache = header ? headers_ : footers_;
             const bool shown =
                 height > 0 && !visible.isEmpty() && r.maxY() > visible.minY() && r.minY() < visible.maxY();
@@ -482,9 +498,8 @@ void TableView::layoutSupplementaryViews() {
             if (!view) {
                 continue;
             }
-            if (dynamic_cast<Label*>(view.get()) && style_ == TableViewStyle::Grouped) {
-                // Titles line up with the rows' text.
-                r = Rect(rowLeft() + 10, top, std::max(0.0, rowWidth() - 20), height);
+            if (auto* title = dynamic_cast<SectionTitleView*>(view.get())) {
+                title->setInset(rowLeft() + 10);
             }
             view->setFrame(r);
             if (view->superview().get() != this) {

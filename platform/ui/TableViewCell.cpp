@@ -408,13 +408,28 @@ void TableViewCell::drawRect(GraphicsContext& context, const Rect&) {
     const Rect shape(card.origin.x, card.origin.y, card.size.width,
                      card.size.height - (roundsTop(position_) ? 0.5 : 0) -
                          (roundsBottom(position_) ? 0.5 : 0));
-    QPainterPath path = cardPath(shape, roundsTop(position_), roundsBottom(position_));
+    const bool top = roundsTop(position_), bottom = roundsBottom(position_);
+    QPainterPath path = cardPath(shape, top, bottom);
     p.fillPath(path, qcolor(backgroundColor().alpha > 0 ? backgroundColor() : Color::white()));
+    // The border: the sides always, the top and bottom only at the section's
+    // ends, so that rows meet on a single separator line.
     p.setPen(QPen(qcolor(kGroupBorderColor), 1));
-    p.drawPath(path);
+    if (top && bottom) {
+        p.drawPath(path);
+    } else {
+        p.save();
+        const double y0 = top ? 0 : 1, y1 = bottom ? b.size.height : b.size.height - 1;
+        p.setClipRect(QRectF(0, y0, b.size.width, y1 - y0), Qt::IntersectClip);
+        p.drawPath(path);
+        p.restore();
+        if (!top) {
+            p.drawLine(QPointF(shape.minX(), 0), QPointF(shape.minX(), 1));
+            p.drawLine(QPointF(shape.maxX(), 0), QPointF(shape.maxX(), 1));
+        }
+    }
     p.restore();
-    if (!roundsBottom(position_) && separator_ == TableViewCellSeparatorStyle::SingleLine) {
-        context.fillRect(Rect(1, b.size.height - 1, b.size.width - 2, 1), kGroupBorderColor);
+    if (!bottom && separator_ == TableViewCellSeparatorStyle::SingleLine) {
+        context.fillRect(Rect(0, b.size.height - 1, b.size.width, 1), kGroupBorderColor);
     }
 }
 
