@@ -109,9 +109,11 @@ public:
         }
         owner_->touchedView_ = touch.view();
         if (owner_->motion_ == Motion::Decelerating) {
-            // A finger on moving content stops it where it is.
+            // A finger on moving content stops it where it is; unless a drag
+            // follows, the deceleration counts as ended when it lifts.
             owner_->stopMotion();
             owner_->hideIndicatorsLater();
+            owner_->decelerationStoppedByTouch_ = true;
         }
         return true;
     }
@@ -124,6 +126,8 @@ private:
 // the delay or lifted; a drag that begins first cancels it unseen.
 class ScrollView::ContentTouchDelay : public GestureRecognizer {
 public:
+    std::function<void()> lifted;
+
     ContentTouchDelay() {
         setCancelsTouchesInView(false);
         setDelaysTouchesBegan(true);
@@ -136,8 +140,16 @@ protected:
             setStateAfter(kContentTouchDelay, State::Failed);
         }
     }
-    void touchesEnded(const TouchSet&, const Event&) override { setState(State::Failed); }
-    void touchesCancelled(const TouchSet&, const Event&) override { setState(State::Failed); }
+    void touchesEnded(const TouchSet&, const Event&) override { finish(); }
+    void touchesCancelled(const TouchSet&, const Event&) override { finish(); }
+
+private:
+    void finish() {
+        setState(State::Failed);
+        if (lifted) {
+            lifted();
+        }
+    }
 };
 
 ScrollView::ScrollView(const Rect& frame)
@@ -167,6 +179,15 @@ void ScrollView::didCreate() {
         }
     });
     delay_ = std::make_shared<ContentTouchDelay>();
+    delay_->lifted = [weak] {
+        auto self = std::static_pointer_cast<ScrollView>(weak.lock());
+        if (self && self->decelerationStoppedByTouch_ && !self->dragging_) {
+            self->decelerationStoppedByTouch_ = false;
+            if (auto d = self->delegate_.lock()) {
+                d->scrollViewDidEndDecelerating(*self);
+            }
+        }
+    };
     delay_->setDelaysTouchesBegan(delaysContentTouches_);
     addGestureRecognizer(delay_);
     addGestureRecognizer(pan_);
@@ -373,6 +394,7 @@ void ScrollView::beginDrag() {
     auto keep = shared_from_this();
     stopMotion();
     dragging_ = true;
+    decelerationStoppedByTouch_ = false;
     dragStartOffset_ = contentOffset();
     lastDragSample_ = dragStartOffset_;
     lastDragTime_ = RunLoop::hasMain() ? RunLoop::main().now() : 0;

@@ -154,6 +154,7 @@ private:
     Motion motion_ = Motion::None;
     bool animationIsDeceleration_ = false;
     bool dragging_ = false;
+    bool decelerationStoppedByTouch_ = false;
     bool scrollEnabled_ = true;
     bool bounces_ = true;
     bool alwaysBounceVertical_ = false;

@@ -272,6 +272,65 @@ TEST_F(ScrollFixture, ScrollingOffTakesNoDragAndDoesNotDelayTheContent) {
     EXPECT_TRUE(delegate->calls.empty());
 }
 
+// Snaps to the nearest slot of 100 whenever the content comes to rest, as a
+// carousel does.
+class Snapper : public LoggingDelegate {
+public:
+    void scrollViewDidEndDragging(ScrollView& s, bool decelerate) override {
+        LoggingDelegate::scrollViewDidEndDragging(s, decelerate);
+        if (!decelerate) {
+            snap(s);
+        }
+    }
+    void scrollViewDidEndDecelerating(ScrollView& s) override {
+        LoggingDelegate::scrollViewDidEndDecelerating(s);
+        snap(s);
+    }
+    void snap(ScrollView& s) {
+        const double target = 100 * std::floor((s.contentOffset().y + 50) / 100);
+        if (target != s.contentOffset().y) {
+            s.setContentOffset({0, target}, true);
+        }
+    }
+};
+
+TEST_F(ScrollFixture, ADelegateMayMoveTheContentWhenItComesToRest) {
+    auto snapper = std::make_shared<Snapper>();
+    scroll->setDelegate(snapper);
+    struct Case {
+        const char* name;
+        bool fling;
+        bool stopWithATap;
+    };
+    const Case cases[] = {
+        {"a slow drag", false, false},
+        {"a fling", true, false},
+        {"a fling stopped by a tap", true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        scroll->setContentOffset({0, 200});
+        snapper->calls.clear();
+        if (c.fling) {
+            fingers.drag({150, 350}, {150, 223}, 5);
+        } else {
+            slowDrag({150, 350}, {150, 223});
+        }
+        if (c.stopWithATap) {
+            env.advance(0.2);
+            EXPECT_TRUE(scroll->isDecelerating());
+            fingers.tap({150, 200});
+            EXPECT_FALSE(scroll->isDecelerating());
+        }
+        env.advance(6);
+        const double y = scroll->contentOffset().y;
+        EXPECT_EQ(y, 100 * std::round(y / 100));
+        EXPECT_GT(y, 200);
+        ASSERT_FALSE(snapper->calls.empty());
+        EXPECT_EQ(snapper->calls.back(), "didEndScrollingAnimation");
+    }
+}
+
 TEST_F(ScrollFixture, ZeroSizesAreInert) {
     struct Case {
         const char* name;
