@@ -43,14 +43,16 @@ public:
     Point contentOffset() const { return bounds().origin; }
     void setContentOffset(Point offset);
     // Animated: moves there over 0.3 s, telling didScroll on every step and
-    // scrollViewDidEndScrollingAnimation at the end.
-    void setContentOffset(Point offset, bool animated);
+    // scrollViewDidEndScrollingAnimation at the end. Dragging, deceleration
+    // and paging never go through this or the virtual inset accessors, so a
+    // subclass may give them a meaning of its own.
+    virtual void setContentOffset(Point offset, bool animated);
     Size contentSize() const { return contentSize_; }
     void setContentSize(Size size);
-    const EdgeInsets& contentInset() const { return contentInset_; }
-    void setContentInset(const EdgeInsets& inset);
+    virtual EdgeInsets contentInset() const { return contentInset_; }
+    virtual void setContentInset(const EdgeInsets& inset);
     // Scrolls just enough to show the rectangle (content coordinates).
-    void scrollRectToVisible(const Rect& rect, bool animated);
+    virtual void scrollRectToVisible(const Rect& rect, bool animated);
 
     bool isScrollEnabled() const { return scrollEnabled_; }
     void setScrollEnabled(bool enabled);
