@@ -83,20 +83,17 @@ void TableView::setDelegate(const std::weak_ptr<TableViewDelegate>& delegate) {
 
 void TableView::setRowHeight(double height) {
     rowHeight_ = height;
-    geometryValid_ = false;
-    setNeedsLayout();
+    invalidateGeometry();
 }
 
 void TableView::setSectionHeaderHeight(double height) {
     sectionHeaderHeight_ = height;
-    geometryValid_ = false;
-    setNeedsLayout();
+    invalidateGeometry();
 }
 
 void TableView::setSectionFooterHeight(double height) {
     sectionFooterHeight_ = height;
-    geometryValid_ = false;
-    setNeedsLayout();
+    invalidateGeometry();
 }
 
 void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
@@ -107,25 +104,25 @@ void TableView::setSeparatorStyle(TableViewCellSeparatorStyle style) {
 }
 
 void TableView::setTableHeaderView(const std::shared_ptr<View>& view) {
-    if (tableHeaderView_) {
-        tableHeaderView_->removeFromSuperview();
-    }
-    tableHeaderView_ = view;
-    if (view) {
-        addSubview(view);
-    }
-    geometryValid_ = false;
-    setNeedsLayout();
+    replaceEdgeView(tableHeaderView_, view);
 }
 
 void TableView::setTableFooterView(const std::shared_ptr<View>& view) {
-    if (tableFooterView_) {
-        tableFooterView_->removeFromSuperview();
+    replaceEdgeView(tableFooterView_, view);
+}
+
+void TableView::replaceEdgeView(std::shared_ptr<View>& slot, const std::shared_ptr<View>& view) {
+    if (slot) {
+        slot->removeFromSuperview();
     }
-    tableFooterView_ = view;
+    slot = view;
     if (view) {
         addSubview(view);
     }
+    invalidateGeometry();
+}
+
+void TableView::invalidateGeometry() {
     geometryValid_ = false;
     setNeedsLayout();
 }

@@ -139,6 +139,8 @@ private:
     };
 
     void updateGeometry();
+    void invalidateGeometry();
+    void replaceEdgeView(std::shared_ptr<View>& slot, const std::shared_ptr<View>& view);
     void ensureGeometry();
     void updateVisibleCells();
     void layoutSupplementaryViews();
