@@ -213,6 +213,9 @@ void ScrollView::setContentOffset(Point offset) {
 
 void ScrollView::setContentOffset(Point offset, bool animated) {
     stopMotion();
+    if (offset == contentOffset()) {
+        return; // nothing moves, so no animation ends either
+    }
     if (!animated || !RunLoop::hasMain()) {
         applyOffset(offset);
         return;

@@ -47,9 +47,23 @@ struct ScrollFixture : ::testing::Test {
 
     ScrollFixture() {
         window->makeKeyAndVisible();
+        window->setBackgroundColor(Color::white());
         window->addSubview(scroll);
         scroll->setContentSize({300, 2000});
         scroll->setDelegate(delegate);
+    }
+
+    // Whether the column of pixels where the vertical indicator runs shows
+    // anything but the white background.
+    bool indicatorDrawn() {
+        BitmapContext image({768, 1024}, 1, Opacity::Opaque);
+        window->renderFrame(image);
+        for (int y = 0; y < 400; ++y) {
+            if (image.qimage().pixel(296, y) != qRgb(255, 255, 255)) {
+                return true;
+            }
+        }
+        return false;
     }
 
     // A drag that holds still before lifting, so it releases with no velocity.
@@ -73,6 +87,7 @@ TEST_F(ScrollFixture, AFlingDeceleratesToAStopWithTheDelegateCallsInOrder) {
     env.advance(1.0);
     const double midway = scroll->contentOffset().y;
     EXPECT_GT(midway, released + 200); // about 1200 pt/s at release
+    EXPECT_TRUE(indicatorDrawn());
     env.advance(5.0);
     EXPECT_FALSE(scroll->isDecelerating());
     const double stopped = scroll->contentOffset().y;
@@ -87,6 +102,7 @@ TEST_F(ScrollFixture, AFlingDeceleratesToAStopWithTheDelegateCallsInOrder) {
     env.advance(1.0);
     EXPECT_EQ(delegate->scrolls, scrolls);
     EXPECT_EQ(scroll->contentOffset().y, stopped);
+    EXPECT_FALSE(indicatorDrawn());
 }
 
 TEST_F(ScrollFixture, ContentPulledPastAnEdgeStretchesAndSpringsBack) {
@@ -245,6 +261,12 @@ TEST_F(ScrollFixture, AnimatedOffsetStepsThereAndEndsTheScrollingAnimation) {
     EXPECT_EQ(scroll->contentOffset(), (Point{0, 600}));
     EXPECT_EQ(delegate->calls, (std::vector<std::string>{"scroll", "didEndScrollingAnimation"}));
     EXPECT_GT(delegate->scrolls, 3);
+
+    // Animating to where it already stands moves nothing and ends nothing.
+    delegate->calls.clear();
+    scroll->setContentOffset({0, 600}, true);
+    env.advance(1);
+    EXPECT_TRUE(delegate->calls.empty());
 
     // Showing a rectangle moves just enough, and not at all when it is in view.
     delegate->calls.clear();
