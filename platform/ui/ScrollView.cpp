@@ -447,8 +447,13 @@ void ScrollView::endDrag(Point velocity) {
         return;
     }
     const Point lo = minimumContentOffset(), hi = maximumContentOffset();
-    *x_ = Axis{offset.x, velocity.x, lo.x, hi.x, bounces_, false};
-    *y_ = Axis{offset.y, velocity.y, lo.y, hi.y, bounces_, false};
+    // An axis at rest inside its limits stays exactly where it is.
+    auto axis = [this](double position, double velocity, double lo, double hi) {
+        const bool resting = velocity == 0 && position >= lo && position <= hi;
+        return Axis{position, velocity, lo, hi, bounces_, resting};
+    };
+    *x_ = axis(offset.x, velocity.x, lo.x, hi.x);
+    *y_ = axis(offset.y, velocity.y, lo.y, hi.y);
     startMotion(Motion::Decelerating);
 }
 
