@@ -16,7 +16,7 @@ namespace {
 constexpr double kTapSlop = 6;
 } // namespace
 
-TextView::TextView(const Rect& frame) : View(frame) {
+TextView::TextView(const Rect& frame) : ScrollView(frame) {
     setBackgroundColor(Color::white());
     setClipsToBounds(true);
     setMultipleTouchEnabled(false);
@@ -25,6 +25,13 @@ TextView::TextView(const Rect& frame) : View(frame) {
 }
 
 TextView::~TextView() = default;
+
+void TextView::didCreate() {
+    ScrollView::didCreate();
+    // A finger on the text places the caret at once; only a drag that
+    // scrolls takes it over.
+    setDelaysContentTouches(false);
+}
 
 void TextView::setText(const std::string& text) {
     text_.setText(text);
@@ -64,20 +71,12 @@ void TextView::setInputAccessoryView(const std::shared_ptr<View>& view) {
     }
 }
 
-void TextView::setContentOffset(Point offset) {
-    Rect b = bounds();
-    if (b.origin == offset) {
-        return;
-    }
-    b.origin = offset;
-    setBounds(b);
-}
-
 void TextView::setContentInset(const EdgeInsets& inset) {
+    const EdgeInsets old = contentInset();
     Point offset = contentOffset();
-    offset.x -= inset.left - contentInset_.left;
-    offset.y -= inset.top - contentInset_.top;
-    contentInset_ = inset;
+    offset.x -= inset.left - old.left;
+    offset.y -= inset.top - old.top;
+    ScrollView::setContentInset(inset);
     setContentOffset(offset);
 }
 
@@ -90,16 +89,7 @@ std::size_t TextView::closestPositionToPoint(Point point) const {
 }
 
 void TextView::scrollRangeToVisible(TextRange range) {
-    const Rect caret = caretRectForPosition(range.end());
-    const Rect& b = bounds();
-    Point offset = b.origin;
-    if (caret.maxY() > b.maxY() - contentInset_.bottom) {
-        offset.y = caret.maxY() - b.size.height + contentInset_.bottom;
-    }
-    if (caret.minY() < offset.y + contentInset_.top) {
-        offset.y = caret.minY() - contentInset_.top;
-    }
-    setContentOffset(offset);
+    scrollRectToVisible(caretRectForPosition(range.end()), false);
 }
 
 // ---- Editing ----
@@ -146,25 +136,25 @@ void TextView::setSelectedRange(TextRange range) {
 
 void TextView::textDidChange() {
     updateContentSize();
-    if (scrollEnabled_) {
+    if (isScrollEnabled()) {
         scrollRangeToVisible(text_.selectedRange());
     }
     setNeedsDisplay();
     // As in the kit: the caret's move is told before the change.
-    if (auto d = delegate()) {
+    if (auto d = textDelegate()) {
         d->textViewDidChangeSelection(*this);
     }
-    if (auto d = delegate()) {
+    if (auto d = textDelegate()) {
         d->textViewDidChange(*this);
     }
 }
 
 void TextView::selectionDidChange() {
-    if (scrollEnabled_) {
+    if (isScrollEnabled()) {
         scrollRangeToVisible(text_.selectedRange());
     }
     setNeedsDisplay();
-    if (auto d = delegate()) {
+    if (auto d = textDelegate()) {
         d->textViewDidChangeSelection(*this);
     }
 }
@@ -173,10 +163,10 @@ void TextView::updateContentSize() {
     const Size textSize = text_.size();
     const Size size{bounds().size.width,
                     std::ceil(textSize.height) + kTextContainerInset.top + kTextContainerInset.bottom};
-    if (size == contentSize_) {
+    if (size == contentSize()) {
         return;
     }
-    contentSize_ = size;
+    setContentSize(size);
     if (contentSizeObserver_) {
         auto observer = contentSizeObserver_;
         observer(*this);
@@ -184,6 +174,7 @@ void TextView::updateContentSize() {
 }
 
 void TextView::layoutSubviews() {
+    ScrollView::layoutSubviews();
     text_.setWrapWidth(bounds().size.width - kTextContainerInset.left - kTextContainerInset.right);
     updateContentSize();
 }
@@ -214,7 +205,7 @@ bool TextView::becomeFirstResponder() {
     if (!editable_ || !window()) {
         return false;
     }
-    if (auto d = delegate(); d && !d->textViewShouldBeginEditing(*this)) {
+    if (auto d = textDelegate(); d && !d->textViewShouldBeginEditing(*this)) {
         return false;
     }
     return View::becomeFirstResponder();
@@ -224,7 +215,7 @@ bool TextView::resignFirstResponder() {
     if (!isFirstResponder()) {
         return true;
     }
-    if (auto d = delegate(); d && !d->textViewShouldEndEditing(*this)) {
+    if (auto d = textDelegate(); d && !d->textViewShouldEndEditing(*this)) {
         return false;
     }
     return View::resignFirstResponder();
@@ -233,7 +224,7 @@ bool TextView::resignFirstResponder() {
 void TextView::didBecomeFirstResponder() {
     text_.startBlinking(weak_from_this());
     setNeedsDisplay();
-    if (auto d = delegate()) {
+    if (auto d = textDelegate()) {
         d->textViewDidBeginEditing(*this);
     }
 }
@@ -241,7 +232,7 @@ void TextView::didBecomeFirstResponder() {
 void TextView::didResignFirstResponder() {
     text_.stopBlinking();
     setNeedsDisplay();
-    if (auto d = delegate()) {
+    if (auto d = textDelegate()) {
         d->textViewDidEndEditing(*this);
     }
 }

@@ -3,16 +3,15 @@
 // text colour and left, centre or right alignment for the whole text; the
 // caret (blinking) and the selection, set by a tap (caret), a drag
 // (selection), the keys and the edit actions; first responder with the
-// on-screen keyboard and an input accessory view above it. As in the kit the
-// text sits 8 points below the top and 5 points in from each side, and the
-// view keeps a content size, offset (its bounds' origin) and inset like a
-// scroll view; it does not scroll by dragging. Typing lays out again only
-// what it changed.
+// on-screen keyboard and an input accessory view above it. As in the kit it
+// is a scroll view whose content size is the text's, with the text 8 points
+// below the top and 5 points in from each side; with scrolling on, edits keep
+// the caret in view. Typing lays out again only what it changed.
 
 #include "platform/graphics/EdgeInsets.h"
 #include "platform/ui/EditableText.h"
+#include "platform/ui/ScrollView.h"
 #include "platform/ui/TextInput.h"
-#include "platform/ui/View.h"
 
 #include <functional>
 #include <memory>
@@ -23,9 +22,9 @@ namespace platform {
 class TextView;
 class Touch;
 
-class TextViewDelegate {
+// Also the scroll view's delegate, as in the kit.
+class TextViewDelegate : public ScrollViewDelegate {
 public:
-    virtual ~TextViewDelegate() = default;
     virtual bool textViewShouldBeginEditing(TextView&) { return true; }
     virtual bool textViewShouldEndEditing(TextView&) { return true; }
     virtual void textViewDidBeginEditing(TextView&) {}
@@ -34,7 +33,7 @@ public:
     virtual void textViewDidChangeSelection(TextView&) {}
 };
 
-class TextView : public View, public TextInput {
+class TextView : public ScrollView, public TextInput {
 public:
     explicit TextView(const Rect& frame = Rect());
     ~TextView() override;
@@ -49,22 +48,18 @@ public:
     void setTextAlignment(TextAlignment alignment);
     bool isEditable() const { return editable_; }
     void setEditable(bool editable);
-    void setDelegate(const std::weak_ptr<TextViewDelegate>& delegate) { delegate_ = delegate; }
+    void setDelegate(const std::weak_ptr<TextViewDelegate>& delegate) {
+        textDelegate_ = delegate;
+        ScrollView::setDelegate(delegate);
+    }
 
     std::shared_ptr<View> inputAccessoryView() const override { return accessory_; }
     // Swapped on the open keyboard at once when this view has it.
     void setInputAccessoryView(const std::shared_ptr<View>& view);
 
-    // Scroll-view geometry (scrolling itself is off).
-    Size contentSize() const { return contentSize_; }
-    Point contentOffset() const { return bounds().origin; }
-    void setContentOffset(Point offset);
-    const EdgeInsets& contentInset() const { return contentInset_; }
-    // Moves the offset with the inset, so the content keeps its rest position.
-    void setContentInset(const EdgeInsets& inset);
-    bool isScrollEnabled() const { return scrollEnabled_; }
-    // When on, edits keep the caret in view by moving the content offset.
-    void setScrollEnabled(bool enabled) { scrollEnabled_ = enabled; }
+    // Moves the offset with the inset, so the content keeps its rest
+    // position (an inset of -8 pulls the text up by 8).
+    void setContentInset(const EdgeInsets& inset) override;
     // Told after the content size changed (what observing it gives in the kit).
     void setContentSizeObserver(std::function<void(TextView&)> observer) {
         contentSizeObserver_ = std::move(observer);
@@ -105,12 +100,13 @@ public:
     void drawRect(GraphicsContext& context, const Rect& rect) override;
 
 protected:
+    void didCreate() override;
     void didBecomeFirstResponder() override;
     void didResignFirstResponder() override;
 
 private:
     Point textOrigin() const { return {kTextContainerInset.left, kTextContainerInset.top}; }
-    std::shared_ptr<TextViewDelegate> delegate() const { return delegate_.lock(); }
+    std::shared_ptr<TextViewDelegate> textDelegate() const { return textDelegate_.lock(); }
     void replace(TextRange range, const std::string& text);
     void textDidChange();
     void selectionDidChange();
@@ -118,15 +114,12 @@ private:
 
     EditableText text_{LineWrap::Wrap};
     Color textColor_ = Color::black();
-    EdgeInsets contentInset_;
-    Size contentSize_;
-    std::weak_ptr<TextViewDelegate> delegate_;
+    std::weak_ptr<TextViewDelegate> textDelegate_;
     std::shared_ptr<View> accessory_;
     std::function<void(TextView&)> contentSizeObserver_;
     std::shared_ptr<Touch> touch_;
     Point touchStart_;
     bool editable_ = true;
-    bool scrollEnabled_ = true;
     bool touchMoved_ = false;
 };
 

@@ -238,3 +238,24 @@ TEST_F(TextViewFixture, TheCaretBlinksOnTheRunLoopClock) {
     EXPECT_FALSE(caretShows(0.7));
     EXPECT_TRUE(caretShows(1.2));
 }
+
+TEST_F(TextViewFixture, TypingKeepsTheCaretInViewOnlyWithScrollingOn) {
+    for (bool scrolls : {true, false}) {
+        view->setText("");
+        view->setContentOffset({0, 0});
+        view->setScrollEnabled(scrolls);
+        ASSERT_TRUE(view->becomeFirstResponder());
+        for (int i = 0; i < 20; ++i) {
+            window->dispatchText("line");
+            key(KeyCode::Return);
+        }
+        const Rect caret = view->caretRectForPosition(view->selectedRange().location);
+        if (scrolls) {
+            EXPECT_GT(view->contentOffset().y, 0);
+            EXPECT_LE(caret.maxY(), view->bounds().maxY());
+        } else {
+            EXPECT_EQ(view->contentOffset(), (Point{0, 0}));
+        }
+        EXPECT_GT(view->contentSize().height, 20 * caret.size.height);
+    }
+}
