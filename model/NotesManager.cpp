@@ -87,6 +87,8 @@ void NotesManager::resetShared() {
 
 std::shared_ptr<NotesManager> NotesManager::create() {
     std::shared_ptr<NotesManager> manager(new NotesManager());
+    // Nothing of ours writes yet, so every temporary file is a leftover.
+    FilesUtils::removeInterruptedWriteLeftovers();
     manager->readNotes();
     auto& defaults = platform::UserDefaults::standardUserDefaults();
     if (!defaults.objectForKey(kAutoSaveEnabledKey)) {
@@ -109,8 +111,8 @@ void NotesManager::readNotes() {
     // Every archive in Library/Data that is not a leftover of an interrupted
     // write should have become a notebook; otherwise some could not be read.
     std::size_t archives = 0;
-    for (const auto& name : FilesUtils::getAllFilesInFolder(FilesUtils::getDataFolder()).value_or(
-             std::vector<std::string>{})) {
+    for (const auto& name :
+         FilesUtils::getAllFilesInFolder(FilesUtils::getDataFolder()).value_or(std::vector<std::string>{})) {
         if (!FilesUtils::isTemporaryFileName(name)) {
             ++archives;
         }
@@ -151,9 +153,8 @@ void NotesManager::runFirstRunCheck() {
 std::vector<std::shared_ptr<Note>> NotesManager::getSortedNotes() const {
     std::vector<std::shared_ptr<Note>> sorted = notes_;
     const int type = sortingType_;
-    std::stable_sort(sorted.begin(), sorted.end(), [type](const auto& a, const auto& b) {
-        return sortKey(*a, type) > sortKey(*b, type);
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [type](const auto& a, const auto& b) { return sortKey(*a, type) > sortKey(*b, type); });
     return sorted;
 }
 
@@ -205,14 +206,14 @@ void NotesManager::enableAutoSave(bool enable) {
     }
     if (enable) {
         std::weak_ptr<NotesManager> weak = weak_from_this();
-        autoSaveTimer_ = loop.scheduleRepeating(kAutoSaveInterval, platform::weakCall(weak, [](NotesManager& m) {
-                                                    m.autoSaveTick();
-                                                }));
+        autoSaveTimer_ = loop.scheduleRepeating(
+            kAutoSaveInterval, platform::weakCall(weak, [](NotesManager& m) { m.autoSaveTick(); }));
     }
 }
 
 bool NotesManager::isAutoSaveRunning() const {
-    return autoSaveTimer_ != platform::RunLoop::kNoTimer && platform::RunLoop::main().isScheduled(autoSaveTimer_);
+    return autoSaveTimer_ != platform::RunLoop::kNoTimer &&
+           platform::RunLoop::main().isScheduled(autoSaveTimer_);
 }
 
 void NotesManager::autoSaveTick() {
@@ -223,9 +224,8 @@ void NotesManager::autoSaveTick() {
     post("BlockScreen", std::string("Autosaving..."));
     std::weak_ptr<NotesManager> weak = weak_from_this();
     std::weak_ptr<Note> weakNote = note;
-    platform::RunLoop::main().callAfter(kAutoSaveDelay, platform::weakCall(weak, [weakNote](NotesManager& m) {
-                                            m.autoSave(weakNote);
-                                        }));
+    platform::RunLoop::main().callAfter(
+        kAutoSaveDelay, platform::weakCall(weak, [weakNote](NotesManager& m) { m.autoSave(weakNote); }));
 }
 
 void NotesManager::autoSave(const std::weak_ptr<Note>& weakNote) {
@@ -258,8 +258,8 @@ void NotesManager::removeUnnamedFiles() {
     if (!allArchivesRead_) {
         return;
     }
-    std::set<std::string> named;        // bare names in Library
-    std::set<std::string> namedThumbs;  // "<noteID %f>/Page_%f.jpg"
+    std::set<std::string> named;       // bare names in Library
+    std::set<std::string> namedThumbs; // "<noteID %f>/Page_%f.jpg"
     for (const auto& note : notes_) {
         for (const auto& page : note->pages()) {
             for (const auto& element : page->elements()) {
@@ -285,7 +285,8 @@ void NotesManager::removeUnnamedFiles() {
         const std::string name = entry.path().filename().string();
         std::error_code typeError;
         if (entry.is_regular_file(typeError)) {
-            if ((std::regex_match(name, paintName) || std::regex_match(name, imageName)) && !named.count(name)) {
+            if ((std::regex_match(name, paintName) || std::regex_match(name, imageName)) &&
+                !named.count(name)) {
                 doomed.push_back(entry.path().string());
             }
         } else if (entry.is_directory(typeError) && std::regex_match(name, idFolder)) {

@@ -268,3 +268,45 @@ TEST_F(NotesManagerTest, StartRemovesFilesNoNotebookNamesUnlessAnArchiveWasUnrea
     EXPECT_TRUE(fs::exists(*page->imageFilePath()));
     EXPECT_TRUE(fs::exists(unrelated));
 }
+
+TEST_F(NotesManagerTest, StartRemovesTemporariesOfInterruptedWritesOnlyInOurFolders) {
+    writeFile(library() + "/FirstRun", "");
+    const std::string data = FilesUtils::getDataFolder();
+    const std::string thumbs = library() + "/1700000000.000000";
+    const std::string preferences = library() + "/Preferences";
+    fs::create_directories(thumbs);
+    fs::create_directories(preferences);
+    const std::vector<std::string> leftovers = {data + "/1700000000.000000.tmp-0123456789abcdef",
+                                                thumbs + "/Page_1700000000.000000.jpg.tmp-fedcba9876543210",
+                                                FilesUtils::getUndoFolder() +
+                                                    "/PaintImage-1.000000.tmp-00000000000000aa",
+                                                library() + "/1700000001.000000-image.tmp-1111111111111111",
+                                                preferences + "/defaults.plist.tmp-2222222222222222"};
+    // Lookalikes that are not ours, and a leftover outside our folders.
+    const std::vector<std::string> kept = {
+        data + "/notes.tmp-0123",                                    // too short
+        data + "/.tmp-0123456789abcdef",                             // no name before it
+        library() + "/1700000001.000000-image.tmp-0123456789ABCDEF", // not our digits
+        FilesUtils::getDocumentsFolder() + "/mine.txt.tmp-0123456789abcdef",
+        library() + "/Scans/page.tmp-0123456789abcdef"};
+    fs::create_directories(library() + "/Scans");
+    for (const auto& path : leftovers) {
+        writeFile(path, "half");
+    }
+    for (const auto& path : kept) {
+        writeFile(path, "mine");
+    }
+    // A folder named like a temporary is not a file we wrote.
+    const std::string folderLike = data + "/x.tmp-0123456789abcdee";
+    fs::create_directories(folderLike);
+
+    NotesManager::create();
+    settle();
+    for (const auto& path : leftovers) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+    for (const auto& path : kept) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+    EXPECT_TRUE(fs::exists(folderLike));
+}
