@@ -3,8 +3,11 @@
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/Page.h"
+#include "model/StorageQueue.h"
 #include "model/StoreElement.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringFormat.h"
@@ -171,9 +174,12 @@ void NotesManager::addNewNote(const std::shared_ptr<Note>& note) {
 }
 
 void NotesManager::removeNote(const std::shared_ptr<Note>& note) {
-    if (!FilesUtils::removeFile(archivePathForNote(*note))) {
-        platform::log("Can't delete data to disk...");
-    }
+    // After the saves already queued, which would otherwise bring it back.
+    storageQueue().async([path = archivePathForNote(*note)] {
+        if (!FilesUtils::removeFile(path)) {
+            platform::log("Can't delete data to disk...");
+        }
+    });
     notes_.erase(std::remove(notes_.begin(), notes_.end(), note), notes_.end());
     if (currentNote_.lock() == note) {
         currentNote_.reset();
@@ -185,12 +191,20 @@ void NotesManager::storeNoteToDisk(const std::shared_ptr<Note>& note) {
     if (!note) {
         return;
     }
-    FilesUtils::getDataFolder(); // made when absent
-    if (!FilesUtils::storeObject(note, archivePathForNote(*note))) {
-        platform::log("Can't store data to disk...");
-        // Closing a notebook would otherwise look like a successful save.
-        post("ShowNotification", std::string("The notebook could not be saved."));
-    }
+    // Encoded here, as the notebook is now; written on the storage queue
+    // after the thumbnails queued before, so that the archive never names a
+    // thumbnail that is not on disk yet.
+    auto data = platform::KeyedArchiver::archivedDataWithRootObject(note);
+    const std::string path = archivePathForNote(*note);
+    storageQueue().async([data = std::move(data), path] {
+        FilesUtils::getDataFolder(); // made when absent
+        if (!data || !platform::writeFileAtomically(path, *data)) {
+            platform::log("Can't store data to disk...");
+            // Closing a notebook would otherwise look like a successful save.
+            platform::Dispatch::mainQueue().async(
+                [] { post("ShowNotification", std::string("The notebook could not be saved.")); });
+        }
+    });
 }
 
 void NotesManager::setEditNotesMode(bool editNotesMode) {

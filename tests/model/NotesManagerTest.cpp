@@ -2,6 +2,7 @@
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/Page.h"
+#include "model/StorageQueue.h"
 #include "model/StoreElement.h"
 #include "platform/foundation/DateEnvironment.h"
 #include "platform/foundation/StringFormat.h"
@@ -53,6 +54,7 @@ TEST_F(NotesManagerTest, FirstStartMakesIdeasOnTheFirstPaperAndLaterStartsDoNot)
     EXPECT_EQ(ideas->backgroundFile(), "01_Basic/01_Plain.png");
     EXPECT_EQ(ideas->backgroundThumbFile(), "01_Basic/01_Plain_thumb.png");
     EXPECT_EQ(first->currentNote(), ideas);
+    settle();
     EXPECT_TRUE(fs::exists(NotesManager::archivePathForNote(*ideas)));
     EXPECT_TRUE(platform::UserDefaults::standardUserDefaults().boolForKey("AutoSaveEnabled"));
 
@@ -67,6 +69,7 @@ TEST_F(NotesManagerTest, FirstStartMakesIdeasOnTheFirstPaperAndLaterStartsDoNot)
     env.advance(1);
     fs::remove(library() + "/FirstRun");
     auto third = NotesManager::create();
+    settle();
     EXPECT_TRUE(third->firstRun());
     EXPECT_EQ(third->notes().size(), 2u);
 }
@@ -119,6 +122,7 @@ TEST_F(NotesManagerTest, AddAndRemoveWriteAndDeleteOnlyTheArchive) {
     ASSERT_TRUE(note->dateCreated());
     EXPECT_DOUBLE_EQ(note->noteID(), note->dateCreated()->timeIntervalSince1970());
     const std::string archive = NotesManager::archivePathForNote(*note);
+    settle();
     EXPECT_TRUE(fs::exists(archive));
     EXPECT_EQ(archive,
               platform::stringWithFormat("%s/%f", FilesUtils::getDataFolder().c_str(), note->noteID()));
@@ -129,6 +133,7 @@ TEST_F(NotesManagerTest, AddAndRemoveWriteAndDeleteOnlyTheArchive) {
     const std::string thumb = library() + "/keep-me";
     writeFile(thumb, "x");
     manager->removeNote(note);
+    settle();
     EXPECT_FALSE(fs::exists(archive));
     EXPECT_TRUE(fs::exists(thumb));
     EXPECT_FALSE(manager->currentNote());
@@ -139,6 +144,7 @@ TEST_F(NotesManagerTest, AddAndRemoveWriteAndDeleteOnlyTheArchive) {
     // A failed deletion is logged; the notebook still leaves the list.
     auto ghost = noteCreatedAt(42, "ghost");
     manager->removeNote(ghost);
+    settle();
     EXPECT_TRUE(log.contains("Can't delete data to disk..."));
     EXPECT_EQ(recorder.posts.size(), 3u);
 }
@@ -151,6 +157,7 @@ TEST_F(NotesManagerTest, AFailedArchiveWriteIsLoggedAndShown) {
     // A folder where the archive goes makes the rename fail, even for root.
     fs::create_directories(NotesManager::archivePathForNote(*note) + "/inside");
     manager->storeNoteToDisk(note);
+    settle();
     EXPECT_TRUE(log.contains("Can't store data to disk..."));
     ASSERT_EQ(recorder.posts.size(), 1u);
 }
@@ -309,4 +316,31 @@ TEST_F(NotesManagerTest, StartRemovesTemporariesOfInterruptedWritesOnlyInOurFold
         EXPECT_TRUE(fs::exists(path)) << path;
     }
     EXPECT_TRUE(fs::exists(folderLike));
+}
+
+TEST_F(NotesManagerTest, TheArchiveIsWrittenAfterTheThumbnailsQueuedBeforeIt) {
+    writeFile(library() + "/FirstRun", "");
+    auto manager = NotesManager::create();
+    settle();
+    auto note = noteCreatedAt(1700000000, "ordered");
+    const std::string archive = NotesManager::archivePathForNote(*note);
+
+    // The storage queue is held busy, as a slow disk would.
+    std::mutex gate;
+    gate.lock();
+    scribora::storageQueue().async([&gate] { std::lock_guard wait(gate); });
+    note->currentPage()->setPageImage(platform::Image(QImage(4, 4, QImage::Format_ARGB32_Premultiplied)));
+    manager->storeNoteToDisk(note);
+    // Encoded at the call: a later change is not in this save.
+    note->setNoteTitle(std::string("changed afterwards"));
+    EXPECT_FALSE(fs::exists(archive)) << "written before the thumbnail queued ahead of it";
+    gate.unlock();
+    settle();
+
+    ASSERT_TRUE(fs::exists(archive));
+    EXPECT_TRUE(fs::exists(*note->currentPage()->imageFilePath()));
+    const auto notes = FilesUtils::getNotesFromDisk();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->noteTitle(), "ordered");
+    EXPECT_EQ(notes[0]->currentPage()->fileName(), note->currentPage()->fileName());
 }
