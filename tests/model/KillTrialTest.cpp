@@ -194,8 +194,9 @@ protected:
 
 TEST_F(KillTrialTest, EveryNotebookIsItsOldOrItsNewVersionAfterAKill) {
     const int trials = numberFromEnvironment("SCRIBORA_KILL_TRIALS", 50);
-    const unsigned seed =
-        static_cast<unsigned>(numberFromEnvironment("SCRIBORA_KILL_SEED", 0)) ?: std::random_device{}();
+    const char* seedText = std::getenv("SCRIBORA_KILL_SEED");
+    const unsigned seed = seedText && *seedText ? static_cast<unsigned>(std::strtoul(seedText, nullptr, 10))
+                                                : std::random_device{}();
     SCOPED_TRACE("SCRIBORA_KILL_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     std::map<int, long> stored; // the generation on disk of each notebook
