@@ -1,0 +1,121 @@
+#include "editor/ClearSettings.h"
+
+#include "editor/CategoryImage.h"
+#include "editor/PageView.h"
+#include "editor/ToolPanelParts.h"
+#include "editor/ToolsManager.h"
+#include "model/ResizableImage.h"
+#include "model/TarvelUtils.h"
+#include "platform/foundation/NotFound.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ScrollView.h"
+
+namespace scribora {
+
+using namespace platform;
+
+namespace {
+
+constexpr double kItemTop = -25;
+constexpr double kFirstItemX = 23;
+constexpr double kItemSpacing = 10;
+const Rect kScrollFrame{16, 0, 224, 100};
+const Rect kSeparatorFrame{252, 32, 2, 40};
+const Rect kClearButtonFrame{272, 37, 72, 30};
+
+} // namespace
+
+ClearSettings::ClearSettings() : ToolsSettings(Rect(Point{0, 0}, kSize)) {}
+
+void ClearSettings::didCreate() {
+    buildLayout();
+}
+
+void ClearSettings::buildLayout() {
+    setBackgroundColor(Color::clear());
+    setOpaque(false);
+    addSubview(tool_panel::makeBackground(bounds()));
+
+    scrollView_ = View::create<ScrollView>(kScrollFrame);
+    scrollView_->setTag(1);
+    scrollView_->setClipsToBounds(true);
+    scrollView_->setShowsHorizontalScrollIndicator(false);
+    scrollView_->setShowsVerticalScrollIndicator(false);
+    addSubview(scrollView_);
+
+    addSubview(tool_panel::makeSeparator(kSeparatorFrame, 2));
+
+    const EdgeInsets caps{0, 6, 0, 6};
+    clearButton_ = View::create<Button>(ButtonType::Custom, kClearButtonFrame);
+    clearButton_->setTag(3);
+    clearButton_->setBackgroundImage(resizableImageWithInsets(imageNamed("normal_btn.png"), caps));
+    clearButton_->setBackgroundImage(resizableImageWithInsets(imageNamed("over_btn.png"), caps),
+                                     ControlStateHighlighted);
+    clearButton_->setTitle("Clear");
+    clearButton_->setTitleFont(Font::boldSystemFont(15));
+    clearButton_->setTitleColor(Color::white());
+    clearButton_->setTitleShadowColor(Color::fromWhite(0, 0.5));
+    clearButton_->setTitleShadowOffset(Size{0, -1});
+    clearButton_->addTarget(std::static_pointer_cast<ClearSettings>(shared_from_this()),
+                            &ClearSettings::clearButtonTouchSelector, ControlEventTouchUpInside);
+    addSubview(clearButton_);
+}
+
+void ClearSettings::setToolType(int) {
+    setDataProvider(std::vector<std::string>{"pencil.png", "small.png", "medium.png"});
+}
+
+void ClearSettings::setDataProvider(std::optional<std::vector<std::string>> names) {
+    dataProvider_.clear();
+    if (names) {
+        dataProvider_ = std::move(*names);
+        fillData();
+    }
+}
+
+void ClearSettings::fillData() {
+    tool_panel::clearRow(items_, selectedItem_);
+
+    auto self = std::static_pointer_cast<ClearSettings>(shared_from_this());
+    double x = kFirstItemX;
+    for (const auto& name : dataProvider_) {
+        const Image image = imageNamed(name);
+        const Size size = image.size();
+        auto item = View::create<CategoryImage>(Rect(x, kItemTop, size.width, size.height), image);
+        item->setDidTouchItem({self, &ClearSettings::didTouchItem});
+        scrollView_->addSubview(item);
+        items_.push_back(item);
+        x += size.width + kItemSpacing;
+    }
+    scrollView_->setContentSize(Size{x, scrollView_->bounds().height()});
+
+    if (items_.empty()) {
+        return;
+    }
+    const int index = TarvelUtils::getClearIndexBySize(ToolsManager::sharedToolsManager().getToolSize());
+    didTouchItem(*items_[index >= 0 && index < static_cast<int>(items_.size()) ? index : 0]);
+}
+
+void ClearSettings::didTouchItem(CategoryImage& item) {
+    const int index = tool_panel::lowerItem(items_, selectedItem_, item, kItemDrop);
+    if (index == kNotFound) {
+        return;
+    }
+    selectedIndex_ = index;
+    ToolsManager::sharedToolsManager().setToolSize(index);
+}
+
+void ClearSettings::enableItems(bool enabled) {
+    tool_panel::enableItems(items_, enabled);
+}
+
+void ClearSettings::clearButtonTouchSelector() {
+    NotificationCenter::defaultCenter().postNotificationName(PageView::kClearPageNotification);
+}
+
+// The start of a touch on the background stays here; its end goes on to the bar.
+void ClearSettings::touchesBegan(const TouchSet&, const Event&) {}
+void ClearSettings::touchesMoved(const TouchSet&, const Event&) {}
+
+} // namespace scribora
