@@ -22,11 +22,11 @@ namespace {
 constexpr double kSwatchTop = -30;
 constexpr double kRowInset = 4;
 // Layout of the panel (points).
-const Rect kScrollFrame{16, 0, 456, 100};
-const Rect kLeftSeparatorFrame{484, 32, 2, 40};
-const Rect kRightSeparatorFrame{764, 32, 2, 40};
-constexpr double kFirstMarkX = 548;
-constexpr double kMarkSpacing = 24;
+const Rect kScrollFrame{12, 0, 452, 100};
+const Rect kLeftSeparatorFrame{470, 32, 2, 40};
+const Rect kRightSeparatorFrame{730, 32, 2, 40};
+constexpr double kFirstMarkX = 528;
+constexpr double kMarkSpacing = 22;
 constexpr double kSliderY = 52;
 constexpr double kPreviewOffset = 20;
 
@@ -99,7 +99,9 @@ void BrushSettings::buildLayout() {
     selectorImageView_->setCenter(Point{kFirstMarkX, kSliderY});
     addSubview(selectorImageView_);
 
-    const Rect separator = leftBottomSeparator_->frame();
+    // Placed from the separator's own rectangle: the frame of a view turned
+    // upside down is a hair wider.
+    const Rect& separator = kLeftSeparatorFrame;
     circleView_ = View::create<CircleView>(
         Rect(separator.minX() + kPreviewOffset, separator.minY() + kPreviewOffset, 30, 30));
     addSubview(circleView_);
@@ -180,7 +182,7 @@ void BrushSettings::setSizeWithIndex(int index) {
     if (tool == ToolTypePen || tool == ToolTypeMarker) {
         const double base = tool == ToolTypePen ? 1 : 32;
         const double diameter = std::max(1.0, std::floor((base + 5.0 * tools.getToolSize()) * 0.5));
-        const Rect separator = leftBottomSeparator_->frame();
+        const Rect& separator = kLeftSeparatorFrame;
         circleView_->setFrame(Rect(0, 0, diameter, diameter));
         circleView_->setCenter(Point{std::floor(separator.minX() + kPreviewOffset),
                                      std::floor(separator.minY() + kPreviewOffset)});

@@ -32,7 +32,7 @@ public:
     // How far a chosen swatch is lowered.
     static constexpr double kSwatchDrop = 20;
     static constexpr double kMoveDuration = 0.2;
-    static constexpr platform::Size kSize{780, 112};
+    static constexpr platform::Size kSize{744, 112};
 
     BrushSettings();
 

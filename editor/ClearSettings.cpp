@@ -20,9 +20,9 @@ namespace {
 constexpr double kItemTop = -25;
 constexpr double kFirstItemX = 23;
 constexpr double kItemSpacing = 10;
-const Rect kScrollFrame{16, 0, 224, 100};
-const Rect kSeparatorFrame{252, 32, 2, 40};
-const Rect kClearButtonFrame{272, 37, 72, 30};
+const Rect kScrollFrame{16, 0, 224, 104};
+const Rect kSeparatorFrame{252, 36, 2, 40};
+const Rect kClearButtonFrame{272, 41, 72, 30};
 
 } // namespace
 

@@ -26,7 +26,7 @@ class CategoryImage;
 class ClearSettings : public ToolsSettings {
 public:
     static constexpr double kItemDrop = 25;
-    static constexpr platform::Size kSize{360, 104};
+    static constexpr platform::Size kSize{360, 118};
 
     ClearSettings();
 
