@@ -12,6 +12,9 @@ LeftScroll::LeftScroll(const Rect& frame) : View(frame) {
     setAutoresizingMask(AutoresizingFlexibleLeftMargin);
     setBackgroundColor(Color::clear());
     setOpaque(false);
+}
+
+void LeftScroll::didCreate() {
     const Image image = imageNamed("scroll.png");
     imageView_ = View::create<ImageView>(Rect(Point{0, 0}, image.size()));
     imageView_->setImage(image);

@@ -29,6 +29,9 @@ public:
     void touchesEnded(const platform::TouchSet& touches, const platform::Event& event) override;
     void touchesCancelled(const platform::TouchSet& touches, const platform::Event& event) override;
 
+protected:
+    void didCreate() override;
+
 private:
     std::weak_ptr<PageView> pageView_;
     std::shared_ptr<platform::ImageView> imageView_;

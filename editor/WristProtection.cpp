@@ -23,7 +23,10 @@ WristProtection::WristProtection(const Rect& frame) : View(frame) {
     setAutoresizesSubviews(true);
     setBackgroundColor(Color::clear());
     setOpaque(false);
+}
 
+// Subviews are added once the guard has its shared pointer (their superview link).
+void WristProtection::didCreate() {
     const Image handle = imageNamed(kHandleImage);
     const Size size = handle.size();
     tracker_ = View::create<ImageView>(Rect((bounds().width() - size.width) / 2, 0, size.width, size.height));

@@ -40,6 +40,9 @@ public:
     void touchesEnded(const platform::TouchSet& touches, const platform::Event& event) override;
     void touchesCancelled(const platform::TouchSet& touches, const platform::Event& event) override;
 
+protected:
+    void didCreate() override;
+
 private:
     // The top's lowest place: only the handle above the superview's bottom.
     double lowestTop() const;
