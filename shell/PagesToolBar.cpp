@@ -298,6 +298,8 @@ void PagesToolBar::showSettingsView() {
         Rect stretched = frame();
         stretched.size.height = parent->bounds().height();
         setFrame(stretched);
+        // Still covering the notebook view after a rotation.
+        setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     }
     // Each panel comes down by its own height, so the shorter one does not
     // end up hanging below its place.
@@ -313,6 +315,7 @@ void PagesToolBar::hideSettingsView() {
     Rect f = frame();
     f.size.height = kHeight;
     setFrame(f);
+    setAutoresizingMask(AutoresizingFlexibleWidth);
     // Already going up: the move under way takes the latest wish when it ends.
     if (!viewToHide_ || raising_) {
         return;
