@@ -54,24 +54,9 @@ const std::vector<std::string>& swatchesForTool(int toolType) {
 
 } // namespace
 
-BrushSettings::BrushSettings() : ToolsSettings(Rect(Point{0, 0}, kSize)) {}
+BrushSettings::BrushSettings() : ToolRowPanel(kSize, kScrollFrame, kSwatchDrop) {}
 
-void BrushSettings::didCreate() {
-    buildLayout();
-}
-
-void BrushSettings::buildLayout() {
-    setBackgroundColor(Color::clear());
-    setOpaque(false);
-    addSubview(tool_panel::makeBackground(bounds()));
-
-    scrollView_ = View::create<ScrollView>(kScrollFrame);
-    scrollView_->setTag(1);
-    scrollView_->setClipsToBounds(true);
-    scrollView_->setShowsHorizontalScrollIndicator(false);
-    scrollView_->setShowsVerticalScrollIndicator(false);
-    addSubview(scrollView_);
-
+void BrushSettings::buildControls() {
     leftBottomSeparator_ = tool_panel::makeSeparator(kLeftSeparatorFrame, 2);
     rightBottomSeparator_ = tool_panel::makeSeparator(kRightSeparatorFrame, 3);
     addSubview(leftBottomSeparator_);
@@ -121,53 +106,32 @@ void BrushSettings::setToolType(int toolType) {
     }
 }
 
-void BrushSettings::setDataProvider(std::optional<std::vector<std::string>> names) {
-    dataProvider_.clear();
-    if (names) {
-        dataProvider_ = std::move(*names);
-        fillData();
-    }
-}
-
 void BrushSettings::fillData() {
-    tool_panel::clearRow(items_, selectedItem_);
-
-    auto self = std::static_pointer_cast<BrushSettings>(shared_from_this());
+    clearRow();
     double width = 0;
-    for (std::size_t i = 0; i < dataProvider_.size(); ++i) {
-        const Image image = imageNamed(dataProvider_[i]);
+    const auto& names = dataProvider();
+    for (std::size_t i = 0; i < names.size(); ++i) {
+        const Image image = imageNamed(names[i]);
         const Size size = image.size();
         width = size.width;
-        auto item =
-            View::create<CategoryImage>(Rect(i * width + kRowInset, kSwatchTop, width, size.height), image);
-        item->setDidTouchItem({self, &BrushSettings::didTouchItem});
-        scrollView_->addSubview(item);
-        items_.push_back(item);
+        addItem(Rect(i * width + kRowInset, kSwatchTop, width, size.height), image);
     }
-    scrollView_->setContentSize(Size{width * items_.size() + 2 * kRowInset, scrollView_->bounds().height()});
+    scrollView()->setContentSize(
+        Size{width * items().size() + 2 * kRowInset, scrollView()->bounds().height()});
 
     auto& tools = ToolsManager::sharedToolsManager();
     const auto color = tools.getToolColor();
     const int index = color ? tools.getColorIndex(*color) : kNotFound;
-    // A colour outside the palette lowers no swatch.
-    if (index >= 0 && index < static_cast<int>(items_.size())) {
-        didTouchItem(*items_[index]);
+    // A colour outside the row lowers no swatch.
+    if (index >= 0 && index < static_cast<int>(items().size())) {
+        didTouchItem(*items()[index]);
     }
     setSizeWithIndex(tools.getToolSize());
 }
 
-void BrushSettings::didTouchItem(CategoryImage& item) {
-    const int index = tool_panel::lowerItem(items_, selectedItem_, item, kSwatchDrop);
-    if (index == kNotFound) {
-        return;
-    }
-    selectedIndex_ = index;
+void BrushSettings::itemChosen(int index) {
     ToolsManager::sharedToolsManager().setToolColor(index);
     circleView_->setNeedsDisplay();
-}
-
-void BrushSettings::enableItems(bool enabled) {
-    tool_panel::enableItems(items_, enabled);
 }
 
 void BrushSettings::setSizeWithIndex(int index) {

@@ -8,24 +8,19 @@
 // slider's groove (2 to 4 are turned upside down), 100 + i the mark of size
 // index i (0 to 8). Main thread only.
 
-#include "editor/ToolsSettings.h"
+#include "editor/ToolRowPanel.h"
 
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace platform {
 class ImageView;
-class ScrollView;
-} // namespace platform
+}
 
 namespace scribora {
 
-class CategoryImage;
 class CircleView;
 
-class BrushSettings : public ToolsSettings {
+class BrushSettings : public ToolRowPanel {
 public:
     static constexpr int kMarkCount = 9;
     static constexpr int kFirstMarkTag = 100;
@@ -39,21 +34,11 @@ public:
     // The swatch images of the pencil (1), pen (2) or marker (3), rebuilt
     // from the tool state; other tools change nothing.
     void setToolType(int toolType) override;
-    // With a list: keeps a copy and rebuilds the row; with none, only forgets.
-    void setDataProvider(std::optional<std::vector<std::string>> names);
-    const std::vector<std::string>& dataProvider() const { return dataProvider_; }
-    // A swatch was touched: it is lowered and its colour chosen.
-    void didTouchItem(CategoryImage& item);
     // Puts the knob on mark i and sets the size; indexes outside the marks do nothing.
     void setSizeWithIndex(int index);
-    void enableItems(bool enabled);
 
-    int selectedIndex() const { return selectedIndex_; }
-    std::shared_ptr<CategoryImage> selectedItem() const { return selectedItem_.lock(); }
-    const std::vector<std::shared_ptr<CategoryImage>>& items() const { return items_; }
     const std::shared_ptr<platform::ImageView>& knob() const { return selectorImageView_; }
     const std::shared_ptr<CircleView>& circleView() const { return circleView_; }
-    const std::shared_ptr<platform::ScrollView>& scrollView() const { return scrollView_; }
     std::shared_ptr<platform::View> mark(int index);
 
     void touchesBegan(const platform::TouchSet& touches, const platform::Event& event) override;
@@ -62,11 +47,12 @@ public:
     void touchesCancelled(const platform::TouchSet& touches, const platform::Event& event) override;
 
 protected:
-    void didCreate() override;
+    void buildControls() override;
+    void fillData() override;
+    // The swatch's colour becomes the tool's.
+    void itemChosen(int index) override;
 
 private:
-    void buildLayout();
-    void fillData();
     // The mark whose frame holds the point, else (when `nearest`) the closest one.
     int markIndexAt(platform::Point point, bool nearest);
 
@@ -74,14 +60,9 @@ private:
     std::shared_ptr<platform::View> leftBottomSeparator_;
     std::shared_ptr<platform::View> rightBottomSeparator_;
     std::shared_ptr<CircleView> circleView_;
-    std::shared_ptr<platform::ScrollView> scrollView_;
-    std::vector<std::string> dataProvider_;
-    std::vector<std::shared_ptr<CategoryImage>> items_;
-    std::weak_ptr<CategoryImage> selectedItem_;
     bool selectorIsMoving_ = false;
     platform::Point firstTouchPoint_;
     platform::Point originalCenter_;
-    int selectedIndex_ = 0;
 };
 
 } // namespace scribora

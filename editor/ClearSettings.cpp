@@ -26,24 +26,9 @@ const Rect kClearButtonFrame{272, 41, 72, 30};
 
 } // namespace
 
-ClearSettings::ClearSettings() : ToolsSettings(Rect(Point{0, 0}, kSize)) {}
+ClearSettings::ClearSettings() : ToolRowPanel(kSize, kScrollFrame, kItemDrop) {}
 
-void ClearSettings::didCreate() {
-    buildLayout();
-}
-
-void ClearSettings::buildLayout() {
-    setBackgroundColor(Color::clear());
-    setOpaque(false);
-    addSubview(tool_panel::makeBackground(bounds()));
-
-    scrollView_ = View::create<ScrollView>(kScrollFrame);
-    scrollView_->setTag(1);
-    scrollView_->setClipsToBounds(true);
-    scrollView_->setShowsHorizontalScrollIndicator(false);
-    scrollView_->setShowsVerticalScrollIndicator(false);
-    addSubview(scrollView_);
-
+void ClearSettings::buildControls() {
     addSubview(tool_panel::makeSeparator(kSeparatorFrame, 2));
 
     const EdgeInsets caps{0, 6, 0, 6};
@@ -66,48 +51,25 @@ void ClearSettings::setToolType(int) {
     setDataProvider(std::vector<std::string>{"pencil.png", "small.png", "medium.png"});
 }
 
-void ClearSettings::setDataProvider(std::optional<std::vector<std::string>> names) {
-    dataProvider_.clear();
-    if (names) {
-        dataProvider_ = std::move(*names);
-        fillData();
-    }
-}
-
 void ClearSettings::fillData() {
-    tool_panel::clearRow(items_, selectedItem_);
-
-    auto self = std::static_pointer_cast<ClearSettings>(shared_from_this());
+    clearRow();
     double x = kFirstItemX;
-    for (const auto& name : dataProvider_) {
+    for (const auto& name : dataProvider()) {
         const Image image = imageNamed(name);
         const Size size = image.size();
-        auto item = View::create<CategoryImage>(Rect(x, kItemTop, size.width, size.height), image);
-        item->setDidTouchItem({self, &ClearSettings::didTouchItem});
-        scrollView_->addSubview(item);
-        items_.push_back(item);
+        addItem(Rect(x, kItemTop, size.width, size.height), image);
         x += size.width + kItemSpacing;
     }
-    scrollView_->setContentSize(Size{x, scrollView_->bounds().height()});
-
-    if (items_.empty()) {
+    scrollView()->setContentSize(Size{x, scrollView()->bounds().height()});
+    if (items().empty()) {
         return;
     }
     const int index = TarvelUtils::getClearIndexBySize(ToolsManager::sharedToolsManager().getToolSize());
-    didTouchItem(*items_[index >= 0 && index < static_cast<int>(items_.size()) ? index : 0]);
+    didTouchItem(*items()[index >= 0 && index < static_cast<int>(items().size()) ? index : 0]);
 }
 
-void ClearSettings::didTouchItem(CategoryImage& item) {
-    const int index = tool_panel::lowerItem(items_, selectedItem_, item, kItemDrop);
-    if (index == kNotFound) {
-        return;
-    }
-    selectedIndex_ = index;
+void ClearSettings::itemChosen(int index) {
     ToolsManager::sharedToolsManager().setToolSize(index);
-}
-
-void ClearSettings::enableItems(bool enabled) {
-    tool_panel::enableItems(items_, enabled);
 }
 
 void ClearSettings::clearButtonTouchSelector() {

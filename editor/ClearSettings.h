@@ -7,23 +7,17 @@
 // Subviews by tag: 1 the items' scroll view, 2 the separator (turned upside
 // down), 3 the Clear button. Main thread only.
 
-#include "editor/ToolsSettings.h"
+#include "editor/ToolRowPanel.h"
 
 #include <memory>
-#include <optional>
-#include <string>
-#include <vector>
 
 namespace platform {
 class Button;
-class ScrollView;
-} // namespace platform
+}
 
 namespace scribora {
 
-class CategoryImage;
-
-class ClearSettings : public ToolsSettings {
+class ClearSettings : public ToolRowPanel {
 public:
     static constexpr double kItemDrop = 25;
     static constexpr platform::Size kSize{360, 118};
@@ -32,35 +26,22 @@ public:
 
     // The eraser items (whatever the type), the current size lowered.
     void setToolType(int toolType) override;
-    void setDataProvider(std::optional<std::vector<std::string>> names);
-    const std::vector<std::string>& dataProvider() const { return dataProvider_; }
-    // An item was touched: it is lowered and its eraser size chosen.
-    void didTouchItem(CategoryImage& item);
-    void enableItems(bool enabled);
     // Posts "ClearPage".
     void clearButtonTouchSelector();
 
-    int selectedIndex() const { return selectedIndex_; }
-    std::shared_ptr<CategoryImage> selectedItem() const { return selectedItem_.lock(); }
-    const std::vector<std::shared_ptr<CategoryImage>>& items() const { return items_; }
     const std::shared_ptr<platform::Button>& clearButton() const { return clearButton_; }
 
     void touchesBegan(const platform::TouchSet& touches, const platform::Event& event) override;
     void touchesMoved(const platform::TouchSet& touches, const platform::Event& event) override;
 
 protected:
-    void didCreate() override;
+    void buildControls() override;
+    void fillData() override;
+    // The item's eraser size becomes the eraser's.
+    void itemChosen(int index) override;
 
 private:
-    void buildLayout();
-    void fillData();
-
-    std::shared_ptr<platform::ScrollView> scrollView_;
     std::shared_ptr<platform::Button> clearButton_;
-    std::weak_ptr<CategoryImage> selectedItem_;
-    std::vector<std::shared_ptr<CategoryImage>> items_;
-    std::vector<std::string> dataProvider_;
-    int selectedIndex_ = 0;
 };
 
 } // namespace scribora
