@@ -35,19 +35,6 @@ Point toPoint(QPointF p) {
     return {p.x(), p.y()};
 }
 
-platform::InterfaceOrientation interfaceFor(platform::DeviceOrientation o) {
-    switch (o) {
-    case platform::DeviceOrientation::LandscapeLeft:
-        return platform::InterfaceOrientation::LandscapeLeft;
-    case platform::DeviceOrientation::LandscapeRight:
-        return platform::InterfaceOrientation::LandscapeRight;
-    case platform::DeviceOrientation::PortraitUpsideDown:
-        return platform::InterfaceOrientation::PortraitUpsideDown;
-    default:
-        return platform::InterfaceOrientation::Portrait;
-    }
-}
-
 } // namespace
 
 struct HostWindow::Pinch {
@@ -91,7 +78,7 @@ void HostWindow::rotate() {
     root_->cancelAllTouches();
     auto& device = platform::Device::currentDevice();
     device.rotate();
-    root_->setInterfaceOrientation(interfaceFor(device.orientation()));
+    root_->followDeviceOrientation();
     fitToRoot();
     update();
 }

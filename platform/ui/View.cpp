@@ -561,6 +561,9 @@ bool View::pointInside(Point point, const Event*) const {
 }
 
 std::shared_ptr<Responder> View::nextResponder() const {
+    if (auto controller = owningController_.lock()) {
+        return controller;
+    }
     return superview();
 }
 
@@ -726,6 +729,11 @@ void View::setAnimationCurve(AnimationCurve curve) {
 
 void View::setAnimationDidStop(AnimationCompletion handler) {
     ViewAnimator::setCompletion(std::move(handler));
+}
+
+void View::setAnimationTransition(AnimationTransition transition, const std::shared_ptr<View>& forView,
+                                  bool) {
+    ViewTransition::begin(transition, forView);
 }
 
 void View::commitAnimations() {
