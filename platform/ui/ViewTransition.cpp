@@ -77,7 +77,7 @@ void ViewTransition::paint(GraphicsContext& context, const Rect& bounds, double 
     const double a = angle(now);
     const bool second = a >= 90;
     // From the left: the left edge comes forward; from the right: the right.
-    const double sign = kind_ == AnimationTransition::FlipFromLeft ? 1 : -1;
+    const double sign = kind_ == AnimationTransition::FlipFromLeft ? -1 : 1;
     const double turn = sign * (second ? a - 180 : a);
     QTransform flip;
     flip.translate(bounds.midX(), bounds.midY());
