@@ -9,6 +9,7 @@
 #include <QPainter>
 #include <QTransform>
 #include <algorithm>
+#include <cmath>
 #include <vector>
 
 namespace platform {
@@ -27,8 +28,17 @@ std::vector<Running>& running() {
 
 } // namespace
 
-ViewTransition::ViewTransition(AnimationTransition kind, std::shared_ptr<AnimationGroup> group, Image before)
-    : kind_(kind), group_(std::move(group)), before_(std::move(before)) {}
+ViewTransition::ViewTransition(AnimationTransition kind, std::shared_ptr<AnimationGroup> group,
+                               const Image& before)
+    : kind_(kind), group_(std::move(group)) {
+    // Cut once into upright strips of the drawing format: each frame then
+    // scales whole small images, Qt's fastest path.
+    const QImage& pixels = before.qimage();
+    for (int x = 0; x < pixels.width(); x += kStripPixels) {
+        strips_.push_back(pixels.copy(x, 0, std::min(kStripPixels, pixels.width() - x), pixels.height()));
+    }
+    pixelWidth_ = pixels.width();
+}
 
 void ViewTransition::begin(AnimationTransition kind, const std::shared_ptr<View>& view) {
     if (!view || kind == AnimationTransition::None || !ViewAnimator::isInBlock()) {
@@ -85,15 +95,43 @@ void ViewTransition::paint(GraphicsContext& context, const Rect& bounds, double 
     flip.translate(-bounds.midX(), -bounds.midY());
     QPainter& painter = context.painter();
     painter.save();
-    painter.setRenderHint(QPainter::SmoothPixmapTransform, true);
-    painter.setWorldTransform(flip, true);
     if (second) {
+        painter.setWorldTransform(flip, true);
         paintLive();
     } else {
-        painter.drawImage(QRectF(bounds.origin.x, bounds.origin.y, bounds.width(), bounds.height()),
-                          before_.qimage());
+        paintSnapshot(painter, flip, bounds);
     }
     painter.restore();
+}
+
+void ViewTransition::paintSnapshot(QPainter& painter, const QTransform& flip, const Rect& bounds) const {
+    // Qt samples an image under a perspective transform pixel by pixel, too
+    // slowly for a full screen at scale 2. A turn about the vertical axis
+    // keeps vertical lines vertical, so narrow upright strips, each scaled
+    // into place, draw the same picture to within a pixel.
+    if (strips_.empty() || bounds.width() <= 0) {
+        return;
+    }
+    // Smooth scaling resamples the whole strip every time; at this speed the
+    // nearest pixel looks the same.
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    // Each strip reaches a device pixel into the next, so rounding leaves no seams.
+    painter.setRenderHint(QPainter::Antialiasing, false);
+    const double overlap = 1 / std::max(1e-6, std::abs(painter.deviceTransform().m11()));
+    const double pointsPerPixel = bounds.width() / pixelWidth_;
+    int px = 0;
+    for (const QImage& strip : strips_) {
+        const double x0 = bounds.origin.x + px * pointsPerPixel, x1 = x0 + strip.width() * pointsPerPixel;
+        px += strip.width();
+        const QPointF topLeft = flip.map(QPointF(x0, bounds.minY())),
+                      topRight = flip.map(QPointF(x1, bounds.minY()));
+        const QPointF bottomLeft = flip.map(QPointF(x0, bounds.maxY()));
+        const QPointF bottomRight = flip.map(QPointF(x1, bounds.maxY()));
+        const double left = std::min(topLeft.x(), topRight.x()), right = std::max(topLeft.x(), topRight.x());
+        const double top = (topLeft.y() + topRight.y()) / 2, bottom = (bottomLeft.y() + bottomRight.y()) / 2;
+        const double reach = &strip == &strips_.back() ? 0 : overlap;
+        painter.drawImage(QRectF(left, top, right - left + reach, bottom - top), strip);
+    }
 }
 
 } // namespace platform

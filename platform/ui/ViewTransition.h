@@ -11,9 +11,12 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
 
+#include <QImage>
 #include <functional>
 #include <memory>
+#include <vector>
 
+class QPainter;
 class QTransform;
 
 namespace platform {
@@ -27,7 +30,7 @@ enum class AnimationTransition { None = 0, FlipFromLeft = 1, FlipFromRight = 2 }
 
 class ViewTransition {
 public:
-    ViewTransition(AnimationTransition kind, std::shared_ptr<AnimationGroup> group, Image before);
+    ViewTransition(AnimationTransition kind, std::shared_ptr<AnimationGroup> group, const Image& before);
 
     // In an open animation block: snapshots the view as it is shown now.
     // Without a block, with animations off or for None nothing happens.
@@ -45,9 +48,14 @@ public:
                const std::function<void()>& paintLive) const;
 
 private:
+    void paintSnapshot(QPainter& painter, const QTransform& flip, const Rect& bounds) const;
+
+    static constexpr int kStripPixels = 4;
+
     AnimationTransition kind_;
     std::shared_ptr<AnimationGroup> group_;
-    Image before_;
+    std::vector<QImage> strips_; // the old look, cut into upright strips
+    int pixelWidth_ = 0;
 };
 
 } // namespace platform

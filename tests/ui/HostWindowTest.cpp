@@ -101,7 +101,8 @@ TEST_F(HostFixture, ControlRTurnsTheInterfaceThroughTheRootController) {
     log.clear();
     QKeyEvent key(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
     QCoreApplication::sendEvent(host.get(), &key);
-    EXPECT_EQ(log, (std::vector<std::string>{"R:should landscapeLeft", "R:willRotate landscapeLeft 0.4 from portrait",
+    EXPECT_EQ(log, (std::vector<std::string>{"R:should landscapeLeft",
+                                             "R:willRotate landscapeLeft 0.4 from portrait",
                                              "R:willAnimate landscapeLeft 0.4 now landscapeLeft"}));
     env.advance(0.4);
     EXPECT_EQ(log.back(), "R:didRotate from portrait");

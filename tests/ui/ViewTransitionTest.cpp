@@ -97,7 +97,8 @@ TEST(Flip, TheNamedSideComesForwardAndTheViewIsEdgeOnAtTheMidpoint) {
         AnimationTransition transition;
         bool leftForward;
     };
-    for (const Case c : {Case{AnimationTransition::FlipFromLeft, true}, Case{AnimationTransition::FlipFromRight, false}}) {
+    for (const Case c :
+         {Case{AnimationTransition::FlipFromLeft, true}, Case{AnimationTransition::FlipFromRight, false}}) {
         Flip f;
         f.flip(c.transition);
         f.env.advance(0.1);
