@@ -44,15 +44,16 @@ void StatusBar::attachToKeyWindow() {
         window->addSubview(self);
     }
     // Over the screens, under the message overlay.
+    std::shared_ptr<View> overlay;
     for (const auto& sub : window->subviews()) {
         if (dynamic_cast<StatusBarOverlay*>(sub.get())) {
-            window->insertSubviewBelow(self, sub);
-            break;
+            overlay = sub;
         }
-        if (sub == self) {
-            window->bringSubviewToFront(self);
-            break;
-        }
+    }
+    if (overlay) {
+        window->insertSubviewBelow(self, overlay);
+    } else {
+        window->bringSubviewToFront(self);
     }
     View::performWithoutAnimation([&] { setFrame(Rect(0, 0, window->bounds().width(), kHeight)); });
 }

@@ -525,6 +525,9 @@ void View::invalidateDisplay() const {
 // ---- Touches ----
 
 bool View::isInteractionBlockedByAnimation(double now) const {
+    if (ViewTransition::activeFor(*this, now)) {
+        return true; // a turning view takes no touches
+    }
     if (!animations_) {
         return false;
     }

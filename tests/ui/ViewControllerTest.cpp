@@ -1,3 +1,4 @@
+#include "platform/ui/NavigationBar.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/Window.h"
@@ -214,4 +215,18 @@ TEST_F(ControllerFixture, AMemoryWarningLetsGoOfAViewThatIsOffScreenOnly) {
     log.clear();
     nav->popViewControllerAnimated(false);
     EXPECT_EQ(log.front(), "A:didLoad"); // loaded again when shown again
+}
+
+TEST_F(ControllerFixture, AShownNavigationBarCarriesTheTopTitleAboveTheContent) {
+    nav->setNavigationBarHidden(false);
+    show();
+    EXPECT_EQ(a->view()->frame(), Rect(0, 44, 768, 980));
+    nav->pushViewController(b, false);
+    auto bar = std::find_if(nav->view()->subviews().begin(), nav->view()->subviews().end(),
+                            [](const auto& v) { return dynamic_cast<NavigationBar*>(v.get()); });
+    ASSERT_NE(bar, nav->view()->subviews().end());
+    EXPECT_EQ(static_cast<NavigationBar&>(**bar).title(), "B");
+    EXPECT_EQ(nav->view()->subviews().back(), *bar);
+    nav->setNavigationBarHidden(true);
+    EXPECT_EQ(b->view()->frame(), Rect(0, 0, 768, 1024));
 }

@@ -71,7 +71,8 @@ struct FlipFixture : ::testing::Test, Flip {};
 
 TEST_F(FlipFixture, TheFlipTurnsTheOldLookEdgeOnThenShowsTheNewOneAndEndsAtHalfASecond) {
     flip(AnimationTransition::FlipFromLeft);
-    EXPECT_EQ(screen->subviews().size(), 1u); // the model changed at once
+    EXPECT_EQ(screen->subviews().size(), 1u);                // the model changed at once
+    EXPECT_EQ(window->hitTest({384, 500}, nullptr), window); // a turning view takes no touches
     struct Moment {
         double at;
         QColor centre;
@@ -90,6 +91,7 @@ TEST_F(FlipFixture, TheFlipTurnsTheOldLookEdgeOnThenShowsTheNewOneAndEndsAtHalfA
     }
     EXPECT_EQ(stopped, 1);
     EXPECT_FALSE(window->isAnimating());
+    EXPECT_EQ(window->hitTest({384, 500}, nullptr), page);
 }
 
 TEST(Flip, TheNamedSideComesForwardAndTheViewIsEdgeOnAtTheMidpoint) {
