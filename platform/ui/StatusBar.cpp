@@ -8,7 +8,6 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
-#include <QLinearGradient>
 #include <cmath>
 
 namespace platform {
@@ -104,24 +103,8 @@ void StatusBar::scheduleMinuteRedraw() {
 
 void StatusBar::drawRect(GraphicsContext& context, const Rect&) {
     const Rect& b = bounds();
-    QLinearGradient g(0, 0, 0, b.height());
-    Color text = Color::white();
-    switch (style_) {
-    case StatusBarStyle::Default:
-        g.setColorAt(0, QColor(232, 232, 232));
-        g.setColorAt(1, QColor(196, 196, 196));
-        text = Color::fromWhite(0.2);
-        break;
-    case StatusBarStyle::BlackTranslucent:
-        g.setColorAt(0, QColor(0, 0, 0, 128));
-        g.setColorAt(1, QColor(0, 0, 0, 128));
-        break;
-    case StatusBarStyle::BlackOpaque:
-        g.setColorAt(0, QColor(0, 0, 0));
-        g.setColorAt(1, QColor(0, 0, 0));
-        break;
-    }
-    context.painter().fillRect(QRectF(0, 0, b.width(), b.height()), g);
+    drawStatusBarBackground(context, b, style_);
+    const Color text = style_ == StatusBarStyle::Default ? Color::fromWhite(0.2) : Color::white();
     TextStyle style;
     style.font = Font::boldSystemFont(14);
     style.color = text;

@@ -1,6 +1,6 @@
 #pragma once
 // The system status bar: the top 20 points of the key window, drawn in the
-// kit's styles (black opaque: black with a faint top light), with the time in
+// kit's styles (black opaque: black with a faint light at the top), with the time in
 // the middle. Hidden until shown; while it shows, the window's root
 // controller's view lies below it. The status-bar message overlay draws over it.
 

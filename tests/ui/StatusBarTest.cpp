@@ -26,7 +26,7 @@ TEST(StatusBar, ShowsAsABlackOpaqueBarWithTheTimeAndHidesAgain) {
     EXPECT_EQ(bar->frame(), Rect(0, 0, 768, 20));
     EXPECT_EQ(bar->timeText(), "9:00 AM"); // the test clock's wall time
     QImage shown = render();
-    EXPECT_EQ(shown.pixelColor(5, 10), QColor(0, 0, 0));
+    EXPECT_LT(shown.pixelColor(5, 10).lightness(), 20); // black
     EXPECT_EQ(shown.pixelColor(5, 20), QColor(255, 255, 255));
     int lit = 0;
     for (int x = 340; x < 430; ++x) {
