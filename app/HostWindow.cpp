@@ -38,6 +38,7 @@ Point toPoint(QPointF p) {
     return {p.x(), p.y()};
 }
 
+<<<<<<< HEAD
 std::optional<platform::KeyCode> keyCodeFor(int key) {
     switch (key) {
     case Qt::Key_Left:
@@ -81,6 +82,8 @@ platform::InterfaceOrientation interfaceFor(platform::DeviceOrientation o) {
     }
 }
 
+=======
+>>>>>>> ui-controllers
 } // namespace
 
 struct HostWindow::Pinch {
@@ -124,7 +127,7 @@ void HostWindow::rotate() {
     root_->cancelAllTouches();
     auto& device = platform::Device::currentDevice();
     device.rotate();
-    root_->setInterfaceOrientation(interfaceFor(device.orientation()));
+    root_->followDeviceOrientation();
     fitToRoot();
     update();
 }
