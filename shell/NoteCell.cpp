@@ -263,7 +263,7 @@ void NoteCell::setEditing(bool editing, bool animated) {
                 makeButton("delete_btn.png", "delete_btn.png", &NoteCell::deleteButtonTouchSelector);
         }
     }
-    setNeedsLayout();
+    placeEditButtons();
     QVColumnTableViewCell::setEditing(editing, animated);
 }
 
@@ -317,6 +317,17 @@ void NoteCell::okSelector() {
 
 // ---- Touches and layout ----
 
+void NoteCell::placeEditButtons() {
+    for (const auto& button : {settingsButton_, unlockButton_}) {
+        if (button) {
+            button->setCenter(getPaperFrame().center());
+        }
+    }
+    if (deleteButton_) {
+        deleteButton_->setCenter(kDeleteButtonCenter);
+    }
+}
+
 void NoteCell::touchesEnded(const platform::TouchSet& touches, const platform::Event& event) {
     auto keep = shared_from_this();
     const bool editing = isEditing_;
@@ -341,14 +352,7 @@ void NoteCell::layoutSubviews() {
     const platform::Size mark = touchButton_->bounds().size;
     touchButton_->setFrame(
         Rect(pageFrame.midX() - mark.width / 2, pageFrame.maxY() - mark.height, mark.width, mark.height));
-    for (const auto& button : {settingsButton_, unlockButton_}) {
-        if (button) {
-            button->setCenter(sheet.center());
-        }
-    }
-    if (deleteButton_) {
-        deleteButton_->setCenter(kDeleteButtonCenter);
-    }
+    placeEditButtons();
     QVColumnTableViewCell::layoutSubviews();
 }
 

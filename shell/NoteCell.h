@@ -91,6 +91,7 @@ private:
     std::shared_ptr<platform::Button> makeButton(const char* normal, const char* highlighted,
                                                  void (NoteCell::*action)());
     void removeEditButtons();
+    void placeEditButtons();
 
     bool isEditing_ = false;
     std::shared_ptr<platform::ImageView> placeHolderView_;
