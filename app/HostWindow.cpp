@@ -38,7 +38,6 @@ Point toPoint(QPointF p) {
     return {p.x(), p.y()};
 }
 
-<<<<<<< HEAD
 std::optional<platform::KeyCode> keyCodeFor(int key) {
     switch (key) {
     case Qt::Key_Left:
@@ -69,21 +68,6 @@ std::optional<platform::KeyCode> keyCodeFor(int key) {
     }
 }
 
-platform::InterfaceOrientation interfaceFor(platform::DeviceOrientation o) {
-    switch (o) {
-    case platform::DeviceOrientation::LandscapeLeft:
-        return platform::InterfaceOrientation::LandscapeLeft;
-    case platform::DeviceOrientation::LandscapeRight:
-        return platform::InterfaceOrientation::LandscapeRight;
-    case platform::DeviceOrientation::PortraitUpsideDown:
-        return platform::InterfaceOrientation::PortraitUpsideDown;
-    default:
-        return platform::InterfaceOrientation::Portrait;
-    }
-}
-
-=======
->>>>>>> ui-controllers
 } // namespace
 
 struct HostWindow::Pinch {

@@ -7,13 +7,9 @@
 //   pen (tablet)               one finger
 //   touchpad pinch, Ctrl+wheel two fingers pinching about the pointer
 //   right-drag                 two fingers panning
-<<<<<<< HEAD
-//   Ctrl+R                     rotates the device
-//   other keys, input methods  the key window's first responder (Window::dispatchKey)
-=======
 //   Ctrl+R                     turns the device; the interface follows it
 //                              through the root view controller
->>>>>>> ui-controllers
+//   other keys, input methods  the key window's first responder (Window::dispatchKey)
 // It repaints only when the root asks for display or an animation runs.
 
 #include <QRasterWindow>

@@ -1,16 +1,13 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/RunLoop.h"
-<<<<<<< HEAD
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextInput.h"
-=======
 #include "platform/ui/Device.h"
 #include "platform/ui/InterfaceRotation.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/StatusBarOverlay.h"
 #include "platform/ui/ViewController.h"
->>>>>>> ui-controllers
 #include "platform/ui/ViewRenderer.h"
 
 namespace platform {

@@ -16,12 +16,9 @@
 namespace platform {
 
 class GraphicsContext;
-<<<<<<< HEAD
 class Keyboard;
 struct KeyPress;
-=======
 class ViewController;
->>>>>>> ui-controllers
 
 enum class InterfaceOrientation {
     Portrait = 1,
