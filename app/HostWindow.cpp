@@ -326,6 +326,11 @@ void HostWindow::keyPressEvent(QKeyEvent* event) {
         rotate();
         return;
     }
+    if (event->key() == Qt::Key_Q && control) {
+        // Quits like closing the window: the application saves on the way out.
+        QCoreApplication::quit();
+        return;
+    }
     platform::KeyPress key;
     if (control) {
         key.modifiers |= platform::KeyModifierControl;

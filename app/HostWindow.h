@@ -7,6 +7,7 @@
 //   pen (tablet)               one finger
 //   touchpad pinch, Ctrl+wheel two fingers pinching about the pointer
 //   right-drag                 two fingers panning
+//   Ctrl+Q                     quits (as closing the window does)
 //   Ctrl+R                     turns the device; the interface follows it
 //                              through the root view controller
 //   other keys, input methods  the key window's first responder (Window::dispatchKey)

@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "shell/AppDelegate.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -54,13 +55,13 @@ int main(int argc, char** argv) {
     platform::RunLoop::installMain(std::make_shared<platform::SteadyClock>());
     platform::QtRunLoopDriver driver(platform::RunLoop::main());
 
-    auto root = platform::Window::create(platform::Screen::mainScreen().bounds());
-    root->setBackgroundColor(platform::Color::black());
-    root->makeKeyAndVisible();
-    HostWindow host(root, scaleFromArguments(argc, argv));
+    auto delegate = scribora::AppDelegate::create();
+    delegate->didFinishLaunching(platform::Screen::mainScreen().bounds());
+    HostWindow host(delegate->window(), scaleFromArguments(argc, argv));
     host.show();
-    // A signal to stop ends the event loop like closing the window, so
-    // everything that runs on quitting runs for it too.
+    // Closing the window, Ctrl+Q and a stop signal all end the event loop;
+    // the delegate then saves an open notebook before the process ends.
+    QObject::connect(&app, &QGuiApplication::aboutToQuit, [delegate] { delegate->applicationWillTerminate(); });
     TerminationSignals stopSignals([](int) { QCoreApplication::quit(); });
     platform::log("Scribora is running");
     return app.exec();

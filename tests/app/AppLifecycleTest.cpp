@@ -22,3 +22,20 @@ TEST_P(AppLifecycleTest, AStopSignalQuitsInOrder) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, AppLifecycleTest, ::testing::Values(SIGTERM, SIGINT, SIGHUP));
+
+// A first start makes the "Ideas" notebook and shows it in the library; a
+// stop signal then runs the application's quit path (which stores the
+// catalogue and would save an open notebook) before the process ends.
+TEST(AppStartTest, FirstStartShowsIdeasInTheLibraryAndQuitsThroughTheSavePath) {
+    testing_support::TemporaryFolder home;
+    AppProcess app(home.path());
+    ASSERT_TRUE(app.start());
+    ASSERT_TRUE(app.waitForLine("Screen: splash")) << app.log();
+    ASSERT_TRUE(app.waitForLine("Screen: library (1 notebooks: \"Ideas\")")) << app.log();
+    app.sendSignal(SIGTERM);
+    ASSERT_TRUE(app.waitForExit()) << app.log();
+    EXPECT_EQ(app.exitCode(), 0) << app.log();
+    EXPECT_TRUE(app.waitForLine("Store InApps to disk: Success", 0) ||
+                app.log().find("Store InApps to disk: Success") != std::string::npos)
+        << app.log();
+}

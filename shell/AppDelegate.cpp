@@ -1,0 +1,144 @@
+#include "shell/AppDelegate.h"
+
+#include "model/FilesUtils.h"
+#include "model/InAppManager.h"
+#include "model/NotesManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/Reachability.h"
+#include "platform/services/Analytics.h"
+#include "platform/services/OffersClient.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/StatusBarOverlay.h"
+#include "platform/ui/Window.h"
+#include "shell/CommonViewController.h"
+#include "shell/SplashScreen.h"
+
+namespace scribora {
+
+using namespace platform;
+
+std::shared_ptr<AppDelegate> AppDelegate::create() {
+    return std::shared_ptr<AppDelegate>(new AppDelegate());
+}
+
+AppDelegate::~AppDelegate() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+bool AppDelegate::didFinishLaunching(const Rect& screenBounds) {
+    auto self = shared_from_this();
+    auto& center = NotificationCenter::defaultCenter();
+    center.addObserver(self, &AppDelegate::blockScreen, "BlockScreen");
+    center.addObserver(self, &AppDelegate::unblockScreen, "UnblockScreen");
+
+    window_ = Window::create(screenBounds);
+    window_->setBackgroundColor(Color::black());
+    splash_ = View::create<SplashScreen>(Rect(0, 0, 768, 1024));
+    window_->addSubview(splash_);
+    window_->makeKeyAndVisible();
+    log("Screen: splash");
+
+    std::weak_ptr<AppDelegate> weak = self;
+    RunLoop::main().callAfter(kStepDelay, [weak] {
+        if (auto delegate = weak.lock()) {
+            delegate->initApplication();
+        }
+    });
+    return true;
+}
+
+void AppDelegate::initApplication() {
+    const Settings& settings = Settings::shared();
+    // The message and badge clients join here, in this order, once they are
+    // part of the application.
+    Analytics::shared().startSession(settings.stringForKey("analyticsApiKey", ""));
+    OffersClient::shared().requestConnect(settings.stringForKey("offersApplicationId", ""),
+                                          settings.stringForKey("offersSecretKey", ""));
+    CrashReporter::shared().enable(settings.stringForKey("crashReportApplicationId", ""),
+                                   std::static_pointer_cast<CrashReporterDelegate>(shared_from_this()));
+    reachability_ = Reachability::create();
+    reachability_->startNotifier();
+
+    FilesUtils::createAllSubcategoriesForInApp();
+    InAppManager::sharedInAppManager();
+    NotesManager::sharedNotesManager();
+
+    rootController_ = CommonViewController::create();
+    navigation_ = NavigationController::create(rootController_);
+    navigation_->setNavigationBarHidden(true);
+
+    // Every run starts without undo snapshots.
+    FilesUtils::removeAllFilesInFolder(FilesUtils::getUndoFolder());
+
+    std::weak_ptr<AppDelegate> weak = shared_from_this();
+    std::weak_ptr<NavigationController> navigation = navigation_;
+    RunLoop::main().callAfter(kStepDelay, [weak, navigation] {
+        auto delegate = weak.lock();
+        auto controller = navigation.lock();
+        if (delegate && controller) {
+            delegate->finishWithNC(controller);
+        }
+    });
+}
+
+void AppDelegate::finishWithNC(const std::shared_ptr<NavigationController>& navigationController) {
+    const auto shown = navigationController->view();
+    shown->setAlpha(0);
+    StatusBar::sharedStatusBar()->setStatusBarHidden(false);
+    StatusBarOverlay::sharedOverlay()->setBarStyle(StatusBarStyle::BlackOpaque);
+    window_->setRootViewController(navigationController);
+    std::weak_ptr<AppDelegate> weak = shared_from_this();
+    View::animate(
+        kFadeInDuration, [shown] { shown->setAlpha(1); },
+        [weak](bool) {
+            if (auto delegate = weak.lock()) {
+                delegate->animationDidStop();
+            }
+        });
+}
+
+void AppDelegate::animationDidStop() {
+    if (splash_) {
+        splash_->removeFromSuperview();
+        splash_ = nullptr;
+    }
+}
+
+void AppDelegate::blockScreen(const Notification& notification) {
+    if (!window_) {
+        return;
+    }
+    auto overlay = ProgressOverlay::showOverView(window_, true);
+    if (notification.object.kind() == NotificationObject::Kind::String) {
+        overlay->setLabelText(notification.object.asString());
+    }
+}
+
+void AppDelegate::unblockScreen(const Notification&) {
+    if (window_) {
+        ProgressOverlay::hideForView(window_, true);
+    }
+}
+
+void AppDelegate::applicationDidEnterBackground() {
+    InAppManager::sharedInAppManager()->storeData();
+}
+
+void AppDelegate::applicationWillTerminate() {
+    if (terminated_) {
+        return;
+    }
+    terminated_ = true;
+    // Quitting must not lose the open notebook: it is closed and written
+    // the same way the close button does it.
+    if (rootController_) {
+        rootController_->saveOpenNotebookNow();
+    }
+    InAppManager::sharedInAppManager()->storeData();
+}
+
+} // namespace scribora

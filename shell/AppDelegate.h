@@ -1,0 +1,70 @@
+#pragma once
+// The application delegate: starts the application in three timed steps on
+// the main run loop (window and splash; services and model; the library
+// fading in over the splash), shows and hides the blocking progress overlay
+// for everyone ("BlockScreen" / "UnblockScreen"), and handles leaving: the
+// pack catalogue is stored, and an open notebook is saved through the same
+// path as closing it before the process ends.
+
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/services/CrashReporter.h"
+
+#include <memory>
+
+namespace platform {
+class NavigationController;
+class Reachability;
+class Window;
+} // namespace platform
+
+namespace scribora {
+
+class CommonViewController;
+class SplashScreen;
+
+class AppDelegate : public platform::CrashReporterDelegate, public std::enable_shared_from_this<AppDelegate> {
+public:
+    static std::shared_ptr<AppDelegate> create();
+    ~AppDelegate() override;
+    AppDelegate(const AppDelegate&) = delete;
+    AppDelegate& operator=(const AppDelegate&) = delete;
+
+    // Step 1: the window of `screenBounds` with the splash; step 2 follows
+    // after kStepDelay.
+    bool didFinishLaunching(const platform::Rect& screenBounds);
+    // Step 2: services, paper packs, catalogue, registry, the library's
+    // controller, the undo folder; step 3 follows after kStepDelay.
+    void initApplication();
+    // Step 3: the library fades in over the splash.
+    void finishWithNC(const std::shared_ptr<platform::NavigationController>& navigationController);
+    void animationDidStop();
+
+    void blockScreen(const platform::Notification& notification);
+    void unblockScreen(const platform::Notification& notification);
+
+    void applicationDidEnterBackground();
+    void applicationWillTerminate();
+    void applicationWillEnterForeground() {}
+
+    const std::shared_ptr<platform::Window>& window() const { return window_; }
+    const std::shared_ptr<SplashScreen>& splash() const { return splash_; }
+    const std::shared_ptr<CommonViewController>& rootController() const { return rootController_; }
+    const std::shared_ptr<platform::NavigationController>& navigationController() const { return navigation_; }
+    const std::shared_ptr<platform::Reachability>& reachability() const { return reachability_; }
+
+    static constexpr double kStepDelay = 1.0;
+    static constexpr double kFadeInDuration = 1.0;
+
+private:
+    AppDelegate() = default;
+
+    std::shared_ptr<platform::Window> window_;
+    std::shared_ptr<SplashScreen> splash_;
+    std::shared_ptr<CommonViewController> rootController_;
+    std::shared_ptr<platform::NavigationController> navigation_;
+    std::shared_ptr<platform::Reachability> reachability_;
+    bool terminated_ = false;
+};
+
+} // namespace scribora

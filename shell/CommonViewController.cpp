@@ -1,0 +1,555 @@
+#include "shell/CommonViewController.h"
+
+#include "editor/ToolsManager.h"
+#include "model/Note.h"
+#include "model/NotesManager.h"
+#include "model/Page.h"
+#include "model/StorageQueue.h"
+#include "model/TarvelUtils.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/ui/ImageView.h"
+#include "sharing/ProcessingManager.h"
+#include "shell/NoteCell.h"
+#include "shell/NotesToolBar.h"
+#include "shell/PopoverManager.h"
+#include "shell/SearchBar.h"
+
+#include <algorithm>
+
+namespace scribora {
+
+using namespace platform;
+
+namespace {
+
+constexpr const char* kCellIdentifier = "CellID";
+constexpr double kFlipDuration = 0.5;
+
+void post(const char* name, NotificationObject object = {}) {
+    NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
+}
+
+bool isPortrait(InterfaceOrientation orientation) {
+    return orientation == InterfaceOrientation::Portrait || orientation == InterfaceOrientation::PortraitUpsideDown;
+}
+
+} // namespace
+
+std::shared_ptr<CommonViewController> CommonViewController::create() {
+    std::shared_ptr<CommonViewController> controller(new CommonViewController());
+    auto& center = NotificationCenter::defaultCenter();
+    center.addObserver(controller, &CommonViewController::changeTool, "ToolChanged");
+    center.addObserver(controller, &CommonViewController::notesUpdateSelector, "NotesUpdate");
+    center.addObserver(controller, &CommonViewController::openNote, "OpenNote");
+    center.addObserver(controller, &CommonViewController::settingsClosed, "SettingsClosed");
+    controller->observeEditMode();
+    controller->popoverManager_ = PopoverManager::create();
+    return controller;
+}
+
+CommonViewController::~CommonViewController() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void CommonViewController::observeEditMode() {
+    auto self = std::static_pointer_cast<CommonViewController>(shared_from_this());
+    NotificationCenter::defaultCenter().removeObserver(this, "NotesEditModeChanged");
+    NotificationCenter::defaultCenter().addObserver(self, &CommonViewController::notesEditModeChanged,
+                                                    "NotesEditModeChanged");
+}
+
+void CommonViewController::viewDidLoad() {
+    auto self = std::static_pointer_cast<CommonViewController>(shared_from_this());
+    const auto root = view();
+    const Rect bounds = root->bounds();
+    root->setBackgroundColor(Color::black());
+
+    backgroundImageView_ = View::create<ImageView>(bounds);
+    backgroundImageView_->setImage(imageNamed("wood_bg.jpg"));
+    backgroundImageView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    root->addSubview(backgroundImageView_);
+
+    notesToolBar_ = View::create<NotesToolBar>(Rect(0, 0, bounds.size.width, NotesToolBar::getActualSize().height));
+    searchView_ = View::create<SearchBar>(Rect(0, -SearchBar::kHeight, bounds.size.width, SearchBar::kHeight));
+
+    ProcessingManager::sharedProcessingManager().setView(root);
+    popoverManager_->setView(root);
+    popoverManager_->setNotesToolBar(notesToolBar_);
+
+    // The search bar takes the view's width; its y and height stay.
+    Rect searchFrame = searchView_->frame();
+    searchFrame.origin.x = 0;
+    searchFrame.size.width = bounds.size.width;
+    searchView_->setFrame(searchFrame);
+    searchView_->setAutoresizingMask(AutoresizingFlexibleWidth);
+    searchView_->setSearchComplete(TargetAction<const Notes&>(self, &CommonViewController::searchComplete));
+    searchView_->setSearchingChanged(TargetAction<bool>(self, [](CommonViewController& c, bool searching) {
+        if (c.tableView_) {
+            c.tableView_->setSearching(searching);
+        }
+    }));
+
+    dataProvider_ = NotesManager::sharedNotesManager().getSortedNotes();
+
+    const double barHeight = NotesToolBar::getActualSize().height;
+    tableView_ = View::create<QVColumnTableView>(
+        Rect(0, barHeight, bounds.size.width, bounds.size.height - barHeight), 0);
+    tableView_->setBackgroundColor(Color::clear());
+    tableView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
+    // A third of a portrait width; started in landscape (or after a turn) the
+    // same 256, so landscape shows four columns, not three wide ones.
+    const bool wide = bounds.size.width > bounds.size.height;
+    tableView_->setMinimumColumnWidth(rotatedOnce_ || wide ? kMinimumColumnWidth : bounds.size.width / 3);
+    tableView_->setRowHeight(kRowHeight);
+    tableView_->setDataSource(std::static_pointer_cast<QVColumnTableViewDataSource>(self));
+    tableView_->setDelegate(std::static_pointer_cast<QVColumnTableViewDelegate>(self));
+    tableView_->setSearchView(searchView_);
+    root->addSubview(tableView_);
+
+    notesToolBar_->setStoreButtonTouchSelector(TargetAction<>(self, &CommonViewController::storeButtonTouchSelector));
+    notesToolBar_->setAddButtonTouchSelector(TargetAction<>(self, &CommonViewController::addButtonTouchSelector));
+    notesToolBar_->setSettingsButtonTouchSelector(
+        TargetAction<>(self, &CommonViewController::settingsButtonTouchSelector));
+    notesToolBar_->setMoreButtonTouchSelector(TargetAction<>(self, &CommonViewController::moreButtonTouchSelector));
+    root->addSubview(notesToolBar_);
+    root->bringSubviewToFront(notesToolBar_);
+    popoverManager_->bringInfoAlertViewToFront();
+}
+
+void CommonViewController::viewDidUnload() {
+    tableView_ = nullptr;
+    notesToolBar_ = nullptr;
+    searchView_ = nullptr;
+    backgroundImageView_ = nullptr;
+}
+
+void CommonViewController::viewDidAppear(bool) {
+    ToolsManager::sharedToolsManager().setCurrentInterfaceOrientation(static_cast<int>(interfaceOrientation()));
+    logScreen();
+    if (NotesManager::sharedNotesManager().firstRun()) {
+        post("Show Tutorial");
+    }
+}
+
+void CommonViewController::logScreen() const {
+    std::string titles;
+    for (const auto& note : dataProvider_) {
+        titles += titles.empty() ? "" : ", ";
+        titles += "\"" + note->noteTitle().value_or("") + "\"";
+    }
+    log("Screen: library (" + std::to_string(dataProvider_.size()) + " notebooks: " + titles + ")");
+}
+
+void CommonViewController::didReceiveMemoryWarning() {
+    if (pagesController_) {
+        pagesController_->didReceiveMemoryWarning();
+    }
+}
+
+// Grid
+
+int CommonViewController::numberOfPositionsInColumnTableView(QVColumnTableView&) {
+    return static_cast<int>(dataProvider_.size());
+}
+
+std::shared_ptr<QVColumnTableViewCell> CommonViewController::cellForPositionAtIndex(QVColumnTableView& tableView,
+                                                                                    int position) {
+    auto cell = std::dynamic_pointer_cast<NoteCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    if (cell) {
+        cell->setAlpha(1);
+    } else {
+        cell = View::create<NoteCell>(1, std::string(kCellIdentifier));
+    }
+    cell->setCellType(0);
+    cell->setUserData(dataProvider_.at(static_cast<std::size_t>(position)));
+    return cell;
+}
+
+// One answer for both roles: the grid's data-source and delegate bits do not overlap.
+unsigned CommonViewController::answeredOperations() const {
+    return QVColumnTableViewDataSource::MovePosition | QVColumnTableViewDelegate::DidSelectPosition;
+}
+
+void CommonViewController::movePositionAtIndex(QVColumnTableView&, int position, int toIndex) {
+    // Only the shown order changes; the next reload shows the sorted order again.
+    auto note = dataProvider_.at(static_cast<std::size_t>(position));
+    dataProvider_.erase(dataProvider_.begin() + position);
+    dataProvider_.insert(dataProvider_.begin() + std::min<std::size_t>(toIndex, dataProvider_.size()), note);
+}
+
+std::shared_ptr<NoteCell> CommonViewController::cellAt(int position) {
+    if (!tableView_ || position < 0 || position >= tableView_->numberOfPositions()) {
+        return nullptr;
+    }
+    return std::dynamic_pointer_cast<NoteCell>(tableView_->cellForPositionAtIndex(position));
+}
+
+void CommonViewController::didSelectPositionAtIndex(QVColumnTableView& tableView, int position) {
+    tableView.deselectPositionAtIndex(position, false);
+    if (tableView.isEditing()) {
+        return;
+    }
+    view()->endEditing(true);
+    currentCellIndex_ = position;
+    auto cell = cellAt(position);
+    auto note = cell ? cell->note() : nullptr;
+    if (!note && position >= 0 && position < static_cast<int>(dataProvider_.size())) {
+        note = dataProvider_[static_cast<std::size_t>(position)];
+    }
+    if (!note) {
+        return;
+    }
+    if (note->passcode()) {
+        post("ShowPasscodeForNote", note);
+        return;
+    }
+    post("BlockScreen", "Opening Notebook...");
+    showNoteAfterDelay(note, cell);
+}
+
+void CommonViewController::openNote(const Notification& notification) {
+    auto note = notification.object.asObject<Note>();
+    if (!note) {
+        return;
+    }
+    post("BlockScreen", "Opening Notebook...");
+    auto found = std::find(dataProvider_.begin(), dataProvider_.end(), note);
+    const int position = found == dataProvider_.end() ? 0 : static_cast<int>(found - dataProvider_.begin());
+    currentCellIndex_ = position;
+    showNoteAfterDelay(note, cellAt(position));
+}
+
+void CommonViewController::showNoteAfterDelay(const std::shared_ptr<Note>& note, const std::weak_ptr<NoteCell>& cell) {
+    std::weak_ptr<CommonViewController> weak = std::static_pointer_cast<CommonViewController>(shared_from_this());
+    RunLoop::main().callAfter(kOpenDelay, [weak, note, cell] {
+        if (auto self = weak.lock()) {
+            self->showNote(note, cell.lock());
+        }
+    });
+}
+
+void CommonViewController::showNote(const std::shared_ptr<Note>& note, const std::shared_ptr<NoteCell>& cell) {
+    NotificationCenter::defaultCenter().removeObserver(this, "NotesEditModeChanged");
+    currentCell_ = cell;
+    // A cell off screen (or none at all) gives an empty rectangle at the
+    // grid's middle to grow from.
+    Rect fromRect;
+    if (cell && cell->superview() && tableView_) {
+        cell->setAlpha(0);
+        fromRect = TarvelUtils::getActualFrameForCell(*cell, *tableView_);
+    } else if (tableView_) {
+        const Rect grid = tableView_->frame();
+        fromRect = Rect(grid.origin.x + grid.size.width / 2, grid.origin.y + grid.size.height / 2, 0, 0);
+    }
+    auto& manager = NotesManager::sharedNotesManager();
+    manager.setCurrentNote(note);
+    if (!note->pages().empty()) {
+        note->setCurrentPage(note->pages().front());
+    }
+    handOverToNotebookView(note, fromRect);
+}
+
+void CommonViewController::handOverToNotebookView(const std::shared_ptr<Note>& note, const Rect& fromRect) {
+    if (!notebookViewFactory_) {
+        // Nothing to open into yet: the library stays as it was.
+        log("Notebook view not available yet: \"" + note->noteTitle().value_or("") + "\" stays closed");
+        NotesManager::sharedNotesManager().setCurrentNote(nullptr);
+        if (auto cell = currentCell_.lock()) {
+            cell->setAlpha(1);
+        }
+        currentCell_.reset();
+        observeEditMode();
+        post("UnblockScreen");
+        return;
+    }
+    std::weak_ptr<CommonViewController> weak = std::static_pointer_cast<CommonViewController>(shared_from_this());
+    NotebookViewRequest request{note,
+                                view()->frame(),
+                                fromRect,
+                                {tableView_, notesToolBar_},
+                                [weak] {
+                                    if (auto self = weak.lock()) {
+                                        self->removePagesControllerSelector();
+                                    }
+                                }};
+    pagesController_ = notebookViewFactory_(request);
+    if (!pagesController_) {
+        handOverToNotebookView(note, fromRect); // as if there were no notebook view
+        return;
+    }
+    view()->addSubview(pagesController_->view());
+    popoverManager_->setPagesController(pagesController_);
+    popoverManager_->bringInfoAlertViewToFront();
+    log("Screen: notebook");
+}
+
+void CommonViewController::removePagesControllerSelector() {
+    auto& manager = NotesManager::sharedNotesManager();
+    manager.setEditMode(0);
+    observeEditMode();
+    auto note = manager.currentNote();
+    bool removed = false;
+    if (note) {
+        note->setDateModified(Date::now());
+        if (!note->pages().empty()) {
+            if (auto cell = currentCell_.lock()) {
+                cell->setPageImage(note->pages().front()->getPageImage());
+                cell->setAlpha(1);
+                cell->updatePageCounts();
+            }
+        } else {
+            manager.removeNote(note);
+            removed = true;
+        }
+    }
+    reloadFromRegistry();
+    if (note && !removed) {
+        // Encoded now, written on the storage queue; the end comes back to
+        // the main loop only after the archive is on disk.
+        manager.storeNoteToDisk(note);
+        std::weak_ptr<CommonViewController> weak =
+            std::static_pointer_cast<CommonViewController>(shared_from_this());
+        storageQueue().async([weak] {
+            RunLoop::main().post([weak] {
+                if (auto self = weak.lock()) {
+                    self->finishClosing();
+                }
+            });
+        });
+    } else {
+        finishClosing();
+    }
+}
+
+void CommonViewController::finishClosing() {
+    NotesManager::sharedNotesManager().setCurrentNote(nullptr);
+    if (pagesController_) {
+        if (auto shown = pagesController_->view()) {
+            shown->removeFromSuperview();
+        }
+        pagesController_ = nullptr;
+        logScreen();
+    }
+    post("UnblockScreen");
+}
+
+void CommonViewController::saveOpenNotebookNow() {
+    if (!pagesController_ || !NotesManager::sharedNotesManager().currentNote()) {
+        return;
+    }
+    log("Saving the open notebook before quitting");
+    pagesController_->commitForQuit();
+    removePagesControllerSelector();
+    Dispatch::waitUntilIdle();
+}
+
+void CommonViewController::reloadFromRegistry() {
+    dataProvider_ = NotesManager::sharedNotesManager().getSortedNotes();
+    if (tableView_) {
+        tableView_->reloadData();
+    }
+}
+
+void CommonViewController::notesUpdateSelector(const Notification& notification) {
+    reloadFromRegistry();
+    if (tableView_ && dataProvider_.empty() && tableView_->isEditing()) {
+        tableView_->setEditing(false);
+    }
+    auto note = notification.object.asObject<Note>();
+    if (!note) {
+        return;
+    }
+    needToOpenCreatedNote_ = true;
+    auto found = std::find(dataProvider_.begin(), dataProvider_.end(), note);
+    positionToScroll_ = static_cast<int>(found - dataProvider_.begin());
+    if (found != dataProvider_.end() && tableView_) {
+        tableView_->scrollToPositionAtIndex(positionToScroll_, true);
+    }
+    NotesManager::sharedNotesManager().storeNoteToDisk(note);
+    storageQueue().async([] { RunLoop::main().post([] { post("UnblockScreen"); }); });
+}
+
+void CommonViewController::settingsClosed(const Notification&) {
+    if (!needToOpenCreatedNote_) {
+        return;
+    }
+    needToOpenCreatedNote_ = false;
+    if (positionToScroll_ < 0 || positionToScroll_ >= static_cast<int>(dataProvider_.size())) {
+        return; // the notebook left the list meanwhile
+    }
+    post("BlockScreen", "Processing...");
+    currentCellIndex_ = positionToScroll_;
+    auto cell = cellAt(positionToScroll_);
+    showNoteAfterDelay(dataProvider_[static_cast<std::size_t>(positionToScroll_)], cell);
+}
+
+void CommonViewController::notesEditModeChanged(const Notification&) {
+    if (tableView_) {
+        tableView_->setEditing(NotesManager::sharedNotesManager().editNotesMode(), true);
+    }
+}
+
+void CommonViewController::changeTool(const Notification&) {
+    if (ToolsManager::sharedToolsManager().selectedToolType() == ToolTypeImage) {
+        popoverManager_->showImagePicker();
+    }
+}
+
+// Search bar pull-down
+
+void CommonViewController::scrollViewDidScroll(ScrollView&) {
+    if (!searchView_) {
+        return;
+    }
+    Rect frame = searchView_->frame();
+    frame.origin.y = canSearch_ ? 0 : -frame.size.height;
+    searchView_->setFrame(frame);
+}
+
+void CommonViewController::scrollViewDidEndDragging(ScrollView&, bool) {
+    if (!tableView_ || !searchView_) {
+        return;
+    }
+    const double height = searchView_->frame().size.height;
+    Point offset = tableView_->contentOffset();
+    EdgeInsets inset = tableView_->contentInset();
+    if (offset.y <= -height) {
+        inset.top = height;
+        tableView_->setContentInset(inset);
+        if (!canSearch_) {
+            canSearch_ = true;
+            offset.y += height;
+            tableView_->setContentOffset(offset);
+        }
+    }
+    offset = tableView_->contentOffset();
+    if (offset.y > 0) {
+        inset.top = 0;
+        tableView_->setContentInset(inset);
+        if (canSearch_) {
+            canSearch_ = false;
+            offset.y -= height;
+            tableView_->setContentOffset(offset);
+        }
+    }
+}
+
+void CommonViewController::searchComplete(const Notes& notes) {
+    dataProvider_ = notes;
+    if (tableView_) {
+        tableView_->reloadData();
+    }
+}
+
+// Library bar
+
+void CommonViewController::addButtonTouchSelector() {
+    view()->endEditing(true);
+    if (showSettingsViewForNote_) {
+        showSettingsViewForNote_(nullptr);
+    } else {
+        log("Panel not available yet: new notebook");
+    }
+}
+
+void CommonViewController::settingsButtonTouchSelector() {
+    view()->endEditing(true);
+    popoverManager_->showSettings();
+}
+
+void CommonViewController::storeButtonTouchSelector() {
+    view()->endEditing(true);
+    if (!storeView_) {
+        log("Screen not available yet: store");
+        return;
+    }
+    storeView_->setFrame(view()->bounds());
+    addView(storeView_, AnimationTransition::FlipFromLeft);
+}
+
+void CommonViewController::moreButtonTouchSelector() {
+    view()->endEditing(true);
+    if (!moreView_) {
+        log("Screen not available yet: More");
+        return;
+    }
+    moreView_->setFrame(view()->bounds());
+    addView(moreView_, AnimationTransition::FlipFromRight);
+}
+
+void CommonViewController::closeView(const std::shared_ptr<View>& shown) {
+    removeView(shown, shown == moreView_ ? AnimationTransition::FlipFromLeft : AnimationTransition::FlipFromRight);
+}
+
+void CommonViewController::addView(const std::shared_ptr<View>& shown, AnimationTransition transition) {
+    const auto root = view();
+    View::beginAnimations();
+    View::setAnimationDuration(kFlipDuration);
+    View::setAnimationTransition(transition, root);
+    root->addSubview(shown);
+    View::commitAnimations();
+}
+
+void CommonViewController::removeView(const std::shared_ptr<View>& shown, AnimationTransition transition) {
+    const auto root = view();
+    View::beginAnimations();
+    View::setAnimationDuration(kFlipDuration);
+    View::setAnimationTransition(transition, root);
+    shown->removeFromSuperview();
+    View::commitAnimations();
+    logScreen();
+}
+
+void CommonViewController::touchesEnded(const TouchSet&, const Event&) {
+    if (tableView_ && tableView_->isEditing()) {
+        NotesManager::sharedNotesManager().setEditNotesMode(false);
+        tableView_->setEditing(false, true);
+    }
+    if (isViewLoaded()) {
+        view()->endEditing(true);
+    }
+}
+
+// Rotation
+
+void CommonViewController::willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+    ToolsManager::sharedToolsManager().setCurrentInterfaceOrientation(static_cast<int>(orientation));
+    post("DeviceOrientationWillChangeNotification");
+    rotatedOnce_ = true;
+    if (tableView_) {
+        tableView_->setMinimumColumnWidth(kMinimumColumnWidth);
+    }
+    const Size size = isPortrait(orientation) ? Size{768, 1004} : Size{1024, 748};
+    if (pagesController_) {
+        pagesController_->willRotateToFrame(Rect(Point{0, 0}, size), duration);
+    }
+    if (searchView_) {
+        View::animate(duration, [this, size] {
+            Rect frame = searchView_->frame();
+            frame.size.width = size.width;
+            searchView_->setFrame(frame);
+        });
+    }
+    popoverManager_->willRotate();
+    if (auto cell = currentCell_.lock()) {
+        cell->setAlpha(1);
+    }
+}
+
+void CommonViewController::didRotateFromInterfaceOrientation(InterfaceOrientation fromOrientation) {
+    post("DeviceOrientationDidChangeNotification");
+    if (!pagesController_) {
+        return;
+    }
+    pagesController_->didRotateFromInterfaceOrientation(fromOrientation);
+    auto cell = cellAt(currentCellIndex_);
+    currentCell_ = cell;
+    if (cell && tableView_) {
+        cell->setAlpha(0);
+        pagesController_->setFromRect(TarvelUtils::getActualFrameForCell(*cell, *tableView_));
+    }
+}
+
+} // namespace scribora

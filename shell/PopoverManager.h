@@ -1,0 +1,103 @@
+#pragma once
+// The one presenter of what floats over the root screen: the deletion
+// question, the settings, sharing, font and colour popovers, the photo
+// picker, printing and the tutorial overlay, plus the message box laid over
+// the root view. At most one popover is open: every showing first closes the
+// open one. A popover the hub closes tells no delegate; one the user closes
+// by touching outside it does.
+//
+// Content that is not part of the application yet (settings table, sharing
+// panel, pickers, photo picker, printing, tutorial) shows nothing and logs
+// one line.
+
+#include "platform/foundation/NotificationObject.h"
+#include "shell/CustomPopover.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace platform {
+struct Notification;
+class View;
+} // namespace platform
+
+namespace scribora {
+
+class InfoAlert;
+class NotesToolBar;
+class PagesToolBar;
+
+class PopoverManager : public CustomPopoverDelegate, public std::enable_shared_from_this<PopoverManager> {
+public:
+    // Registers for the hub's events.
+    static std::shared_ptr<PopoverManager> create();
+    ~PopoverManager() override;
+    PopoverManager(const PopoverManager&) = delete;
+    PopoverManager& operator=(const PopoverManager&) = delete;
+
+    // Lets the question's OK perform `selector` on posted targets of type T.
+    template <typename T> static void registerQuestionTarget(const std::string& selector, void (T::*action)());
+
+    const std::shared_ptr<platform::View>& view() const { return view_; }
+    // Keeps the view and lays a new message box over it.
+    void setView(const std::shared_ptr<platform::View>& view);
+    void setNotesToolBar(const std::weak_ptr<NotesToolBar>& bar) { notesToolBar_ = bar; }
+    void setPagesToolBar(const std::weak_ptr<PagesToolBar>& bar) { pagesToolBar_ = bar; }
+    void setPagesController(const std::weak_ptr<void>& controller) { pagesController_ = controller; }
+    const std::shared_ptr<InfoAlert>& infoAlertView() const { return infoAlertView_; }
+    void bringInfoAlertViewToFront();
+
+    void showQuestionPopup(const platform::Notification& notification);
+    void showSettings();
+    void showSharingSettings();
+    void showFontPicker(const platform::Notification& notification);
+    void showColorPicker(const platform::Notification& notification);
+    void showImagePicker();
+    void showPrintViewForShareItem();
+    void showTutorial();
+    void hidePopover();
+    void enableSharingButton() {}
+    void willRotate() { removeCustomPopover(); }
+    void removeCustomPopover();
+
+    // The question's buttons.
+    void okSelector();
+    void cancelSelector();
+
+    void popoverControllerDidDismissPopover(CustomPopover& popover) override;
+
+    const std::shared_ptr<CustomPopover>& currentCustomPopover() const { return currentCustomPopover_; }
+    const platform::NotificationObject& valueObject() const { return valueObject_; }
+
+    static const char* const kQuestionTitle;
+
+private:
+    PopoverManager() = default;
+    using Performer = std::function<bool(const platform::NotificationObject& target, const std::string& selector)>;
+    static std::vector<Performer>& performers();
+    void showMissing(const char* what);
+
+    std::shared_ptr<CustomPopover> currentCustomPopover_;
+    std::shared_ptr<InfoAlert> infoAlertView_;
+    platform::NotificationObject valueObject_;
+    std::shared_ptr<platform::View> view_;
+    std::weak_ptr<void> pagesController_;
+    std::weak_ptr<NotesToolBar> notesToolBar_;
+    std::weak_ptr<PagesToolBar> pagesToolBar_;
+};
+
+template <typename T>
+void PopoverManager::registerQuestionTarget(const std::string& selector, void (T::*action)()) {
+    performers().push_back([selector, action](const platform::NotificationObject& target, const std::string& name) {
+        auto object = target.asObject<T>();
+        if (!object || name != selector) {
+            return false;
+        }
+        ((*object).*action)();
+        return true;
+    });
+}
+
+} // namespace scribora

@@ -1,0 +1,94 @@
+#include "shell/AppDelegate.h"
+
+#include "model/FilesUtils.h"
+#include "model/NotesManager.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/NavigationController.h"
+#include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/Window.h"
+#include "shell/CommonViewController.h"
+#include "shell/SplashScreen.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <filesystem>
+#include <fstream>
+#include <gtest/gtest.h>
+
+using namespace scribora;
+using namespace platform;
+
+namespace {
+
+struct StartFixture : ::testing::Test {
+    testing_support::TestEnvironment env;
+    LogCapture logs;
+    std::shared_ptr<AppDelegate> app = AppDelegate::create();
+    StartFixture() { NotesManager::resetShared(); }
+    ~StartFixture() override { NotesManager::resetShared(); }
+    void post(const char* name, NotificationObject object = {}) {
+        NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
+    }
+};
+
+} // namespace
+
+TEST_F(StartFixture, ThreeStepsOneSecondApart) {
+    const std::string undo = FilesUtils::getUndoFolder();
+    std::ofstream(undo + "/stale.snapshot") << "x";
+
+    ASSERT_TRUE(app->didFinishLaunching(Rect(0, 0, 768, 1024)));
+    ASSERT_TRUE(app->splash());
+    EXPECT_EQ(app->splash()->superview(), app->window());
+    EXPECT_TRUE(logs.contains("Screen: splash"));
+
+    env.advance(0.999);
+    EXPECT_FALSE(app->rootController());
+    EXPECT_TRUE(std::filesystem::exists(undo + "/stale.snapshot"));
+    env.advance(0.001);
+    ASSERT_TRUE(app->rootController());
+    EXPECT_TRUE(app->navigationController()->isNavigationBarHidden());
+    EXPECT_FALSE(std::filesystem::exists(undo + "/stale.snapshot"));
+    EXPECT_EQ(NotesManager::sharedNotesManager().notes().size(), 1u); // the first run's "Ideas"
+    EXPECT_FALSE(app->window()->rootViewController());
+
+    env.advance(0.999);
+    EXPECT_FALSE(app->window()->rootViewController());
+    env.advance(0.001);
+    EXPECT_EQ(app->window()->rootViewController(), app->navigationController());
+    EXPECT_TRUE(logs.contains("Screen: library (1 notebooks: \"Ideas\")"));
+    EXPECT_EQ(app->navigationController()->view()->alpha(), 1); // animating towards it
+    EXPECT_TRUE(app->splash()); // under the fading library until the fade ends
+    env.advance(AppDelegate::kFadeInDuration);
+    EXPECT_FALSE(app->splash());
+}
+
+TEST_F(StartFixture, BlockingOverlaysStackAndAnUnmatchedUnblockDoesNothing) {
+    app->didFinishLaunching(Rect(0, 0, 768, 1024));
+    const auto& window = app->window();
+    post("BlockScreen", "Opening Notebook...");
+    post("BlockScreen");
+    auto top = ProgressOverlay::overlayForView(window);
+    ASSERT_TRUE(top);
+    EXPECT_EQ(top->labelText(), "");
+    post("UnblockScreen");
+    env.advance(ProgressOverlay::kFadeDuration);
+    ASSERT_TRUE(ProgressOverlay::overlayForView(window));
+    EXPECT_EQ(ProgressOverlay::overlayForView(window)->labelText(), "Opening Notebook...");
+    post("UnblockScreen");
+    env.advance(ProgressOverlay::kFadeDuration);
+    EXPECT_FALSE(ProgressOverlay::overlayForView(window));
+    post("UnblockScreen");
+    env.advance(ProgressOverlay::kFadeDuration);
+    EXPECT_FALSE(ProgressOverlay::overlayForView(window));
+}
+
+TEST_F(StartFixture, BackgroundAndTerminateStoreTheCatalogue) {
+    app->didFinishLaunching(Rect(0, 0, 768, 1024));
+    env.advance(2 * AppDelegate::kStepDelay);
+    app->applicationDidEnterBackground();
+    EXPECT_EQ(logs.count("Store InApps to disk: Success"), 1u);
+    app->applicationWillTerminate();
+    app->applicationWillTerminate(); // told once per process
+    EXPECT_EQ(logs.count("Store InApps to disk: Success"), 2u);
+}

@@ -1,0 +1,209 @@
+#include "model/FilesUtils.h"
+#include "platform/foundation/Dispatch.h"
+#include "shell/NoteCell.h"
+#include "shell/SearchBar.h"
+#include "shell/UICustomTextField.h"
+#include "tests/shell/LibraryTestSupport.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+
+using namespace scribora;
+using namespace platform;
+using library_test::LibraryFixture;
+
+namespace {
+
+std::vector<std::string> titlesOf(const std::vector<std::shared_ptr<Note>>& notes) {
+    std::vector<std::string> titles;
+    for (const auto& note : notes) {
+        titles.push_back(note->noteTitle().value_or("(untitled)"));
+    }
+    return titles;
+}
+
+} // namespace
+
+TEST(CommonViewControllerTest, LaysOutTheGridUnderTheBarAndFollowsTheRegistry) {
+    LibraryFixture f;
+    const auto& grid = f.library->tableView();
+    EXPECT_EQ(grid->frame(), Rect(0, 44, 768, 980));
+    EXPECT_EQ(grid->rowHeight(), 332);
+    EXPECT_EQ(grid->numberOfColumns(), 3);
+    EXPECT_EQ(f.shownTitles(), std::vector<std::string>{"Ideas"}); // the first run's notebook
+
+    f.addNote("Older");
+    f.addNote("Newer");
+    // Newest first; the grid shows the cells of the registry's order.
+    EXPECT_EQ(f.shownTitles(), (std::vector<std::string>{"Newer", "Older", "Ideas"}));
+    f.layout();
+    auto cell = std::dynamic_pointer_cast<NoteCell>(grid->cellForPositionAtIndex(0));
+    ASSERT_TRUE(cell);
+    EXPECT_EQ(cell->note()->noteTitle(), "Newer");
+
+    // Moving changes the shown order only; the next update shows the sorted one.
+    f.library->movePositionAtIndex(*grid, 0, 2);
+    EXPECT_EQ(f.shownTitles(), (std::vector<std::string>{"Older", "Ideas", "Newer"}));
+    NotesManager::sharedNotesManager().removeNote(f.library->dataProvider()[1]);
+    EXPECT_EQ(f.shownTitles(), (std::vector<std::string>{"Newer", "Older"}));
+}
+
+TEST(CommonViewControllerTest, StartedInLandscapeShowsFourColumns) {
+    LibraryFixture f(Rect(0, 0, 1024, 768));
+    EXPECT_EQ(f.library->tableView()->numberOfColumns(), 4);
+}
+
+TEST(CommonViewControllerTest, TapOpensAfterTheOverlayAndHandsOverToTheNotebookView) {
+    LibraryFixture f;
+    f.useFakeNotebookView();
+    f.addNote("Work");
+    f.layout();
+    f.posted.clear();
+    f.fingers.tap(f.centerOf(0));
+    EXPECT_EQ(f.posted, std::vector<std::string>{"BlockScreen:Opening Notebook..."});
+    EXPECT_FALSE(f.opened);
+    f.env.advance(CommonViewController::kOpenDelay);
+    ASSERT_TRUE(f.opened);
+    EXPECT_EQ(f.opened->request.note->noteTitle(), "Work");
+    EXPECT_EQ(NotesManager::sharedNotesManager().currentNote(), f.opened->request.note);
+    EXPECT_GT(f.opened->request.fromRect.size.width, 0);
+    EXPECT_EQ(f.opened->view()->superview(), f.library->view());
+    auto cell = f.library->tableView()->cellForPositionAtIndex(0);
+    EXPECT_EQ(cell->alpha(), 0); // the page grows out of it
+
+    // Edit mode changes are not followed while a notebook is open.
+    NotesManager::sharedNotesManager().setEditNotesMode(true);
+    EXPECT_FALSE(f.library->tableView()->isEditing());
+}
+
+TEST(CommonViewControllerTest, WithoutTheNotebookViewOpeningEndsBackInTheLibrary) {
+    LibraryFixture f;
+    f.layout();
+    f.posted.clear();
+    f.fingers.tap(f.centerOf(0));
+    f.env.advance(CommonViewController::kOpenDelay);
+    EXPECT_EQ(f.posted, (std::vector<std::string>{"BlockScreen:Opening Notebook...", "UnblockScreen"}));
+    EXPECT_TRUE(f.logs.contains("Notebook view not available yet"));
+    EXPECT_FALSE(NotesManager::sharedNotesManager().currentNote());
+    EXPECT_EQ(f.library->tableView()->cellForPositionAtIndex(0)->alpha(), 1);
+    NotesManager::sharedNotesManager().setEditNotesMode(true);
+    EXPECT_TRUE(f.library->tableView()->isEditing());
+}
+
+TEST(CommonViewControllerTest, PasscodeAndEditModeTaps) {
+    LibraryFixture f;
+    auto locked = f.addNote("Secret");
+    locked->setPasscode(Note::storedFormOfPasscode("1234"));
+    f.layout();
+    f.posted.clear();
+    f.fingers.tap(f.centerOf(0));
+    f.env.advance(1);
+    EXPECT_EQ(f.posted, std::vector<std::string>{"ShowPasscodeForNote"});
+
+    f.posted.clear();
+    NotesManager::sharedNotesManager().setEditNotesMode(true);
+    f.fingers.tap(f.centerOf(1));
+    f.env.advance(1);
+    EXPECT_TRUE(f.posted.empty());
+}
+
+TEST(CommonViewControllerTest, OpenNoteEventWithAnEmptyLibraryIsSafe) {
+    LibraryFixture f;
+    f.useFakeNotebookView();
+    NotesManager::sharedNotesManager().removeNote(f.library->dataProvider()[0]);
+    auto stray = std::make_shared<Note>();
+    NotificationCenter::defaultCenter().postNotificationName("OpenNote", stray);
+    f.env.advance(CommonViewController::kOpenDelay);
+    ASSERT_TRUE(f.opened);
+    EXPECT_EQ(f.opened->request.fromRect.size.width, 0);
+    EXPECT_EQ(f.library->currentCellIndex(), 0);
+}
+
+TEST(CommonViewControllerTest, ClosingWritesTheNotebookAndDropsOneWithoutPages) {
+    LibraryFixture f;
+    f.useFakeNotebookView();
+    auto note = f.addNote("Work");
+    f.env.runUntilIdle();
+    const std::string archive = NotesManager::archivePathForNote(*note);
+    std::filesystem::remove(archive);
+    f.layout();
+    f.fingers.tap(f.centerOf(0));
+    f.env.advance(CommonViewController::kOpenDelay);
+    ASSERT_TRUE(f.opened);
+    const auto before = note->dateModified();
+    f.env.advance(5);
+    f.posted.clear();
+    f.opened->request.close();
+    EXPECT_GT(*note->dateModified(), *before);
+    EXPECT_TRUE(NotesManager::sharedNotesManager().currentNote()); // until the archive is written
+    f.env.runUntilIdle();
+    EXPECT_TRUE(std::filesystem::exists(archive));
+    EXPECT_FALSE(NotesManager::sharedNotesManager().currentNote());
+    EXPECT_FALSE(f.library->pagesController());
+    EXPECT_EQ(f.posted, std::vector<std::string>{"UnblockScreen"});
+    EXPECT_EQ(f.library->tableView()->cellForPositionAtIndex(0)->alpha(), 1);
+
+    // Every page deleted: the notebook leaves the library and the disk.
+    f.fingers.tap(f.centerOf(0));
+    f.env.advance(CommonViewController::kOpenDelay);
+    note->setPages({});
+    f.opened->request.close();
+    f.env.runUntilIdle();
+    EXPECT_FALSE(std::filesystem::exists(archive));
+    EXPECT_EQ(f.shownTitles(), std::vector<std::string>{"Ideas"});
+}
+
+TEST(CommonViewControllerTest, SavingOnQuitGoesThroughTheClosePath) {
+    LibraryFixture f;
+    f.useFakeNotebookView();
+    auto note = f.addNote("Work");
+    f.layout();
+    f.fingers.tap(f.centerOf(0));
+    f.env.advance(CommonViewController::kOpenDelay);
+    ASSERT_TRUE(f.opened);
+    f.library->saveOpenNotebookNow();
+    EXPECT_EQ(f.opened->commits, 1);
+    // Written before the call returns: the process may end right after.
+    NotesManager::resetShared();
+    bool found = false;
+    for (const auto& read : NotesManager::sharedNotesManager().notes()) {
+        if (read->noteTitle() == "Work") {
+            found = true;
+            EXPECT_EQ(read->pages().size(), 2u);
+        }
+    }
+    EXPECT_TRUE(found);
+}
+
+TEST(CommonViewControllerTest, SearchShowsMatchesAndEmptyTextShowsAll) {
+    LibraryFixture f;
+    f.addNote("Abc");
+    f.addNote("xaBy");
+    f.addNote("b");
+    auto untitled = std::make_shared<Note>();
+    NotesManager::sharedNotesManager().addNewNote(untitled);
+    const auto& field = f.library->searchView()->textField();
+    field->setText("ab");
+    f.library->searchView()->updateLabelUsingContentsOfTextField();
+    f.env.runUntilIdle();
+    EXPECT_EQ(f.shownTitles(), (std::vector<std::string>{"(untitled)", "xaBy", "Abc"}));
+    field->setText("");
+    f.library->searchView()->updateLabelUsingContentsOfTextField();
+    EXPECT_EQ(f.library->dataProvider().size(), 5u); // at once, no thread
+}
+
+TEST(CommonViewControllerTest, PullingDownPinsTheSearchBar) {
+    LibraryFixture f;
+    const auto& grid = f.library->tableView();
+    const double height = f.library->searchView()->frame().size.height;
+    grid->setContentOffset(Point{0, -height - 1});
+    f.library->scrollViewDidEndDragging(*grid, false);
+    EXPECT_TRUE(f.library->canSearch());
+    EXPECT_EQ(grid->contentInset().top, height);
+    f.library->scrollViewDidScroll(*grid);
+    EXPECT_EQ(f.library->searchView()->frame().origin.y, 0);
+    grid->setContentOffset(Point{0, 10});
+    f.library->scrollViewDidEndDragging(*grid, false);
+    EXPECT_FALSE(f.library->canSearch());
+    EXPECT_EQ(grid->contentInset().top, 0);
+}
