@@ -502,7 +502,15 @@ void CommonViewController::removeView(const std::shared_ptr<View>& shown, Animat
     logScreen();
 }
 
-void CommonViewController::touchesEnded(const TouchSet&, const Event&) {
+void CommonViewController::touchesEnded(const TouchSet& touches, const Event&) {
+    // The grid's own touches pass up the responder chain too; they are the
+    // grid's to handle (a hold ends with a lift there).
+    for (const auto& touch : touches) {
+        const auto touched = touch->view();
+        if (touched && tableView_ && touched->isDescendantOfView(tableView_.get())) {
+            return;
+        }
+    }
     if (tableView_ && tableView_->isEditing()) {
         NotesManager::sharedNotesManager().setEditNotesMode(false);
         tableView_->setEditing(false, true);

@@ -207,3 +207,24 @@ TEST(CommonViewControllerTest, PullingDownPinsTheSearchBar) {
     EXPECT_FALSE(f.library->canSearch());
     EXPECT_EQ(grid->contentInset().top, 0);
 }
+
+TEST(CommonViewControllerTest, HoldEntersEditModeAndADragMovesANotebook) {
+    LibraryFixture f;
+    f.addNote("Older");
+    f.addNote("Newer");
+    f.env.advance(1); // the grid's scroll to the new notebook ends
+    f.layout();
+    // The grid sees the touch once the scroll view has let it through, then holds 0.5 s.
+    const auto onPaper = [&](int position) { return Point{f.centerOf(position).x, f.centerOf(position).y + 80}; };
+    f.fingers.longPress(onPaper(0), 0.8);
+    ASSERT_TRUE(f.library->tableView()->isEditing());
+    const int finger = f.fingers.down(onPaper(0));
+    f.env.advance(0);
+    f.fingers.move(finger, onPaper(2));
+    f.fingers.up(finger);
+    f.env.advance(1);
+    EXPECT_EQ(f.shownTitles(), (std::vector<std::string>{"Older", "Ideas", "Newer"}));
+    // A tap on the root view outside the grid's cells ends edit mode.
+    f.fingers.tap(Point{700, 1000});
+    EXPECT_FALSE(f.library->tableView()->isEditing());
+}
