@@ -35,7 +35,5 @@ TEST(AppStartTest, FirstStartShowsIdeasInTheLibraryAndQuitsThroughTheSavePath) {
     app.sendSignal(SIGTERM);
     ASSERT_TRUE(app.waitForExit()) << app.log();
     EXPECT_EQ(app.exitCode(), 0) << app.log();
-    EXPECT_TRUE(app.waitForLine("Store InApps to disk: Success", 0) ||
-                app.log().find("Store InApps to disk: Success") != std::string::npos)
-        << app.log();
+    EXPECT_NE(app.log().find("Store InApps to disk: Success"), std::string::npos) << app.log();
 }
