@@ -40,10 +40,6 @@ int indexOfPage(const Note& note, const std::shared_ptr<Page>& page) {
     return found == pages.end() ? -1 : int(found - pages.begin());
 }
 
-bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    return !bytes.empty() && platform::writeFileAtomically(path, bytes);
-}
-
 // A page file of a notebook run: remade by every run and only read into its
 // archive, so no flush to disk; a failed write leaves no partial file.
 bool writePageFile(const std::string& path, const std::vector<std::uint8_t>& bytes) {
@@ -122,6 +118,9 @@ ProcessingManager::~ProcessingManager() {
     if (nextStep_ != platform::RunLoop::kNoTimer && platform::RunLoop::hasMain()) {
         platform::RunLoop::main().cancel(nextStep_);
     }
+    if (pdfData_) {
+        pdfData_->discard();
+    }
 }
 
 platform::Rect ProcessingManager::pageViewFrame() {
@@ -192,15 +191,17 @@ bool ProcessingManager::preparePageForSharing(const std::shared_ptr<Page>& page)
 bool ProcessingManager::preparePageForSharingPDF(const std::shared_ptr<Page>& page) {
     return preparePage(page, [](ShareItem& item, PageView& pageView, int index) {
         pageView.prepareViewToPDF();
-        platform::PdfContext pdf(pageView.frame().size);
+        // Written beside its final name, which takes the stamp of when the page was drawn.
+        platform::PdfContext pdf(
+            inFolder(FilesUtils::getTempFolder(), SharingFileNames::pagePdfName(index, "")),
+            pageView.frame().size);
         pdf.beginPage();
         pageView.renderInContext(pdf);
         pdf.endPage();
-        const auto bytes = pdf.close();
 
         const auto name = SharingFileNames::pagePdfName(index, SharingFileNames::shareStamp());
         const auto path = inFolder(FilesUtils::getTempFolder(), name);
-        if (writeOutput(path, bytes)) {
+        if (pdf.closeFile(path)) {
             item.setPdfToShare(path);
         } else {
             platform::log(platform::stringWithFormat(kCantWriteFileTo, path.c_str()));
@@ -287,11 +288,19 @@ void ProcessingManager::prepareCurrentPageForPDF() {
         finishPrepareNoteForSharingPDF();
         return;
     }
+    if (pdfData_ && !pdfData_->isValid()) {
+        // A write failed: the document cannot be completed.
+        finishPrepareNoteForSharingPDF();
+        return;
+    }
     auto pageView = createPageView(note);
     pageView->prepareViewToPDF();
     if (!pdfData_) {
-        // Built in memory and written once at the end.
-        pdfData_ = std::make_unique<platform::PdfContext>(pageView->frame().size);
+        // Each page goes to the file as it is drawn; the file takes its
+        // final name (and stamp) when the document is complete.
+        const auto name = SharingFileNames::notePdfName(note->noteTitle(), SharingFileNames::shareStamp());
+        pdfData_ = std::make_unique<platform::PdfContext>(inFolder(FilesUtils::getTempFolder(), name),
+                                                          pageView->frame().size);
     }
     pdfData_->beginPage();
     pageView->renderInContext(*pdfData_);
@@ -361,8 +370,6 @@ void ProcessingManager::finishPrepareNoteForSharing() {
 void ProcessingManager::finishPrepareNoteForSharingPDF() {
     nextStep_ = platform::RunLoop::kNoTimer;
     auto note = noteToProcessing_.lock();
-    const auto bytes = pdfData_ ? pdfData_->close() : std::vector<std::uint8_t>();
-    pdfData_.reset();
     const auto name = SharingFileNames::notePdfName(note ? note->noteTitle() : std::nullopt,
                                                     SharingFileNames::shareStamp());
     const auto path = inFolder(FilesUtils::getTempFolder(), name);
@@ -371,7 +378,7 @@ void ProcessingManager::finishPrepareNoteForSharingPDF() {
     item->setNote(note);
     item->setUserInfo(name);
     if (!outputFailed_ && note) {
-        if (writeOutput(path, bytes)) {
+        if (pdfData_ && pdfData_->closeFile(path)) {
             item->setPdfToShare(path);
         } else {
             platform::log(platform::stringWithFormat(kCantWriteFileTo, path.c_str()));
@@ -392,7 +399,10 @@ void ProcessingManager::endNoteRun() {
     filesToZip_.reset();
     noteToProcessing_.reset();
     currentPage_.reset();
-    pdfData_.reset();
+    if (pdfData_) {
+        pdfData_->discard(); // nothing of an unfinished run appears
+        pdfData_.reset();
+    }
     preparingNote_ = false;
 }
 
