@@ -7,6 +7,7 @@
 #include "model/Page.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/graphics/PdfContext.h"
@@ -29,6 +30,7 @@ constexpr const char* kCantWriteFile = "Can't write file...";
 constexpr const char* kCantWriteFileTo = "Can't write file to: %s";
 constexpr const char* kZipError = "Zip Error";
 constexpr const char* kPagesEntry = "Pages/";
+constexpr std::size_t kPagesInFlight = 3;
 
 std::string inFolder(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).string();
@@ -267,17 +269,40 @@ void ProcessingManager::prepareCurrentPage() {
     }
     const auto path =
         inFolder(FilesUtils::getTempImagesFolder(), SharingFileNames::pageFileName(currentPageIndex_));
+    Image image;
     {
         auto pageView = createPageView(note);
-        const Image image = pageView->renderViewToImageWithBackground(true, pageView->frame().size);
+        image = pageView->renderViewToImageWithBackground(true, pageView->frame().size);
         pageView->removeFromSuperview();
-        if (!writePageFile(path, image.jpegData(kJpegQuality))) {
+    }
+    // Each pending page holds its image, so only a few wait at a time.
+    waitForPageFiles(kPagesInFlight - 1);
+    auto promise = std::make_shared<std::promise<PageFile>>();
+    pendingPageFiles_.push_back(promise->get_future());
+    platform::Dispatch::globalQueue(platform::QueuePriority::Default).async([promise, image, path] {
+        PageFile file;
+        auto jpeg = image.jpegData(kJpegQuality);
+        file.written = writePageFile(path, jpeg);
+        if (file.written) {
+            file.entry =
+                platform::ZipWriter::prepareFile(std::move(jpeg), platform::ZipWriter::Deflate::entropyOnly);
+        }
+        promise->set_value(std::move(file));
+    });
+    filesToZip_->push_back(path);
+    prepareNextPage();
+}
+
+void ProcessingManager::waitForPageFiles(std::size_t atMostPending) {
+    while (pendingPageFiles_.size() > atMostPending) {
+        PageFile file = pendingPageFiles_.front().get();
+        pendingPageFiles_.pop_front();
+        if (!file.written) {
             platform::log(kCantWriteFile);
             outputFailed_ = true;
         }
+        pageFiles_.push_back(std::move(file));
     }
-    filesToZip_->push_back(path);
-    prepareNextPage();
 }
 
 void ProcessingManager::prepareCurrentPageForPDF() {
@@ -340,16 +365,18 @@ void ProcessingManager::finishPrepareNoteForSharing() {
     const auto path = inFolder(FilesUtils::getTempFolder(), name);
     const auto files = filesToZip_.value_or(std::vector<std::string>());
 
+    waitForPageFiles(0);
     bool complete = !outputFailed_ && note;
     if (complete) {
         // The run's files in page order ("Page 10" after "Page 9"), after the folder's own entry.
         auto zip = platform::ZipWriter::create(path);
         bool written = zip && zip->addDirectory(kPagesEntry);
-        for (const auto& file : files) {
-            written = written && zip->addFileFromDisk(
-                                     kPagesEntry + std::filesystem::path(file).filename().string(), file);
+        for (std::size_t i = 0; i < files.size() && i < pageFiles_.size(); ++i) {
+            written = written &&
+                      zip->addPreparedFile(kPagesEntry + std::filesystem::path(files[i]).filename().string(),
+                                           std::move(pageFiles_[i].entry));
         }
-        written = written && zip->close();
+        written = written && files.size() == pageFiles_.size() && zip->close();
         if (!written) {
             platform::log(kZipError);
             complete = false;
@@ -396,6 +423,9 @@ void ProcessingManager::endNoteRun() {
             note->setCurrentPage(nullptr);
         }
     }
+    // A page of this run must not be written over one of the next.
+    waitForPageFiles(0);
+    pageFiles_.clear();
     filesToZip_.reset();
     noteToProcessing_.reset();
     currentPage_.reset();
