@@ -268,26 +268,24 @@ void report(benchmark::State& state, const Bench& bench, double startMegabytes) 
     state.counters["peak_MB"] = statusMegabytes("VmHWM:") - startMegabytes;
 }
 
-void NotebookAsImages(benchmark::State& state) {
+void runNotebook(benchmark::State& state, bool pdf) {
     Bench bench = makeBench(state);
     resetPeakMemory();
     const double start = statusMegabytes("VmRSS:");
     for (auto _ : state) {
-        bench.renderer->prepareNoteForSharing(bench.note);
+        pdf ? bench.renderer->prepareNoteForSharingPDF(bench.note)
+            : bench.renderer->prepareNoteForSharing(bench.note);
         bench.finishRun();
     }
     report(state, bench, start);
 }
 
+void NotebookAsImages(benchmark::State& state) {
+    runNotebook(state, false);
+}
+
 void NotebookAsPdf(benchmark::State& state) {
-    Bench bench = makeBench(state);
-    resetPeakMemory();
-    const double start = statusMegabytes("VmRSS:");
-    for (auto _ : state) {
-        bench.renderer->prepareNoteForSharingPDF(bench.note);
-        bench.finishRun();
-    }
-    report(state, bench, start);
+    runNotebook(state, true);
 }
 
 // A page view made, rendered with its paper and removed: the part of a
