@@ -12,7 +12,10 @@
 // notebook's current page moves through the pages and is restored at the end.
 //
 // Callers set ToolsManager's isProcessing around a run, so the page views
-// made for it take no undo snapshots. Main thread only.
+// made for it take no undo snapshots. Main thread only; the JPEGs of a
+// notebook-as-images run are encoded, written and deflated on workers, and
+// the archive takes them in page order. A notebook PDF goes to its file page
+// by page and appears under its name only when whole.
 
 #include "platform/archive/ZipWriter.h"
 #include "platform/foundation/RunLoop.h"
