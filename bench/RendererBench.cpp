@@ -259,10 +259,11 @@ Bench makeBench(const benchmark::State& state) {
     return Bench(double(state.range(0)), Ink(state.range(1)), int(state.range(2)));
 }
 
-// Per page of the runs; peak_MB is how far the resident set rose above
-// where the runs started.
+// Per page of the runs: the main thread's CPU time (the Time column over
+// the page count gives the wall time); peak_MB is how far the resident set
+// rose above where the runs started.
 void report(benchmark::State& state, const Bench& bench, double startMegabytes) {
-    state.counters["per_page"] = benchmark::Counter(
+    state.counters["main_cpu_per_page"] = benchmark::Counter(
         double(state.iterations()) * bench.pages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
     state.counters["bytes_per_page"] = double(bench.outputSize()) / bench.pages;
     state.counters["peak_MB"] = statusMegabytes("VmHWM:") - startMegabytes;
