@@ -155,7 +155,7 @@ bool AtomicFileWriter::commit(const std::string& path) {
         return fail("cannot replace " + path);
     }
     temporary_.clear();
-    return true;
+    return syncFolderOf(path, &error_);
 }
 
 void AtomicFileWriter::discard() {
