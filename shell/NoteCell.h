@@ -13,6 +13,7 @@
 #include "platform/graphics/Image.h"
 #include "shell/QVColumnTableViewCell.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <variant>
@@ -107,6 +108,10 @@ private:
     std::optional<platform::Image> pageImage_;
     int cellType_ = 0;
     UserData userData_;
+    // Counts the notebooks shown; a background read for one no longer shown
+    // is skipped before it decodes anything.
+    std::shared_ptr<std::atomic<std::uint64_t>> shownGeneration_ =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
     // The item the deletion question was asked about, held until OK or the
     // next question, so a reload or reuse meanwhile cannot change what OK removes.
     UserData questionItem_;
