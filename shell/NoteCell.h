@@ -61,7 +61,10 @@ public:
     void setEditing(bool editing, bool animated) override;
     bool takeFadeInOnFirstShow() override;
 
-    // Button actions, and the deletion question's OK.
+    // Button actions, and the deletion question's OK. The delete button posts
+    // "ShowQuestionPopup" with {"Frame": the anchor's string form, "Target":
+    // this cell as std::shared_ptr<NoteCell>, "Selector": "okSelector"}; OK
+    // removes the item shown when the question was asked.
     void settingsButtonTouchSelector();
     void unlockButtonTouchSelector();
     void deleteButtonTouchSelector();
