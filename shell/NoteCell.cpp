@@ -13,6 +13,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/ScrollView.h"
 
+#include <QImage>
 #include <algorithm>
 
 namespace scribora {
@@ -53,6 +54,21 @@ void showSheet(ImageView& view, const char* name) {
     view.setImage(image);
     view.setBounds(Rect(Point{}, image.size()));
     view.setCenter(center);
+}
+
+// Converted off the main thread to the format painting uses, so that drawing
+// a freshly loaded thumbnail costs no more than drawing one shown before.
+std::optional<Image> readyToDraw(const std::optional<Image>& image) {
+    if (!image || image->isNull()) {
+        return std::nullopt;
+    }
+    const QImage& pixels = image->qimage();
+    const QImage::Format format =
+        pixels.hasAlphaChannel() ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32;
+    if (pixels.format() == format) {
+        return image;
+    }
+    return Image(pixels.convertToFormat(format), image->scale());
 }
 
 Image snapshot(const ImageView& view) {
@@ -120,6 +136,9 @@ void NoteCell::setLocked(bool locked) {
 void NoteCell::setUserData(UserData userData) {
     const std::shared_ptr<Note> previous = note();
     userData_ = std::move(userData);
+    if (note() != previous || !note()) {
+        shownGeneration_->fetch_add(1);
+    }
     if (std::holds_alternative<std::monostate>(userData_)) {
         setLocked(false);
         setPaperImage(std::nullopt);
@@ -152,16 +171,17 @@ void NoteCell::loadThumbnails(const std::shared_ptr<Note>& note) {
     std::optional<std::string> paperPath = note->backgroundThumbFilePath();
     std::weak_ptr<View> weakCell = weak_from_this();
     std::weak_ptr<Note> weakNote = note;
+    const auto generation = shownGeneration_;
+    const std::uint64_t shown = generation->load();
     platform::Dispatch::globalQueue(platform::QueuePriority::Default)
-        .async([weakCell, weakNote, firstPage, paperPath] {
-            std::optional<Image> pageImage = firstPage ? firstPage->readPageImage() : std::nullopt;
-            std::optional<Image> paperImage;
-            if (paperPath) {
-                Image image = Image::fromFile(*paperPath);
-                if (!image.isNull()) {
-                    paperImage = image;
-                }
+        .async([weakCell, weakNote, firstPage, paperPath, generation, shown] {
+            if (generation->load() != shown) {
+                return; // the cell went on to another notebook while this waited
             }
+            const std::optional<Image> pageImage =
+                readyToDraw(firstPage ? firstPage->readPageImage() : std::nullopt);
+            const std::optional<Image> paperImage =
+                readyToDraw(paperPath ? std::optional<Image>(Image::fromFile(*paperPath)) : std::nullopt);
             platform::Dispatch::mainQueue().async([weakCell, weakNote, pageImage, paperImage] {
                 auto cell = std::static_pointer_cast<NoteCell>(weakCell.lock());
                 auto note = weakNote.lock();

@@ -13,6 +13,7 @@
 #include "platform/graphics/Image.h"
 #include "shell/QVColumnTableViewCell.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <variant>
@@ -60,7 +61,10 @@ public:
     void setEditing(bool editing, bool animated) override;
     bool takeFadeInOnFirstShow() override;
 
-    // Button actions, and the deletion question's OK.
+    // Button actions, and the deletion question's OK. The delete button posts
+    // "ShowQuestionPopup" with {"Frame": the anchor's string form, "Target":
+    // this cell as std::shared_ptr<NoteCell>, "Selector": "okSelector"}; OK
+    // removes the item shown when the question was asked.
     void settingsButtonTouchSelector();
     void unlockButtonTouchSelector();
     void deleteButtonTouchSelector();
@@ -107,6 +111,10 @@ private:
     std::optional<platform::Image> pageImage_;
     int cellType_ = 0;
     UserData userData_;
+    // Counts the notebooks shown; a background read for one no longer shown
+    // is skipped before it decodes anything.
+    std::shared_ptr<std::atomic<std::uint64_t>> shownGeneration_ =
+        std::make_shared<std::atomic<std::uint64_t>>(0);
     // The item the deletion question was asked about, held until OK or the
     // next question, so a reload or reuse meanwhile cannot change what OK removes.
     UserData questionItem_;

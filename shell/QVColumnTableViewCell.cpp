@@ -18,34 +18,33 @@ void QVColumnTableViewCell::didCreate() {
     addSubview(contentView_);
 }
 
-void QVColumnTableViewCell::setBackgroundView(const std::shared_ptr<View>& view) {
-    backgroundViewForcedNil_ = view == nullptr;
-    if (view == backgroundView_) {
-        return;
+// Swaps the view in a slot: the old one leaves the cell, the new one fills it.
+bool QVColumnTableViewCell::replaceFillingView(std::shared_ptr<View>& slot,
+                                               const std::shared_ptr<View>& view) {
+    if (view == slot) {
+        return false;
     }
-    if (backgroundView_) {
-        backgroundView_->removeFromSuperview();
+    if (slot) {
+        slot->removeFromSuperview();
     }
-    backgroundView_ = view;
+    slot = view;
     if (view) {
         view->setAutoresizingMask(platform::AutoresizingFlexibleSize);
         view->setFrame(bounds());
+    }
+    return view != nullptr;
+}
+
+void QVColumnTableViewCell::setBackgroundView(const std::shared_ptr<View>& view) {
+    backgroundViewForcedNil_ = view == nullptr;
+    if (replaceFillingView(backgroundView_, view)) {
         insertSubview(view, 0);
     }
 }
 
 void QVColumnTableViewCell::setSelectedBackgroundView(const std::shared_ptr<View>& view) {
     selectedBackgroundViewForcedNil_ = view == nullptr;
-    if (view == selectedBackgroundView_) {
-        return;
-    }
-    if (selectedBackgroundView_) {
-        selectedBackgroundView_->removeFromSuperview();
-    }
-    selectedBackgroundView_ = view;
-    if (view) {
-        view->setAutoresizingMask(platform::AutoresizingFlexibleSize);
-        view->setFrame(bounds());
+    if (replaceFillingView(selectedBackgroundView_, view)) {
         insertSubviewBelow(view, contentView_);
         view->setAlpha(selected_ || highlighted_ ? 1 : 0);
     }

@@ -52,6 +52,8 @@ protected:
 
 private:
     void updateSelectedBackground(bool animated);
+    bool replaceFillingView(std::shared_ptr<platform::View>& slot,
+                            const std::shared_ptr<platform::View>& view);
 
     int style_;
     std::optional<std::string> reuseIdentifier_;

@@ -47,7 +47,7 @@ public:
             items.push_back(i);
         }
     }
-    unsigned answeredOperations() const override { return movable ? MovePosition : 0; }
+    unsigned answeredOperations() const override { return movable ? unsigned(MovePosition) : 0u; }
     int numberOfPositionsInColumnTableView(scribora::QVColumnTableView&) override {
         ++countQueries;
         asked.push_back("count");
