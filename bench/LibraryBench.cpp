@@ -19,31 +19,17 @@
 #include "shell/CommonViewController.h"
 #include "shell/SearchBar.h"
 #include "shell/UICustomTextField.h"
+#include "bench/support/StoredNotebooks.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
 #include <chrono>
-#include <fstream>
 
 namespace {
 
 using namespace scribora;
 using Clock = std::chrono::steady_clock;
-
-void storeNotebooks(int count, int pages) {
-    std::ofstream(FilesUtils::getLibraryFolder() + "/FirstRun").close();
-    for (int i = 0; i < count; ++i) {
-        auto note = std::make_shared<Note>();
-        note->setNoteTitle("Notebook " + std::to_string(i));
-        note->setDateCreated(platform::Date::dateWithTimeIntervalSince1970(1355390700.0 + i * 3600));
-        note->setDateModified(platform::Date::dateWithTimeIntervalSince1970(1355390700.0 + (i * 7919) % count));
-        for (int page = 1; page < pages; ++page) {
-            note->createPage();
-        }
-        FilesUtils::storeObject(note, NotesManager::archivePathForNote(*note));
-    }
-}
 
 double seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
@@ -54,7 +40,7 @@ void StartToFirstFrame200Notebooks(benchmark::State& state) {
     testing_support::TemporaryFolder home;
     platform::Folders::setHome(home.path());
     platform::Folders::createAll();
-    storeNotebooks(200, 10);
+    bench_support::storeNotebooks(200, 10);
     platform::BitmapContext frame({768, 1024}, 1, platform::Opacity::Opaque);
     // Paper packs unpacked once, as after the first start.
     FilesUtils::createAllSubcategoriesForInApp();
@@ -87,7 +73,7 @@ void StartToFirstFrame200Notebooks(benchmark::State& state) {
 
 void SearchKeystroke1000Titles(benchmark::State& state) {
     testing_support::TestEnvironment env;
-    storeNotebooks(1000, 1);
+    bench_support::storeNotebooks(1000, 1);
     NotesManager::resetShared();
     NotesManager::sharedNotesManager();
     auto bar = platform::View::create<SearchBar>();

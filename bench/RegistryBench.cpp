@@ -5,12 +5,12 @@
 #include "model/Note.h"
 #include "model/NotesManager.h"
 #include "platform/foundation/Folders.h"
+#include "bench/support/StoredNotebooks.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
-#include <fstream>
 
 namespace {
 
@@ -23,18 +23,7 @@ public:
     explicit StoredNotebooks(int count) {
         platform::Folders::setHome(folder.path());
         platform::Folders::createAll();
-        std::ofstream(FilesUtils::getLibraryFolder() + "/FirstRun").close();
-        for (int i = 0; i < count; ++i) {
-            auto note = std::make_shared<Note>();
-            note->setNoteTitle("Notebook " + std::to_string(i));
-            note->setDateCreated(platform::Date::dateWithTimeIntervalSince1970(1355390700.0 + i * 3600));
-            // Modification order differs from creation order, as in use.
-            note->setDateModified(platform::Date::dateWithTimeIntervalSince1970(1355390700.0 + (i * 7919) % count));
-            for (int page = 1; page < 5; ++page) {
-                note->createPage();
-            }
-            FilesUtils::storeObject(note, NotesManager::archivePathForNote(*note));
-        }
+        bench_support::storeNotebooks(count, 5);
     }
     testing_support::TemporaryFolder folder;
 };

@@ -134,10 +134,15 @@ void CommonViewController::viewDidAppear(bool) {
 }
 
 void CommonViewController::logScreen() const {
+    // The first few titles, enough for a reader of the log to see where it is.
+    constexpr std::size_t kTitlesLogged = 5;
     std::string titles;
-    for (const auto& note : dataProvider_) {
-        titles += titles.empty() ? "" : ", ";
-        titles += "\"" + note->noteTitle().value_or("") + "\"";
+    for (std::size_t i = 0; i < dataProvider_.size() && i < kTitlesLogged; ++i) {
+        titles += i ? ", " : "";
+        titles += "\"" + dataProvider_[i]->noteTitle().value_or("") + "\"";
+    }
+    if (dataProvider_.size() > kTitlesLogged) {
+        titles += ", ...";
     }
     log("Screen: library (" + std::to_string(dataProvider_.size()) + " notebooks: " + titles + ")");
 }
@@ -484,22 +489,20 @@ void CommonViewController::closeView(const std::shared_ptr<View>& shown) {
 }
 
 void CommonViewController::addView(const std::shared_ptr<View>& shown, AnimationTransition transition) {
-    const auto root = view();
-    View::beginAnimations();
-    View::setAnimationDuration(kFlipDuration);
-    View::setAnimationTransition(transition, root);
-    root->addSubview(shown);
-    View::commitAnimations();
+    flip(transition, [&] { view()->addSubview(shown); });
 }
 
 void CommonViewController::removeView(const std::shared_ptr<View>& shown, AnimationTransition transition) {
-    const auto root = view();
+    flip(transition, [&] { shown->removeFromSuperview(); });
+    logScreen();
+}
+
+void CommonViewController::flip(AnimationTransition transition, const std::function<void()>& change) {
     View::beginAnimations();
     View::setAnimationDuration(kFlipDuration);
-    View::setAnimationTransition(transition, root);
-    shown->removeFromSuperview();
+    View::setAnimationTransition(transition, view());
+    change();
     View::commitAnimations();
-    logScreen();
 }
 
 void CommonViewController::touchesEnded(const TouchSet& touches, const Event&) {

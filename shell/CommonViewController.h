@@ -144,6 +144,7 @@ private:
     void reloadFromRegistry();
     void handOverToNotebookView(const std::shared_ptr<Note>& note, const platform::Rect& fromRect);
     void finishClosing();
+    void flip(platform::AnimationTransition transition, const std::function<void()>& change);
     std::shared_ptr<NoteCell> cellAt(int position);
     void logScreen() const;
 

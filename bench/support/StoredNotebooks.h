@@ -1,0 +1,32 @@
+#pragma once
+// Notebooks stored in the current home folder for the benchmarks that read
+// the library: titled "Notebook i", created an hour apart, modified in an
+// order that differs from their creation, as in use. The first-run mark is
+// written so no "Ideas" notebook joins them.
+
+#include "model/FilesUtils.h"
+#include "model/Note.h"
+#include "model/NotesManager.h"
+
+#include <fstream>
+#include <memory>
+#include <string>
+
+namespace bench_support {
+
+inline void storeNotebooks(int count, int pagesEach) {
+    using scribora::FilesUtils;
+    std::ofstream(FilesUtils::getLibraryFolder() + "/FirstRun").close();
+    for (int i = 0; i < count; ++i) {
+        auto note = std::make_shared<scribora::Note>();
+        note->setNoteTitle("Notebook " + std::to_string(i));
+        note->setDateCreated(platform::Date::dateWithTimeIntervalSince1970(1355390700.0 + i * 3600));
+        note->setDateModified(platform::Date::dateWithTimeIntervalSince1970(1355390700.0 + (i * 7919) % count));
+        for (int page = 1; page < pagesEach; ++page) {
+            note->createPage();
+        }
+        FilesUtils::storeObject(note, scribora::NotesManager::archivePathForNote(*note));
+    }
+}
+
+} // namespace bench_support
