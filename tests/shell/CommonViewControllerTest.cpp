@@ -1,6 +1,7 @@
 #include "model/FilesUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "shell/NoteCell.h"
+#include "shell/PopoverManager.h"
 #include "shell/SearchBar.h"
 #include "shell/UICustomTextField.h"
 #include "tests/shell/LibraryTestSupport.h"
@@ -227,4 +228,16 @@ TEST(CommonViewControllerTest, HoldEntersEditModeAndADragMovesANotebook) {
     // A tap on the root view outside the grid's cells ends edit mode.
     f.fingers.tap(Point{700, 1000});
     EXPECT_FALSE(f.library->tableView()->isEditing());
+}
+
+TEST(CommonViewControllerTest, RotationUsesTheMinimumColumnWidthAndClosesThePopover) {
+    LibraryFixture f;
+    auto cell = std::dynamic_pointer_cast<NoteCell>(f.library->tableView()->cellForPositionAtIndex(0));
+    ASSERT_TRUE(cell);
+    cell->setEditing(true, false);
+    cell->deleteButtonTouchSelector();
+    ASSERT_TRUE(f.library->popoverManager()->currentCustomPopover());
+    f.library->willRotateToInterfaceOrientation(InterfaceOrientation::LandscapeLeft, 0.4);
+    EXPECT_EQ(f.library->tableView()->minimumColumnWidth(), CommonViewController::kMinimumColumnWidth);
+    EXPECT_FALSE(f.library->popoverManager()->currentCustomPopover());
 }
