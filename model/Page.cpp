@@ -103,7 +103,7 @@ std::optional<platform::Image> Page::getPageImage() {
     if (!path) {
         return std::nullopt;
     }
-    platform::Image loaded = platform::Image::fromFile(*path);
+    platform::Image loaded = platform::Image::fromFile(*path, platform::ImageFormat::Png);
     if (loaded.isNull()) {
         return std::nullopt;
     }
