@@ -4,6 +4,7 @@
 #include "platform/foundation/Plist.h"
 #include "tests/fuzz/FuzzSupport.h"
 
+#include <algorithm>
 #include <cmath>
 
 using platform::Plist;
@@ -34,9 +35,24 @@ PlistValue wholeSeconds(const PlistValue& value) {
     }
 }
 
-// NaN is not equal to itself; compare the written forms instead where it occurs.
+// As ==, but NaN equals NaN (and, as with ==, -0 equals 0).
 bool sameValues(const PlistValue& a, const PlistValue& b) {
-    return a == b || Plist::serialize(a, PlistFormat::Binary) == Plist::serialize(b, PlistFormat::Binary);
+    if (a.type() != b.type())
+        return false;
+    switch (a.type()) {
+    case PlistValue::Type::Real:
+        return a.asReal() == b.asReal() || (std::isnan(a.asReal()) && std::isnan(b.asReal()));
+    case PlistValue::Type::Array:
+        return std::equal(a.asArray().begin(), a.asArray().end(), b.asArray().begin(), b.asArray().end(),
+                          sameValues);
+    case PlistValue::Type::Dictionary:
+        return std::equal(a.asDictionary().begin(), a.asDictionary().end(), b.asDictionary().begin(),
+                          b.asDictionary().end(), [](const auto& x, const auto& y) {
+                              return x.key == y.key && sameValues(x.value, y.value);
+                          });
+    default:
+        return a == b;
+    }
 }
 
 } // namespace
