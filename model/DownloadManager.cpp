@@ -42,8 +42,7 @@ std::string packHostUrl() {
         return platform::fileUrlFromPath(platform::Bundle::mainBundle().bundlePath() + "/" +
                                          kBundlePacksFolder);
     }
-    // A bare host name ("packs.example.com") means HTTPS.
-    return hasScheme(host) ? host : "https://" + host;
+    return platform::serviceBaseUrl(host);
 }
 
 std::string describeFailure(const platform::DownloadResult& result) {

@@ -1,5 +1,7 @@
 #include "model/InAppObject.h"
 
+#include "platform/services/Analytics.h"
+
 #include "platform/foundation/ArchiveClassRegistry.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
@@ -27,12 +29,6 @@ std::string textFor(const platform::PlistValue& dictionary, const char* key) {
     return value && value->isString() ? value->asString() : std::string();
 }
 
-// The one place the usage-analytics event goes out; there is no analytics
-// client yet, so it is logged where it can be collected.
-void logAnalyticsEvent(const std::string& event) {
-    platform::log(platform::stringWithFormat("Analytics event: %s", event.c_str()));
-}
-
 } // namespace
 
 std::shared_ptr<InAppObject> InAppObject::initWithDictionary(const platform::PlistValue& dictionary) {
@@ -49,7 +45,7 @@ void InAppObject::setState(std::int32_t state) {
     const std::int32_t former = state_.exchange(state);
     // A pack counts as bought once; setting the same state again is no purchase.
     if (state == Installed && former != Installed) {
-        logAnalyticsEvent(platform::stringWithFormat(kPurchaseEvent, productTitle_.c_str()));
+        platform::logAnalyticsEvent(platform::stringWithFormat(kPurchaseEvent, productTitle_.c_str()));
     }
     platform::NotificationCenter::defaultCenter().postNotificationName(kStatusChangedNotification,
                                                                        shared_from_this());

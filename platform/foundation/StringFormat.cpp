@@ -3,6 +3,8 @@
 #include <cstdarg>
 #include <cstdio>
 
+#include <QString>
+
 namespace platform {
 
 std::string stringWithFormat(const char* format, ...) {
@@ -19,6 +21,10 @@ std::string stringWithFormat(const char* format, ...) {
     }
     va_end(args);
     return out;
+}
+
+std::string lowercaseString(const std::string& text) {
+    return QString::fromStdString(text).toLower().toStdString();
 }
 
 } // namespace platform

@@ -8,4 +8,7 @@ namespace platform {
 
 std::string stringWithFormat(const char* format, ...) __attribute__((format(printf, 1, 2)));
 
+// Lower case by Unicode's rules ("ÄБ" gives "äб"), not only ASCII's.
+std::string lowercaseString(const std::string& text);
+
 } // namespace platform

@@ -59,4 +59,9 @@ std::string urlByAppendingPath(std::string_view base, std::string_view relativeP
     return out + encodePath(relativePath);
 }
 
+std::string serviceBaseUrl(std::string_view host) {
+    const bool hasScheme = host.find("://") != std::string_view::npos;
+    return hasScheme ? std::string(host) : "https://" + std::string(host);
+}
+
 } // namespace platform

@@ -18,4 +18,8 @@ std::string fileUrlFromPath(std::string_view absolutePath);
 // gives "http://host/packs/08%20Ruled.zip".
 std::string urlByAppendingPath(std::string_view base, std::string_view relativePath);
 
+// A service host as a setting gives it: a URL as it is, a bare host name
+// ("packs.example.com") as HTTPS.
+std::string serviceBaseUrl(std::string_view host);
+
 } // namespace platform
