@@ -21,7 +21,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     auto archive = platform::ZipArchive::openData(std::vector<std::uint8_t>(data, data + size));
     if (!archive)
         return 0;
+    // Small limits keep each input quick; the limits themselves are under test too.
+    archive->setLimits({.maxEntryBytes = 1u << 20, .maxTotalBytes = 4u << 20, .maxEntries = 256});
     archive->entryNames();
+    const auto inflated = archive->inflate();
+    std::uint64_t total = 0;
+    for (const auto& entry : inflated.entries)
+        total += entry.fileData ? entry.fileData->size() : 0;
+    fuzz::require(total <= archive->limits().maxTotalBytes, "inflating stays within the limits");
     const auto result = archive->extractTo(target.string());
     for (const auto& path : result.written) {
         const fs::path written = fs::weakly_canonical(path, error);
