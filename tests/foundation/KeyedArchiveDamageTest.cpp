@@ -3,6 +3,7 @@
 #include "platform/foundation/BinaryPlistCheck.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PlistHandle.h"
+#include "tests/support/PlistComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -10,6 +11,7 @@
 
 using namespace platform;
 using namespace archive_test;
+using testing_support::expandedText;
 
 namespace {
 
@@ -141,19 +143,6 @@ private:
     BinaryPlistBuilder plist_;
     std::vector<std::uint16_t> entries_;
 };
-
-// The property list as XML, shared parts written out at each place: equal
-// for equal values however the writer shared them.
-std::string expandedText(const std::vector<std::uint8_t>& bytes) {
-    PlistHandle root = plistFromBinary(bytes);
-    char* xml = nullptr;
-    std::uint32_t length = 0;
-    if (root)
-        plist_to_xml(static_cast<plist_t>(root.get()), &xml, &length);
-    std::string text = xml ? std::string(xml, length) : std::string();
-    plist_to_xml_free(xml);
-    return text;
-}
 
 class KeyedArchiveDamage : public ::testing::Test {
 protected:

@@ -1,5 +1,6 @@
 #include "platform/foundation/Plist.h"
 #include "platform/foundation/Log.h"
+#include "tests/support/PlistComparison.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
@@ -14,6 +15,7 @@ using platform::Plist;
 using platform::PlistFormat;
 using platform::PlistValue;
 using testing_support::TemporaryFolder;
+using testing_support::wholeSeconds;
 
 namespace {
 
@@ -49,31 +51,6 @@ PlistValue everyKind() {
     list.append(inner);
     root.set("List", list);
     return root;
-}
-
-// The value with its dates cut to whole seconds, as the XML form keeps them.
-PlistValue wholeSeconds(const PlistValue& value) {
-    switch (value.type()) {
-    case PlistValue::Type::Date:
-        return Date::dateWithTimeIntervalSinceReferenceDate(
-            std::trunc(value.asDate().timeIntervalSinceReferenceDate()));
-    case PlistValue::Type::Array: {
-        PlistValue::Array items;
-        for (const auto& item : value.asArray()) {
-            items.push_back(wholeSeconds(item));
-        }
-        return items;
-    }
-    case PlistValue::Type::Dictionary: {
-        PlistValue::Dictionary entries;
-        for (const auto& entry : value.asDictionary()) {
-            entries.push_back({entry.key, wholeSeconds(entry.value)});
-        }
-        return entries;
-    }
-    default:
-        return value;
-    }
 }
 
 } // namespace

@@ -5,27 +5,12 @@
 #include "model/Note.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
-#include "platform/foundation/PlistHandle.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/PlistComparison.h"
 
 #include <string>
 
-namespace {
-
-// The archive as XML with shared parts written out at each place: equal for
-// equal values however the writer shared them.
-std::string expandedText(const std::vector<std::uint8_t>& bytes) {
-    platform::PlistHandle root = platform::plistFromBinary(bytes);
-    char* xml = nullptr;
-    std::uint32_t length = 0;
-    if (root)
-        plist_to_xml(static_cast<plist_t>(root.get()), &xml, &length);
-    std::string text = xml ? std::string(xml, length) : std::string();
-    plist_to_xml_free(xml);
-    return text;
-}
-
-} // namespace
+using testing_support::expandedText;
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
     scribora::Note::registerArchiveClasses();

@@ -3,6 +3,7 @@
 
 #include "platform/foundation/Plist.h"
 #include "tests/fuzz/FuzzSupport.h"
+#include "tests/support/PlistComparison.h"
 
 #include <algorithm>
 #include <cmath>
@@ -10,30 +11,9 @@
 using platform::Plist;
 using platform::PlistFormat;
 using platform::PlistValue;
+using testing_support::wholeSeconds;
 
 namespace {
-
-PlistValue wholeSeconds(const PlistValue& value) {
-    switch (value.type()) {
-    case PlistValue::Type::Date:
-        return platform::Date::dateWithTimeIntervalSinceReferenceDate(
-            std::trunc(value.asDate().timeIntervalSinceReferenceDate()));
-    case PlistValue::Type::Array: {
-        PlistValue::Array items;
-        for (const auto& item : value.asArray())
-            items.push_back(wholeSeconds(item));
-        return items;
-    }
-    case PlistValue::Type::Dictionary: {
-        PlistValue::Dictionary entries;
-        for (const auto& entry : value.asDictionary())
-            entries.push_back({entry.key, wholeSeconds(entry.value)});
-        return entries;
-    }
-    default:
-        return value;
-    }
-}
 
 // As ==, but NaN equals NaN (and, as with ==, -0 equals 0).
 bool sameValues(const PlistValue& a, const PlistValue& b) {
