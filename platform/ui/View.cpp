@@ -525,6 +525,9 @@ void View::invalidateDisplay() const {
 // ---- Touches ----
 
 bool View::isInteractionBlockedByAnimation(double now) const {
+    if (ViewTransition::activeFor(*this, now)) {
+        return true; // a turning view takes no touches
+    }
     if (!animations_) {
         return false;
     }
@@ -561,6 +564,9 @@ bool View::pointInside(Point point, const Event*) const {
 }
 
 std::shared_ptr<Responder> View::nextResponder() const {
+    if (auto controller = owningController_.lock()) {
+        return controller;
+    }
     return superview();
 }
 
@@ -573,8 +579,13 @@ bool View::becomeFirstResponder() {
     if (current.get() == this) {
         return true;
     }
-    if (current && !current->resignFirstResponder()) {
-        return false;
+    if (current) {
+        w->beginResponderHandover();
+        const bool resigned = current->resignFirstResponder();
+        w->endResponderHandover();
+        if (!resigned) {
+            return false;
+        }
     }
     w->setFirstResponder(shared_from_this());
     didBecomeFirstResponder();
@@ -591,6 +602,23 @@ bool View::resignFirstResponder() {
     }
     w->setFirstResponder(nullptr);
     didResignFirstResponder();
+    return true;
+}
+
+bool View::endEditing(bool force) {
+    auto w = window();
+    auto current = w ? w->firstResponder() : nullptr;
+    if (!current || !current->isDescendantOfView(this)) {
+        return true;
+    }
+    if (current->resignFirstResponder()) {
+        return true;
+    }
+    if (!force) {
+        return false;
+    }
+    w->setFirstResponder(nullptr);
+    current->didResignFirstResponder();
     return true;
 }
 
@@ -726,6 +754,11 @@ void View::setAnimationCurve(AnimationCurve curve) {
 
 void View::setAnimationDidStop(AnimationCompletion handler) {
     ViewAnimator::setCompletion(std::move(handler));
+}
+
+void View::setAnimationTransition(AnimationTransition transition, const std::shared_ptr<View>& forView,
+                                  bool) {
+    ViewTransition::begin(transition, forView);
 }
 
 void View::commitAnimations() {
