@@ -303,10 +303,10 @@ std::vector<platform::Image> FilesUtils::getThumbsItemsInCategory(int index) {
             const fs::path file(path);
             const fs::path twin = file.parent_path() /
                                   (file.stem().string() + kHighResolutionMarker + file.extension().string());
-            image = platform::Image::fromFile(twin.string(), 2.0);
+            image = platform::Image::fromFile(twin.string(), platform::ImageFormat::Png, 2.0);
         }
         if (image.isNull()) {
-            image = platform::Image::fromFile(path);
+            image = platform::Image::fromFile(path, platform::ImageFormat::Png);
         }
         if (!image.isNull()) {
             images.push_back(std::move(image));
