@@ -14,7 +14,10 @@ namespace {
 constexpr int kScrollViewTag = 2;
 } // namespace
 
-HorizontalScrollView::HorizontalScrollView(const Rect& frame) : View(frame) {
+HorizontalScrollView::HorizontalScrollView(const Rect& frame) : View(frame) {}
+
+void HorizontalScrollView::didCreate() {
+    View::didCreate();
     setBackgroundColor(Color::clear());
     scrollView_ = View::create<ScrollView>(bounds());
     scrollView_->setTag(kScrollViewTag);
@@ -22,10 +25,6 @@ HorizontalScrollView::HorizontalScrollView(const Rect& frame) : View(frame) {
     scrollView_->setShowsVerticalScrollIndicator(false);
     scrollView_->setBackgroundColor(Color::clear());
     addSubview(scrollView_);
-}
-
-void HorizontalScrollView::didCreate() {
-    View::didCreate();
     scrollView_->setDelegate(std::static_pointer_cast<HorizontalScrollView>(shared_from_this()));
     setDataProvider(FilesUtils::getCategories());
 }

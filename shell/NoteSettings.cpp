@@ -91,7 +91,16 @@ std::shared_ptr<Button> panelButton(const Rect& frame, int tag, const std::strin
 
 } // namespace
 
-NoteSettings::NoteSettings(const Rect& frame) : View(frame) {
+NoteSettings::NoteSettings(const Rect& frame) : View(frame) {}
+
+NoteSettings::~NoteSettings() {
+    if (listing_) {
+        listing_->store(true);
+    }
+}
+
+void NoteSettings::didCreate() {
+    View::didCreate();
     panel_style::addBackground(*this);
     const double width = bounds().width();
 
@@ -135,16 +144,6 @@ NoteSettings::NoteSettings(const Rect& frame) : View(frame) {
     createButton_ = panelButton(Rect(width - 90, 12, 80, 32), kCreateTag, "Create");
     setPasscode_ = panelButton(Rect(20, 486, width - 40, 40), kPasscodeTag, "Turn Passcode On");
     changePasscode_ = panelButton(Rect(20, 526, width - 40, 40), kChangeTag, "Change Passcode");
-}
-
-NoteSettings::~NoteSettings() {
-    if (listing_) {
-        listing_->store(true);
-    }
-}
-
-void NoteSettings::didCreate() {
-    View::didCreate();
     auto self = std::static_pointer_cast<NoteSettings>(shared_from_this());
     std::weak_ptr<NoteSettings> weak = self;
     statusObserver_ = NotificationCenter::defaultCenter().addObserverForName(

@@ -10,7 +10,10 @@ namespace scribora {
 
 using namespace platform;
 
-PaperItem::PaperItem(const Rect& frame) : View(frame) {
+PaperItem::PaperItem(const Rect& frame) : View(frame) {}
+
+void PaperItem::didCreate() {
+    View::didCreate();
     setUserInteractionEnabled(true);
     setBackgroundColor(Color::clear());
     const Size area = getActualSize();

@@ -33,6 +33,9 @@ public:
     void touchesBegan(const platform::TouchSet& touches, const platform::Event& event) override;
     void touchesEnded(const platform::TouchSet& touches, const platform::Event& event) override;
 
+protected:
+    void didCreate() override;
+
 private:
     std::shared_ptr<platform::ImageView> imageView_;
     std::shared_ptr<platform::Label> titleLabel_;

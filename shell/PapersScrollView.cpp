@@ -14,7 +14,10 @@ constexpr double kMargin = 20;
 constexpr double kStep = 220;
 } // namespace
 
-PapersScrollView::PapersScrollView(const Rect& frame) : View(frame) {
+PapersScrollView::PapersScrollView(const Rect& frame) : View(frame) {}
+
+void PapersScrollView::didCreate() {
+    View::didCreate();
     setBackgroundColor(Color::clear());
     scrollView_ = View::create<ScrollView>(bounds());
     scrollView_->setTag(kScrollViewTag);

@@ -45,6 +45,9 @@ public:
     const std::shared_ptr<platform::ScrollView>& scrollView() const { return scrollView_; }
     void setItemSelected(platform::TargetAction<int> action) { itemSelected_ = std::move(action); }
 
+protected:
+    void didCreate() override;
+
 private:
     void fillData();
 

@@ -31,7 +31,18 @@ void wipe(std::optional<std::string>& text) {
 }
 } // namespace
 
-PasscodeSettings::PasscodeSettings(const Rect& frame) : View(frame) {
+PasscodeSettings::PasscodeSettings(const Rect& frame) : View(frame) {}
+
+PasscodeSettings::~PasscodeSettings() {
+    if (RunLoop::hasMain()) {
+        cancelPendingSteps();
+    }
+    wipe(passcode_);
+    wipe(firstPasscode_);
+}
+
+void PasscodeSettings::didCreate() {
+    View::didCreate();
     panel_style::addBackground(*this);
     const double width = bounds().width();
 
@@ -68,18 +79,6 @@ PasscodeSettings::PasscodeSettings(const Rect& frame) : View(frame) {
     failLabel_->setTextAlignment(TextAlignment::Center);
     failLabel_->setAlpha(0);
     addSubview(failLabel_);
-}
-
-PasscodeSettings::~PasscodeSettings() {
-    if (RunLoop::hasMain()) {
-        cancelPendingSteps();
-    }
-    wipe(passcode_);
-    wipe(firstPasscode_);
-}
-
-void PasscodeSettings::didCreate() {
-    View::didCreate();
     auto self = std::static_pointer_cast<PasscodeSettings>(shared_from_this());
     auto cancel = Button::buttonWithType(ButtonType::Custom);
     cancel->setFrame(Rect(10, 12, 80, 32));
