@@ -69,6 +69,12 @@ protected:
         }
         return names;
     }
+    // Taps the passcode panel's keys.
+    void typeCode(const std::string& digits) {
+        for (char digit : digits) {
+            tap(*passcodePanel->viewWithTag(scribora::PasscodeSettings::kDigitKeyTag + (digit - '0')));
+        }
+    }
     scribora::NotesManager& registry() { return scribora::NotesManager::sharedNotesManager(); }
 
     testing_support::TestEnvironment env;
