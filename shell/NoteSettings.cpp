@@ -210,6 +210,9 @@ void NoteSettings::update() {
     }
     titleTextField_->setText(data_->noteTitle().value_or(std::string()));
     createButton_->setTitle(std::string(isNew_ ? "Create" : "Save"));
+    if (categoryScrollView_->dataProvider().empty()) {
+        categoryScrollView_->setDataProvider(FilesUtils::getCategories()); // made before the papers were in
+    }
     // The indices come from the notebook now, not when the carousel's move ends.
     const int categories = int(categoryScrollView_->dataProvider().size());
     int category = data_->categoryIndex();

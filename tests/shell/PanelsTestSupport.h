@@ -31,6 +31,9 @@ protected:
         platform::Screen::mainScreen().setScale(1.0);
         scribora::FilesUtils::createAllSubcategoriesForInApp();
         scribora::NotesManager::resetShared();
+        // Made once the papers are in place, as at start-up.
+        notePanel = platform::View::create<scribora::NoteSettings>();
+        passcodePanel = platform::View::create<scribora::PasscodeSettings>();
         window->makeKeyAndVisible();
         window->addSubview(root);
         manager->setView(root);
@@ -81,9 +84,8 @@ protected:
     std::shared_ptr<platform::Window> window = platform::Window::create(platform::Rect(0, 0, 768, 1024));
     std::shared_ptr<platform::View> root = platform::View::create(platform::Rect(0, 0, 768, 1024));
     platform::TouchSimulator fingers{window, [this](double s) { env.advance(s); }};
-    std::shared_ptr<scribora::NoteSettings> notePanel = platform::View::create<scribora::NoteSettings>();
-    std::shared_ptr<scribora::PasscodeSettings> passcodePanel =
-        platform::View::create<scribora::PasscodeSettings>();
+    std::shared_ptr<scribora::NoteSettings> notePanel;
+    std::shared_ptr<scribora::PasscodeSettings> passcodePanel;
     std::shared_ptr<scribora::SettingsManager> manager = scribora::SettingsManager::create();
     std::vector<std::pair<std::string, std::shared_ptr<scribora::Note>>> posts;
     std::vector<platform::ObserverToken> observers;
