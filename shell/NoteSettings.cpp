@@ -18,7 +18,9 @@
 #include "shell/HorizontalScrollView.h"
 #include "shell/PanelStyle.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <thread>
 
 namespace scribora {
 
@@ -81,6 +83,31 @@ std::string storedPaperName(const std::string& path) {
                             file.filename().string().c_str());
 }
 
+// Each thumbnail is loaded by its own path, so an unreadable file leaves a
+// blank paper in its place and entry i stays the paper of path i. Decoding is
+// spread over a few threads; each checks for a cancel before every file.
+std::vector<PapersScrollView::Entry> loadEntries(const std::vector<std::string>& paths,
+                                                 const std::atomic<bool>& cancelled) {
+    std::vector<PapersScrollView::Entry> entries(paths.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < paths.size() && !cancelled.load(); i = next++) {
+            entries[i] = {paperTitle(paths[i]), FilesUtils::getThumbItemAtPath(paths[i])};
+        }
+    };
+    const std::size_t helpers =
+        std::min<std::size_t>(paths.size() / 8, std::max(1u, std::thread::hardware_concurrency() / 2) - 1);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < helpers; ++i) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    return entries;
+}
+
 std::shared_ptr<Button> panelButton(const Rect& frame, int tag, const std::string& title) {
     auto button = Button::buttonWithType(ButtonType::Custom);
     button->setFrame(frame);
@@ -126,7 +153,7 @@ void NoteSettings::didCreate() {
     categoryScrollView_->setTag(kCarouselTag);
     addSubview(categoryScrollView_);
 
-    papersScrollView_ = View::create<PapersScrollView>(Rect(0, 174, width, 300));
+    papersScrollView_ = View::create<PapersScrollView>(Rect(10, 174, width - 20, 300));
     papersScrollView_->setTag(kStripTag);
     addSubview(papersScrollView_);
 
@@ -264,15 +291,9 @@ void NoteSettings::startListing(int category) {
     std::weak_ptr<NoteSettings> weak = std::static_pointer_cast<NoteSettings>(shared_from_this());
     Dispatch::detachNewThread([category, cancelled, generation, weak] {
         std::vector<std::string> paths = FilesUtils::getThumbsFilesListInCategory(category);
-        std::vector<PapersScrollView::Entry> entries;
-        entries.reserve(paths.size());
-        for (const auto& path : paths) {
-            if (cancelled->load()) {
-                return;
-            }
-            // Loaded by its own path: an unreadable file leaves a blank paper
-            // in its place, so entry i stays the paper of path i.
-            entries.push_back({paperTitle(path), FilesUtils::getThumbItemAtPath(path)});
+        std::vector<PapersScrollView::Entry> entries = loadEntries(paths, *cancelled);
+        if (cancelled->load()) {
+            return;
         }
         RunLoop::main().post([entries = std::move(entries), paths = std::move(paths), category, cancelled,
                               generation, weak]() mutable {

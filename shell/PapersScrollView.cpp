@@ -21,6 +21,7 @@ void PapersScrollView::didCreate() {
     setBackgroundColor(Color::clear());
     scrollView_ = View::create<ScrollView>(bounds());
     scrollView_->setTag(kScrollViewTag);
+    scrollView_->setClipsToBounds(true);
     scrollView_->setShowsVerticalScrollIndicator(false);
     scrollView_->setBackgroundColor(Color::clear());
     addSubview(scrollView_);

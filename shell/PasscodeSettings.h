@@ -30,7 +30,7 @@ class PasscodeSettings : public platform::View {
 public:
     enum State : std::int32_t { Create = 0, Remove = 1, Change = 2, Check = 4 };
 
-    explicit PasscodeSettings(const platform::Rect& frame = platform::Rect(0, 0, 340, 470));
+    explicit PasscodeSettings(const platform::Rect& frame = platform::Rect(0, 0, 340, 452));
     ~PasscodeSettings() override;
 
     // Enters a state: digits, code to check and a first entry are dropped.
