@@ -3,10 +3,13 @@
 #include "model/BlockerView.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/services/Analytics.h"
 #include "shell/NoteSettings.h"
 #include "shell/PasscodeSettings.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace scribora {
@@ -210,13 +213,34 @@ void SettingsManager::removePasscodeSelector() {
 
 void SettingsManager::acceptPasscodeSelector() {
     auto passcode = passcodeSettings_.lock();
-    auto notePanel = noteSettings_.lock();
-    if (passcode && notePanel) {
-        // Only the stored form reaches the notebook panel, never the digits.
-        const auto& digits = passcode->passcode();
-        notePanel->setPasscode(digits ? std::optional<std::string>(Note::storedFormOfPasscode(*digits))
-                                      : std::nullopt);
+    const std::optional<std::string> digits = passcode ? passcode->passcode() : std::nullopt;
+    if (!digits) {
+        finishAccept(std::nullopt); // a removal
+        return;
+    }
+    // Only the stored form reaches the notebook panel, never the digits. The
+    // digest takes tens of milliseconds, so it is made on a worker while the
+    // passcode panel takes no touches.
+    passcode->setUserInteractionEnabled(false);
+    std::weak_ptr<SettingsManager> weak = shared_from_this();
+    Dispatch::globalQueue(QueuePriority::High).async([digits = *digits, weak]() mutable {
+        std::string stored = Note::storedFormOfPasscode(digits);
+        std::fill(digits.begin(), digits.end(), '\0');
+        RunLoop::main().post([stored = std::move(stored), weak] {
+            if (auto self = weak.lock()) {
+                self->finishAccept(stored);
+            }
+        });
+    });
+}
+
+void SettingsManager::finishAccept(const std::optional<std::string>& storedForm) {
+    if (auto notePanel = noteSettings_.lock()) {
+        notePanel->setPasscode(storedForm);
         notePanel->updatePasscode();
+    }
+    if (auto passcode = passcodeSettings_.lock()) {
+        passcode->setUserInteractionEnabled(true);
     }
     cancelPasscodeSelector();
 }

@@ -9,6 +9,8 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
+#include <string>
 #include <vector>
 
 namespace scribora {
@@ -61,6 +63,7 @@ private:
     void startChecking(const std::shared_ptr<Note>& note, bool openSettings);
     BlockerView& backdropInFront();
     void placeShrunk(platform::View& panel) const;
+    void finishAccept(const std::optional<std::string>& storedForm);
 
     std::shared_ptr<BlockerView> blockerView_;
     std::weak_ptr<Note> noteToCheck_;

@@ -312,3 +312,37 @@ TEST_F(NotebookPanelsTest, APassedCheckFromTheUnlockButtonOpensTheNotebookPanel)
     EXPECT_EQ(notePanel->titleLabel()->text(), "Edit Notebook");
     EXPECT_NEAR(manager->blockerView()->alpha(), 0.4, 1e-9);
 }
+
+TEST_F(NotebookPanelsTest, ChangingAndRemovingAPasscodeHandBackAStoredFormOrNone) {
+    auto note = existingNote("Locked");
+    note->setPasscode(Note::storedFormOfPasscode("1111"));
+    manager->showSettingsViewForNote(note);
+    settle();
+    EXPECT_EQ(notePanel->setPasscodeButton()->currentTitle(), "Turn Passcode Off");
+
+    tap(*notePanel->changePasscodeButton());
+    settle();
+    EXPECT_EQ(passcodePanel->infoLabel()->text(), "Enter old Passcode");
+    typeCode("1111");
+    settle(0.5);
+    EXPECT_EQ(passcodePanel->infoLabel()->text(), "Enter new Passcode");
+    typeCode("2222");
+    settle(0.5);
+    typeCode("2222");
+    settle();
+    ASSERT_TRUE(notePanel->passcode());
+    EXPECT_TRUE(Note::passcodeMatchesStoredForm("2222", *notePanel->passcode()));
+    EXPECT_EQ(notePanel->superview(), root);
+
+    tap(*notePanel->setPasscodeButton()); // now "off": asks for the current code
+    settle();
+    typeCode("2222");
+    settle();
+    EXPECT_EQ(notePanel->passcode(), std::nullopt);
+    EXPECT_EQ(notePanel->setPasscodeButton()->currentTitle(), "Turn Passcode On");
+    EXPECT_FALSE(notePanel->changePasscodeButton()->isEnabled());
+
+    tap(*notePanel->createButton());
+    settle();
+    EXPECT_EQ(note->passcode(), std::nullopt) << "written on Save";
+}
