@@ -246,6 +246,7 @@ void NoteSettings::update() {
     if (category < 0 || category >= categories) {
         category = 0;
     }
+    stopListing();
     listedCategory_ = -1;
     categorySelected(category);
     categoryScrollView_->setIndex(category);
@@ -413,7 +414,8 @@ void NoteSettings::createButtonTouchSelector() {
     logAnalyticsEvent("Пользователь нажал на кнопку Create в попап окне создания новой заметки");
     endEditing(true);
     const std::string typed = titleTextField_->text();
-    logAnalyticsEvent(stringWithFormat("Размер имени Notebook: %d", int(typed.size())));
+    const auto characters = std::count_if(typed.begin(), typed.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    logAnalyticsEvent(stringWithFormat("Размер имени Notebook: %d", int(characters)));
     const auto& entries = papersScrollView_->dataProvider();
     if (std::size_t(paperIndex_) < entries.size()) {
         logAnalyticsEvent(
