@@ -179,6 +179,23 @@ bool ProcessingManager::preparePage(const std::shared_ptr<Page>& page,
     return true;
 }
 
+std::string ProcessingManager::outputFolder() const {
+    if (!outputFolder_) {
+        return FilesUtils::getTempFolder();
+    }
+    FilesUtils::createFolder(*outputFolder_);
+    return *outputFolder_;
+}
+
+std::string ProcessingManager::outputImagesFolder() const {
+    if (!outputFolder_) {
+        return FilesUtils::getTempImagesFolder();
+    }
+    const auto folder = inFolder(outputFolder(), "Pages");
+    FilesUtils::createFolder(folder);
+    return folder;
+}
+
 bool ProcessingManager::preparePageForSharing(const std::shared_ptr<Page>& page) {
     return preparePage(page, [](ShareItem& item, PageView& pageView, int index) {
         const Image image = pageView.renderViewToImageWithBackground(true, pageView.frame().size);
@@ -190,7 +207,7 @@ bool ProcessingManager::preparePageForSharing(const std::shared_ptr<Page>& page)
 }
 
 bool ProcessingManager::preparePageForSharingPDF(const std::shared_ptr<Page>& page) {
-    return preparePage(page, [](ShareItem& item, PageView& pageView, int index) {
+    return preparePage(page, [folder = outputFolder()](ShareItem& item, PageView& pageView, int index) {
         pageView.prepareViewToPDF();
         platform::PdfContext pdf(pageView.frame().size);
         pdf.beginPage();
@@ -199,7 +216,7 @@ bool ProcessingManager::preparePageForSharingPDF(const std::shared_ptr<Page>& pa
         const auto bytes = pdf.close();
 
         const auto name = SharingFileNames::pagePdfName(index, SharingFileNames::shareStamp());
-        const auto path = inFolder(FilesUtils::getTempFolder(), name);
+        const auto path = inFolder(folder, name);
         if (writeOutput(path, bytes)) {
             item.setPdfToShare(path);
         } else {
@@ -246,7 +263,7 @@ bool ProcessingManager::startNoteRun(const std::shared_ptr<Note>& note, NoteOutp
             filesToZip_.emplace().reserve(note->pages().size());
         }
         // Only this run's pages may end up in its archive.
-        FilesUtils::removeAllFilesInFolder(FilesUtils::getTempImagesFolder());
+        FilesUtils::removeAllFilesInFolder(outputImagesFolder());
         prepareCurrentPage();
     } else {
         pdfData_.reset();
@@ -265,7 +282,7 @@ void ProcessingManager::prepareCurrentPage() {
         return;
     }
     const auto path =
-        inFolder(FilesUtils::getTempImagesFolder(), SharingFileNames::pageFileName(currentPageIndex_));
+        inFolder(outputImagesFolder(), SharingFileNames::pageFileName(currentPageIndex_));
     {
         auto pageView = createPageView(note);
         const Image image = pageView->renderViewToImageWithBackground(true, pageView->frame().size);
@@ -328,7 +345,7 @@ void ProcessingManager::finishPrepareNoteForSharing() {
     auto note = noteToProcessing_.lock();
     const auto name = SharingFileNames::noteArchiveName(note ? note->noteTitle() : std::nullopt,
                                                         SharingFileNames::shareStamp());
-    const auto path = inFolder(FilesUtils::getTempFolder(), name);
+    const auto path = inFolder(outputFolder(), name);
     const auto files = filesToZip_.value_or(std::vector<std::string>());
 
     bool complete = !outputFailed_ && note;
@@ -365,7 +382,7 @@ void ProcessingManager::finishPrepareNoteForSharingPDF() {
     pdfData_.reset();
     const auto name = SharingFileNames::notePdfName(note ? note->noteTitle() : std::nullopt,
                                                     SharingFileNames::shareStamp());
-    const auto path = inFolder(FilesUtils::getTempFolder(), name);
+    const auto path = inFolder(outputFolder(), name);
 
     auto item = std::make_shared<ShareItem>();
     item->setNote(note);

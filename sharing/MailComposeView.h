@@ -1,0 +1,97 @@
+#pragma once
+// The in-app mail composer: a sheet over a dimmed screen with Cancel, the
+// subject as its title and Send on its bar, the To, Cc and Subject fields,
+// the body, and the attachment's icon, name and size. Send is enabled while
+// every address is plausible and there is at least one in To; while the
+// message goes out the sheet shows "Sending..." and takes no input.
+//
+// The sheet only collects the message; its owner sends it and dismisses it.
+
+#include "platform/services/MailMessage.h"
+#include "platform/ui/View.h"
+
+#include <functional>
+
+namespace platform {
+class ActivityIndicator;
+class Button;
+class ImageView;
+class Label;
+} // namespace platform
+
+namespace scribora {
+
+class MailComposeView : public platform::View {
+public:
+    using SendHandler = std::function<void(MailComposeView& sheet, const platform::MailMessage& message)>;
+    using CancelHandler = std::function<void(MailComposeView& sheet)>;
+
+    static constexpr double kSheetWidth = 540;
+    static constexpr double kSheetHeight = 600;
+    static constexpr double kBarHeight = 44;
+    static constexpr double kFieldHeight = 44;
+
+    explicit MailComposeView(const platform::Rect& frame);
+
+    // The message as it stands.
+    const platform::MailMessage& message() const { return message_; }
+    void setToRecipients(std::vector<std::string> addresses);
+    void setCcRecipients(std::vector<std::string> addresses);
+    void setSubject(std::string subject);
+    void setMessageBody(std::string body);
+    void setAttachment(platform::MailAttachment attachment);
+
+    void setSendHandler(SendHandler handler) { send_ = std::move(handler); }
+    void setCancelHandler(CancelHandler handler) { cancel_ = std::move(handler); }
+
+    bool canSend() const;
+    bool isSending() const { return sending_; }
+    void setSending(bool sending);
+
+    // Covers the whole of `host` (dimmed) with the sheet in its middle.
+    void presentInView(const std::shared_ptr<platform::View>& host);
+    void dismiss();
+
+    const std::shared_ptr<platform::View>& sheet() const { return sheet_; }
+    const std::shared_ptr<platform::Button>& sendButton() const { return sendButton_; }
+    const std::shared_ptr<platform::Button>& cancelButton() const { return cancelButton_; }
+
+    // "12 KB", "1.4 MB".
+    static std::string sizeText(std::size_t bytes);
+
+    void layoutSubviews() override;
+    // Touches on the dimmed screen stop here.
+    void touchesBegan(const platform::TouchSet&, const platform::Event&) override {}
+    void touchesEnded(const platform::TouchSet&, const platform::Event&) override {}
+
+protected:
+    void didCreate() override;
+
+private:
+    std::shared_ptr<platform::Label> addFieldRow(double y, const std::string& caption);
+    void sendTouched();
+    void cancelTouched();
+    void refresh();
+
+    platform::MailMessage message_;
+    SendHandler send_;
+    CancelHandler cancel_;
+    bool sending_ = false;
+
+    std::shared_ptr<platform::View> sheet_;
+    std::shared_ptr<platform::Label> titleLabel_;
+    std::shared_ptr<platform::Button> cancelButton_;
+    std::shared_ptr<platform::Button> sendButton_;
+    std::shared_ptr<platform::Label> toField_;
+    std::shared_ptr<platform::Label> ccField_;
+    std::shared_ptr<platform::Label> subjectField_;
+    std::shared_ptr<platform::Label> bodyView_;
+    std::shared_ptr<platform::View> attachmentRow_;
+    std::shared_ptr<platform::ImageView> attachmentIcon_;
+    std::shared_ptr<platform::Label> attachmentName_;
+    std::shared_ptr<platform::Label> attachmentSize_;
+    std::shared_ptr<platform::Label> sendingLabel_;
+    std::shared_ptr<platform::ActivityIndicator> activity_;
+};
+
+} // namespace scribora

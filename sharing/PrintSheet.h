@@ -1,0 +1,89 @@
+#pragma once
+// The print dialog: a sheet over a dimmed screen with Cancel and Print on
+// its bar and the job's options: the printer (a tap moves to the next one
+// CUPS lists), the number of copies and the pages, all or a range, each
+// number set with its − and + buttons.
+//
+// The sheet only collects the options; its owner prints and dismisses it.
+
+#include "platform/services/PrintService.h"
+#include "platform/ui/View.h"
+
+#include <functional>
+
+namespace platform {
+class Button;
+class Label;
+class SegmentedControl;
+} // namespace platform
+
+namespace scribora {
+
+class PrintSheet : public platform::View {
+public:
+    using PrintHandler = std::function<void(PrintSheet& sheet, const platform::PrintOptions& options)>;
+    using CancelHandler = std::function<void(PrintSheet& sheet)>;
+
+    static constexpr double kSheetWidth = 400;
+    static constexpr double kSheetHeight = 320;
+    static constexpr double kRowHeight = 54;
+    static constexpr int kMaximumCopies = 99;
+
+    PrintSheet(const platform::Rect& frame, std::vector<std::string> printers, int pageCount);
+
+    const platform::PrintOptions& options() const { return options_; }
+    const std::vector<std::string>& printers() const { return printers_; }
+    int pageCount() const { return pageCount_; }
+
+    void setPrintHandler(PrintHandler handler) { print_ = std::move(handler); }
+    void setCancelHandler(CancelHandler handler) { cancel_ = std::move(handler); }
+
+    // The user's steps (the controls' actions).
+    void selectNextPrinter();
+    void changeCopies(int delta);
+    void setAllPages(bool all);
+    void changeFirstPage(int delta);
+    void changeLastPage(int delta);
+    void printTouched();
+    void cancelTouched();
+
+    void presentInView(const std::shared_ptr<platform::View>& host);
+    void dismiss();
+
+    const std::shared_ptr<platform::View>& sheet() const { return sheet_; }
+    const std::shared_ptr<platform::Button>& printButton() const { return printButton_; }
+    const std::shared_ptr<platform::Button>& cancelButton() const { return cancelButton_; }
+    const std::shared_ptr<platform::Button>& printerButton() const { return printerButton_; }
+
+    void layoutSubviews() override;
+    void touchesBegan(const platform::TouchSet&, const platform::Event&) override {}
+    void touchesEnded(const platform::TouchSet&, const platform::Event&) override {}
+
+protected:
+    void didCreate() override;
+
+private:
+    std::shared_ptr<platform::Label> addRow(double y, const std::string& caption);
+    std::shared_ptr<platform::Button> addStepper(double x, double y, const std::string& title,
+                                                 std::function<void()> action);
+    void refresh();
+
+    std::vector<std::string> printers_;
+    int pageCount_;
+    int printerIndex_ = 0;
+    bool allPages_ = true;
+    platform::PrintOptions options_;
+    PrintHandler print_;
+    CancelHandler cancel_;
+
+    std::shared_ptr<platform::View> sheet_;
+    std::shared_ptr<platform::Button> cancelButton_;
+    std::shared_ptr<platform::Button> printButton_;
+    std::shared_ptr<platform::Button> printerButton_;
+    std::shared_ptr<platform::Label> copiesLabel_;
+    std::shared_ptr<platform::SegmentedControl> rangeControl_;
+    std::shared_ptr<platform::Label> rangeLabel_;
+    std::vector<std::shared_ptr<platform::Button>> rangeSteppers_;
+};
+
+} // namespace scribora
