@@ -12,6 +12,9 @@ namespace {
 
 enum Outcome { kDone, kError, kCancel };
 
+// How often a share in the user's hands is looked at again.
+constexpr double kUserPollInterval = 1.0;
+
 constexpr const char* kShowNotification = "ShowNotification";
 
 } // namespace
@@ -108,7 +111,7 @@ void SharingChain::checkTimeout() {
     const auto& destination = destinations_[current_];
     const double limit = destination->answerTimeout();
     if (destination->isWaitingForUser()) {
-        armTimeout(limit);
+        armTimeout(kUserPollInterval);
         return;
     }
     const double waited = platform::RunLoop::main().now() - destination->lastProgress();
