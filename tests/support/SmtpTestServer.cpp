@@ -183,7 +183,8 @@ MimePart MimePart::parse(const std::string& text) {
             continue;
         }
         last = lower(line.substr(0, colon));
-        part.headers[last] = line.substr(line.find_first_not_of(' ', colon + 1));
+        const auto value = line.find_first_not_of(' ', colon + 1);
+        part.headers[last] = value == std::string::npos ? std::string() : line.substr(value);
     }
     part.body = position <= text.size() ? text.substr(position) : std::string();
     return part;
