@@ -5,6 +5,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextField.h"
+#include "platform/ui/TextView.h"
 
 #include <algorithm>
 
@@ -84,9 +86,8 @@ void MailComposeView::didCreate() {
     subjectField_ = addFieldRow(kBarHeight + 2 * kFieldHeight, "Subject:");
 
     const double bodyTop = kBarHeight + 3 * kFieldHeight + 10;
-    bodyView_ = View::create<platform::Label>(Rect(16, bodyTop, kSheetWidth - 32, 120));
+    bodyView_ = View::create<platform::TextView>(Rect(10, bodyTop, kSheetWidth - 20, 120));
     bodyView_->setFont(Font::systemFont(16));
-    bodyView_->setNumberOfLines(0);
     bodyView_->setBackgroundColor(Color::clear());
     sheet_->addSubview(bodyView_);
 
@@ -123,40 +124,49 @@ void MailComposeView::didCreate() {
     refresh();
 }
 
-std::shared_ptr<platform::Label> MailComposeView::addFieldRow(double y, const std::string& caption) {
+std::shared_ptr<platform::TextField> MailComposeView::addFieldRow(double y, const std::string& caption) {
     auto captionLabel = View::create<platform::Label>(Rect(16, y, 70, kFieldHeight));
     captionLabel->setText(caption);
     captionLabel->setFont(Font::systemFont(16));
     captionLabel->setTextColor(kCaption);
     captionLabel->setBackgroundColor(Color::clear());
     sheet_->addSubview(captionLabel);
-    auto field = View::create<platform::Label>(Rect(90, y, kSheetWidth - 106, kFieldHeight));
+    auto field = View::create<platform::TextField>(Rect(90, y + 8, kSheetWidth - 106, kFieldHeight - 16));
     field->setFont(Font::systemFont(16));
-    field->setLineBreakMode(platform::LineBreakMode::TailTruncation);
-    field->setBackgroundColor(Color::clear());
+    field->addAction([this](platform::Control&) { refresh(); }, platform::ControlEventEditingChanged);
     sheet_->addSubview(field);
     sheet_->addSubview(separator(y + kFieldHeight - 1, kSheetWidth));
     return field;
 }
 
 void MailComposeView::setToRecipients(std::vector<std::string> addresses) {
-    message_.to = std::move(addresses);
+    toField_->setText(joined(addresses));
     refresh();
 }
 
 void MailComposeView::setCcRecipients(std::vector<std::string> addresses) {
-    message_.cc = std::move(addresses);
+    ccField_->setText(joined(addresses));
     refresh();
 }
 
 void MailComposeView::setSubject(std::string subject) {
-    message_.subject = std::move(subject);
+    subjectField_->setText(subject);
     refresh();
 }
 
 void MailComposeView::setMessageBody(std::string body) {
-    message_.body = std::move(body);
+    bodyView_->setText(body);
     refresh();
+}
+
+platform::MailMessage MailComposeView::message() const {
+    platform::MailMessage message;
+    message.to = platform::parseAddressList(toField_->text());
+    message.cc = platform::parseAddressList(ccField_->text());
+    message.subject = subjectField_->text();
+    message.body = bodyView_->text();
+    message.attachment = attachment_;
+    return message;
 }
 
 void MailComposeView::setAttachment(platform::MailAttachment attachment) {
@@ -165,13 +175,14 @@ void MailComposeView::setAttachment(platform::MailAttachment attachment) {
     platform::Image icon = image ? platform::Image::fromData(attachment.data)
                                  : platform::imageNamed(pdf ? "mail_attachment_pdf.png" : "mail_attachment_zip.png");
     attachmentIcon_->setImage(icon);
-    message_.attachment = std::move(attachment);
+    attachment_ = std::move(attachment);
     refresh();
 }
 
 bool MailComposeView::canSend() const {
-    const auto all = message_.recipients();
-    return !message_.to.empty() && std::all_of(all.begin(), all.end(), platform::isPlausibleAddress);
+    const auto mail = message();
+    const auto all = mail.recipients();
+    return !mail.to.empty() && std::all_of(all.begin(), all.end(), platform::isPlausibleAddress);
 }
 
 void MailComposeView::setSending(bool sending) {
@@ -180,16 +191,17 @@ void MailComposeView::setSending(bool sending) {
 }
 
 void MailComposeView::refresh() {
-    titleLabel_->setText(message_.subject.empty() ? "New Message" : message_.subject);
-    toField_->setText(joined(message_.to));
-    ccField_->setText(joined(message_.cc));
-    subjectField_->setText(message_.subject);
-    bodyView_->setText(message_.body);
-    attachmentRow_->setHidden(!message_.attachment);
-    if (message_.attachment) {
-        attachmentName_->setText(message_.attachment->fileName);
-        attachmentSize_->setText(sizeText(message_.attachment->data.size()));
+    const auto subject = subjectField_->text();
+    titleLabel_->setText(subject.empty() ? "New Message" : subject);
+    attachmentRow_->setHidden(!attachment_);
+    if (attachment_) {
+        attachmentName_->setText(attachment_->fileName);
+        attachmentSize_->setText(sizeText(attachment_->data.size()));
     }
+    toField_->setEnabled(!sending_);
+    ccField_->setEnabled(!sending_);
+    subjectField_->setEnabled(!sending_);
+    bodyView_->setEditable(!sending_);
     sendButton_->setEnabled(!sending_ && canSend());
     cancelButton_->setEnabled(!sending_);
     sendingLabel_->setHidden(!sending_);
@@ -210,6 +222,11 @@ void MailComposeView::presentInView(const std::shared_ptr<platform::View>& host)
 }
 
 void MailComposeView::dismiss() {
+    // The keyboard goes with the sheet.
+    toField_->resignFirstResponder();
+    ccField_->resignFirstResponder();
+    subjectField_->resignFirstResponder();
+    bodyView_->resignFirstResponder();
     removeFromSuperview();
 }
 
@@ -224,7 +241,7 @@ void MailComposeView::sendTouched() {
     if (sending_ || !canSend() || !send_) {
         return;
     }
-    send_(*this, message_);
+    send_(*this, message());
 }
 
 void MailComposeView::cancelTouched() {

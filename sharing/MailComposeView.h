@@ -11,12 +11,15 @@
 #include "platform/ui/View.h"
 
 #include <functional>
+#include <optional>
 
 namespace platform {
 class ActivityIndicator;
 class Button;
 class ImageView;
 class Label;
+class TextField;
+class TextView;
 } // namespace platform
 
 namespace scribora {
@@ -33,8 +36,8 @@ public:
 
     explicit MailComposeView(const platform::Rect& frame);
 
-    // The message as it stands.
-    const platform::MailMessage& message() const { return message_; }
+    // The message as the fields stand.
+    platform::MailMessage message() const;
     void setToRecipients(std::vector<std::string> addresses);
     void setCcRecipients(std::vector<std::string> addresses);
     void setSubject(std::string subject);
@@ -55,6 +58,9 @@ public:
     const std::shared_ptr<platform::View>& sheet() const { return sheet_; }
     const std::shared_ptr<platform::Button>& sendButton() const { return sendButton_; }
     const std::shared_ptr<platform::Button>& cancelButton() const { return cancelButton_; }
+    const std::shared_ptr<platform::TextField>& toField() const { return toField_; }
+    const std::shared_ptr<platform::TextField>& ccField() const { return ccField_; }
+    const std::shared_ptr<platform::TextView>& bodyView() const { return bodyView_; }
 
     // "12 KB", "1.4 MB".
     static std::string sizeText(std::size_t bytes);
@@ -68,12 +74,12 @@ protected:
     void didCreate() override;
 
 private:
-    std::shared_ptr<platform::Label> addFieldRow(double y, const std::string& caption);
+    std::shared_ptr<platform::TextField> addFieldRow(double y, const std::string& caption);
     void sendTouched();
     void cancelTouched();
     void refresh();
 
-    platform::MailMessage message_;
+    std::optional<platform::MailAttachment> attachment_;
     SendHandler send_;
     CancelHandler cancel_;
     bool sending_ = false;
@@ -82,10 +88,10 @@ private:
     std::shared_ptr<platform::Label> titleLabel_;
     std::shared_ptr<platform::Button> cancelButton_;
     std::shared_ptr<platform::Button> sendButton_;
-    std::shared_ptr<platform::Label> toField_;
-    std::shared_ptr<platform::Label> ccField_;
-    std::shared_ptr<platform::Label> subjectField_;
-    std::shared_ptr<platform::Label> bodyView_;
+    std::shared_ptr<platform::TextField> toField_;
+    std::shared_ptr<platform::TextField> ccField_;
+    std::shared_ptr<platform::TextField> subjectField_;
+    std::shared_ptr<platform::TextView> bodyView_;
     std::shared_ptr<platform::View> attachmentRow_;
     std::shared_ptr<platform::ImageView> attachmentIcon_;
     std::shared_ptr<platform::Label> attachmentName_;

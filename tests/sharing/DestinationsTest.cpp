@@ -4,6 +4,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/TextField.h"
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/Window.h"
 #include "sharing/EmailSharer.h"
@@ -152,7 +153,11 @@ TEST_F(MailTest, TheComposerSendsTheAttachmentOverSmtpAndAnswersDone) {
     EXPECT_EQ(composer->message().attachment->mimeType, "application/pdf");
     EXPECT_FALSE(composer->sendButton()->isEnabled()) << "no recipient yet";
 
-    composer->setToRecipients({"friend@example.org"});
+    // The user taps the To field and types the address.
+    tap(*composer->toField());
+    EXPECT_TRUE(composer->toField()->isFirstResponder());
+    composer->toField()->insertText("friend@example.org");
+    EXPECT_TRUE(composer->sendButton()->isEnabled());
     tap(*composer->sendButton());
     env.runUntilIdle();
     EXPECT_EQ(recorder->answers, Answers{"done"});
