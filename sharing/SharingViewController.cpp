@@ -133,6 +133,11 @@ std::shared_ptr<platform::TableViewCell> SharingViewController::cellForRowAtInde
         cell->textLabel()->setText("Print");
         cell->imageView()->setImage(platform::imageNamed("printer.png"));
         cell->setAccessoryType(platform::TableViewCellAccessoryType::DisclosureIndicator);
+        if (!isPrintingAvailable()) {
+            // No printer: the row looks disabled and a tap only deselects it.
+            cell->textLabel()->setTextColor(kDisabledTitle);
+            cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
+        }
     }
     return cell;
 }
@@ -203,7 +208,7 @@ void SharingViewController::didSelectRowAtIndexPath(platform::TableView& table, 
     table.deselectRowAtIndexPath(path, true);
     if (path.section == kPrintSection) {
         // One run at a time: both use the run folder.
-        if (services_.printingAvailable && services_.printingAvailable() && !preparing_ && !isSharing_ && !printing_) {
+        if (isPrintingAvailable() && !preparing_ && !isSharing_ && !printing_) {
             startPreparation(true);
         }
         return;
@@ -218,6 +223,10 @@ void SharingViewController::didSelectRowAtIndexPath(platform::TableView& table, 
         cell->setAccessoryType(ticked ? platform::TableViewCellAccessoryType::Checkmark
                                       : platform::TableViewCellAccessoryType::None);
     }
+}
+
+bool SharingViewController::isPrintingAvailable() const {
+    return services_.printingAvailable && services_.printingAvailable();
 }
 
 // The checks

@@ -107,6 +107,7 @@ private:
     void loadView();
     void segmentChanged(platform::SegmentedControl& control);
     void configureDestinationCell(platform::TableViewCell& cell, int row) const;
+    bool isPrintingAvailable() const;
     bool runCheck(int row);
     bool checkService(ServiceSharer& service);
     void showAlert(const std::string& message);
