@@ -94,10 +94,10 @@ void PrintSheet::didCreate() {
     sheet_->addSubview(rangeControl_);
 
     y += kRowHeight;
-    rangeLabel_ = addRow(y, "From");
-    rangeSteppers_.push_back(addStepper(150, y, "−", [this] { changeFirstPage(-1); }));
-    rangeSteppers_.push_back(addStepper(196, y, "+", [this] { changeFirstPage(1); }));
-    auto to = label(Rect(250, y, 40, kRowHeight), 16, kCaption);
+    rangeLabel_ = addRow(y, "From", 66);
+    rangeSteppers_.push_back(addStepper(180, y, "−", [this] { changeFirstPage(-1); }));
+    rangeSteppers_.push_back(addStepper(226, y, "+", [this] { changeFirstPage(1); }));
+    auto to = label(Rect(290, y, 30, kRowHeight), 16, kCaption);
     to->setText("To");
     sheet_->addSubview(to);
     rangeSteppers_.push_back(addStepper(kSheetWidth - 112, y, "−", [this] { changeLastPage(-1); }));
@@ -105,14 +105,14 @@ void PrintSheet::didCreate() {
     refresh();
 }
 
-std::shared_ptr<platform::Label> PrintSheet::addRow(double y, const std::string& caption) {
+std::shared_ptr<platform::Label> PrintSheet::addRow(double y, const std::string& caption, double valueWidth) {
     auto captionLabel = label(Rect(16, y, 90, kRowHeight), 16, kCaption);
     captionLabel->setText(caption);
     sheet_->addSubview(captionLabel);
     auto separator = View::create(Rect(0, y + kRowHeight - 1, kSheetWidth, 1));
     separator->setBackgroundColor(kSeparator);
     sheet_->addSubview(separator);
-    auto value = label(Rect(110, y, 160, kRowHeight), 16, Color::black());
+    auto value = label(Rect(110, y, valueWidth, kRowHeight), 16, Color::black());
     sheet_->addSubview(value);
     return value;
 }

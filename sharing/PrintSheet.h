@@ -24,8 +24,8 @@ public:
     using PrintHandler = std::function<void(PrintSheet& sheet, const platform::PrintOptions& options)>;
     using CancelHandler = std::function<void(PrintSheet& sheet)>;
 
-    static constexpr double kSheetWidth = 400;
-    static constexpr double kSheetHeight = 320;
+    static constexpr double kSheetWidth = 440;
+    static constexpr double kSheetHeight = 270;
     static constexpr double kRowHeight = 54;
     static constexpr int kMaximumCopies = 99;
 
@@ -63,7 +63,7 @@ protected:
     void didCreate() override;
 
 private:
-    std::shared_ptr<platform::Label> addRow(double y, const std::string& caption);
+    std::shared_ptr<platform::Label> addRow(double y, const std::string& caption, double valueWidth = 150);
     std::shared_ptr<platform::Button> addStepper(double x, double y, const std::string& title,
                                                  std::function<void()> action);
     void refresh();

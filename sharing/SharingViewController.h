@@ -42,7 +42,7 @@ public:
     using PrintHandler = platform::TargetAction<const std::shared_ptr<ShareItem>&>;
 
     static constexpr double kWidth = 320;
-    static constexpr double kHeight = 420;
+    static constexpr double kHeight = 392;
     static constexpr double kHeaderHeight = 110;
     static constexpr double kPreparationDelay = 0.1;
     static constexpr double kPrintMessageDuration = 2.0;

@@ -84,6 +84,8 @@ PrintResult PrintService::print(const PrintContent& content, const PrintOptions&
     if (options.outputPdfPath) {
         printer.setOutputFormat(QPrinter::PdfFormat);
         printer.setOutputFileName(QString::fromStdString(*options.outputPdfPath));
+        // Photos and page images gain nothing above this.
+        printer.setResolution(int(kPdfRasterDpi));
     } else {
         printer.setPrinterName(QString::fromStdString(options.printerName));
         if (!printer.isValid()) {
