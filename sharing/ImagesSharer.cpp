@@ -7,6 +7,9 @@
 #include "sharing/ShareItem.h"
 #include "sharing/SharingFileNames.h"
 
+#include <QBuffer>
+#include <QImageReader>
+
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -95,8 +98,12 @@ std::vector<std::uint8_t> ImagesSharer::imageData(int index) const {
     }
     const auto& path = item_->filesToShare()[index];
     auto bytes = readFile(path);
-    // The page files are JPEGs already; anything that does not decode is not saved.
-    if (bytes.empty() || platform::Image::fromData(bytes).isNull()) {
+    // The page files are JPEGs already: their header is checked, not the
+    // whole image decoded again.
+    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "jpeg");
+    if (bytes.empty() || !reader.canRead() || !reader.size().isValid()) {
         return {};
     }
     return bytes;

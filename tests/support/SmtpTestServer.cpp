@@ -6,6 +6,7 @@
 #include <arpa/inet.h>
 #include <cctype>
 #include <netinet/in.h>
+#include <netinet/tcp.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -26,23 +27,39 @@ void sendLine(int socket, const std::string& line) {
     }
 }
 
-// Reads one line (without CRLF); false when the peer closed.
-bool readLine(int socket, std::string& buffer, std::string& line) {
-    for (;;) {
-        const auto end = buffer.find("\r\n");
-        if (end != std::string::npos) {
-            line = buffer.substr(0, end);
-            buffer.erase(0, end + 2);
-            return true;
+// Reads a connection line by line (without CRLF); consumed text is dropped
+// in large steps so long messages stay cheap to read.
+class LineReader {
+public:
+    explicit LineReader(int socket) : socket_(socket) {}
+
+    // False when the peer closed.
+    bool next(std::string& line) {
+        for (;;) {
+            const auto end = buffer_.find("\r\n", consumed_);
+            if (end != std::string::npos) {
+                line.assign(buffer_, consumed_, end - consumed_);
+                consumed_ = end + 2;
+                if (consumed_ > (1u << 20) || consumed_ == buffer_.size()) {
+                    buffer_.erase(0, consumed_);
+                    consumed_ = 0;
+                }
+                return true;
+            }
+            char chunk[65536];
+            const auto n = ::recv(socket_, chunk, sizeof chunk, 0);
+            if (n <= 0) {
+                return false;
+            }
+            buffer_.append(chunk, std::size_t(n));
         }
-        char chunk[65536];
-        const auto n = ::recv(socket, chunk, sizeof chunk, 0);
-        if (n <= 0) {
-            return false;
-        }
-        buffer.append(chunk, std::size_t(n));
     }
-}
+
+private:
+    int socket_;
+    std::string buffer_;
+    std::size_t consumed_ = 0;
+};
 
 std::string upper(std::string text) {
     std::transform(text.begin(), text.end(), text.begin(), [](unsigned char c) { return char(std::toupper(c)); });
@@ -93,26 +110,28 @@ void SmtpTestServer::serve() {
         if (client < 0) {
             return;
         }
+        // Replies go out at once, not held for the client's acknowledgement.
+        const int on = 1;
+        ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
         converse(client);
         ::close(client);
     }
 }
 
 void SmtpTestServer::converse(int client) {
-    std::string buffer, line;
+    LineReader reader(client);
+    std::string line;
     ReceivedMail mail;
     sendLine(client, "220 localhost ESMTP test");
-    while (readLine(client, buffer, line)) {
+    while (reader.next(line)) {
         const std::string command = upper(line.substr(0, line.find(' ')));
         if (command == "EHLO" || command == "HELO") {
-            sendLine(client, "250-localhost");
-            sendLine(client, "250-AUTH PLAIN");
-            sendLine(client, "250 8BITMIME");
+            sendLine(client, "250-localhost\r\n250-AUTH PLAIN\r\n250 8BITMIME");
         } else if (command == "AUTH") {
             std::string response = line.size() > 11 ? line.substr(11) : std::string();
             if (response.empty()) {
                 sendLine(client, "334 ");
-                if (!readLine(client, buffer, response)) {
+                if (!reader.next(response)) {
                     return;
                 }
             }
@@ -133,7 +152,7 @@ void SmtpTestServer::converse(int client) {
         } else if (command == "DATA") {
             sendLine(client, "354 End data with <CR><LF>.<CR><LF>");
             std::string data;
-            while (readLine(client, buffer, line) && line != ".") {
+            while (reader.next(line) && line != ".") {
                 data += (line.rfind("..", 0) == 0 ? line.substr(1) : line) + "\r\n";
             }
             if (rejectData_) {
