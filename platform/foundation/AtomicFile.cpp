@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -97,6 +98,75 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         return false;
     }
     return syncFolderOf(path, error);
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+    fd_ = createTemporaryFor(path, temporary_);
+    if (fd_ < 0) {
+        platform::fail(&error_, "cannot create " + temporary_);
+    }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    discard();
+}
+
+bool AtomicFileWriter::fail(const std::string& what) {
+    platform::fail(&error_, what);
+    discard();
+    return false;
+}
+
+bool AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) {
+        return false;
+    }
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
+        if (n < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return fail("cannot write " + temporary_);
+        }
+        written += static_cast<std::size_t>(n);
+    }
+    size_ += written;
+    return true;
+}
+
+bool AtomicFileWriter::commit() {
+    return commit(path_);
+}
+
+bool AtomicFileWriter::commit(const std::string& path) {
+    if (fd_ < 0) {
+        return false;
+    }
+    if (::fsync(fd_) != 0) {
+        return fail("cannot flush " + temporary_);
+    }
+    const int fd = std::exchange(fd_, -1);
+    if (::close(fd) != 0) {
+        return fail("cannot close " + temporary_);
+    }
+    if (::rename(temporary_.c_str(), path.c_str()) != 0) {
+        return fail("cannot replace " + path);
+    }
+    temporary_.clear();
+    return syncFolderOf(path, &error_);
+}
+
+void AtomicFileWriter::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = -1;
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string* error) {
