@@ -104,8 +104,8 @@ void DestinationsOverRenderer(benchmark::State& state) {
     auto album = std::make_shared<ImagesSharer>();
     auto documents = std::make_shared<iTunesSharer>();
     auto answers = std::make_shared<Answers>();
-    for (SharingDestination* destination : {static_cast<SharingDestination*>(album.get()),
-                                            static_cast<SharingDestination*>(documents.get())}) {
+    for (SharingDestination* destination :
+         {static_cast<SharingDestination*>(album.get()), static_cast<SharingDestination*>(documents.get())}) {
         destination->setDoneSelector({answers, &Answers::answered});
         destination->setErrorSelector({answers, &Answers::answered});
     }

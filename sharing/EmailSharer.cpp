@@ -60,7 +60,8 @@ std::optional<platform::MailAttachment> EmailSharer::attachmentForItem(const Sha
     return attachment;
 }
 
-void EmailSharer::deliver(const std::shared_ptr<ShareItem>& item, const std::shared_ptr<ShareCompletion>& completion) {
+void EmailSharer::deliver(const std::shared_ptr<ShareItem>& item,
+                          const std::shared_ptr<ShareCompletion>& completion) {
     ++generation_;
     completion_ = completion;
     sending_ = false;
@@ -116,16 +117,17 @@ void EmailSharer::send(MailComposeView& sheet, const platform::MailMessage& mess
     auto settings = *settings_;
     settings.totalTimeout = kSendTimeout;
     std::weak_ptr<EmailSharer> weak = weak_from_this();
-    platform::SmtpTransport::send(settings, message, [weak, generation = generation_](const platform::SmtpResult& result) {
-        auto self = weak.lock();
-        if (!self || self->generation_ != generation) {
-            return;
-        }
-        if (!result.sent) {
-            platform::log("EmailSharer: the mail was not sent: " + result.error);
-        }
-        self->finish(result.sent ? &ShareCompletion::done : &ShareCompletion::error);
-    });
+    platform::SmtpTransport::send(
+        settings, message, [weak, generation = generation_](const platform::SmtpResult& result) {
+            auto self = weak.lock();
+            if (!self || self->generation_ != generation) {
+                return;
+            }
+            if (!result.sent) {
+                platform::log("EmailSharer: the mail was not sent: " + result.error);
+            }
+            self->finish(result.sent ? &ShareCompletion::done : &ShareCompletion::error);
+        });
 }
 
 void EmailSharer::finish(void (ShareCompletion::*report)()) {

@@ -46,7 +46,8 @@ public:
     bool isWaitingForUser() const override { return composer_ && !sending_; }
 
 protected:
-    void deliver(const std::shared_ptr<ShareItem>& item, const std::shared_ptr<ShareCompletion>& completion) override;
+    void deliver(const std::shared_ptr<ShareItem>& item,
+                 const std::shared_ptr<ShareCompletion>& completion) override;
     void didAbandon() override;
 
 private:

@@ -32,7 +32,8 @@ const std::shared_ptr<ImagesSharer>& ImagesSharer::sharedImagesSharer() {
     return *shared;
 }
 
-void ImagesSharer::deliver(const std::shared_ptr<ShareItem>& item, const std::shared_ptr<ShareCompletion>& completion) {
+void ImagesSharer::deliver(const std::shared_ptr<ShareItem>& item,
+                           const std::shared_ptr<ShareCompletion>& completion) {
     item_ = item;
     completion_ = completion;
     ++generation_;
@@ -49,22 +50,24 @@ void ImagesSharer::deliver(const std::shared_ptr<ShareItem>& item, const std::sh
         std::filesystem::create_directories(*album, error);
     }
     if (count_ == 0 || !album || error) {
-        platform::log(count_ == 0 ? "ImagesSharer: the item holds no image" : "ImagesSharer: no pictures folder");
+        platform::log(count_ == 0 ? "ImagesSharer: the item holds no image"
+                                  : "ImagesSharer: no pictures folder");
         count_ = 0;
     } else {
         folder_ = *album;
     }
     // Every report comes on a later turn of the loop, as the album's does.
-    platform::RunLoop::main().post(platform::weakCall(weak_from_this(), [generation = generation_](ImagesSharer& self) {
-        if (self.generation_ != generation) {
-            return;
-        }
-        if (self.count_ == 0) {
-            self.finish(false);
-        } else {
-            self.saveNext();
-        }
-    }));
+    platform::RunLoop::main().post(
+        platform::weakCall(weak_from_this(), [generation = generation_](ImagesSharer& self) {
+            if (self.generation_ != generation) {
+                return;
+            }
+            if (self.count_ == 0) {
+                self.finish(false);
+            } else {
+                self.saveNext();
+            }
+        }));
 }
 
 void ImagesSharer::saveNext() {
@@ -85,11 +88,12 @@ void ImagesSharer::saveNext() {
         finish(true);
         return;
     }
-    platform::RunLoop::main().post(platform::weakCall(weak_from_this(), [generation = generation_](ImagesSharer& self) {
-        if (self.generation_ == generation && self.completion_) {
-            self.saveNext();
-        }
-    }));
+    platform::RunLoop::main().post(
+        platform::weakCall(weak_from_this(), [generation = generation_](ImagesSharer& self) {
+            if (self.generation_ == generation && self.completion_) {
+                self.saveNext();
+            }
+        }));
 }
 
 std::vector<std::uint8_t> ImagesSharer::imageData(int index) const {
@@ -100,7 +104,8 @@ std::vector<std::uint8_t> ImagesSharer::imageData(int index) const {
     auto bytes = readFile(path);
     // The page files are JPEGs already: their header is checked, not the
     // whole image decoded again.
-    QByteArray data = QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
     QBuffer buffer(&data);
     QImageReader reader(&buffer, "jpeg");
     if (bytes.empty() || !reader.canRead() || !reader.size().isValid()) {
@@ -111,7 +116,8 @@ std::vector<std::uint8_t> ImagesSharer::imageData(int index) const {
 
 std::string ImagesSharer::fileName(int index) const {
     const auto name = item_->userInfo().value_or("Page.jpg");
-    const auto stem = std::filesystem::path(SharingFileNames::isPlainFileName(name) ? name : "Page.jpg").stem().string();
+    const auto stem =
+        std::filesystem::path(SharingFileNames::isPlainFileName(name) ? name : "Page.jpg").stem().string();
     if (item_->imageToShare()) {
         return stem + ".jpg";
     }

@@ -24,7 +24,8 @@ public:
     int count() const { return count_; }
 
 protected:
-    void deliver(const std::shared_ptr<ShareItem>& item, const std::shared_ptr<ShareCompletion>& completion) override;
+    void deliver(const std::shared_ptr<ShareItem>& item,
+                 const std::shared_ptr<ShareCompletion>& completion) override;
     void didAbandon() override;
 
 private:

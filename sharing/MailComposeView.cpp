@@ -67,11 +67,13 @@ void MailComposeView::didCreate() {
 
     cancelButton_ = barButton("Cancel", false);
     cancelButton_->setFrame(Rect(8, 0, 80, kBarHeight));
-    cancelButton_->addAction([this](platform::Control&) { cancelTouched(); }, platform::ControlEventTouchUpInside);
+    cancelButton_->addAction([this](platform::Control&) { cancelTouched(); },
+                             platform::ControlEventTouchUpInside);
     bar->addSubview(cancelButton_);
     sendButton_ = barButton("Send", true);
     sendButton_->setFrame(Rect(kSheetWidth - 88, 0, 80, kBarHeight));
-    sendButton_->addAction([this](platform::Control&) { sendTouched(); }, platform::ControlEventTouchUpInside);
+    sendButton_->addAction([this](platform::Control&) { sendTouched(); },
+                           platform::ControlEventTouchUpInside);
     bar->addSubview(sendButton_);
 
     titleLabel_ = View::create<platform::Label>(Rect(96, 0, kSheetWidth - 192, kBarHeight));
@@ -99,7 +101,8 @@ void MailComposeView::didCreate() {
     attachmentIcon_ = View::create<platform::ImageView>(Rect(10, 8, 48, 48));
     attachmentIcon_->setContentMode(platform::ContentMode::ScaleAspectFit);
     attachmentRow_->addSubview(attachmentIcon_);
-    attachmentName_ = View::create<platform::Label>(Rect(68, 10, attachmentRow_->bounds().size.width - 78, 22));
+    attachmentName_ =
+        View::create<platform::Label>(Rect(68, 10, attachmentRow_->bounds().size.width - 78, 22));
     attachmentName_->setFont(Font::boldSystemFont(15));
     attachmentName_->setLineBreakMode(platform::LineBreakMode::MiddleTruncation);
     attachmentName_->setBackgroundColor(Color::clear());
@@ -172,8 +175,9 @@ platform::MailMessage MailComposeView::message() const {
 void MailComposeView::setAttachment(platform::MailAttachment attachment) {
     const bool image = attachment.mimeType.rfind("image/", 0) == 0;
     const bool pdf = attachment.mimeType == "application/pdf";
-    platform::Image icon = image ? platform::Image::fromData(attachment.data)
-                                 : platform::imageNamed(pdf ? "mail_attachment_pdf.png" : "mail_attachment_zip.png");
+    platform::Image icon =
+        image ? platform::Image::fromData(attachment.data)
+              : platform::imageNamed(pdf ? "mail_attachment_pdf.png" : "mail_attachment_zip.png");
     attachmentIcon_->setImage(icon);
     attachment_ = std::move(attachment);
     refresh();
@@ -234,7 +238,8 @@ void MailComposeView::layoutSubviews() {
     const auto size = bounds().size;
     const double width = std::min(kSheetWidth, size.width);
     const double height = std::min(kSheetHeight, size.height);
-    sheet_->setFrame(Rect(std::floor((size.width - width) / 2), std::floor((size.height - height) / 2), width, height));
+    sheet_->setFrame(
+        Rect(std::floor((size.width - width) / 2), std::floor((size.height - height) / 2), width, height));
 }
 
 void MailComposeView::sendTouched() {

@@ -9,7 +9,8 @@
 
 namespace scribora {
 
-std::optional<platform::PrintContent> PrintController::contentForItem(const ShareItem& item, std::string* error) {
+std::optional<platform::PrintContent> PrintController::contentForItem(const ShareItem& item,
+                                                                      std::string* error) {
     platform::PrintContent content;
     if (item.imageToShare()) {
         content.images.push_back(*item.imageToShare());
@@ -42,8 +43,8 @@ std::optional<platform::PrintContent> PrintController::contentForItem(const Shar
     return content;
 }
 
-void PrintController::present(const std::shared_ptr<ShareItem>& item, const std::shared_ptr<platform::View>& host,
-                              Completion completion) {
+void PrintController::present(const std::shared_ptr<ShareItem>& item,
+                              const std::shared_ptr<platform::View>& host, Completion completion) {
     if (sheet_) {
         finish(false, "a new print job replaced the one on screen");
     }

@@ -27,7 +27,9 @@ class PrintController : public std::enable_shared_from_this<PrintController> {
 public:
     using Completion = std::function<void(bool completed)>;
 
-    static std::shared_ptr<PrintController> create() { return std::shared_ptr<PrintController>(new PrintController()); }
+    static std::shared_ptr<PrintController> create() {
+        return std::shared_ptr<PrintController>(new PrintController());
+    }
 
     // What the item prints; none (and `error` set) when nothing printable can be read.
     static std::optional<platform::PrintContent> contentForItem(const ShareItem& item, std::string* error);

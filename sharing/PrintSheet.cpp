@@ -63,11 +63,13 @@ void PrintSheet::didCreate() {
     bar->addSubview(title);
     cancelButton_ = textButton("Cancel", false);
     cancelButton_->setFrame(Rect(8, 0, 80, 44));
-    cancelButton_->addAction([this](platform::Control&) { cancelTouched(); }, platform::ControlEventTouchUpInside);
+    cancelButton_->addAction([this](platform::Control&) { cancelTouched(); },
+                             platform::ControlEventTouchUpInside);
     bar->addSubview(cancelButton_);
     printButton_ = textButton("Print", true);
     printButton_->setFrame(Rect(kSheetWidth - 88, 0, 80, 44));
-    printButton_->addAction([this](platform::Control&) { printTouched(); }, platform::ControlEventTouchUpInside);
+    printButton_->addAction([this](platform::Control&) { printTouched(); },
+                            platform::ControlEventTouchUpInside);
     bar->addSubview(printButton_);
 
     double y = 44;
@@ -75,7 +77,8 @@ void PrintSheet::didCreate() {
     printerButton_ = textButton("", false);
     printerButton_->setFrame(Rect(110, y, kSheetWidth - 126, kRowHeight));
     printerButton_->setTitleColor(Color::black());
-    printerButton_->addAction([this](platform::Control&) { selectNextPrinter(); }, platform::ControlEventTouchUpInside);
+    printerButton_->addAction([this](platform::Control&) { selectNextPrinter(); },
+                              platform::ControlEventTouchUpInside);
     sheet_->addSubview(printerButton_);
 
     y += kRowHeight;
@@ -173,8 +176,9 @@ void PrintSheet::refresh() {
     copiesLabel_->setText(options_.copies == 1 ? std::string("1 Copy")
                                                : std::to_string(options_.copies) + " Copies");
     rangeControl_->setSelectedSegmentIndex(allPages_ ? 0 : 1);
-    rangeLabel_->setText(allPages_ ? platform::stringWithFormat("1 – %d", pageCount_)
-                                   : platform::stringWithFormat("%d – %d", options_.fromPage, options_.toPage));
+    rangeLabel_->setText(allPages_
+                             ? platform::stringWithFormat("1 – %d", pageCount_)
+                             : platform::stringWithFormat("%d – %d", options_.fromPage, options_.toPage));
     for (const auto& stepper : rangeSteppers_) {
         stepper->setEnabled(!allPages_);
     }
@@ -213,7 +217,8 @@ void PrintSheet::layoutSubviews() {
     const auto size = bounds().size;
     const double width = std::min(kSheetWidth, size.width);
     const double height = std::min(kSheetHeight, size.height);
-    sheet_->setFrame(Rect(std::floor((size.width - width) / 2), std::floor((size.height - height) / 2), width, height));
+    sheet_->setFrame(
+        Rect(std::floor((size.width - width) / 2), std::floor((size.height - height) / 2), width, height));
 }
 
 } // namespace scribora

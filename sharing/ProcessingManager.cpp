@@ -211,9 +211,8 @@ bool ProcessingManager::preparePageForSharingPDF(const std::shared_ptr<Page>& pa
     return preparePage(page, [folder = outputFolder()](ShareItem& item, PageView& pageView, int index) {
         pageView.prepareViewToPDF();
         // Written beside its final name, which takes the stamp of when the page was drawn.
-        platform::PdfContext pdf(
-            inFolder(folder, SharingFileNames::pagePdfName(index, "")),
-            pageView.frame().size);
+        platform::PdfContext pdf(inFolder(folder, SharingFileNames::pagePdfName(index, "")),
+                                 pageView.frame().size);
         pdf.beginPage();
         pageView.renderInContext(pdf);
         pdf.endPage();
@@ -284,8 +283,7 @@ void ProcessingManager::prepareCurrentPage() {
         finishPrepareNoteForSharing();
         return;
     }
-    const auto path =
-        inFolder(outputImagesFolder(), SharingFileNames::pageFileName(currentPageIndex_));
+    const auto path = inFolder(outputImagesFolder(), SharingFileNames::pageFileName(currentPageIndex_));
     Image image;
     {
         auto pageView = createPageView(note);
@@ -341,8 +339,8 @@ void ProcessingManager::prepareCurrentPageForPDF() {
         // Each page goes to the file as it is drawn; the file takes its
         // final name (and stamp) when the document is complete.
         const auto name = SharingFileNames::notePdfName(note->noteTitle(), SharingFileNames::shareStamp());
-        pdfData_ = std::make_unique<platform::PdfContext>(inFolder(outputFolder(), name),
-                                                          pageView->frame().size);
+        pdfData_ =
+            std::make_unique<platform::PdfContext>(inFolder(outputFolder(), name), pageView->frame().size);
     }
     pdfData_->beginPage();
     pageView->renderInContext(*pdfData_);

@@ -5,12 +5,14 @@
 namespace scribora {
 
 const std::shared_ptr<ServiceSharer>& ServiceSharer::sharedDropBoxSharer() {
-    static const auto* shared = new std::shared_ptr<ServiceSharer>(std::make_shared<ServiceSharer>("DropBox"));
+    static const auto* shared =
+        new std::shared_ptr<ServiceSharer>(std::make_shared<ServiceSharer>("DropBox"));
     return *shared;
 }
 
 const std::shared_ptr<ServiceSharer>& ServiceSharer::sharedEvernoteSharer() {
-    static const auto* shared = new std::shared_ptr<ServiceSharer>(std::make_shared<ServiceSharer>("Evernote"));
+    static const auto* shared =
+        new std::shared_ptr<ServiceSharer>(std::make_shared<ServiceSharer>("Evernote"));
     return *shared;
 }
 
@@ -18,7 +20,8 @@ void ServiceSharer::loginFromViewController(const std::shared_ptr<platform::View
     platform::log("ServiceSharer: the " + serviceName_ + " login is not available yet");
 }
 
-void ServiceSharer::deliver(const std::shared_ptr<ShareItem>&, const std::shared_ptr<ShareCompletion>& completion) {
+void ServiceSharer::deliver(const std::shared_ptr<ShareItem>&,
+                            const std::shared_ptr<ShareCompletion>& completion) {
     platform::log("ServiceSharer: " + serviceName_ + " is not linked");
     completion->error();
 }

@@ -29,7 +29,8 @@ public:
     virtual void loginFromViewController(const std::shared_ptr<platform::View>& view);
 
 protected:
-    void deliver(const std::shared_ptr<ShareItem>& item, const std::shared_ptr<ShareCompletion>& completion) override;
+    void deliver(const std::shared_ptr<ShareItem>& item,
+                 const std::shared_ptr<ShareCompletion>& completion) override;
 
 private:
     std::string serviceName_;

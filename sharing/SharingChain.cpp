@@ -96,12 +96,13 @@ void SharingChain::answer(int index, int outcome) {
 void SharingChain::armTimeout(double delay) {
     auto& loop = platform::RunLoop::main();
     loop.cancel(timeout_);
-    timeout_ = loop.callAfter(delay, platform::weakCall(weak_from_this(), [generation = generation_](SharingChain& chain) {
-        if (chain.generation_ == generation) {
-            chain.timeout_ = platform::RunLoop::kNoTimer;
-            chain.checkTimeout();
-        }
-    }));
+    timeout_ = loop.callAfter(
+        delay, platform::weakCall(weak_from_this(), [generation = generation_](SharingChain& chain) {
+            if (chain.generation_ == generation) {
+                chain.timeout_ = platform::RunLoop::kNoTimer;
+                chain.checkTimeout();
+            }
+        }));
 }
 
 void SharingChain::checkTimeout() {
@@ -119,7 +120,8 @@ void SharingChain::checkTimeout() {
         armTimeout(limit - waited);
         return;
     }
-    platform::log(platform::stringWithFormat("Sharing: no answer from %s, counted as failed", steps()[current_].title));
+    platform::log(
+        platform::stringWithFormat("Sharing: no answer from %s, counted as failed", steps()[current_].title));
     destination->abandon();
     answer(current_, kError);
 }

@@ -65,7 +65,8 @@ public:
     double lastProgress() const { return lastProgress_; }
 
 protected:
-    virtual void deliver(const std::shared_ptr<ShareItem>& item, const std::shared_ptr<ShareCompletion>& completion) = 0;
+    virtual void deliver(const std::shared_ptr<ShareItem>& item,
+                         const std::shared_ptr<ShareCompletion>& completion) = 0;
     virtual void didAbandon() {}
     void noteProgress();
 

@@ -51,8 +51,8 @@ constexpr const char* kPrintingError = "Printing error";
 constexpr const char* kConfigureEmail = "Please configure your email account";
 constexpr const char* kNoInternet = "Please ensure your device has Internet connection";
 
-const char* const kIcons[SharingChain::kStepCount] = {"mail_SK.png", "photos.png", "itunes.png", "dropbox.png",
-                                                      "evetnote.png"};
+const char* const kIcons[SharingChain::kStepCount] = {"mail_SK.png", "photos.png", "itunes.png",
+                                                      "dropbox.png", "evetnote.png"};
 
 const platform::Color kDisabledTitle = platform::Color::fromWhite(0.75);
 
@@ -72,8 +72,8 @@ SharingViewController::Services SharingViewController::Services::standard() {
     services.email = EmailSharer::sharedEmailSharer();
     services.dropBox = ServiceSharer::sharedDropBoxSharer();
     services.evernote = ServiceSharer::sharedEvernoteSharer();
-    services.destinations = {services.email, ImagesSharer::sharedImagesSharer(), iTunesSharer::sharediTunesSharer(),
-                             services.dropBox, services.evernote};
+    services.destinations = {services.email, ImagesSharer::sharedImagesSharer(),
+                             iTunesSharer::sharediTunesSharer(), services.dropBox, services.evernote};
     services.reachability = platform::Reachability::create();
     services.printingAvailable = [] { return platform::PrintService::isPrintingAvailable(); };
     return services;
@@ -102,7 +102,8 @@ void SharingViewController::loadView() {
     view_ = platform::View::create(Rect(0, 0, kWidth, kHeight));
     view_->setBackgroundColor(platform::Color::fromRGBA(0.85, 0.87, 0.9));
     tableView_ = platform::TableView::create(view_->bounds(), platform::TableViewStyle::Grouped);
-    tableView_->setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight);
+    tableView_->setAutoresizingMask(platform::AutoresizingFlexibleWidth |
+                                    platform::AutoresizingFlexibleHeight);
     tableView_->setDataSource(weak_from_this());
     tableView_->setDelegate(weak_from_this());
     view_->addSubview(tableView_);
@@ -119,8 +120,8 @@ int SharingViewController::numberOfRowsInSection(platform::TableView&, int secti
     return section == kDestinationSection ? SharingChain::kStepCount : 1;
 }
 
-std::shared_ptr<platform::TableViewCell> SharingViewController::cellForRowAtIndexPath(platform::TableView& table,
-                                                                                      const IndexPath& path) {
+std::shared_ptr<platform::TableViewCell>
+SharingViewController::cellForRowAtIndexPath(platform::TableView& table, const IndexPath& path) {
     auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell) {
         cell = platform::TableViewCell::create(platform::TableViewCellStyle::Default, kCellIdentifier);
@@ -159,7 +160,8 @@ std::optional<double> SharingViewController::heightForHeaderInSection(platform::
     return section == kDestinationSection ? kHeaderHeight : 0;
 }
 
-std::shared_ptr<platform::View> SharingViewController::viewForHeaderInSection(platform::TableView&, int section) {
+std::shared_ptr<platform::View> SharingViewController::viewForHeaderInSection(platform::TableView&,
+                                                                              int section) {
     if (section != kDestinationSection) {
         return nullptr;
     }
@@ -197,7 +199,8 @@ void SharingViewController::segmentChanged(platform::SegmentedControl& control) 
     defaults.synchronize();
 }
 
-std::optional<IndexPath> SharingViewController::willSelectRowAtIndexPath(platform::TableView&, const IndexPath& path) {
+std::optional<IndexPath> SharingViewController::willSelectRowAtIndexPath(platform::TableView&,
+                                                                         const IndexPath& path) {
     if (path.section == kDestinationSection && path.row == kPhotosRow && isPdfChosen()) {
         return std::nullopt;
     }
@@ -295,9 +298,9 @@ void SharingViewController::startPreparation(bool forPrint) {
     post("BlockScreen", kProcessing);
     forPrint_ = forPrint;
     preparing_ = true;
-    platform::RunLoop::main().callAfter(kPreparationDelay, platform::weakCall(weak_from_this(), [](SharingViewController& self) {
-        self.createShareItem();
-    }));
+    platform::RunLoop::main().callAfter(
+        kPreparationDelay,
+        platform::weakCall(weak_from_this(), [](SharingViewController& self) { self.createShareItem(); }));
 }
 
 void SharingViewController::createShareItem() {
@@ -315,14 +318,17 @@ void SharingViewController::createShareItem() {
     ToolsManager::sharedToolsManager().setIsProcessing(true);
     auto& renderer = *services_.renderer;
     renderer.setOutputFolder(runFolder_);
-    renderer.setFinishPreparing(ProcessingManager::FinishPreparing(shared_from_this(), &SharingViewController::finishPreparing));
-    platform::logAnalyticsEvent(platform::stringWithFormat("Sharing: %s, %s", wholeNote ? "Notebook" : "Page", pdf ? "PDF" : "Image"));
+    renderer.setFinishPreparing(
+        ProcessingManager::FinishPreparing(shared_from_this(), &SharingViewController::finishPreparing));
+    platform::logAnalyticsEvent(platform::stringWithFormat("Sharing: %s, %s", wholeNote ? "Notebook" : "Page",
+                                                           pdf ? "PDF" : "Image"));
 
     bool started = false;
     if (note) {
         const auto page = note->currentPage();
         if (!wholeNote) {
-            started = page && (pdf ? renderer.preparePageForSharingPDF(page) : renderer.preparePageForSharing(page));
+            started = page &&
+                      (pdf ? renderer.preparePageForSharingPDF(page) : renderer.preparePageForSharing(page));
         } else {
             started = pdf ? renderer.prepareNoteForSharingPDF(note) : renderer.prepareNoteForSharing(note);
         }
@@ -351,15 +357,16 @@ void SharingViewController::finishPreparing(const std::shared_ptr<ShareItem>& it
             finishPrintingWithStatus(false);
         }
     } else {
-        platform::StatusBarOverlay::sharedOverlay()->showMessage(kSharing, platform::StatusBarActivity::Shown, true);
+        platform::StatusBarOverlay::sharedOverlay()->showMessage(kSharing, platform::StatusBarActivity::Shown,
+                                                                 true);
         SharingChain::Flags flags{};
         const auto& defaults = UserDefaults::standardUserDefaults();
         for (int row = 0; row < SharingChain::kStepCount; ++row) {
             flags[row] = defaults.boolForKey(sharerKey(row));
         }
         chain_->start(item, flags, platform::weakCall(weak_from_this(), [](SharingViewController& self) {
-            self.finishSharing();
-        }));
+                          self.finishSharing();
+                      }));
     }
     post("UnblockScreen");
 }

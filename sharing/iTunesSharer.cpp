@@ -20,7 +20,8 @@ const std::shared_ptr<iTunesSharer>& iTunesSharer::sharediTunesSharer() {
     return *shared;
 }
 
-void iTunesSharer::deliver(const std::shared_ptr<ShareItem>& item, const std::shared_ptr<ShareCompletion>& completion) {
+void iTunesSharer::deliver(const std::shared_ptr<ShareItem>& item,
+                           const std::shared_ptr<ShareCompletion>& completion) {
     if (item && store(*item)) {
         completion->done();
     } else {

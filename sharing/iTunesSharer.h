@@ -17,7 +17,8 @@ public:
     static const std::shared_ptr<iTunesSharer>& sharediTunesSharer();
 
 protected:
-    void deliver(const std::shared_ptr<ShareItem>& item, const std::shared_ptr<ShareCompletion>& completion) override;
+    void deliver(const std::shared_ptr<ShareItem>& item,
+                 const std::shared_ptr<ShareCompletion>& completion) override;
 
 private:
     static bool store(const ShareItem& item);

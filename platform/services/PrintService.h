@@ -21,7 +21,7 @@ struct PrintContent {
 };
 
 struct PrintOptions {
-    std::string printerName;             // ignored when outputPdfPath is set
+    std::string printerName; // ignored when outputPdfPath is set
     std::optional<std::string> outputPdfPath;
     int copies = 1;
     // 1-based, inclusive; 0 for no bound.

@@ -21,8 +21,7 @@ void ensureCurl() {
 }
 
 bool isPlainAscii(const std::string& text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](unsigned char c) { return c >= 0x20 && c < 0x7f; });
+    return std::all_of(text.begin(), text.end(), [](unsigned char c) { return c >= 0x20 && c < 0x7f; });
 }
 
 // An encoded word for header texts that are not plain ASCII (titles in any
@@ -68,7 +67,8 @@ struct MimeCleanup {
 
 } // namespace
 
-std::vector<std::string> SmtpTransport::headerLines(const SmtpSettings& settings, const MailMessage& message) {
+std::vector<std::string> SmtpTransport::headerLines(const SmtpSettings& settings,
+                                                    const MailMessage& message) {
     std::vector<std::string> lines;
     lines.push_back("From: " + settings.from);
     lines.push_back("To: " + joinAddresses(message.to));

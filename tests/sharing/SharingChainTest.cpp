@@ -30,14 +30,17 @@ public:
     }
 
 protected:
-    void deliver(const std::shared_ptr<ShareItem>&, const std::shared_ptr<ShareCompletion>& completion) override {
+    void deliver(const std::shared_ptr<ShareItem>&,
+                 const std::shared_ptr<ShareCompletion>& completion) override {
         log_->push_back(name_);
         pending = completion;
         if (answer == Answer::Never) {
             return;
         }
         platform::RunLoop::main().post([completion, answer = answer] {
-            answer == Answer::Done ? completion->done() : answer == Answer::Error ? completion->error() : completion->cancel();
+            answer == Answer::Done    ? completion->done()
+            : answer == Answer::Error ? completion->error()
+                                      : completion->cancel();
         });
     }
 
@@ -56,7 +59,8 @@ protected:
         }
         chain = SharingChain::create(destinations);
         token = platform::NotificationCenter::defaultCenter().addObserverForName(
-            "ShowNotification", [this](const platform::Notification& n) { messages.push_back(n.object.asString()); });
+            "ShowNotification",
+            [this](const platform::Notification& n) { messages.push_back(n.object.asString()); });
     }
 
     void run(SharingChain::Flags flags) {
@@ -105,7 +109,8 @@ TEST_F(SharingChainTest, AFailureInTheMiddleShowsItsMessageAndTheRestStillRun) {
     fakes[0]->answer = Answer::Cancel;
     run({true, true, true, false, true});
     EXPECT_EQ(shared, (std::vector<std::string>{"Email", "Photos", "iTunes", "Evernote"}));
-    EXPECT_EQ(messages, (std::vector<std::string>{"Sharing to Photos failed", "Sharing to iTunes completed successfully",
+    EXPECT_EQ(messages, (std::vector<std::string>{"Sharing to Photos failed",
+                                                  "Sharing to iTunes completed successfully",
                                                   "Sharing to Evernote completed successfully"}));
     EXPECT_EQ(finished, 1);
 }

@@ -99,7 +99,9 @@ protected:
         const auto rect = control->convertRectToView(control->rectForSegment(index), nullptr);
         tapAt({rect.origin.x + rect.size.width / 2, rect.origin.y + rect.size.height / 2});
     }
-    bool flag(int row) { return UserDefaults::standardUserDefaults().boolForKey(SharingViewController::sharerKey(row)); }
+    bool flag(int row) {
+        return UserDefaults::standardUserDefaults().boolForKey(SharingViewController::sharerKey(row));
+    }
 
     testing_support::SmtpTestServer server;
     PicturesFolderOverride pictures;
@@ -121,8 +123,8 @@ TEST_F(SharingPanelTest, OneRunSharesANotebookByMailIntoPicturesAndDocumentsAndE
     // A pack download being written meanwhile.
     const auto download = FilesUtils::getTempFolder() + "/pack.zip.download";
     platform::writeFileAtomically(download, std::vector<std::uint8_t>(100, 7));
-    NotificationRecorder events({"BlockScreen", "UnblockScreen", "ShowNotification", "SharingFinished",
-                                 "DocumentsFolderUpdated"});
+    NotificationRecorder events(
+        {"BlockScreen", "UnblockScreen", "ShowNotification", "SharingFinished", "DocumentsFolderUpdated"});
 
     panel->share();
     panel->view()->removeFromSuperview(); // the hub closes the popover

@@ -4,8 +4,8 @@
 // and a recorder of one share's answers.
 
 #include "platform/graphics/Image.h"
-#include "sharing/SharingDestination.h"
 #include "sharing/ShareItem.h"
+#include "sharing/SharingDestination.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/TestEnvironment.h"
 
