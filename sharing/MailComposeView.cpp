@@ -18,10 +18,6 @@ using platform::Rect;
 
 namespace {
 
-const Color kSeparator = Color::fromWhite(0.8);
-const Color kCaption = Color::fromWhite(0.55);
-const Color kBarTint = Color::fromRGBA(0.2, 0.4, 0.75);
-
 std::string joined(const std::vector<std::string>& addresses) {
     std::string text;
     for (const auto& address : addresses) {
@@ -30,59 +26,12 @@ std::string joined(const std::vector<std::string>& addresses) {
     return text;
 }
 
-std::shared_ptr<platform::View> separator(double y, double width) {
-    auto line = platform::View::create(Rect(0, y, width, 1));
-    line->setBackgroundColor(kSeparator);
-    line->setAutoresizingMask(platform::AutoresizingFlexibleWidth);
-    return line;
-}
-
-std::shared_ptr<platform::Button> barButton(const std::string& title, bool bold) {
-    auto button = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    button->setTitle(title);
-    button->setTitleColor(kBarTint);
-    button->setTitleColor(Color::fromWhite(0.7), platform::ControlStateDisabled);
-    button->setTitleFont(bold ? Font::boldSystemFont(17) : Font::systemFont(17));
-    return button;
-}
-
 } // namespace
 
-MailComposeView::MailComposeView(const Rect& frame) : View(frame) {}
+MailComposeView::MailComposeView(const Rect& frame) : SheetView(frame, {kSheetWidth, kSheetHeight}, "Send") {}
 
 void MailComposeView::didCreate() {
-    setBackgroundColor(Color::fromWhite(0, 0.4));
-    setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight);
-
-    sheet_ = View::create(Rect(0, 0, kSheetWidth, kSheetHeight));
-    sheet_->setBackgroundColor(Color::white());
-    sheet_->setCornerRadius(6);
-    sheet_->setClipsToBounds(true);
-    addSubview(sheet_);
-
-    auto bar = View::create(Rect(0, 0, kSheetWidth, kBarHeight));
-    bar->setBackgroundColor(Color::fromWhite(0.96));
-    sheet_->addSubview(bar);
-    sheet_->addSubview(separator(kBarHeight - 1, kSheetWidth));
-
-    cancelButton_ = barButton("Cancel", false);
-    cancelButton_->setFrame(Rect(8, 0, 80, kBarHeight));
-    cancelButton_->addAction([this](platform::Control&) { cancelTouched(); },
-                             platform::ControlEventTouchUpInside);
-    bar->addSubview(cancelButton_);
-    sendButton_ = barButton("Send", true);
-    sendButton_->setFrame(Rect(kSheetWidth - 88, 0, 80, kBarHeight));
-    sendButton_->addAction([this](platform::Control&) { sendTouched(); },
-                           platform::ControlEventTouchUpInside);
-    bar->addSubview(sendButton_);
-
-    titleLabel_ = View::create<platform::Label>(Rect(96, 0, kSheetWidth - 192, kBarHeight));
-    titleLabel_->setFont(Font::boldSystemFont(17));
-    titleLabel_->setTextAlignment(platform::TextAlignment::Center);
-    titleLabel_->setLineBreakMode(platform::LineBreakMode::TailTruncation);
-    titleLabel_->setBackgroundColor(Color::clear());
-    bar->addSubview(titleLabel_);
-
+    SheetView::didCreate();
     toField_ = addFieldRow(kBarHeight, "To:");
     ccField_ = addFieldRow(kBarHeight + kFieldHeight, "Cc:");
     subjectField_ = addFieldRow(kBarHeight + 2 * kFieldHeight, "Subject:");
@@ -91,54 +40,43 @@ void MailComposeView::didCreate() {
     bodyView_ = View::create<platform::TextView>(Rect(10, bodyTop, kSheetWidth - 20, 120));
     bodyView_->setFont(Font::systemFont(16));
     bodyView_->setBackgroundColor(Color::clear());
-    sheet_->addSubview(bodyView_);
+    sheet()->addSubview(bodyView_);
 
     attachmentRow_ = View::create(Rect(16, bodyTop + 130, kSheetWidth - 32, 64));
     attachmentRow_->setBackgroundColor(Color::fromWhite(0.95));
     attachmentRow_->setCornerRadius(6);
     attachmentRow_->setHidden(true);
-    sheet_->addSubview(attachmentRow_);
+    sheet()->addSubview(attachmentRow_);
     attachmentIcon_ = View::create<platform::ImageView>(Rect(10, 8, 48, 48));
     attachmentIcon_->setContentMode(platform::ContentMode::ScaleAspectFit);
     attachmentRow_->addSubview(attachmentIcon_);
-    attachmentName_ =
-        View::create<platform::Label>(Rect(68, 10, attachmentRow_->bounds().size.width - 78, 22));
+    attachmentName_ = makeLabel(Rect(68, 10, attachmentRow_->bounds().size.width - 78, 22), 15, false);
     attachmentName_->setFont(Font::boldSystemFont(15));
     attachmentName_->setLineBreakMode(platform::LineBreakMode::MiddleTruncation);
-    attachmentName_->setBackgroundColor(Color::clear());
     attachmentRow_->addSubview(attachmentName_);
-    attachmentSize_ = View::create<platform::Label>(Rect(68, 34, 200, 18));
-    attachmentSize_->setFont(Font::systemFont(13));
-    attachmentSize_->setTextColor(kCaption);
-    attachmentSize_->setBackgroundColor(Color::clear());
+    attachmentSize_ = makeLabel(Rect(68, 34, 200, 18), 13, true);
     attachmentRow_->addSubview(attachmentSize_);
 
     activity_ = View::create<platform::ActivityIndicator>(platform::ActivityIndicatorStyle::Gray);
     activity_->setFrame(Rect(kSheetWidth / 2 - 70, kSheetHeight - 50, 20, 20));
     activity_->setHidesWhenStopped(true);
-    sheet_->addSubview(activity_);
-    sendingLabel_ = View::create<platform::Label>(Rect(kSheetWidth / 2 - 40, kSheetHeight - 50, 140, 20));
+    sheet()->addSubview(activity_);
+    sendingLabel_ = makeLabel(Rect(kSheetWidth / 2 - 40, kSheetHeight - 50, 140, 20), 15, true);
     sendingLabel_->setText("Sending...");
-    sendingLabel_->setFont(Font::systemFont(15));
-    sendingLabel_->setTextColor(kCaption);
-    sendingLabel_->setBackgroundColor(Color::clear());
     sendingLabel_->setHidden(true);
-    sheet_->addSubview(sendingLabel_);
+    sheet()->addSubview(sendingLabel_);
     refresh();
 }
 
 std::shared_ptr<platform::TextField> MailComposeView::addFieldRow(double y, const std::string& caption) {
-    auto captionLabel = View::create<platform::Label>(Rect(16, y, 70, kFieldHeight));
+    auto captionLabel = makeLabel(Rect(16, y, 70, kFieldHeight), 16, true);
     captionLabel->setText(caption);
-    captionLabel->setFont(Font::systemFont(16));
-    captionLabel->setTextColor(kCaption);
-    captionLabel->setBackgroundColor(Color::clear());
-    sheet_->addSubview(captionLabel);
+    sheet()->addSubview(captionLabel);
     auto field = View::create<platform::TextField>(Rect(90, y + 8, kSheetWidth - 106, kFieldHeight - 16));
     field->setFont(Font::systemFont(16));
     field->addAction([this](platform::Control&) { refresh(); }, platform::ControlEventEditingChanged);
-    sheet_->addSubview(field);
-    sheet_->addSubview(separator(y + kFieldHeight - 1, kSheetWidth));
+    sheet()->addSubview(field);
+    addSeparator(y + kFieldHeight);
     return field;
 }
 
@@ -196,7 +134,7 @@ void MailComposeView::setSending(bool sending) {
 
 void MailComposeView::refresh() {
     const auto subject = subjectField_->text();
-    titleLabel_->setText(subject.empty() ? "New Message" : subject);
+    titleLabel()->setText(subject.empty() ? "New Message" : subject);
     attachmentRow_->setHidden(!attachment_);
     if (attachment_) {
         attachmentName_->setText(attachment_->fileName);
@@ -206,8 +144,8 @@ void MailComposeView::refresh() {
     ccField_->setEnabled(!sending_);
     subjectField_->setEnabled(!sending_);
     bodyView_->setEditable(!sending_);
-    sendButton_->setEnabled(!sending_ && canSend());
-    cancelButton_->setEnabled(!sending_);
+    sendButton()->setEnabled(!sending_ && canSend());
+    cancelButton()->setEnabled(!sending_);
     sendingLabel_->setHidden(!sending_);
     sending_ ? activity_->startAnimating() : activity_->stopAnimating();
 }
@@ -219,30 +157,16 @@ std::string MailComposeView::sizeText(std::size_t bytes) {
     return platform::stringWithFormat("%.1f MB", double(bytes) / (1024.0 * 1024.0));
 }
 
-void MailComposeView::presentInView(const std::shared_ptr<platform::View>& host) {
-    setFrame(host->bounds());
-    host->addSubview(shared_from_this());
-    layoutSubviews();
-}
-
 void MailComposeView::dismiss() {
     // The keyboard goes with the sheet.
     toField_->resignFirstResponder();
     ccField_->resignFirstResponder();
     subjectField_->resignFirstResponder();
     bodyView_->resignFirstResponder();
-    removeFromSuperview();
+    SheetView::dismiss();
 }
 
-void MailComposeView::layoutSubviews() {
-    const auto size = bounds().size;
-    const double width = std::min(kSheetWidth, size.width);
-    const double height = std::min(kSheetHeight, size.height);
-    sheet_->setFrame(
-        Rect(std::floor((size.width - width) / 2), std::floor((size.height - height) / 2), width, height));
-}
-
-void MailComposeView::sendTouched() {
+void MailComposeView::actionTouched() {
     if (sending_ || !canSend() || !send_) {
         return;
     }

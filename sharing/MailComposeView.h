@@ -8,7 +8,7 @@
 // The sheet only collects the message; its owner sends it and dismisses it.
 
 #include "platform/services/MailMessage.h"
-#include "platform/ui/View.h"
+#include "sharing/SheetView.h"
 
 #include <functional>
 #include <optional>
@@ -24,14 +24,13 @@ class TextView;
 
 namespace scribora {
 
-class MailComposeView : public platform::View {
+class MailComposeView : public SheetView {
 public:
     using SendHandler = std::function<void(MailComposeView& sheet, const platform::MailMessage& message)>;
     using CancelHandler = std::function<void(MailComposeView& sheet)>;
 
     static constexpr double kSheetWidth = 540;
     static constexpr double kSheetHeight = 600;
-    static constexpr double kBarHeight = 44;
     static constexpr double kFieldHeight = 44;
 
     explicit MailComposeView(const platform::Rect& frame);
@@ -51,13 +50,10 @@ public:
     bool isSending() const { return sending_; }
     void setSending(bool sending);
 
-    // Covers the whole of `host` (dimmed) with the sheet in its middle.
-    void presentInView(const std::shared_ptr<platform::View>& host);
-    void dismiss();
+    // Also ends the editing of its fields.
+    void dismiss() override;
 
-    const std::shared_ptr<platform::View>& sheet() const { return sheet_; }
-    const std::shared_ptr<platform::Button>& sendButton() const { return sendButton_; }
-    const std::shared_ptr<platform::Button>& cancelButton() const { return cancelButton_; }
+    const std::shared_ptr<platform::Button>& sendButton() const { return actionButton(); }
     const std::shared_ptr<platform::TextField>& toField() const { return toField_; }
     const std::shared_ptr<platform::TextField>& ccField() const { return ccField_; }
     const std::shared_ptr<platform::TextView>& bodyView() const { return bodyView_; }
@@ -65,18 +61,13 @@ public:
     // "12 KB", "1.4 MB".
     static std::string sizeText(std::size_t bytes);
 
-    void layoutSubviews() override;
-    // Touches on the dimmed screen stop here.
-    void touchesBegan(const platform::TouchSet&, const platform::Event&) override {}
-    void touchesEnded(const platform::TouchSet&, const platform::Event&) override {}
-
 protected:
     void didCreate() override;
+    void cancelTouched() override;
+    void actionTouched() override;
 
 private:
     std::shared_ptr<platform::TextField> addFieldRow(double y, const std::string& caption);
-    void sendTouched();
-    void cancelTouched();
     void refresh();
 
     std::optional<platform::MailAttachment> attachment_;
@@ -84,10 +75,6 @@ private:
     CancelHandler cancel_;
     bool sending_ = false;
 
-    std::shared_ptr<platform::View> sheet_;
-    std::shared_ptr<platform::Label> titleLabel_;
-    std::shared_ptr<platform::Button> cancelButton_;
-    std::shared_ptr<platform::Button> sendButton_;
     std::shared_ptr<platform::TextField> toField_;
     std::shared_ptr<platform::TextField> ccField_;
     std::shared_ptr<platform::TextField> subjectField_;

@@ -14,72 +14,25 @@ using platform::Color;
 using platform::Font;
 using platform::Rect;
 
-namespace {
-
-const Color kSeparator = Color::fromWhite(0.8);
-const Color kCaption = Color::fromWhite(0.4);
-const Color kTint = Color::fromRGBA(0.2, 0.4, 0.75);
-
-std::shared_ptr<platform::Button> textButton(const std::string& title, bool bold) {
-    auto button = platform::Button::buttonWithType(platform::ButtonType::Custom);
-    button->setTitle(title);
-    button->setTitleColor(kTint);
-    button->setTitleColor(Color::fromWhite(0.7), platform::ControlStateDisabled);
-    button->setTitleFont(bold ? Font::boldSystemFont(17) : Font::systemFont(17));
-    return button;
-}
-
-std::shared_ptr<platform::Label> label(const Rect& frame, double size, const Color& color) {
-    auto text = platform::View::create<platform::Label>(frame);
-    text->setFont(Font::systemFont(size));
-    text->setTextColor(color);
-    text->setBackgroundColor(Color::clear());
-    return text;
-}
-
-} // namespace
-
 PrintSheet::PrintSheet(const Rect& frame, std::vector<std::string> printers, int pageCount)
-    : View(frame), printers_(std::move(printers)), pageCount_(std::max(0, pageCount)) {
+    : SheetView(frame, {kSheetWidth, kSheetHeight}, "Print"), printers_(std::move(printers)),
+      pageCount_(std::max(0, pageCount)) {
     options_.printerName = printers_.empty() ? std::string() : printers_.front();
 }
 
 void PrintSheet::didCreate() {
-    setBackgroundColor(Color::fromWhite(0, 0.4));
-    setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight);
-    sheet_ = View::create(Rect(0, 0, kSheetWidth, kSheetHeight));
-    sheet_->setBackgroundColor(Color::white());
-    sheet_->setCornerRadius(6);
-    sheet_->setClipsToBounds(true);
-    addSubview(sheet_);
-
-    auto bar = View::create(Rect(0, 0, kSheetWidth, 44));
-    bar->setBackgroundColor(Color::fromWhite(0.96));
-    sheet_->addSubview(bar);
-    auto title = label(Rect(100, 0, kSheetWidth - 200, 44), 17, Color::black());
-    title->setFont(Font::boldSystemFont(17));
-    title->setTextAlignment(platform::TextAlignment::Center);
-    title->setText("Printer Options");
-    bar->addSubview(title);
-    cancelButton_ = textButton("Cancel", false);
-    cancelButton_->setFrame(Rect(8, 0, 80, 44));
-    cancelButton_->addAction([this](platform::Control&) { cancelTouched(); },
-                             platform::ControlEventTouchUpInside);
-    bar->addSubview(cancelButton_);
-    printButton_ = textButton("Print", true);
-    printButton_->setFrame(Rect(kSheetWidth - 88, 0, 80, 44));
-    printButton_->addAction([this](platform::Control&) { printTouched(); },
-                            platform::ControlEventTouchUpInside);
-    bar->addSubview(printButton_);
+    SheetView::didCreate();
+    titleLabel()->setText("Printer Options");
 
     double y = 44;
     addRow(y, "Printer");
-    printerButton_ = textButton("", false);
+    printerButton_ = platform::Button::buttonWithType(platform::ButtonType::Custom);
+    printerButton_->setTitleFont(Font::systemFont(17));
     printerButton_->setFrame(Rect(110, y, kSheetWidth - 126, kRowHeight));
     printerButton_->setTitleColor(Color::black());
     printerButton_->addAction([this](platform::Control&) { selectNextPrinter(); },
                               platform::ControlEventTouchUpInside);
-    sheet_->addSubview(printerButton_);
+    sheet()->addSubview(printerButton_);
 
     y += kRowHeight;
     copiesLabel_ = addRow(y, "Copies");
@@ -94,29 +47,27 @@ void PrintSheet::didCreate() {
     rangeControl_->addAction(
         [this](platform::Control&) { setAllPages(rangeControl_->selectedSegmentIndex() == 0); },
         platform::ControlEventValueChanged);
-    sheet_->addSubview(rangeControl_);
+    sheet()->addSubview(rangeControl_);
 
     y += kRowHeight;
     rangeLabel_ = addRow(y, "From", 66);
     rangeSteppers_.push_back(addStepper(180, y, "−", [this] { changeFirstPage(-1); }));
     rangeSteppers_.push_back(addStepper(226, y, "+", [this] { changeFirstPage(1); }));
-    auto to = label(Rect(290, y, 30, kRowHeight), 16, kCaption);
+    auto to = makeLabel(Rect(290, y, 30, kRowHeight), 16, true);
     to->setText("To");
-    sheet_->addSubview(to);
+    sheet()->addSubview(to);
     rangeSteppers_.push_back(addStepper(kSheetWidth - 112, y, "−", [this] { changeLastPage(-1); }));
     rangeSteppers_.push_back(addStepper(kSheetWidth - 60, y, "+", [this] { changeLastPage(1); }));
     refresh();
 }
 
 std::shared_ptr<platform::Label> PrintSheet::addRow(double y, const std::string& caption, double valueWidth) {
-    auto captionLabel = label(Rect(16, y, 90, kRowHeight), 16, kCaption);
+    auto captionLabel = makeLabel(Rect(16, y, 90, kRowHeight), 16, true);
     captionLabel->setText(caption);
-    sheet_->addSubview(captionLabel);
-    auto separator = View::create(Rect(0, y + kRowHeight - 1, kSheetWidth, 1));
-    separator->setBackgroundColor(kSeparator);
-    sheet_->addSubview(separator);
-    auto value = label(Rect(110, y, valueWidth, kRowHeight), 16, Color::black());
-    sheet_->addSubview(value);
+    sheet()->addSubview(captionLabel);
+    addSeparator(y + kRowHeight);
+    auto value = makeLabel(Rect(110, y, valueWidth, kRowHeight), 16, false);
+    sheet()->addSubview(value);
     return value;
 }
 
@@ -128,7 +79,7 @@ std::shared_ptr<platform::Button> PrintSheet::addStepper(double x, double y, con
     button->setFrame(Rect(x, y + 10, 44, 34));
     button->addAction([action = std::move(action)](platform::Control&) { action(); },
                       platform::ControlEventTouchUpInside);
-    sheet_->addSubview(button);
+    sheet()->addSubview(button);
     return button;
 }
 
@@ -182,10 +133,10 @@ void PrintSheet::refresh() {
     for (const auto& stepper : rangeSteppers_) {
         stepper->setEnabled(!allPages_);
     }
-    printButton_->setEnabled(!printers_.empty() && pageCount_ > 0);
+    printButton()->setEnabled(!printers_.empty() && pageCount_ > 0);
 }
 
-void PrintSheet::printTouched() {
+void PrintSheet::actionTouched() {
     if (printers_.empty() || pageCount_ == 0 || !print_) {
         return;
     }
@@ -201,24 +152,6 @@ void PrintSheet::cancelTouched() {
     if (cancel_) {
         cancel_(*this);
     }
-}
-
-void PrintSheet::presentInView(const std::shared_ptr<platform::View>& host) {
-    setFrame(host->bounds());
-    host->addSubview(shared_from_this());
-    layoutSubviews();
-}
-
-void PrintSheet::dismiss() {
-    removeFromSuperview();
-}
-
-void PrintSheet::layoutSubviews() {
-    const auto size = bounds().size;
-    const double width = std::min(kSheetWidth, size.width);
-    const double height = std::min(kSheetHeight, size.height);
-    sheet_->setFrame(
-        Rect(std::floor((size.width - width) / 2), std::floor((size.height - height) / 2), width, height));
 }
 
 } // namespace scribora

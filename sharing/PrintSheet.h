@@ -7,7 +7,7 @@
 // The sheet only collects the options; its owner prints and dismisses it.
 
 #include "platform/services/PrintService.h"
-#include "platform/ui/View.h"
+#include "sharing/SheetView.h"
 
 #include <functional>
 
@@ -19,7 +19,7 @@ class SegmentedControl;
 
 namespace scribora {
 
-class PrintSheet : public platform::View {
+class PrintSheet : public SheetView {
 public:
     using PrintHandler = std::function<void(PrintSheet& sheet, const platform::PrintOptions& options)>;
     using CancelHandler = std::function<void(PrintSheet& sheet)>;
@@ -44,23 +44,15 @@ public:
     void setAllPages(bool all);
     void changeFirstPage(int delta);
     void changeLastPage(int delta);
-    void printTouched();
-    void cancelTouched();
+    void printTouched() { actionTouched(); }
+    void cancelTouched() override;
 
-    void presentInView(const std::shared_ptr<platform::View>& host);
-    void dismiss();
-
-    const std::shared_ptr<platform::View>& sheet() const { return sheet_; }
-    const std::shared_ptr<platform::Button>& printButton() const { return printButton_; }
-    const std::shared_ptr<platform::Button>& cancelButton() const { return cancelButton_; }
+    const std::shared_ptr<platform::Button>& printButton() const { return actionButton(); }
     const std::shared_ptr<platform::Button>& printerButton() const { return printerButton_; }
-
-    void layoutSubviews() override;
-    void touchesBegan(const platform::TouchSet&, const platform::Event&) override {}
-    void touchesEnded(const platform::TouchSet&, const platform::Event&) override {}
 
 protected:
     void didCreate() override;
+    void actionTouched() override;
 
 private:
     std::shared_ptr<platform::Label> addRow(double y, const std::string& caption, double valueWidth = 150);
@@ -76,9 +68,6 @@ private:
     PrintHandler print_;
     CancelHandler cancel_;
 
-    std::shared_ptr<platform::View> sheet_;
-    std::shared_ptr<platform::Button> cancelButton_;
-    std::shared_ptr<platform::Button> printButton_;
     std::shared_ptr<platform::Button> printerButton_;
     std::shared_ptr<platform::Label> copiesLabel_;
     std::shared_ptr<platform::SegmentedControl> rangeControl_;
