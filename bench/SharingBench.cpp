@@ -136,17 +136,7 @@ void DestinationsOverRenderer(benchmark::State& state) {
 // Reads and drops everything sent to it; one connection at a time.
 class SinkServer {
 public:
-    SinkServer() {
-        listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        ::listen(listener_, 4);
-        socklen_t length = sizeof address;
-        ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-        port_ = ntohs(address.sin_port);
-    }
+    SinkServer() { listener_ = testing_support::listenOnLoopback(port_); }
     ~SinkServer() { ::close(listener_); }
 
     // Sends the bytes over a fresh connection and waits until all were read.
@@ -166,14 +156,7 @@ public:
         address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
         address.sin_port = htons(std::uint16_t(port_));
         ::connect(socket, reinterpret_cast<sockaddr*>(&address), sizeof address);
-        std::size_t sent = 0;
-        while (sent < bytes.size()) {
-            const auto n = ::send(socket, bytes.data() + sent, bytes.size() - sent, MSG_NOSIGNAL);
-            if (n <= 0) {
-                break;
-            }
-            sent += std::size_t(n);
-        }
+        testing_support::sendAll(socket, bytes.data(), bytes.size());
         ::shutdown(socket, SHUT_WR);
         reader.join();
         ::close(socket);

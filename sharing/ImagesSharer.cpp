@@ -1,6 +1,5 @@
 #include "sharing/ImagesSharer.h"
 
-#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Image.h"
 #include "sharing/PicturesFolder.h"
@@ -10,15 +9,68 @@
 #include <QBuffer>
 #include <QImageReader>
 
+#include <cerrno>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <unistd.h>
 
 namespace scribora {
 
 namespace {
 
 constexpr double kJpegQuality = 1.0;
+
+bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
+    std::size_t written = 0;
+    while (written < bytes.size()) {
+        const auto n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0) {
+            return false;
+        }
+        written += std::size_t(n);
+    }
+    return true;
+}
+
+// Writes the image under a name no file has: the bytes go to a temporary
+// file, flushed, which is then linked under the final name (a link never
+// replaces a file, so a name taken meanwhile moves on to the next one). The
+// folder itself is flushed once, when the share ends.
+bool saveUnder(const std::string& folder, const std::string& name, const std::vector<std::uint8_t>& bytes) {
+    const auto temporary = (std::filesystem::path(folder) / ".saving.tmp").string();
+    ::unlink(temporary.c_str());
+    const int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0) {
+        return false;
+    }
+    bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
+    written = ::close(fd) == 0 && written;
+    for (int attempt = 0; written && attempt < 100; ++attempt) {
+        const auto path = PicturesFolder::uniquePath(folder, name);
+        if (::link(temporary.c_str(), path.c_str()) == 0) {
+            ::unlink(temporary.c_str());
+            return true;
+        }
+        if (errno != EEXIST) {
+            break;
+        }
+    }
+    ::unlink(temporary.c_str());
+    return false;
+}
+
+void flushFolder(const std::string& folder) {
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
 
 std::vector<std::uint8_t> readFile(const std::string& path) {
     std::ifstream file(path, std::ios::binary);
@@ -77,8 +129,7 @@ void ImagesSharer::saveNext() {
         finish(false);
         return;
     }
-    const auto path = PicturesFolder::uniquePath(folder_, fileName(currentIndex_));
-    if (!platform::writeFileAtomically(path, bytes)) {
+    if (!saveUnder(folder_, fileName(currentIndex_), bytes)) {
         platform::log("ImagesSharer: the image could not be written");
         finish(false);
         return;
@@ -125,6 +176,10 @@ std::string ImagesSharer::fileName(int index) const {
 }
 
 void ImagesSharer::finish(bool succeeded) {
+    if (!folder_.empty()) {
+        flushFolder(folder_);
+        folder_.clear();
+    }
     auto completion = std::move(completion_);
     item_.reset();
     ++generation_;
@@ -134,6 +189,7 @@ void ImagesSharer::finish(bool succeeded) {
 }
 
 void ImagesSharer::didAbandon() {
+    folder_.clear();
     item_.reset();
     completion_.reset();
     ++generation_;

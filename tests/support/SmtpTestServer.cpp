@@ -17,14 +17,7 @@ namespace {
 
 void sendLine(int socket, const std::string& line) {
     const std::string text = line + "\r\n";
-    std::size_t sent = 0;
-    while (sent < text.size()) {
-        const auto n = ::send(socket, text.data() + sent, text.size() - sent, MSG_NOSIGNAL);
-        if (n <= 0) {
-            return;
-        }
-        sent += std::size_t(n);
-    }
+    sendAll(socket, text.data(), text.size());
 }
 
 // Reads a connection line by line (without CRLF); consumed text is dropped
@@ -81,17 +74,35 @@ std::string between(const std::string& text, char open, char close) {
 
 } // namespace
 
-SmtpTestServer::SmtpTestServer() {
-    listener_ = ::socket(AF_INET, SOCK_STREAM, 0);
+int listenOnLoopback(int& port) {
+    const int listener = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in address{};
     address.sin_family = AF_INET;
     address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     address.sin_port = 0;
-    ::bind(listener_, reinterpret_cast<sockaddr*>(&address), sizeof address);
-    ::listen(listener_, 8);
+    ::bind(listener, reinterpret_cast<sockaddr*>(&address), sizeof address);
+    ::listen(listener, 8);
     socklen_t length = sizeof address;
-    ::getsockname(listener_, reinterpret_cast<sockaddr*>(&address), &length);
-    port_ = ntohs(address.sin_port);
+    ::getsockname(listener, reinterpret_cast<sockaddr*>(&address), &length);
+    port = ntohs(address.sin_port);
+    return listener;
+}
+
+bool sendAll(int socket, const void* data, std::size_t size) {
+    const auto* bytes = static_cast<const char*>(data);
+    std::size_t sent = 0;
+    while (sent < size) {
+        const auto n = ::send(socket, bytes + sent, size - sent, MSG_NOSIGNAL);
+        if (n <= 0) {
+            return false;
+        }
+        sent += std::size_t(n);
+    }
+    return true;
+}
+
+SmtpTestServer::SmtpTestServer() {
+    listener_ = listenOnLoopback(port_);
     thread_ = std::thread([this] { serve(); });
 }
 

@@ -12,6 +12,11 @@
 
 namespace testing_support {
 
+// A listening TCP socket on 127.0.0.1 at a port the system picks (stored in `port`).
+int listenOnLoopback(int& port);
+// Writes all of the bytes; false when the peer went away.
+bool sendAll(int socket, const void* data, std::size_t size);
+
 struct ReceivedMail {
     std::string mailFrom;
     std::vector<std::string> recipients;
