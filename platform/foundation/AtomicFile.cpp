@@ -62,42 +62,14 @@ bool syncFolderOf(const std::string& path, std::string* error) {
 } // namespace
 
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
-    std::string temporary;
-    int fd = createTemporaryFor(path, temporary);
-    if (fd < 0) {
-        return fail(error, "cannot create " + temporary);
+    AtomicFileWriter writer(path);
+    if (writer.write(bytes) && writer.commit()) {
+        return true;
     }
-    std::size_t written = 0;
-    while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
-        if (n < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            fail(error, "cannot write " + temporary);
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
-        }
-        written += static_cast<std::size_t>(n);
+    if (error) {
+        *error = writer.error();
     }
-    if (::fsync(fd) != 0) {
-        fail(error, "cannot flush " + temporary);
-        ::close(fd);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::close(fd) != 0) {
-        fail(error, "cannot close " + temporary);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        fail(error, "cannot replace " + path);
-        ::unlink(temporary.c_str());
-        return false;
-    }
-    return syncFolderOf(path, error);
+    return false;
 }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
