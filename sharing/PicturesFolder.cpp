@@ -35,7 +35,7 @@ std::optional<std::string> fromUserDirs(const std::string& home) {
         if (value.rfind("$HOME", 0) == 0) {
             value = home + value.substr(5);
         }
-        // A value that is only $HOME means "no pictures folder" in the spec of that file.
+        // A value of just $HOME means the user has no pictures folder.
         if (value.empty() || !fs::path(value).is_absolute() || fs::path(value) == fs::path(home)) {
             return std::nullopt;
         }
