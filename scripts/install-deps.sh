@@ -16,6 +16,7 @@ PACKAGES=(
   fonts-cabin fonts-dancingscript fonts-dotgothic16 fonts-femkeklaver fonts-crosextra-caladea fonts-havana fonts-kristi
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils python3
+  libpoppler-qt6-dev
   xvfb xauth xdotool
 )
 
