@@ -4,12 +4,15 @@
 // folder receives every paper and thumbnail as a loose file, to look at them
 // without unpacking.
 #include "resources/generator/Artwork.h"
+#include "resources/generator/InterfaceImages.h"
 #include "resources/generator/OutputFolder.h"
 #include "resources/generator/PackBuilder.h"
+#include "resources/generator/ParallelFor.h"
 
 #include <QBuffer>
 #include <QGuiApplication>
 #include <QImageWriter>
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <string>
@@ -42,6 +45,20 @@ bool writeArtwork(OutputFolder& out) {
     ok &= out.writeIfChanged("logoSplash@2x.png", encode(Artwork::splashLogo(2), "png"));
     ok &= out.writeIfChanged("pen_dot2.png", encode(Artwork::markerBrush(), "png"));
     ok &= out.writeIfChanged("Particle.png", encode(Artwork::particleBrush(), "png"));
+    return ok;
+}
+
+// Every interface image at both scales, drawn and encoded on all cores.
+bool writeInterfaceImages(OutputFolder& out) {
+    auto images = InterfaceImages::all();
+    std::atomic<bool> ok{true};
+    parallelFor(images.size() * 2, [&](std::size_t i) {
+        const InterfaceImage& image = images[i / 2];
+        bool retina = i % 2 == 1;
+        std::string name = retina ? InterfaceImages::retinaName(image.name) : std::string(image.name);
+        if (!out.writeIfChanged(name, encode(InterfaceImages::render(image, retina ? 2 : 1), "png")))
+            ok = false;
+    });
     return ok;
 }
 
@@ -96,9 +113,13 @@ int main(int argc, char** argv) {
     ok &= out.writeIfChanged("InAppsList.plist", PackBuilder::catalogue());
     double packed = elapsed();
     ok &= writeArtwork(out);
+    double splash = elapsed();
+    ok &= writeInterfaceImages(out);
+    double interface = elapsed() - splash;
     if (!preview.empty())
         ok &= writePreview(preview, rendered);
-    std::printf("generator: %d files written, %d unchanged; papers %.1f s, packs %.1f s, total %.1f s\n",
-                out.writtenCount(), out.unchangedCount(), drawn, packed - drawn, elapsed());
+    std::printf("generator: %d files written, %d unchanged; papers %.1f s, packs %.1f s, interface %.2f s, "
+                "total %.1f s\n",
+                out.writtenCount(), out.unchangedCount(), drawn, packed - drawn, interface, elapsed());
     return ok ? 0 : 1;
 }

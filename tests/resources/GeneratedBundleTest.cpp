@@ -1,7 +1,8 @@
 // The bundle the generator drew at build time: the 22 pack archives with
 // their folder and file naming, the downloadable packs and their catalogue,
-// the splash images and the brush textures.
+// the splash images, the brush textures and the interface images.
 #include "platform/archive/ZipArchive.h"
+#include "resources/generator/InterfaceImages.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
@@ -9,6 +10,7 @@
 #include <QImage>
 #include <QImageReader>
 #include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -313,4 +315,94 @@ TEST(GeneratedBundleTest, BrushesAreRoundWhiteDotsFadingOutward) {
     QImage particle(QString::fromStdString(bundle() + "/Particle.png"));
     EXPECT_GE(qAlpha(marker.pixel(32 + 14, 32)), 250);
     EXPECT_LT(qAlpha(particle.pixel(32 + 14, 32)), 200);
+}
+
+namespace {
+
+using scribora::generator::InterfaceImage;
+using scribora::generator::InterfaceImages;
+
+QImage bundleImage(const std::string& name) {
+    return QImage(QString::fromStdString(bundle() + "/" + name)).convertToFormat(QImage::Format_ARGB32);
+}
+
+// Mean difference per channel between the 1x image and the @2x one halved.
+double retinaMismatch(const QImage& image, const QImage& retina) {
+    QImage halved = retina.scaled(image.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    double sum = 0;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            QRgb a = image.pixel(x, y), b = halved.pixel(x, y);
+            sum += std::abs(qAlpha(a) - qAlpha(b)) + std::abs(qRed(a) - qRed(b)) +
+                   std::abs(qGreen(a) - qGreen(b)) + std::abs(qBlue(a) - qBlue(b));
+        }
+    return sum / (4.0 * image.width() * image.height());
+}
+
+// The columns (Qt::Vertical: the rows) from `from` to `to` (excluded) are
+// copies of one another.
+bool linesAlike(const QImage& image, int from, int to, Qt::Orientation lines) {
+    bool columns = lines == Qt::Horizontal;
+    int length = columns ? image.height() : image.width();
+    for (int i = from + 1; i < to; ++i)
+        for (int k = 0; k < length; ++k) {
+            QRgb here = columns ? image.pixel(i, k) : image.pixel(k, i);
+            QRgb first = columns ? image.pixel(from, k) : image.pixel(k, from);
+            if (here != first)
+                return false;
+        }
+    return true;
+}
+
+} // namespace
+
+TEST(GeneratedBundleTest, InterfaceImagesHaveTheirSizesAtBothScales) {
+    std::set<std::string_view> names;
+    for (const InterfaceImage& entry : InterfaceImages::all()) {
+        std::string name(entry.name);
+        SCOPED_TRACE(name);
+        EXPECT_TRUE(names.insert(entry.name).second) << "listed twice";
+        QImage image = bundleImage(name);
+        QImage retina = bundleImage(InterfaceImages::retinaName(name));
+        ASSERT_EQ(image.size(), QSize(entry.width, entry.height));
+        ASSERT_EQ(retina.size(), QSize(entry.width * 2, entry.height * 2));
+
+        // Something is drawn, and not one flat colour.
+        int covered = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x)
+                covered += qAlpha(image.pixel(x, y)) > 0;
+        EXPECT_GE(covered, image.width() * image.height() / 20) << "nearly blank";
+        EXPECT_FALSE(isUniform(image));
+        // The @2x image is the same picture with twice the pixels.
+        EXPECT_LT(retinaMismatch(image, retina), 10.0);
+    }
+    // Names the screens load, from each family.
+    for (const char* name : {"1_paper.png", "3_papers_locked.png", "normal_btn.png", "settings_btn_over.png",
+                             "pen_white.png", "medium.png", "custom_popover_bg.png", "evetnote.png"})
+        EXPECT_TRUE(names.count(name)) << name;
+}
+
+TEST(GeneratedBundleTest, StretchableImagesArePlainBetweenTheirCaps) {
+    for (const InterfaceImage& entry : InterfaceImages::all()) {
+        const auto& caps = entry.caps;
+        if (caps.left + caps.right + caps.top + caps.bottom == 0)
+            continue;
+        for (int scale : {1, 2}) {
+            std::string name = scale == 1 ? std::string(entry.name) : InterfaceImages::retinaName(entry.name);
+            SCOPED_TRACE(name);
+            QImage image = bundleImage(name);
+            ASSERT_FALSE(image.isNull());
+            if (caps.left + caps.right > 0) {
+                ASSERT_LT((caps.left + caps.right) * scale, image.width());
+                EXPECT_TRUE(
+                    linesAlike(image, caps.left * scale, image.width() - caps.right * scale, Qt::Horizontal));
+            }
+            if (caps.top + caps.bottom > 0) {
+                ASSERT_LT((caps.top + caps.bottom) * scale, image.height());
+                EXPECT_TRUE(
+                    linesAlike(image, caps.top * scale, image.height() - caps.bottom * scale, Qt::Vertical));
+            }
+        }
+    }
 }
