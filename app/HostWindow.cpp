@@ -3,9 +3,12 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/PaintDeviceContext.h"
 #include "platform/ui/Screen.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/Window.h"
 
 #include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QInputMethodQueryEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QNativeGestureEvent>
@@ -33,6 +36,36 @@ constexpr double kPinchStartDistance = 100;
 
 Point toPoint(QPointF p) {
     return {p.x(), p.y()};
+}
+
+std::optional<platform::KeyCode> keyCodeFor(int key) {
+    switch (key) {
+    case Qt::Key_Left:
+        return platform::KeyCode::Left;
+    case Qt::Key_Right:
+        return platform::KeyCode::Right;
+    case Qt::Key_Up:
+        return platform::KeyCode::Up;
+    case Qt::Key_Down:
+        return platform::KeyCode::Down;
+    case Qt::Key_Home:
+        return platform::KeyCode::Home;
+    case Qt::Key_End:
+        return platform::KeyCode::End;
+    case Qt::Key_Backspace:
+        return platform::KeyCode::Backspace;
+    case Qt::Key_Delete:
+        return platform::KeyCode::Delete;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+        return platform::KeyCode::Return;
+    case Qt::Key_Tab:
+        return platform::KeyCode::Tab;
+    case Qt::Key_Escape:
+        return platform::KeyCode::Escape;
+    default:
+        return std::nullopt;
+    }
 }
 
 platform::InterfaceOrientation interfaceFor(platform::DeviceOrientation o) {
@@ -119,6 +152,22 @@ bool HostWindow::event(QEvent* event) {
     case QEvent::TouchCancel:
         root_->cancelAllTouches();
         return true;
+    case QEvent::InputMethod: {
+        auto* input = static_cast<QInputMethodEvent*>(event);
+        if (!input->commitString().isEmpty()) {
+            keyTarget()->dispatchText(input->commitString().toStdString());
+        }
+        event->accept();
+        return true;
+    }
+    case QEvent::InputMethodQuery: {
+        // Always on: the host cannot tell the input method when a text input
+        // takes the keys later, and committed text to no text input is dropped.
+        auto* query = static_cast<QInputMethodQueryEvent*>(event);
+        query->setValue(Qt::ImEnabled, true);
+        query->accept();
+        return true;
+    }
     case QEvent::NativeGesture: {
         auto* gesture = static_cast<QNativeGestureEvent*>(event);
         switch (gesture->gestureType()) {
@@ -279,9 +328,34 @@ void HostWindow::tabletEvent(QTabletEvent* event) {
     event->accept(); // no mouse event made from it
 }
 
+std::shared_ptr<platform::Window> HostWindow::keyTarget() const {
+    auto key = platform::Window::keyWindow();
+    return key ? key : root_;
+}
+
 void HostWindow::keyPressEvent(QKeyEvent* event) {
-    if (event->key() == Qt::Key_R && (event->modifiers() & Qt::ControlModifier)) {
+    const bool control = event->modifiers() & Qt::ControlModifier;
+    if (event->key() == Qt::Key_R && control) {
         rotate();
+        return;
+    }
+    platform::KeyPress key;
+    if (control) {
+        key.modifiers |= platform::KeyModifierControl;
+    }
+    if (event->modifiers() & Qt::ShiftModifier) {
+        key.modifiers |= platform::KeyModifierShift;
+    }
+    if (auto code = keyCodeFor(event->key())) {
+        key.key = *code;
+    } else if (control && event->key() >= Qt::Key_A && event->key() <= Qt::Key_Z) {
+        // With Ctrl the event's text is a control character; the key names the letter.
+        key.text = std::string(1, char('a' + (event->key() - Qt::Key_A)));
+    } else {
+        key.text = event->text().toStdString();
+    }
+    if (keyTarget()->dispatchKey(key)) {
+        event->accept();
         return;
     }
     QRasterWindow::keyPressEvent(event);

@@ -8,6 +8,7 @@
 //   touchpad pinch, Ctrl+wheel two fingers pinching about the pointer
 //   right-drag                 two fingers panning
 //   Ctrl+R                     rotates the device
+//   other keys, input methods  the key window's first responder (Window::dispatchKey)
 // It repaints only when the root asks for display or an animation runs.
 
 #include <QRasterWindow>
@@ -45,6 +46,8 @@ private:
     struct Pinch;
 
     void fitToRoot();
+    // The window whose first responder gets keys: the key window, else the root.
+    std::shared_ptr<platform::Window> keyTarget() const;
     void touchEvent(QTouchEvent* event);
     void beginPinch(QPointF center);
     void pinchBy(double factor);

@@ -1,6 +1,8 @@
 // scribora: the desktop host of the notes application.
 #include "app/HostWindow.h"
+#include "app/TerminationSignals.h"
 #include "platform/foundation/FoundationStart.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/QtRunLoopDriver.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Screen.h"
@@ -57,5 +59,9 @@ int main(int argc, char** argv) {
     root->makeKeyAndVisible();
     HostWindow host(root, scaleFromArguments(argc, argv));
     host.show();
+    // A signal to stop ends the event loop like closing the window, so
+    // everything that runs on quitting runs for it too.
+    TerminationSignals stopSignals([](int) { QCoreApplication::quit(); });
+    platform::log("Scribora is running");
     return app.exec();
 }

@@ -1,16 +1,21 @@
 // Notebook storage costs: writing and reading back the archive of a 200-page
-// notebook, and reading every notebook at start (100 stored notebooks).
+// notebook, reading every notebook at start (100 stored notebooks), and what
+// flushing the folder after an atomic write's rename adds to each save.
 
 #include "model/FilesUtils.h"
 #include "model/Note.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
 #include <cstdlib>
+#include <fcntl.h>
 #include <memory>
+#include <unistd.h>
 #include <string>
 
 namespace {
@@ -109,8 +114,45 @@ void GetNotesFromDisk100Notebooks(benchmark::State& state) {
     }
 }
 
+// A small save as a whole (write, flush the file, rename, flush the folder).
+void AtomicSave4KB(benchmark::State& state) {
+    Home home;
+    const std::string path = FilesUtils::getDataFolder() + "/small";
+    const std::vector<std::uint8_t> bytes(4096, 'x');
+    for (auto _ : state) {
+        if (!platform::writeFileAtomically(path, bytes)) {
+            state.SkipWithError("write failed");
+            return;
+        }
+    }
+}
+
+// The folder flush alone, after a fresh rename into it: the part of each
+// save's cost that keeps the rename through a power cut.
+void FolderFlushAfterRename(benchmark::State& state) {
+    Home home;
+    const std::string folder = FilesUtils::getDataFolder();
+    const std::string temporary = folder + "/small.tmp", path = folder + "/small";
+    for (auto _ : state) {
+        state.PauseTiming();
+        std::FILE* file = std::fopen(temporary.c_str(), "wb");
+        std::fputs("x", file);
+        std::fclose(file);
+        std::rename(temporary.c_str(), path.c_str());
+        state.ResumeTiming();
+        const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (fd < 0 || ::fsync(fd) != 0) {
+            state.SkipWithError("flush failed");
+            return;
+        }
+        ::close(fd);
+    }
+}
+
 } // namespace
 
+BENCHMARK(AtomicSave4KB)->Unit(benchmark::kMicrosecond);
+BENCHMARK(FolderFlushAfterRename)->Unit(benchmark::kMicrosecond);
 BENCHMARK(WriteNotebookArchive200Pages)->Unit(benchmark::kMillisecond);
 BENCHMARK(ReadNotebookArchive200Pages)->Unit(benchmark::kMillisecond);
 // Notebooks of 10 and of 30 pages.

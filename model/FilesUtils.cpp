@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <map>
 #include <mutex>
+#include <regex>
 
 namespace fs = std::filesystem;
 
@@ -23,6 +24,8 @@ namespace {
 
 constexpr const char* kInternalData = ".InternalData";
 constexpr const char* kTemporaryMarker = ".tmp-";
+// The staging folders of pack downloads (FilesUtilsPaperPacks.cpp).
+constexpr const char* kDownloadStagingPrefix = ".InApp-download-";
 
 std::string joined(const std::string& folder, const std::string& name) {
     return platform::stringWithFormat("%s/%s", folder.c_str(), name.c_str());
@@ -232,6 +235,48 @@ bool FilesUtils::isTemporaryFileName(const std::string& name) {
     return suffix.size() == 16 && std::all_of(suffix.begin(), suffix.end(), [](char c) {
                return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
            });
+}
+
+void FilesUtils::removeInterruptedWriteLeftovers() {
+    static const std::regex thumbnailFolder(R"(\d+\.\d{6})");
+    const std::string library = getLibraryFolder();
+    std::vector<std::string> folders = {library, joined(library, "Data"),
+                                        platform::Folders::preferencesFolder(),
+                                        joined(getCachesFolder(), "Undo")};
+    std::error_code error;
+    for (fs::directory_iterator it(library, error), end; !error && it != end; it.increment(error)) {
+        std::error_code typeError;
+        const std::string name = it->path().filename().string();
+        if (!it->is_directory(typeError) || it->is_symlink(typeError)) {
+            continue;
+        }
+        if (std::regex_match(name, thumbnailFolder)) {
+            folders.push_back(joined(library, name));
+        } else if (name.rfind(kDownloadStagingPrefix, 0) == 0) {
+            // A pack whose unpacking was cut short; it was never installed.
+            std::error_code removeError;
+            fs::remove_all(it->path(), removeError);
+        }
+    }
+    std::size_t removed = 0;
+    for (const std::string& folder : folders) {
+        std::error_code listError;
+        for (fs::directory_iterator it(folder, listError), end; !listError && it != end;
+             it.increment(listError)) {
+            std::error_code typeError;
+            if (!isTemporaryFileName(it->path().filename().string()) || !it->is_regular_file(typeError) ||
+                it->is_symlink(typeError)) {
+                continue;
+            }
+            std::error_code removeError;
+            if (fs::remove(it->path(), removeError)) {
+                ++removed;
+            }
+        }
+    }
+    if (removed > 0) {
+        platform::log(platform::stringWithFormat("Removed %zu leftovers of interrupted writes", removed));
+    }
 }
 
 std::optional<std::string> FilesUtils::pathForStoredName(const std::string& folder,

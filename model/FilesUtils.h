@@ -64,6 +64,12 @@ public:
 
     // Leftovers of an interrupted atomic write; listings of archives skip them.
     static bool isTemporaryFileName(const std::string& name);
+    // Deletes such leftovers, at start, before anything writes: only regular
+    // files with that name, only in the folders we write atomically into
+    // (Library, Library/Data, Library/Preferences, the thumbnail folders
+    // Library/<notebook id>, Caches/Undo), and the staging folders of pack
+    // downloads that were cut short.
+    static void removeInterruptedWriteLeftovers();
     // Joins the last `components` parts of a stored name under a folder; none
     // when a part is empty, "." or "..", so a name read from a file can never
     // point outside the folder.

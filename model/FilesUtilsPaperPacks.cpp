@@ -10,10 +10,13 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotFound.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
+#include <charconv>
+#include <cstdlib>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -50,6 +53,8 @@ constexpr const char* kBundleArchives[] = {
 
 // Beside the paper folder, so that the final rename stays on one file system.
 constexpr const char* kStagingFolderName = ".InApp-unpacking";
+// Each download is unpacked into a folder of its own like this first.
+constexpr const char* kDownloadStagingPrefix = ".InApp-download-";
 constexpr const char* kCatalogueFileName = "InAppData";
 constexpr const char* kThumbMarker = "_thumb";
 constexpr const char* kHighResolutionMarker = "@2x";
@@ -86,6 +91,34 @@ bool reportExtraction(const platform::ZipExtractResult& result, const std::strin
     return result.ok;
 }
 
+// A whole positive number from the settings, or the default.
+std::uint64_t limitSetting(const char* key, std::uint64_t fallback, std::uint64_t unit) {
+    const auto text = platform::Settings::shared().stringForKey(key);
+    if (!text) {
+        return fallback * unit;
+    }
+    std::uint64_t value = 0;
+    const auto [end, error] = std::from_chars(text->data(), text->data() + text->size(), value);
+    if (error != std::errc() || end != text->data() + text->size() || value == 0 ||
+        value > UINT64_MAX / unit) {
+        platform::log(
+            platform::stringWithFormat("Settings: \"%s\" is not a positive whole number; using %llu", key,
+                                       static_cast<unsigned long long>(fallback)));
+        return fallback * unit;
+    }
+    return value * unit;
+}
+
+// What one pack may unpack to; generous, so that only a crafted archive meets them.
+platform::ZipLimits packLimits() {
+    constexpr std::uint64_t kMegabyte = 1u << 20;
+    platform::ZipLimits limits;
+    limits.maxEntryBytes = limitSetting("packMaxEntryMegabytes", 64, kMegabyte);
+    limits.maxTotalBytes = limitSetting("packMaxTotalMegabytes", 512, kMegabyte);
+    limits.maxEntries = limitSetting("packMaxEntries", 10000, 1);
+    return limits;
+}
+
 platform::ZipExtractResult extractPack(const std::string& archivePath, const std::string& folder,
                                        bool* opened) {
     std::string error;
@@ -95,7 +128,42 @@ platform::ZipExtractResult extractPack(const std::string& archivePath, const std
         platform::log(platform::stringWithFormat("Can't open %s: %s", archivePath.c_str(), error.c_str()));
         return {};
     }
+    archive->setLimits(packLimits());
     return archive->extractTo(folder, [](const std::string& name) { return !isPackJunk(name); });
+}
+
+// Moves what the staging folder holds into the paper folder, merging into
+// category folders that are already there. A link in the paper folder is
+// replaced, never followed.
+bool mergeInto(const fs::path& from, const fs::path& to, std::string& error) {
+    std::error_code ec;
+    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
+        const fs::path target = to / it->path().filename();
+        std::error_code typeError;
+        const bool isFolder = it->is_directory(typeError) && !it->is_symlink(typeError);
+        const auto targetStatus = fs::symlink_status(target, typeError);
+        if (isFolder && fs::is_directory(targetStatus)) {
+            if (!mergeInto(it->path(), target, error)) {
+                return false;
+            }
+            continue;
+        }
+        if (fs::is_directory(targetStatus)) {
+            error = target.string() + " is a folder";
+            return false;
+        }
+        std::error_code renameError;
+        fs::rename(it->path(), target, renameError);
+        if (renameError) {
+            error = target.string() + ": " + renameError.message();
+            return false;
+        }
+    }
+    if (ec) {
+        error = from.string() + ": " + ec.message();
+        return false;
+    }
+    return true;
 }
 
 std::vector<std::string> categoryFileList(int index, bool thumbnails) {
@@ -155,10 +223,25 @@ void FilesUtils::createAllSubcategoriesForInApp() {
 }
 
 bool FilesUtils::unzipInAppArchive(const std::string& path) {
-    bool opened = false;
-    const platform::ZipExtractResult result = extractPack(path, getInAppFolder(), &opened);
-    const bool clean =
-        opened && reportExtraction(result, path) && result.refused.empty() && !result.written.empty();
+    // Unpacked beside the paper folder (one file system, so the moves are
+    // renames), and moved in only once the whole pack was accepted.
+    std::string staging = joined(getLibraryFolder(), std::string(kDownloadStagingPrefix) + "XXXXXX");
+    bool clean = ::mkdtemp(staging.data()) != nullptr;
+    if (!clean) {
+        platform::log(platform::stringWithFormat("Can't create %s", staging.c_str()));
+    } else {
+        bool opened = false;
+        const platform::ZipExtractResult result = extractPack(path, staging, &opened);
+        clean = opened && reportExtraction(result, path) && result.refused.empty() && !result.written.empty();
+        std::string mergeError;
+        if (clean && !mergeInto(staging, getInAppFolder(), mergeError)) {
+            platform::log(platform::stringWithFormat("Can't move %s into the paper folder: %s", path.c_str(),
+                                                     mergeError.c_str()));
+            clean = false;
+        }
+        std::error_code ignored;
+        fs::remove_all(staging, ignored);
+    }
     std::error_code error;
     if (!fs::remove(path, error) || error) {
         if (!error) {

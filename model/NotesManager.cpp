@@ -3,8 +3,11 @@
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/Page.h"
+#include "model/StorageQueue.h"
 #include "model/StoreElement.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringFormat.h"
@@ -87,6 +90,8 @@ void NotesManager::resetShared() {
 
 std::shared_ptr<NotesManager> NotesManager::create() {
     std::shared_ptr<NotesManager> manager(new NotesManager());
+    // Nothing of ours writes yet, so every temporary file is a leftover.
+    FilesUtils::removeInterruptedWriteLeftovers();
     manager->readNotes();
     auto& defaults = platform::UserDefaults::standardUserDefaults();
     if (!defaults.objectForKey(kAutoSaveEnabledKey)) {
@@ -109,8 +114,8 @@ void NotesManager::readNotes() {
     // Every archive in Library/Data that is not a leftover of an interrupted
     // write should have become a notebook; otherwise some could not be read.
     std::size_t archives = 0;
-    for (const auto& name : FilesUtils::getAllFilesInFolder(FilesUtils::getDataFolder()).value_or(
-             std::vector<std::string>{})) {
+    for (const auto& name :
+         FilesUtils::getAllFilesInFolder(FilesUtils::getDataFolder()).value_or(std::vector<std::string>{})) {
         if (!FilesUtils::isTemporaryFileName(name)) {
             ++archives;
         }
@@ -151,9 +156,8 @@ void NotesManager::runFirstRunCheck() {
 std::vector<std::shared_ptr<Note>> NotesManager::getSortedNotes() const {
     std::vector<std::shared_ptr<Note>> sorted = notes_;
     const int type = sortingType_;
-    std::stable_sort(sorted.begin(), sorted.end(), [type](const auto& a, const auto& b) {
-        return sortKey(*a, type) > sortKey(*b, type);
-    });
+    std::stable_sort(sorted.begin(), sorted.end(),
+                     [type](const auto& a, const auto& b) { return sortKey(*a, type) > sortKey(*b, type); });
     return sorted;
 }
 
@@ -170,9 +174,12 @@ void NotesManager::addNewNote(const std::shared_ptr<Note>& note) {
 }
 
 void NotesManager::removeNote(const std::shared_ptr<Note>& note) {
-    if (!FilesUtils::removeFile(archivePathForNote(*note))) {
-        platform::log("Can't delete data to disk...");
-    }
+    // After the saves already queued, which would otherwise bring it back.
+    storageQueue().async([path = archivePathForNote(*note)] {
+        if (!FilesUtils::removeFile(path)) {
+            platform::log("Can't delete data to disk...");
+        }
+    });
     notes_.erase(std::remove(notes_.begin(), notes_.end(), note), notes_.end());
     if (currentNote_.lock() == note) {
         currentNote_.reset();
@@ -184,12 +191,20 @@ void NotesManager::storeNoteToDisk(const std::shared_ptr<Note>& note) {
     if (!note) {
         return;
     }
-    FilesUtils::getDataFolder(); // made when absent
-    if (!FilesUtils::storeObject(note, archivePathForNote(*note))) {
-        platform::log("Can't store data to disk...");
-        // Closing a notebook would otherwise look like a successful save.
-        post("ShowNotification", std::string("The notebook could not be saved."));
-    }
+    // Encoded here, as the notebook is now; written on the storage queue
+    // after the thumbnails queued before, so that the archive never names a
+    // thumbnail that is not on disk yet.
+    auto data = platform::KeyedArchiver::archivedDataWithRootObject(note);
+    const std::string path = archivePathForNote(*note);
+    storageQueue().async([data = std::move(data), path] {
+        FilesUtils::getDataFolder(); // made when absent
+        if (!data || !platform::writeFileAtomically(path, *data)) {
+            platform::log("Can't store data to disk...");
+            // Closing a notebook would otherwise look like a successful save.
+            platform::Dispatch::mainQueue().async(
+                [] { post("ShowNotification", std::string("The notebook could not be saved.")); });
+        }
+    });
 }
 
 void NotesManager::setEditNotesMode(bool editNotesMode) {
@@ -205,14 +220,14 @@ void NotesManager::enableAutoSave(bool enable) {
     }
     if (enable) {
         std::weak_ptr<NotesManager> weak = weak_from_this();
-        autoSaveTimer_ = loop.scheduleRepeating(kAutoSaveInterval, platform::weakCall(weak, [](NotesManager& m) {
-                                                    m.autoSaveTick();
-                                                }));
+        autoSaveTimer_ = loop.scheduleRepeating(
+            kAutoSaveInterval, platform::weakCall(weak, [](NotesManager& m) { m.autoSaveTick(); }));
     }
 }
 
 bool NotesManager::isAutoSaveRunning() const {
-    return autoSaveTimer_ != platform::RunLoop::kNoTimer && platform::RunLoop::main().isScheduled(autoSaveTimer_);
+    return autoSaveTimer_ != platform::RunLoop::kNoTimer &&
+           platform::RunLoop::main().isScheduled(autoSaveTimer_);
 }
 
 void NotesManager::autoSaveTick() {
@@ -223,9 +238,8 @@ void NotesManager::autoSaveTick() {
     post("BlockScreen", std::string("Autosaving..."));
     std::weak_ptr<NotesManager> weak = weak_from_this();
     std::weak_ptr<Note> weakNote = note;
-    platform::RunLoop::main().callAfter(kAutoSaveDelay, platform::weakCall(weak, [weakNote](NotesManager& m) {
-                                            m.autoSave(weakNote);
-                                        }));
+    platform::RunLoop::main().callAfter(
+        kAutoSaveDelay, platform::weakCall(weak, [weakNote](NotesManager& m) { m.autoSave(weakNote); }));
 }
 
 void NotesManager::autoSave(const std::weak_ptr<Note>& weakNote) {
@@ -258,8 +272,8 @@ void NotesManager::removeUnnamedFiles() {
     if (!allArchivesRead_) {
         return;
     }
-    std::set<std::string> named;        // bare names in Library
-    std::set<std::string> namedThumbs;  // "<noteID %f>/Page_%f.jpg"
+    std::set<std::string> named;       // bare names in Library
+    std::set<std::string> namedThumbs; // "<noteID %f>/Page_%f.jpg"
     for (const auto& note : notes_) {
         for (const auto& page : note->pages()) {
             for (const auto& element : page->elements()) {
@@ -285,7 +299,8 @@ void NotesManager::removeUnnamedFiles() {
         const std::string name = entry.path().filename().string();
         std::error_code typeError;
         if (entry.is_regular_file(typeError)) {
-            if ((std::regex_match(name, paintName) || std::regex_match(name, imageName)) && !named.count(name)) {
+            if ((std::regex_match(name, paintName) || std::regex_match(name, imageName)) &&
+                !named.count(name)) {
                 doomed.push_back(entry.path().string());
             }
         } else if (entry.is_directory(typeError) && std::regex_match(name, idFolder)) {

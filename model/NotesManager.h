@@ -32,7 +32,9 @@ public:
 
     void addNewNote(const std::shared_ptr<Note>& note);
     void removeNote(const std::shared_ptr<Note>& note);
-    // Writes the notebook's archive; safe on the storage queue as well.
+    // Encodes the notebook now and writes its archive on the storage queue,
+    // after the thumbnails queued before it; a failure is logged and shown.
+    // Safe on the storage queue as well.
     void storeNoteToDisk(const std::shared_ptr<Note>& note);
     void setEditNotesMode(bool editNotesMode);
     void enableAutoSave(bool enable);

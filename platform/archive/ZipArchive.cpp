@@ -55,6 +55,12 @@ bool makeFoldersInside(const fs::path& root, const fs::path& relative, std::stri
     return true;
 }
 
+std::string sizeText(std::uint64_t bytes) {
+    constexpr std::uint64_t kMegabyte = 1u << 20;
+    return bytes >= kMegabyte && bytes % kMegabyte == 0 ? std::to_string(bytes / kMegabyte) + " MB"
+                                                        : std::to_string(bytes) + " bytes";
+}
+
 } // namespace
 
 struct ZipArchive::Impl {
@@ -89,45 +95,114 @@ struct ZipArchive::Impl {
         return name ? name : "";
     }
 
-    bool read(zip_uint64_t index, std::vector<std::uint8_t>& out, std::string& error) const {
-        zip_stat_t st;
-        zip_stat_init(&st);
-        if (zip_stat_index(archive, index, 0, &st) != 0) {
-            error = zip_strerror(archive);
+    // An archive whose directory already tells it is over the limits is
+    // refused before a byte is inflated; none when it is within them.
+    std::optional<std::string> directoryOverLimits() const {
+        const zip_int64_t count = zip_get_num_entries(archive, 0);
+        if (count < 0 || static_cast<std::uint64_t>(count) > limits.maxEntries) {
+            return std::to_string(count) + " entries, more than the " + std::to_string(limits.maxEntries) +
+                   " allowed";
+        }
+        std::uint64_t total = 0;
+        for (zip_int64_t i = 0; i < count; ++i) {
+            zip_stat_t st;
+            zip_stat_init(&st);
+            if (zip_stat_index(archive, static_cast<zip_uint64_t>(i), 0, &st) != 0 ||
+                !(st.valid & ZIP_STAT_SIZE)) {
+                continue; // counted as it is read
+            }
+            if (st.size > limits.maxEntryBytes) {
+                return nameAt(static_cast<zip_uint64_t>(i)) + entryTooLarge();
+            }
+            total += st.size;
+            if (total > limits.maxTotalBytes) {
+                return totalTooLarge();
+            }
+        }
+        return std::nullopt;
+    }
+
+    std::string entryTooLarge() const {
+        return " unpacks to more than the " + sizeText(limits.maxEntryBytes) + " allowed for one entry";
+    }
+    std::string totalTooLarge() const {
+        return "the archive unpacks to more than the " + sizeText(limits.maxTotalBytes) + " allowed";
+    }
+
+    ZipLimits limits;
+
+    class EntryReader;
+};
+
+// Reads one entry piece by piece, counting what comes out against the limits.
+class ZipArchive::Impl::EntryReader {
+public:
+    EntryReader(const ZipArchive::Impl& impl, zip_uint64_t index, std::uint64_t& total, bool& overLimit)
+        : impl_(impl), index_(index), total_(total), overLimit_(overLimit) {}
+    ~EntryReader() {
+        if (file_) {
+            zip_fclose(file_);
+        }
+    }
+    EntryReader(const EntryReader&) = delete;
+    EntryReader& operator=(const EntryReader&) = delete;
+
+    bool open(std::string& error) {
+        zip_stat_init(&stat_);
+        if (zip_stat_index(impl_.archive, index_, 0, &stat_) != 0) {
+            error = zip_strerror(impl_.archive);
             return false;
         }
-        zip_file_t* file = zip_fopen_index(archive, index, 0);
-        if (!file) {
-            error = nameAt(index) + ": " + zip_strerror(archive);
-            return false;
-        }
-        out.clear();
-        // The directory's size is outside input: it only sizes a first
-        // reservation, and the check below catches a size that lies.
-        constexpr zip_uint64_t kLargestReservation = 64u << 20;
-        if (st.valid & ZIP_STAT_SIZE) {
-            out.reserve(std::min(st.size, kLargestReservation));
-        }
-        std::uint8_t buffer[64 * 1024];
-        for (;;) {
-            zip_int64_t n = zip_fread(file, buffer, sizeof buffer);
-            if (n < 0) {
-                error = nameAt(index) + ": " + zip_file_strerror(file);
-                zip_fclose(file);
-                return false;
-            }
-            if (n == 0) {
-                break;
-            }
-            out.insert(out.end(), buffer, buffer + n);
-        }
-        zip_fclose(file);
-        if ((st.valid & ZIP_STAT_SIZE) && out.size() != st.size) {
-            error = nameAt(index) + ": size does not match the archive's directory";
+        file_ = zip_fopen_index(impl_.archive, index_, 0);
+        if (!file_) {
+            error = impl_.nameAt(index_) + ": " + zip_strerror(impl_.archive);
             return false;
         }
         return true;
     }
+
+    // The count of bytes put in the buffer, 0 at the end, -1 on failure.
+    std::int64_t read(std::uint8_t* buffer, std::size_t capacity, std::string& error) {
+        const zip_int64_t n = zip_fread(file_, buffer, capacity);
+        if (n < 0) {
+            error = impl_.nameAt(index_) + ": " + zip_file_strerror(file_);
+            return -1;
+        }
+        const auto count = static_cast<std::uint64_t>(n);
+        read_ += count;
+        total_ += count;
+        if (read_ > impl_.limits.maxEntryBytes) {
+            overLimit_ = true;
+            error = impl_.nameAt(index_) + impl_.entryTooLarge();
+            return -1;
+        }
+        if (total_ > impl_.limits.maxTotalBytes) {
+            overLimit_ = true;
+            error = impl_.totalTooLarge();
+            return -1;
+        }
+        // The directory's size is outside input: a size that lies is caught here.
+        if (n == 0 && (stat_.valid & ZIP_STAT_SIZE) && read_ != stat_.size) {
+            error = impl_.nameAt(index_) + ": size does not match the archive's directory";
+            return -1;
+        }
+        return n;
+    }
+
+    // The directory's size, bounded, to size a first reservation.
+    std::size_t expectedSize() const {
+        return (stat_.valid & ZIP_STAT_SIZE) ? std::min<std::uint64_t>(stat_.size, impl_.limits.maxEntryBytes)
+                                             : 0;
+    }
+
+private:
+    const ZipArchive::Impl& impl_;
+    zip_uint64_t index_;
+    std::uint64_t& total_;
+    bool& overLimit_;
+    zip_file_t* file_ = nullptr;
+    zip_stat_t stat_{};
+    std::uint64_t read_ = 0;
 };
 
 ZipArchive::ZipArchive(std::unique_ptr<Impl> impl) : impl_(std::move(impl)) {}
@@ -190,9 +265,23 @@ std::vector<std::string> ZipArchive::entryNames() const {
     return names;
 }
 
+void ZipArchive::setLimits(const ZipLimits& limits) {
+    impl_->limits = limits;
+}
+
+const ZipLimits& ZipArchive::limits() const {
+    return impl_->limits;
+}
+
 ZipInflateResult ZipArchive::inflate() {
     ZipInflateResult result;
+    if (auto over = impl_->directoryOverLimits()) {
+        result.overLimit = true;
+        result.error = *over;
+        return result;
+    }
     result.ok = true;
+    std::uint64_t total = 0;
     for (const auto& [index, raw, name] : impl_->checkedNames()) {
         if (!name) {
             result.refused.push_back(raw);
@@ -203,11 +292,25 @@ ZipInflateResult ZipArchive::inflate() {
         if (name->back() != '/') {
             std::vector<std::uint8_t> data;
             std::string error;
-            if (!impl_->read(index, data, error)) {
+            Impl::EntryReader reader(*impl_, index, total, result.overLimit);
+            bool read = reader.open(error);
+            if (read) {
+                data.reserve(reader.expectedSize());
+                std::uint8_t buffer[64 * 1024];
+                std::int64_t n;
+                while ((n = reader.read(buffer, sizeof buffer, error)) > 0) {
+                    data.insert(data.end(), buffer, buffer + n);
+                }
+                read = n == 0;
+            }
+            if (!read) {
                 if (result.ok) {
                     result.error = error;
                 }
                 result.ok = false;
+                if (result.overLimit) {
+                    break;
+                }
                 continue;
             }
             entry.fileData = std::move(data);
@@ -232,8 +335,17 @@ ZipExtractResult ZipArchive::extractTo(const std::string& folder, const EntryFil
         result.error = "cannot create " + folder;
         return result;
     }
+    if (auto over = impl_->directoryOverLimits()) {
+        result.overLimit = true;
+        result.error = *over;
+        return result;
+    }
     result.ok = true;
+    std::uint64_t total = 0;
     for (const auto& [index, raw, name] : impl_->checkedNames()) {
+        if (result.overLimit) {
+            break;
+        }
         if (!name) {
             result.refused.push_back(raw);
             continue;
@@ -255,9 +367,14 @@ ZipExtractResult ZipArchive::extractTo(const std::string& folder, const EntryFil
             result.written.push_back(target.string());
             continue;
         }
-        std::vector<std::uint8_t> data;
-        if (!impl_->read(index, data, error) ||
-            !zip_support::writeFileAtomically(target.string(), data.data(), data.size(), error)) {
+        Impl::EntryReader reader(*impl_, index, total, result.overLimit);
+        if (!reader.open(error) ||
+            !zip_support::writeStreamAtomically(
+                target.string(),
+                [&reader](std::uint8_t* buffer, std::size_t capacity, std::string& readError) {
+                    return reader.read(buffer, capacity, readError);
+                },
+                error)) {
             fail(error);
             continue;
         }

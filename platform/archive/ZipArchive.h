@@ -15,6 +15,15 @@
 
 namespace platform {
 
+// Bounds on what an archive may unpack to, so that a small crafted archive
+// (a zip bomb) cannot fill the memory or the disk. Sizes are counted as the
+// bytes come out, never taken from the archive's own directory.
+struct ZipLimits {
+    std::uint64_t maxEntryBytes = 64ull << 20;  // one entry, inflated
+    std::uint64_t maxTotalBytes = 512ull << 20; // every entry together
+    std::uint64_t maxEntries = 10000;
+};
+
 // One inflated entry: "path" and "fileData"; a folder entry has no data.
 struct ZipEntry {
     std::string path;
@@ -25,6 +34,7 @@ struct ZipEntry {
 
 struct ZipInflateResult {
     bool ok = false;                  // every entry inflated (refused names do not count as failures)
+    bool overLimit = false;           // stopped at a limit; `entries` is then incomplete
     std::vector<ZipEntry> entries;    // in archive order; safe names only
     std::vector<std::string> refused; // unsafe names, as found in the archive
     std::string error;                // the first failure, when not ok
@@ -32,6 +42,7 @@ struct ZipInflateResult {
 
 struct ZipExtractResult {
     bool ok = false;                  // every accepted entry written
+    bool overLimit = false;           // stopped at a limit; what was written is incomplete
     std::vector<std::string> written; // full paths of the files and folders made
     std::vector<std::string> refused; // unsafe names, as found in the archive
     std::vector<std::string> skipped; // names the filter turned away
@@ -50,13 +61,20 @@ public:
     // Every entry name in archive order, unchecked.
     std::vector<std::string> entryNames() const;
 
-    // Inflates the whole archive into memory.
+    // Limits for inflate and extractTo; ZipLimits' defaults until set.
+    void setLimits(const ZipLimits& limits);
+    const ZipLimits& limits() const;
+
+    // Inflates the whole archive into memory. An archive over the limits is
+    // refused before anything is inflated when its directory tells so, else
+    // at the first byte too many.
     ZipInflateResult inflate();
 
-    // Writes every entry under `folder` (created when absent): each file to a
-    // temporary name that is renamed into place, each folder entry as a
-    // folder. Entries for which `accept` returns false are skipped. Nothing is
-    // ever written outside `folder`, even through a symbolic link in it.
+    // Writes every entry under `folder` (created when absent): each file
+    // streamed to a temporary name that is renamed into place, each folder
+    // entry as a folder. Over a limit it stops at once; the caller discards
+    // the folder (unpack into a staging folder). Entries for which `accept` returns false are skipped.
+    // Nothing is ever written outside `folder`, even through a symbolic link in it.
     using EntryFilter = std::function<bool(const std::string& name)>;
     ZipExtractResult extractTo(const std::string& folder, const EntryFilter& accept = {});
 

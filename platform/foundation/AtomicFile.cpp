@@ -42,6 +42,22 @@ int createTemporaryFor(const std::string& path, std::string& temporary) {
     return -1;
 }
 
+// The rename lives in the folder's own entries: until they reach the disk a
+// power cut may bring back the former file, or none at all.
+bool syncFolderOf(const std::string& path, std::string* error) {
+    const std::string folder = std::filesystem::path(path).parent_path().string();
+    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) {
+        return fail(error, "cannot open " + folder);
+    }
+    // Some file systems cannot sync a folder (EINVAL); the rename is all they offer.
+    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
+    const int syncErrno = errno;
+    ::close(fd);
+    errno = syncErrno;
+    return synced || fail(error, "cannot flush " + folder);
+}
+
 } // namespace
 
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
@@ -80,7 +96,7 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
         ::unlink(temporary.c_str());
         return false;
     }
-    return true;
+    return syncFolderOf(path, error);
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string* error) {

@@ -1,7 +1,8 @@
 #pragma once
 // Whole-file reads and atomic writes: the bytes go to a temporary file in the
 // same folder, are flushed to disk, and the temporary file is renamed over the
-// target, so a crash or a full disk leaves the former file whole.
+// target, so a crash or a full disk leaves the former file whole. The folder
+// is flushed after the rename, so the new file also outlives a power cut.
 
 #include <cstdint>
 #include <optional>

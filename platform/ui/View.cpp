@@ -573,8 +573,13 @@ bool View::becomeFirstResponder() {
     if (current.get() == this) {
         return true;
     }
-    if (current && !current->resignFirstResponder()) {
-        return false;
+    if (current) {
+        w->beginResponderHandover();
+        const bool resigned = current->resignFirstResponder();
+        w->endResponderHandover();
+        if (!resigned) {
+            return false;
+        }
     }
     w->setFirstResponder(shared_from_this());
     didBecomeFirstResponder();
@@ -591,6 +596,23 @@ bool View::resignFirstResponder() {
     }
     w->setFirstResponder(nullptr);
     didResignFirstResponder();
+    return true;
+}
+
+bool View::endEditing(bool force) {
+    auto w = window();
+    auto current = w ? w->firstResponder() : nullptr;
+    if (!current || !current->isDescendantOfView(this)) {
+        return true;
+    }
+    if (current->resignFirstResponder()) {
+        return true;
+    }
+    if (!force) {
+        return false;
+    }
+    w->setFirstResponder(nullptr);
+    current->didResignFirstResponder();
     return true;
 }
 

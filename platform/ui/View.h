@@ -174,6 +174,9 @@ public:
     bool becomeFirstResponder() override;
     bool resignFirstResponder() override;
     bool isFirstResponder() const override;
+    // Makes the first responder resign when it is this view or inside it;
+    // with force even when it refuses. True when none of them keeps it.
+    bool endEditing(bool force);
 
     // Gesture recognisers (owned by the view)
     void addGestureRecognizer(const std::shared_ptr<GestureRecognizer>& recognizer);

@@ -1,6 +1,8 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/ui/Keyboard.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/ViewRenderer.h"
 
 namespace platform {
@@ -110,6 +112,67 @@ void Window::setInterfaceOrientation(InterfaceOrientation orientation) {
     if (next != size) {
         setFrame(Rect(frame().origin, next));
     }
+    if (keyboard_) {
+        keyboard_->orientationDidChange();
+    }
+}
+
+void Window::setFirstResponder(const std::shared_ptr<View>& view) {
+    firstResponder_ = view;
+    if (handover_ > 0) {
+        return;
+    }
+    if (!keyboard_ && dynamic_cast<TextInput*>(view.get())) {
+        keyboard_ = std::make_shared<Keyboard>(std::static_pointer_cast<Window>(shared_from_this()));
+    }
+    if (keyboard_) {
+        keyboard_->firstResponderDidChange(view);
+    }
+}
+
+bool Window::dispatchKey(const KeyPress& key) {
+    auto responder = firstResponder();
+    if (!responder) {
+        return false;
+    }
+    if ((key.modifiers & KeyModifierControl) && key.key == KeyCode::Character && key.text.size() == 1) {
+        const char* action = nullptr;
+        switch (key.text[0]) {
+        case 'a':
+        case 'A':
+            action = "selectAll:";
+            break;
+        case 'c':
+        case 'C':
+            action = "copy:";
+            break;
+        case 'v':
+        case 'V':
+            action = "paste:";
+            break;
+        case 'x':
+        case 'X':
+            action = "cut:";
+            break;
+        default:
+            break;
+        }
+        if (action) {
+            return responder->canPerformAction(action, nullptr) && responder->performAction(action, nullptr);
+        }
+    }
+    auto* input = dynamic_cast<TextInput*>(responder.get());
+    return input && input->handleKey(key);
+}
+
+bool Window::dispatchText(const std::string& text) {
+    auto responder = firstResponder();
+    auto* input = dynamic_cast<TextInput*>(responder.get());
+    if (!input || text.empty()) {
+        return false;
+    }
+    input->insertText(text);
+    return true;
 }
 
 } // namespace platform

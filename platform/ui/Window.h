@@ -16,6 +16,8 @@
 namespace platform {
 
 class GraphicsContext;
+class Keyboard;
+struct KeyPress;
 
 enum class InterfaceOrientation {
     Portrait = 1,
@@ -66,6 +68,17 @@ public:
     // The view that gets keys and edit actions, if any.
     std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }
 
+    // Keys from the computer's keyboard, one path for the host and for tests:
+    // Ctrl+A/C/V/X ask the responder chain for the edit action, the rest go
+    // to a first responder that takes text. True when something used the key.
+    bool dispatchKey(const KeyPress& key);
+    // Text committed by an input method.
+    bool dispatchText(const std::string& text);
+
+    // The on-screen keyboard, made when a text input first becomes first
+    // responder; null before.
+    std::shared_ptr<Keyboard> keyboard() const { return keyboard_; }
+
     // Resizes the window to the orientation's shape of its size (portrait:
     // the short side across); autoresizing follows.
     InterfaceOrientation interfaceOrientation() const { return orientation_; }
@@ -77,10 +90,15 @@ protected:
 private:
     friend class View;
     // Only View switches the first responder, after the old one agreed.
-    void setFirstResponder(const std::shared_ptr<View>& view) { firstResponder_ = view; }
+    // While one view hands over to another the keyboard hears only the end.
+    void setFirstResponder(const std::shared_ptr<View>& view);
+    void beginResponderHandover() { ++handover_; }
+    void endResponderHandover() { --handover_; }
 
     std::shared_ptr<TouchDispatcher> dispatcher_;
     std::weak_ptr<View> firstResponder_;
+    std::shared_ptr<Keyboard> keyboard_;
+    int handover_ = 0;
     std::function<void()> displayRequest_;
     InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
     bool dirty_ = true;

@@ -265,3 +265,105 @@ TEST(ZipArchiveTest, AnEntryClaimingAnAbsurdSizeIsAnErrorNotACrash) {
         EXPECT_FALSE(fs::exists(tmp.path() + "/out/01_Basic/01_Plain.png"));
     }
 }
+
+namespace {
+
+constexpr std::uint64_t kMegabyte = 1u << 20;
+
+platform::ZipLimits limitsOf(std::uint64_t entryBytes, std::uint64_t totalBytes, std::uint64_t entries) {
+    platform::ZipLimits limits;
+    limits.maxEntryBytes = entryBytes;
+    limits.maxTotalBytes = totalBytes;
+    limits.maxEntries = entries;
+    return limits;
+}
+
+// Sets the uncompressed size of the archive's only entry, in its local and
+// central headers alike, so that the directory lies consistently.
+void claimSize(Bytes& zip, std::uint32_t size) {
+    auto put = [&zip, size](std::size_t at) {
+        for (int i = 0; i < 4; ++i) {
+            zip[at + i] = static_cast<std::uint8_t>(size >> (8 * i));
+        }
+    };
+    const std::uint8_t central[] = {'P', 'K', 1, 2};
+    const auto found = std::search(zip.begin(), zip.end(), std::begin(central), std::end(central));
+    ASSERT_NE(found, zip.end());
+    put(22);
+    put(static_cast<std::size_t>(found - zip.begin()) + 24);
+}
+
+} // namespace
+
+// A few kilobytes that inflate to megabytes are refused, in memory and on
+// disk, with a message that names the limit, and nothing is written.
+TEST(ZipArchiveTest, ArchivesOverTheLimitsAreRefusedBeforeTheyFillMemoryOrDisk) {
+    const std::string twoMegabytes(2 * kMegabyte, '\0');
+    const std::string sixHundredKilobytes(600 * 1024, '\0');
+    struct Case {
+        const char* what;
+        std::vector<std::pair<std::string, std::string>> entries;
+        platform::ZipLimits limits;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"one entry too large",
+         {{"a/small.png", "x"}, {"a/bomb.png", twoMegabytes}},
+         limitsOf(kMegabyte, 100 * kMegabyte, 100),
+         "a/bomb.png unpacks to more than the 1 MB allowed for one entry"},
+        {"all together too large",
+         {{"a/1.png", sixHundredKilobytes},
+          {"a/2.png", sixHundredKilobytes},
+          {"a/3.png", sixHundredKilobytes}},
+         limitsOf(kMegabyte, kMegabyte, 100),
+         "the archive unpacks to more than the 1 MB allowed"},
+        {"too many entries",
+         {{"a/", ""}, {"a/1", "1"}, {"a/2", "2"}, {"a/3", "3"}, {"a/4", "4"}},
+         limitsOf(kMegabyte, kMegabyte, 4),
+         "5 entries, more than the 4 allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TemporaryFolder tmp;
+        const std::string zipPath = tmp.path() + "/bomb.zip";
+        craftArchive(zipPath, c.entries);
+        ASSERT_LT(fs::file_size(zipPath), 64 * 1024u);
+        auto archive = ZipArchive::openFile(zipPath);
+        ASSERT_TRUE(archive);
+        archive->setLimits(c.limits);
+
+        const auto inflated = archive->inflate();
+        EXPECT_FALSE(inflated.ok);
+        EXPECT_TRUE(inflated.overLimit);
+        EXPECT_EQ(inflated.error, c.message);
+        EXPECT_TRUE(inflated.entries.empty());
+
+        const auto extracted = archive->extractTo(tmp.path() + "/out");
+        EXPECT_FALSE(extracted.ok);
+        EXPECT_TRUE(extracted.overLimit);
+        EXPECT_EQ(extracted.error, c.message);
+        EXPECT_TRUE(listTree(tmp.path() + "/out").empty());
+    }
+}
+
+// The directory's sizes are outside input: an entry that says it is small
+// is stopped by what it really inflates to.
+TEST(ZipArchiveTest, AnEntryLyingAboutItsSizeIsStoppedAtTheLimit) {
+    TemporaryFolder tmp;
+    const std::string zipPath = tmp.path() + "/liar.zip";
+    craftArchive(zipPath, {{"bomb.png", std::string(3 * kMegabyte, '\0')}});
+    Bytes zip = readFile(zipPath);
+    claimSize(zip, 1000);
+    auto archive = ZipArchive::openData(zip);
+    ASSERT_TRUE(archive);
+    archive->setLimits(limitsOf(kMegabyte, 100 * kMegabyte, 100));
+
+    const auto inflated = archive->inflate();
+    EXPECT_FALSE(inflated.ok);
+    EXPECT_TRUE(inflated.entries.empty());
+    const auto extracted = archive->extractTo(tmp.path() + "/out");
+    EXPECT_FALSE(extracted.ok);
+    EXPECT_TRUE(listTree(tmp.path() + "/out").empty());
+    EXPECT_TRUE(inflated.overLimit) << inflated.error;
+    EXPECT_TRUE(extracted.overLimit) << extracted.error;
+}

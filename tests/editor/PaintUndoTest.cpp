@@ -6,6 +6,7 @@
 #include "model/Note.h"
 #include "model/StoreElement.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/KeyedUnarchiver.h"
 #include "tests/editor/EditorTestSupport.h"
 
 #include <QImage>
@@ -506,3 +507,41 @@ TEST_F(PaintUndoTest, WithoutADrawableTheSurfaceLogsAndTheEditorGoesOn) {
     settle();
     EXPECT_EQ(page->elements().size(), 1u); // the page still has its element
 }
+
+namespace {
+
+// The auto-save asks every surface to commit its drawing before it encodes
+// the notebook, so the last stroke is in the saved archive.
+TEST_F(PaintUndoTest, AStrokeDrawnJustBeforeTheAutoSaveIsInTheSavedArchive) {
+    auto note = std::make_shared<Note>();
+    note->setDateCreated(platform::Date::dateWithTimeIntervalSince1970(1700000000));
+    page = note->currentPage();
+    auto& manager = NotesManager::sharedNotesManager();
+    manager.setCurrentNote(note);
+    manager.enableAutoSave(true);
+    auto surface = paintedSurface();
+
+    env.advance(419);
+    eraseAt(0);
+    settle(); // the stroke's snapshot is written; nothing has committed it yet
+    const auto drawn = PagePixels::of(*surface);
+    env.advance(1.1); // the tick at 420 s and the save 0.1 s later
+    settle();
+
+    Note::registerArchiveClasses();
+    const auto result =
+        platform::KeyedUnarchiver::unarchiveObjectWithFile(NotesManager::archivePathForNote(*note));
+    const auto saved = result ? result.root.objectAs<Note>() : nullptr;
+    ASSERT_TRUE(saved);
+    std::shared_ptr<StoreElement> painting;
+    for (const auto& element : saved->pages().front()->elements()) {
+        if (element->elementType() == StoreElement::Painting) {
+            painting = element;
+        }
+    }
+    ASSERT_TRUE(painting);
+    EXPECT_EQ(committedBytes(*painting), drawn.data);
+    manager.enableAutoSave(false);
+}
+
+} // namespace

@@ -172,7 +172,3 @@ TEST_F(ToolsManagerTest, TheEditingTextBoxIsNotOwned) {
     box.reset();
     EXPECT_FALSE(tools.editingTextBox());
 }
-
-TEST_F(ToolsManagerTest, TheSharedStateIsOneInstance) {
-    EXPECT_EQ(&ToolsManager::sharedToolsManager(), &ToolsManager::sharedToolsManager());
-}

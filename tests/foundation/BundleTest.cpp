@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <utility>
+#include <vector>
 
 using platform::Bundle;
 using platform::Plist;
@@ -14,9 +16,21 @@ using testing_support::TestEnvironment;
 
 namespace fs = std::filesystem;
 
-TEST(BundleTest, TestsUseTheBuiltBundle) {
+// What the program looks up at run time is in the bundle the build makes.
+TEST(BundleTest, TheBuiltBundleHoldsWhatTheProgramLooksUp) {
     TestEnvironment env;
-    EXPECT_EQ(fs::path(Bundle::mainBundle().bundlePath()), fs::path(testing_support::buildDir()) / "bundle");
+    const auto& bundle = Bundle::mainBundle();
+    for (const auto& [name, type] :
+         std::vector<std::pair<std::string, std::string>>{{"SimpleVertex", "glsl"},
+                                                          {"SimpleFragment", "glsl"},
+                                                          {"InAppsList", "plist"},
+                                                          {"01_Basic", "zip"},
+                                                          {"15_Music Extra_thumbs", "zip"},
+                                                          {"logoSplash", "png"}}) {
+        const auto path = bundle.pathForResource(name, type);
+        ASSERT_TRUE(path) << name << "." << type;
+        EXPECT_GT(fs::file_size(*path), 0u) << *path;
+    }
 }
 
 TEST(BundleTest, FindsResourcesByNameAndTypeAndOnlyInsideTheBundle) {

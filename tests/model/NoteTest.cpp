@@ -2,7 +2,10 @@
 #include "tests/model/ModelTestSupport.h"
 
 #include "platform/foundation/DateEnvironment.h"
+#include "platform/security/Encoding.h"
+#include "platform/security/KeyDerivation.h"
 
+#include <cstdio>
 #include <filesystem>
 
 using model_test::ModelTest;
@@ -170,13 +173,66 @@ TEST_F(NoteTest, ThePasscodeIsKeptOnlyAsASaltedDigest) {
     for (const std::string& form : {first, second}) {
         EXPECT_TRUE(Note::isStoredFormOfPasscode(form));
         EXPECT_TRUE(Note::passcodeMatchesStoredForm("1234", form));
-        EXPECT_FALSE(Note::passcodeMatchesStoredForm("1235", form));
-        EXPECT_FALSE(Note::passcodeMatchesStoredForm("", form));
+        for (const char* wrong : {"1235", "", "123", "12345", "1234 ", "0234", "4321", "12344"}) {
+            EXPECT_FALSE(Note::passcodeMatchesStoredForm(wrong, form)) << wrong;
+        }
     }
 
-    // Forms that cannot be checked never match (and cost nothing to refuse).
+    // The stored form's cost is pinned: 100,000 rounds, and the digest really
+    // is the one of that many rounds under the stored salt.
+    const std::string prefix = "pbkdf2-sha256$100000$";
+    ASSERT_EQ(first.rfind(prefix, 0), 0u) << first;
+    const std::string salt = first.substr(prefix.size(), first.find('$', prefix.size()) - prefix.size());
+    const auto saltBytes = platform::bytesFromHex(salt);
+    ASSERT_TRUE(saltBytes);
+    EXPECT_EQ(saltBytes->size(), 16u);
+    const auto digest = platform::pbkdf2HmacSha256("1234", *saltBytes, 100000, 32);
+    ASSERT_TRUE(digest);
+    EXPECT_EQ(first, prefix + salt + "$" + platform::hexString(*digest));
+}
+
+// Wrong codes whose digests agree with the right one's in their first or in
+// their last byte: only a check of every byte tells them apart.
+TEST_F(NoteTest, APasscodeMatchesOnlyWhenTheWholeDigestAgrees) {
+    const platform::Bytes salt(16, 0x5a);
+    auto formOf = [&salt](const std::string& code) {
+        // One round keeps the search below cheap; the check reads the count from the form.
+        const auto digest = platform::pbkdf2HmacSha256(code, salt, 1, 32);
+        return std::string("pbkdf2-sha256$1$") + platform::hexString(salt) + "$" +
+               platform::hexString(*digest);
+    };
+    const auto right = *platform::pbkdf2HmacSha256("1234", salt, 1, 32);
+    const std::string form = formOf("1234");
+    ASSERT_TRUE(Note::passcodeMatchesStoredForm("1234", form));
+    std::vector<std::string> sameFirstByte, sameLastByte;
+    for (int n = 0; n < 10000 && (sameFirstByte.size() < 3 || sameLastByte.size() < 3); ++n) {
+        char code[8];
+        std::snprintf(code, sizeof code, "%04d", n);
+        if (std::string(code) == "1234") {
+            continue;
+        }
+        const auto digest = *platform::pbkdf2HmacSha256(code, salt, 1, 32);
+        if (digest.front() == right.front()) {
+            sameFirstByte.push_back(code);
+        }
+        if (digest.back() == right.back()) {
+            sameLastByte.push_back(code);
+        }
+    }
+    ASSERT_FALSE(sameFirstByte.empty());
+    ASSERT_FALSE(sameLastByte.empty());
+    for (const auto& codes : {sameFirstByte, sameLastByte}) {
+        for (const std::string& code : codes) {
+            EXPECT_FALSE(Note::passcodeMatchesStoredForm(code, form)) << code;
+        }
+    }
+}
+
+TEST_F(NoteTest, StoredFormsThatCannotBeCheckedNeverMatch) {
+    // They cost nothing to refuse either.
     const std::string salt = "00112233445566778899aabbccddeeff";
     const std::string digest(64, 'a');
+    const std::string first = Note::storedFormOfPasscode("1234");
     for (const std::string& form : std::vector<std::string>{
              "", "1234", "pbkdf2-sha256$100000$" + salt, "pbkdf2-sha1$100000$" + salt + "$" + digest,
              "pbkdf2-sha256$0$" + salt + "$" + digest, "pbkdf2-sha256$999999999$" + salt + "$" + digest,

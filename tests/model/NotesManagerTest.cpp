@@ -2,6 +2,7 @@
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/Page.h"
+#include "model/StorageQueue.h"
 #include "model/StoreElement.h"
 #include "platform/foundation/DateEnvironment.h"
 #include "platform/foundation/StringFormat.h"
@@ -53,6 +54,7 @@ TEST_F(NotesManagerTest, FirstStartMakesIdeasOnTheFirstPaperAndLaterStartsDoNot)
     EXPECT_EQ(ideas->backgroundFile(), "01_Basic/01_Plain.png");
     EXPECT_EQ(ideas->backgroundThumbFile(), "01_Basic/01_Plain_thumb.png");
     EXPECT_EQ(first->currentNote(), ideas);
+    settle();
     EXPECT_TRUE(fs::exists(NotesManager::archivePathForNote(*ideas)));
     EXPECT_TRUE(platform::UserDefaults::standardUserDefaults().boolForKey("AutoSaveEnabled"));
 
@@ -67,6 +69,7 @@ TEST_F(NotesManagerTest, FirstStartMakesIdeasOnTheFirstPaperAndLaterStartsDoNot)
     env.advance(1);
     fs::remove(library() + "/FirstRun");
     auto third = NotesManager::create();
+    settle();
     EXPECT_TRUE(third->firstRun());
     EXPECT_EQ(third->notes().size(), 2u);
 }
@@ -119,6 +122,7 @@ TEST_F(NotesManagerTest, AddAndRemoveWriteAndDeleteOnlyTheArchive) {
     ASSERT_TRUE(note->dateCreated());
     EXPECT_DOUBLE_EQ(note->noteID(), note->dateCreated()->timeIntervalSince1970());
     const std::string archive = NotesManager::archivePathForNote(*note);
+    settle();
     EXPECT_TRUE(fs::exists(archive));
     EXPECT_EQ(archive,
               platform::stringWithFormat("%s/%f", FilesUtils::getDataFolder().c_str(), note->noteID()));
@@ -129,6 +133,7 @@ TEST_F(NotesManagerTest, AddAndRemoveWriteAndDeleteOnlyTheArchive) {
     const std::string thumb = library() + "/keep-me";
     writeFile(thumb, "x");
     manager->removeNote(note);
+    settle();
     EXPECT_FALSE(fs::exists(archive));
     EXPECT_TRUE(fs::exists(thumb));
     EXPECT_FALSE(manager->currentNote());
@@ -139,6 +144,7 @@ TEST_F(NotesManagerTest, AddAndRemoveWriteAndDeleteOnlyTheArchive) {
     // A failed deletion is logged; the notebook still leaves the list.
     auto ghost = noteCreatedAt(42, "ghost");
     manager->removeNote(ghost);
+    settle();
     EXPECT_TRUE(log.contains("Can't delete data to disk..."));
     EXPECT_EQ(recorder.posts.size(), 3u);
 }
@@ -151,6 +157,7 @@ TEST_F(NotesManagerTest, AFailedArchiveWriteIsLoggedAndShown) {
     // A folder where the archive goes makes the rename fail, even for root.
     fs::create_directories(NotesManager::archivePathForNote(*note) + "/inside");
     manager->storeNoteToDisk(note);
+    settle();
     EXPECT_TRUE(log.contains("Can't store data to disk..."));
     ASSERT_EQ(recorder.posts.size(), 1u);
 }
@@ -267,4 +274,73 @@ TEST_F(NotesManagerTest, StartRemovesFilesNoNotebookNamesUnlessAnArchiveWasUnrea
     EXPECT_TRUE(fs::exists(library() + "/1700000001.000000-image"));
     EXPECT_TRUE(fs::exists(*page->imageFilePath()));
     EXPECT_TRUE(fs::exists(unrelated));
+}
+
+TEST_F(NotesManagerTest, StartRemovesTemporariesOfInterruptedWritesOnlyInOurFolders) {
+    writeFile(library() + "/FirstRun", "");
+    const std::string data = FilesUtils::getDataFolder();
+    const std::string thumbs = library() + "/1700000000.000000";
+    const std::string preferences = library() + "/Preferences";
+    fs::create_directories(thumbs);
+    fs::create_directories(preferences);
+    const std::vector<std::string> leftovers = {data + "/1700000000.000000.tmp-0123456789abcdef",
+                                                thumbs + "/Page_1700000000.000000.jpg.tmp-fedcba9876543210",
+                                                FilesUtils::getUndoFolder() +
+                                                    "/PaintImage-1.000000.tmp-00000000000000aa",
+                                                library() + "/1700000001.000000-image.tmp-1111111111111111",
+                                                preferences + "/defaults.plist.tmp-2222222222222222"};
+    // Lookalikes that are not ours, and a leftover outside our folders.
+    const std::vector<std::string> kept = {
+        data + "/notes.tmp-0123",                                    // too short
+        data + "/.tmp-0123456789abcdef",                             // no name before it
+        library() + "/1700000001.000000-image.tmp-0123456789ABCDEF", // not our digits
+        FilesUtils::getDocumentsFolder() + "/mine.txt.tmp-0123456789abcdef",
+        library() + "/Scans/page.tmp-0123456789abcdef"};
+    fs::create_directories(library() + "/Scans");
+    for (const auto& path : leftovers) {
+        writeFile(path, "half");
+    }
+    for (const auto& path : kept) {
+        writeFile(path, "mine");
+    }
+    // A folder named like a temporary is not a file we wrote.
+    const std::string folderLike = data + "/x.tmp-0123456789abcdee";
+    fs::create_directories(folderLike);
+
+    NotesManager::create();
+    settle();
+    for (const auto& path : leftovers) {
+        EXPECT_FALSE(fs::exists(path)) << path;
+    }
+    for (const auto& path : kept) {
+        EXPECT_TRUE(fs::exists(path)) << path;
+    }
+    EXPECT_TRUE(fs::exists(folderLike));
+}
+
+TEST_F(NotesManagerTest, TheArchiveIsWrittenAfterTheThumbnailsQueuedBeforeIt) {
+    writeFile(library() + "/FirstRun", "");
+    auto manager = NotesManager::create();
+    settle();
+    auto note = noteCreatedAt(1700000000, "ordered");
+    const std::string archive = NotesManager::archivePathForNote(*note);
+
+    // The storage queue is held busy, as a slow disk would.
+    std::mutex gate;
+    gate.lock();
+    scribora::storageQueue().async([&gate] { std::lock_guard wait(gate); });
+    note->currentPage()->setPageImage(platform::Image(QImage(4, 4, QImage::Format_ARGB32_Premultiplied)));
+    manager->storeNoteToDisk(note);
+    // Encoded at the call: a later change is not in this save.
+    note->setNoteTitle(std::string("changed afterwards"));
+    EXPECT_FALSE(fs::exists(archive)) << "written before the thumbnail queued ahead of it";
+    gate.unlock();
+    settle();
+
+    ASSERT_TRUE(fs::exists(archive));
+    EXPECT_TRUE(fs::exists(*note->currentPage()->imageFilePath()));
+    const auto notes = FilesUtils::getNotesFromDisk();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0]->noteTitle(), "ordered");
+    EXPECT_EQ(notes[0]->currentPage()->fileName(), note->currentPage()->fileName());
 }

@@ -1,11 +1,13 @@
 #include "model/FilesUtils.h"
 #include "platform/foundation/NotFound.h"
+#include "platform/foundation/Settings.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/Screen.h"
 #include "tests/model/PaperPacksTestSupport.h"
 
 #include <algorithm>
 #include <filesystem>
+#include <map>
 
 namespace fs = std::filesystem;
 using packs_test::fileNames;
@@ -250,11 +252,63 @@ TEST_F(PaperPacksTest, HostileOrDamagedArchivesWriteNothingOutsideThePaperFolder
             }
         }
         EXPECT_EQ(after, expectedOutside);
-        for (const auto& path : zip_test::listTree(paperFolder())) {
-            EXPECT_TRUE(path == "08_Ruled Paper" || path == "08_Ruled Paper/01_Fine.png") << path;
-        }
+        // A refused pack installs nothing, not even its safe entries.
+        EXPECT_FALSE(fs::exists(paperFolder()));
     }
     EXPECT_FALSE(fs::exists(fs::path(library()).parent_path() / "escaped.png"));
+}
+
+TEST_F(PaperPacksTest, APackOverTheLimitsIsRefusedAndNothingOfItInstalled) {
+    touch(paperFolder() + "/08_Ruled Paper/01_Old.png", "old");
+    const std::string huge(2u << 20, '\0');
+    struct Case {
+        const char* what;
+        std::map<std::string, std::string> settings;
+        std::vector<std::pair<std::string, std::string>> entries;
+        const char* message;
+    };
+    const std::vector<Case> cases = {
+        {"one entry",
+         {{"packMaxEntryMegabytes", "1"}},
+         {{"08_Ruled Paper/01_Wide.png", "wide"}, {"C:/bomb.png", huge}},
+         "C:/bomb.png unpacks to more than the 1 MB allowed for one entry"},
+        {"the whole pack",
+         {{"packMaxTotalMegabytes", "3"}},
+         {{"08_Ruled Paper/01_Wide.png", huge}, {"08_Ruled Paper/02_Wide.png", huge}},
+         "the archive unpacks to more than the 3 MB allowed"},
+        {"entries",
+         {{"packMaxEntries", "2"}},
+         {{"a/1", "1"}, {"a/2", "2"}, {"a/3", "3"}},
+         "3 entries, more than the 2 allowed"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        platform::Settings::shared().setValues(c.settings);
+        const std::string archive = FilesUtils::getCachesFolder() + "/bomb.zip";
+        zip_test::craftArchive(archive, c.entries);
+        log.clear();
+        EXPECT_FALSE(FilesUtils::unzipInAppArchive(archive));
+        EXPECT_TRUE(log.contains(std::string("Can't unpack ") + archive + ": " + c.message))
+            << testing::PrintToString(log.lines());
+        EXPECT_EQ(zip_test::listTree(paperFolder()),
+                  (std::vector<std::string>{"08_Ruled Paper", "08_Ruled Paper/01_Old.png"}));
+        EXPECT_FALSE(fs::exists(archive));
+        // No staging folder is left beside the paper folder either.
+        for (const auto& entry : fs::directory_iterator(library())) {
+            EXPECT_EQ(entry.path().filename().string().rfind(".InApp", 0), std::string::npos) << entry.path();
+        }
+    }
+
+    // Within the limits the same pack goes in beside what the category had.
+    platform::Settings::shared().setValues({{"packMaxTotalMegabytes", "5"}});
+    const std::string archive = FilesUtils::getCachesFolder() + "/fine.zip";
+    zip_test::craftArchive(archive,
+                           {{"08_Ruled Paper/01_Wide.png", huge}, {"08_Ruled Paper/02_Wide.png", huge}});
+    EXPECT_TRUE(FilesUtils::unzipInAppArchive(archive));
+    EXPECT_EQ(zip_test::listTree(paperFolder()),
+              (std::vector<std::string>{"08_Ruled Paper", "08_Ruled Paper/01_Old.png",
+                                        "08_Ruled Paper/01_Wide.png", "08_Ruled Paper/02_Wide.png"}));
+    EXPECT_EQ(fs::file_size(paperFolder() + "/08_Ruled Paper/02_Wide.png"), huge.size());
 }
 
 TEST_F(PaperPacksTest, UnsafeEntriesAreLogged) {

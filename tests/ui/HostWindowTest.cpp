@@ -2,11 +2,13 @@
 #include "platform/ui/Device.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PinchGestureRecognizer.h"
+#include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
+#include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QWheelEvent>
@@ -89,4 +91,30 @@ TEST_F(HostFixture, ControlRTurnsTheDeviceAndTheWindow) {
     EXPECT_EQ(Device::currentDevice().orientation(), DeviceOrientation::LandscapeLeft);
     EXPECT_EQ(root->bounds().size, (Size{1024, 768}));
     EXPECT_EQ(host->size(), QSize(1024, 768));
+}
+
+TEST_F(HostFixture, KeysAndInputMethodTextReachTheFirstResponder) {
+    auto field = View::create<TextView>(Rect(0, 0, 300, 100));
+    page->addSubview(field);
+    root->makeKeyAndVisible();
+    ASSERT_TRUE(field->becomeFirstResponder());
+    auto press = [&](int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier, const QString& text = {}) {
+        QKeyEvent event(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(host.get(), &event);
+    };
+    press(Qt::Key_A, Qt::NoModifier, "a");
+    press(Qt::Key_B, Qt::NoModifier, "b");
+    QInputMethodEvent compose;
+    compose.setCommitString("é");
+    QCoreApplication::sendEvent(host.get(), &compose);
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    press(Qt::Key_Left, Qt::ShiftModifier);
+    EXPECT_EQ(field->selectedRange(), (TextRange{1, 2}));
+    press(Qt::Key_C, Qt::ControlModifier, "\x03");
+    press(Qt::Key_End);
+    press(Qt::Key_V, Qt::ControlModifier, "\x16");
+    press(Qt::Key_Backspace);
+    press(Qt::Key_Return);
+    EXPECT_EQ(field->text(), "abéb\n");
+    EXPECT_EQ(Device::currentDevice().orientation(), DeviceOrientation::Portrait);
 }

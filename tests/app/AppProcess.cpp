@@ -1,0 +1,90 @@
+#include "tests/app/AppProcess.h"
+
+#include "tests/support/TestEnvironment.h"
+
+#include <QElapsedTimer>
+#include <csignal>
+
+namespace app_test {
+
+AppProcess::AppProcess(std::string home) : home_(std::move(home)) {}
+
+AppProcess::~AppProcess() {
+    if (process_.state() != QProcess::NotRunning) {
+        process_.kill();
+        process_.waitForFinished(5000);
+    }
+}
+
+bool AppProcess::start(const std::vector<std::string>& extraArguments) {
+    QStringList arguments{"--home", QString::fromStdString(home_)};
+    for (const auto& a : extraArguments) {
+        arguments << QString::fromStdString(a);
+    }
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("QT_QPA_PLATFORM", "offscreen");
+    environment.insert("EGL_PLATFORM", "surfaceless");
+    process_.setProcessEnvironment(environment);
+    process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.start(QString::fromStdString(testing_support::buildDir() + "/scribora"), arguments);
+    return process_.waitForStarted(10000);
+}
+
+void AppProcess::readLines() {
+    pending_ += process_.readAll().toStdString();
+    std::size_t end;
+    while ((end = pending_.find('\n')) != std::string::npos) {
+        lines_.push_back(pending_.substr(0, end));
+        pending_.erase(0, end + 1);
+    }
+}
+
+bool AppProcess::waitForLine(const std::string& text, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    std::size_t checked = 0;
+    while (true) {
+        readLines();
+        for (; checked < lines_.size(); ++checked) {
+            if (lines_[checked].find(text) != std::string::npos) {
+                return true;
+            }
+        }
+        const qint64 left = timeoutMs - timer.elapsed();
+        if (left <= 0 || process_.state() == QProcess::NotRunning) {
+            return false;
+        }
+        process_.waitForReadyRead(static_cast<int>(std::min<qint64>(left, 200)));
+    }
+}
+
+void AppProcess::sendSignal(int signal) {
+    const qint64 pid = process_.processId();
+    if (pid > 0) {
+        ::kill(static_cast<pid_t>(pid), signal);
+    }
+}
+
+bool AppProcess::waitForExit(int timeoutMs) {
+    const bool finished = process_.state() == QProcess::NotRunning || process_.waitForFinished(timeoutMs);
+    readLines();
+    return finished;
+}
+
+bool AppProcess::exitedNormally() const {
+    return process_.exitStatus() == QProcess::NormalExit;
+}
+
+int AppProcess::exitCode() const {
+    return process_.exitCode();
+}
+
+std::string AppProcess::log() const {
+    std::string all;
+    for (const auto& l : lines_) {
+        all += l + "\n";
+    }
+    return all + pending_;
+}
+
+} // namespace app_test

@@ -1,0 +1,125 @@
+#include "platform/foundation/AtomicFile.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <csignal>
+#include <cstdio>
+#include <dlfcn.h>
+#include <filesystem>
+#include <fstream>
+#include <mutex>
+#include <sys/resource.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// What was flushed, by path, in call order: the test binary's own fsync
+// stands in front of the C library's and passes every call on.
+std::mutex gSyncedMutex;
+std::vector<std::string> gSynced;
+
+std::vector<std::string> synced() {
+    std::lock_guard lock(gSyncedMutex);
+    return gSynced;
+}
+
+} // namespace
+
+extern "C" int fsync(int fd) {
+    char link[64];
+    char target[4096];
+    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
+    const ssize_t length = ::readlink(link, target, sizeof target - 1);
+    {
+        std::lock_guard lock(gSyncedMutex);
+        gSynced.push_back(length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "?");
+    }
+    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
+
+namespace {
+
+std::vector<std::uint8_t> bytesOf(const std::string& text) {
+    return {text.begin(), text.end()};
+}
+
+std::string contents(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+std::vector<std::string> entries(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) {
+        names.push_back(entry.path().filename().string());
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+class AtomicFileTest : public ::testing::Test {
+protected:
+    testing_support::TemporaryFolder folder;
+    std::string path = folder.path() + "/notebook";
+};
+
+TEST_F(AtomicFileTest, ReplacesTheFileAndLeavesNothingElseBeside) {
+    ASSERT_TRUE(platform::writeFileAtomically(path, bytesOf("first")));
+    ASSERT_TRUE(platform::writeFileAtomically(path, bytesOf("second, longer")));
+    EXPECT_EQ(contents(path), "second, longer");
+    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"notebook"});
+    EXPECT_EQ(platform::readWholeFile(path), bytesOf("second, longer"));
+}
+
+TEST_F(AtomicFileTest, FlushesTheFileAndThenItsFolderAfterTheRename) {
+    {
+        std::lock_guard lock(gSyncedMutex);
+        gSynced.clear();
+    }
+    ASSERT_TRUE(platform::writeFileAtomically(path, bytesOf("kept through a power cut")));
+    const auto calls = synced();
+    ASSERT_EQ(calls.size(), 2u);
+    // The file is flushed under its temporary name, before the rename.
+    EXPECT_EQ(calls[0].rfind(fs::canonical(folder.path()).string() + "/notebook.tmp-", 0), 0u) << calls[0];
+    EXPECT_EQ(calls[1], fs::canonical(folder.path()).string());
+}
+
+TEST_F(AtomicFileTest, AFailedWriteLeavesTheFormerFileAndNoTemporary) {
+    ASSERT_TRUE(platform::writeFileAtomically(path, bytesOf("former")));
+
+    // A file-size limit makes the write itself fail (as a full disk would),
+    // for root as well.
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    rlimit saved{};
+    ::getrlimit(RLIMIT_FSIZE, &saved);
+    rlimit small = saved;
+    small.rlim_cur = 1024;
+    ::setrlimit(RLIMIT_FSIZE, &small);
+    std::string error;
+    const bool written = platform::writeFileAtomically(path, std::vector<std::uint8_t>(8192, 'x'), &error);
+    ::setrlimit(RLIMIT_FSIZE, &saved);
+    std::signal(SIGXFSZ, previous);
+    EXPECT_FALSE(written);
+    EXPECT_NE(error.find("cannot write"), std::string::npos) << error;
+    EXPECT_EQ(contents(path), "former");
+    EXPECT_EQ(entries(folder.path()), std::vector<std::string>{"notebook"});
+
+    // A folder where the file goes: the rename fails, the temporary goes.
+    const std::string blocked = folder.path() + "/blocked";
+    fs::create_directories(blocked + "/inside");
+    error.clear();
+    EXPECT_FALSE(platform::writeFileAtomically(blocked, bytesOf("x"), &error));
+    EXPECT_NE(error.find("cannot replace"), std::string::npos) << error;
+    EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"blocked", "notebook"}));
+
+    // A missing folder: nothing is made.
+    EXPECT_FALSE(platform::writeFileAtomically(folder.path() + "/missing/file", bytesOf("x"), &error));
+    EXPECT_FALSE(platform::readWholeFile(folder.path() + "/missing/file"));
+}
+
+} // namespace
