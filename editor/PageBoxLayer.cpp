@@ -51,8 +51,9 @@ void PageBoxLayer::focuseChangedSelector(PageBox& box) {
     if (!box.isFocuseEnabled()) {
         return;
     }
-    current_ = std::static_pointer_cast<PageBox>(box.shared_from_this());
+    // First the others: one that removes itself on losing focus clears the current box.
     setFocuseToAllFields(false, &box);
+    current_ = std::static_pointer_cast<PageBox>(box.shared_from_this());
 }
 
 void PageBoxLayer::deleteSelector(PageBox& box) {

@@ -2,6 +2,7 @@
 
 #include "editor/ImagesLayer.h"
 #include "editor/SelectLayer.h"
+#include "editor/TextLayer.h"
 
 namespace scribora {
 
@@ -10,8 +11,8 @@ PageViewLayers PageViewLayers::standard() {
     layers.makeImagesLayer = [](const platform::Rect& frame, const std::shared_ptr<Page>& page) {
         return platform::View::create<ImagesLayer>(frame, page);
     };
-    layers.makeTextLayer = [](const platform::Rect& frame, const std::shared_ptr<Page>&) {
-        return platform::View::create<PageViewPlaceholderLayer<PageViewBoxLayer>>(frame);
+    layers.makeTextLayer = [](const platform::Rect& frame, const std::shared_ptr<Page>& page) {
+        return platform::View::create<TextLayer>(frame, page);
     };
     layers.makeSelectLayer = [](const platform::Rect& frame, const std::shared_ptr<Page>&) {
         return platform::View::create<SelectLayer>(frame);
