@@ -42,7 +42,9 @@ std::string PhotoIntake::messageFor(Result result) {
 
 PhotoIntake::Prepared PhotoIntake::preparePhoto(const std::string& path, double screenScale) {
     Prepared prepared;
-    auto file = PictureFile::read(path);
+    // Decoded at about the size it gets, then fitted exactly.
+    auto file =
+        PictureFile::readFitted(path, {kPageSize.width * screenScale, kPageSize.height * screenScale});
     switch (file.status) {
     case PictureFile::Status::Read:
         break;
@@ -57,12 +59,16 @@ PhotoIntake::Prepared PhotoIntake::preparePhoto(const std::string& path, double 
         return prepared;
     }
     const auto upright = fixOrientation(file.image, orientationFromExif(file.exifOrientation));
-    const platform::Size size = TarvelUtils::getSize(upright.size(), kPageSize);
+    // Fitted from the file's own size: the decode may have been scaled already.
+    const platform::Size stored = platform::Size{double(upright.pixelWidth()), double(upright.pixelHeight())};
+    const platform::Size original = file.originalSize.width > 0 ? file.originalSize : stored;
+    const platform::Size size = TarvelUtils::getSize(original, kPageSize);
     const int width = std::max(1, int(std::lround(size.width * screenScale)));
     const int height = std::max(1, int(std::lround(size.height * screenScale)));
-    QImage pixels = upright.qimage()
-                        .convertToFormat(QImage::Format_ARGB32_Premultiplied)
-                        .scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    QImage pixels = upright.qimage();
+    if (pixels.width() != width || pixels.height() != height) {
+        pixels = pixels.scaled(width, height, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    }
     prepared.image = platform::Image(std::move(pixels), screenScale);
     prepared.result = Result::Stored;
     return prepared;

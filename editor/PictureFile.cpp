@@ -1,9 +1,13 @@
 #include "editor/PictureFile.h"
 
 #include "editor/PhotoOrientation.h"
+#include "model/TarvelUtils.h"
 
 #include <QFile>
 #include <QImageReader>
+
+#include <algorithm>
+#include <cmath>
 
 namespace scribora {
 
@@ -35,6 +39,10 @@ int exifOrientationOf(QImageIOHandler::Transformations transformation) {
 } // namespace
 
 PictureFile PictureFile::read(const std::string& path, long long maximumPixels) {
+    return readFitted(path, platform::Size(), maximumPixels);
+}
+
+PictureFile PictureFile::readFitted(const std::string& path, platform::Size within, long long maximumPixels) {
     PictureFile result;
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
@@ -54,6 +62,19 @@ PictureFile PictureFile::read(const std::string& path, long long maximumPixels) 
     // The header may lie about the size: the decoder is bounded as well.
     QImageReader::setAllocationLimit(int(maximumPixels * 4 / (1024 * 1024)) + 1);
     const int orientation = exifOrientationOf(reader.transformation());
+    // Orientations 5 to 8 store the picture turned a quarter.
+    const bool turned = orientation >= 5;
+    const platform::Size upright{double(turned ? size.height() : size.width()),
+                                 double(turned ? size.width() : size.height())};
+    result.originalSize = upright;
+    if (within.width > 0 && within.height > 0) {
+        const platform::Size fitted = TarvelUtils::getSize(upright, within);
+        if (fitted.width < upright.width || fitted.height < upright.height) {
+            const int w = std::max(1, int(std::lround(fitted.width)));
+            const int h = std::max(1, int(std::lround(fitted.height)));
+            reader.setScaledSize(turned ? QSize(h, w) : QSize(w, h));
+        }
+    }
     QImage pixels;
     if (!reader.read(&pixels) || pixels.isNull()) {
         result.status = Status::NotAPicture;
