@@ -6,6 +6,7 @@
 #include "model/NotesManager.h"
 #include "model/Page.h"
 #include "model/StoreElement.h"
+#include "model/TextBoxConfiguration.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/graphics/BitmapContext.h"
 #include "tests/sharing/RendererTestSupport.h"
@@ -37,6 +38,16 @@ protected:
         element->setElementFrame(Rect(100, 600, 200, 150));
         element->setElementContent(*name);
         note->pages().front()->addElement(element);
+        // And a text box in red Georgia on the second page.
+        auto text = std::make_shared<StoreElement>();
+        text->setElementType(StoreElement::TextBox);
+        text->setElementFrame(Rect(100, 200, 500, 120));
+        auto configuration = std::make_shared<TextBoxConfiguration>();
+        configuration->setTextValue(std::string(kText));
+        configuration->setFontValue(platform::Font("Georgia", 40));
+        configuration->setTextColor(platform::Color::fromRGBA(0.8, 0, 0));
+        text->setElementContent(configuration);
+        note->pages()[1]->addElement(text);
         NotesManager::sharedNotesManager().addNewNote(note);
         NotesManager::sharedNotesManager().storeNoteToDisk(note);
         settle();
@@ -53,11 +64,35 @@ protected:
         notes.setCurrentNote(note);
         note->setCurrentPage(note->pages().front());
     }
+    static constexpr const char* kText = "Scribora exports text";
     // Where the picture's middle is drawn: inside the box's margins.
     static constexpr int kPictureX = 200, kPictureY = 675;
 };
 
-TEST_F(PageContentExportTest, PicturesAppearInTheJpegPagesAndThePdf) {
+// The PDF's text, page by page (form feeds between pages).
+std::string pdfText(const std::string& path) {
+    QProcess extractor;
+    extractor.start("pdftotext", {"-layout", QString::fromStdString(path), "-"});
+    if (!extractor.waitForFinished(60000) || extractor.exitCode() != 0) {
+        ADD_FAILURE() << "pdftotext failed on " << path;
+        return {};
+    }
+    return extractor.readAllStandardOutput().toStdString();
+}
+
+bool hasTextRed(const QImage& image, const Rect& area) {
+    for (int y = int(area.minY()); y < int(area.maxY()); ++y) {
+        for (int x = int(area.minX()); x < int(area.maxX()); ++x) {
+            const QRgb p = image.pixel(x, y);
+            if (qRed(p) > 150 && qGreen(p) < 80 && qBlue(p) < 80) {
+                return true;
+            }
+        }
+    }
+    return false;
+}
+
+TEST_F(PageContentExportTest, PicturesAndTextAppearInTheJpegPagesAndThePdf) {
     makeStoredNotebook();
     ASSERT_FALSE(HasFatalFailure());
     renderer->prepareNoteForSharing(note);
@@ -71,6 +106,8 @@ TEST_F(PageContentExportTest, PicturesAppearInTheJpegPagesAndThePdf) {
     const auto second = platform::Image::fromData(*inflated.entries[2].fileData).qimage();
     EXPECT_TRUE(isPictureBlue(first.pixel(kPictureX, kPictureY)));
     EXPECT_FALSE(isPictureBlue(second.pixel(kPictureX, kPictureY)));
+    EXPECT_TRUE(hasTextRed(second.convertToFormat(QImage::Format_RGB32), Rect(100, 200, 500, 120)));
+    EXPECT_FALSE(hasTextRed(first.convertToFormat(QImage::Format_RGB32), Rect(100, 200, 500, 120)));
 
     renderer->prepareNoteForSharingPDF(note);
     finishRun();
@@ -79,6 +116,13 @@ TEST_F(PageContentExportTest, PicturesAppearInTheJpegPagesAndThePdf) {
     ASSERT_EQ(pages.size(), 2u);
     EXPECT_TRUE(isPictureBlue(pages[0].pixel(kPictureX, kPictureY)));
     EXPECT_FALSE(isPictureBlue(pages[1].pixel(kPictureX, kPictureY)));
+    EXPECT_TRUE(hasTextRed(pages[1], Rect(100, 200, 500, 120)));
+    // The text is text in the PDF, on the second page only.
+    const std::string text = pdfText(*recorder->items[1]->pdfToShare());
+    const auto pageBreak = text.find('\f');
+    ASSERT_NE(pageBreak, std::string::npos);
+    EXPECT_EQ(text.find(kText), text.find(kText, pageBreak));
+    EXPECT_NE(text.find(kText), std::string::npos);
 }
 
 } // namespace
