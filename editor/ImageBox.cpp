@@ -5,7 +5,6 @@
 #include "model/Page.h"
 #include "model/StoreElement.h"
 #include "model/TarvelUtils.h"
-#include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Touch.h"
 
@@ -17,21 +16,8 @@ using platform::Point;
 using platform::Rect;
 using platform::Size;
 
-namespace {
-
-const char* const kDeleteHandle = "delete_resize.png";
-const char* const kResizeHandle = "transform_btn.png";
-constexpr double kHandleMargin = 10;
-
-} // namespace
-
 std::shared_ptr<ImageBox> ImageBox::create(const Rect& frame, std::shared_ptr<Page> page) {
-    auto element = std::make_shared<StoreElement>();
-    element->setElementType(StoreElement::Picture);
-    element->setElementFrame(frame);
-    if (page) {
-        page->addElement(element);
-    }
+    auto element = addNewElement(StoreElement::Picture, frame, page, {});
     return View::create<ImageBox>(frame, std::move(page), std::move(element));
 }
 
@@ -59,41 +45,16 @@ void ImageBox::didCreate() {
 }
 
 void ImageBox::setupUI() {
-    const auto deleteImage = platform::imageNamed(kDeleteHandle);
-    const auto resizeImage = platform::imageNamed(kResizeHandle);
-    const Size d = deleteImage.size(), r = resizeImage.size();
-    const double m1 = d.width / 2, m2 = r.width / 2 + kHandleMargin;
+    const double m1 = platform::imageNamed(kDeleteHandle).size().width / 2;
+    const double m2 = platform::imageNamed(kResizeHandle).size().width / 2 + kHandleMargin;
     const double w = bounds().width(), h = bounds().height();
+    const Rect content(m1, m1, w - m1 - m2, h - m1 - m2);
 
-    imageContainter_ = View::create<platform::ImageView>(Rect(m1, m1, w - m1 - m2, h - m1 - m2));
+    imageContainter_ = View::create<platform::ImageView>(content);
     imageContainter_->setAutoresizingMask(platform::AutoresizingFlexibleMargins);
     imageContainter_->setBorderColor(platform::Color::fromWhite(2.0 / 3));
     addSubview(imageContainter_);
-
-    deleteButton_ =
-        View::create<platform::Button>(platform::ButtonType::Custom, Rect(0, 0, d.width, d.height));
-    deleteButton_->setImage(deleteImage, platform::ControlStateNormal);
-    deleteButton_->setImage(deleteImage, platform::ControlStateHighlighted);
-    deleteButton_->setAutoresizingMask(platform::AutoresizingFlexibleRightMargin |
-                                       platform::AutoresizingFlexibleBottomMargin);
-    deleteButton_->setHidden(true);
-    std::weak_ptr<ImageBox> weak = std::static_pointer_cast<ImageBox>(shared_from_this());
-    deleteButton_->addAction(
-        [weak](platform::Control&) {
-            if (auto box = weak.lock()) {
-                box->deleteButtonTouchSelector();
-            }
-        },
-        platform::ControlEventTouchUpInside);
-    addSubview(deleteButton_);
-
-    resizeImageView_ = View::create<platform::ImageView>(resizeImage);
-    resizeImageView_->setFrame(
-        Rect(m1 + (w - m1 - m2) - r.width / 2, m1 + (h - m1 - m2) - r.height / 2, r.width, r.height));
-    resizeImageView_->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin |
-                                          platform::AutoresizingFlexibleTopMargin);
-    resizeImageView_->setHidden(true);
-    addSubview(resizeImageView_);
+    makeHandles(content);
 }
 
 void ImageBox::setImage(const platform::Image& image) {
@@ -120,8 +81,7 @@ void ImageBox::setIsFocuseEnabled(bool enabled) {
     }
     focused_ = enabled;
     imageContainter_->setBorderWidth(enabled ? 1 : 0);
-    deleteButton_->setHidden(!enabled);
-    resizeImageView_->setHidden(!enabled);
+    showHandles(enabled);
     imageContainter_->setAutoresizingMask(enabled ? platform::AutoresizingFlexibleSize
                                                   : platform::AutoresizingFlexibleMargins);
     if (enabled) {

@@ -12,7 +12,6 @@
 #include <string>
 
 namespace platform {
-class Button;
 class ImageView;
 } // namespace platform
 
@@ -40,7 +39,7 @@ public:
 
     void setIsFocuseEnabled(bool enabled) override;
     void checkSize();
-    void deleteButtonTouchSelector();
+    void deleteButtonTouchSelector() override;
 
     void touchesBegan(const platform::TouchSet& touches, const platform::Event& event) override;
     void touchesMoved(const platform::TouchSet& touches, const platform::Event& event) override;
@@ -54,8 +53,6 @@ public:
     // The frame checkSize gives: both sides fitted into the layer's, ratio kept.
     static platform::Rect fittedInside(const platform::Rect& frame, platform::Size layer);
 
-    const std::shared_ptr<platform::Button>& deleteButton() const { return deleteButton_; }
-    const std::shared_ptr<platform::ImageView>& resizeImageView() const { return resizeImageView_; }
     const std::shared_ptr<platform::ImageView>& imageContainer() const { return imageContainter_; }
 
 protected:
@@ -66,8 +63,6 @@ private:
     // A picture waiting to be placed takes the touches to the layer.
     static bool isPictureWaiting();
 
-    std::shared_ptr<platform::Button> deleteButton_;
-    std::shared_ptr<platform::ImageView> resizeImageView_;
     std::shared_ptr<platform::ImageView> imageContainter_;
 };
 

@@ -15,24 +15,7 @@ using platform::Rect;
 const char* const ImagesLayer::kPlacedEvent = "Выбрали Image";
 
 ImagesLayer::ImagesLayer(const Rect& frame, std::shared_ptr<Page> page)
-    : PageBoxLayer(frame, std::move(page)) {}
-
-void ImagesLayer::didCreate() {
-    PageBoxLayer::didCreate();
-    findStoredElements();
-}
-
-void ImagesLayer::findStoredElements() {
-    if (!page()) {
-        return;
-    }
-    const auto elements = page()->elements();
-    for (const auto& element : elements) {
-        if (element && element->elementType() == StoreElement::Picture) {
-            addElement(element);
-        }
-    }
-}
+    : PageBoxLayer(frame, std::move(page), StoreElement::Picture) {}
 
 void ImagesLayer::addElement(const std::shared_ptr<StoreElement>& element) {
     addBox(ImageBox::createWithElement(element, page()));

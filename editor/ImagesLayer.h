@@ -12,7 +12,6 @@
 namespace scribora {
 
 class ImageBox;
-class StoreElement;
 
 class ImagesLayer : public PageBoxLayer {
 public:
@@ -21,19 +20,13 @@ public:
     ImagesLayer(const platform::Rect& frame, std::shared_ptr<Page> page);
 
     // Builds one unfocused box per picture element of the page, in order.
-    void findStoredElements();
-    void addElement(const std::shared_ptr<StoreElement>& element);
+    void addElement(const std::shared_ptr<StoreElement>& element) override;
     // Places a picture centred on the point, fitted (never enlarged), focused
     // and slid inside the layer; null when the name names no file.
     std::shared_ptr<ImageBox> placeImage(const platform::Image& image, const std::string& fileName,
                                          platform::Point center);
 
-    void touchesBegan(const platform::TouchSet&, const platform::Event&) override {}
-    void touchesMoved(const platform::TouchSet&, const platform::Event&) override {}
     void touchesEnded(const platform::TouchSet& touches, const platform::Event& event) override;
-
-protected:
-    void didCreate() override;
 };
 
 } // namespace scribora

@@ -9,15 +9,20 @@
 // A box works on the page of its page view, never on whatever page is
 // current later. Main thread only.
 
+#include "model/StoreElement.h"
 #include "platform/foundation/TargetAction.h"
 #include "platform/ui/View.h"
 
 #include <memory>
 
+namespace platform {
+class Button;
+class ImageView;
+} // namespace platform
+
 namespace scribora {
 
 class Page;
-class StoreElement;
 
 class PageBox : public platform::View {
 public:
@@ -48,7 +53,25 @@ public:
     // The frame checkPosition gives a box of `frame` on a layer of `layer`.
     static platform::Rect placedInside(const platform::Rect& frame, const platform::Rect& layer);
 
+    // The delete handle's action.
+    virtual void deleteButtonTouchSelector() = 0;
+    const std::shared_ptr<platform::Button>& deleteButton() const { return deleteButton_; }
+    const std::shared_ptr<platform::ImageView>& resizeImageView() const { return resizeImageView_; }
+
+    // The handles' pictures; their widths set the margins around the content.
+    static const char* const kDeleteHandle; // "delete_resize.png"
+    static const char* const kResizeHandle; // "transform_btn.png"
+    static constexpr double kHandleMargin = 10;
+
 protected:
+    // A new element of the type, framed, with the content, on the page at once.
+    static std::shared_ptr<StoreElement> addNewElement(StoreElement::Type type, const platform::Rect& frame,
+                                                       const std::shared_ptr<Page>& page,
+                                                       ElementContent content);
+    // The delete handle at the top left and the resize handle centred on the
+    // content's bottom-right corner, both hidden.
+    void makeHandles(const platform::Rect& content);
+    void showHandles(bool shown);
     // Writes the box's frame into its element.
     void storeFrame();
     // Writes `target` into the element at once and animates the box there.
@@ -66,6 +89,8 @@ protected:
     platform::Size beginSize_;
 
 private:
+    std::shared_ptr<platform::Button> deleteButton_;
+    std::shared_ptr<platform::ImageView> resizeImageView_;
     std::shared_ptr<Page> page_;
     std::shared_ptr<StoreElement> storeElement_;
     Handler focuseChangedSelector_;

@@ -1,6 +1,7 @@
 #include "editor/PageBoxLayer.h"
 
 #include "editor/PageBox.h"
+#include "model/Page.h"
 #include "platform/foundation/NotificationCenter.h"
 
 #include <algorithm>
@@ -9,8 +10,9 @@ namespace scribora {
 
 const char* const PageBoxLayer::kRemoveAllElementsNotification = "RemoveAllElements";
 
-PageBoxLayer::PageBoxLayer(const platform::Rect& frame, std::shared_ptr<Page> page)
-    : PageViewBoxLayer(frame), page_(std::move(page)) {
+PageBoxLayer::PageBoxLayer(const platform::Rect& frame, std::shared_ptr<Page> page,
+                           StoreElement::Type elementType)
+    : PageViewBoxLayer(frame), page_(std::move(page)), elementType_(elementType) {
     setOpaque(false);
     setBackgroundColor(platform::Color::clear());
     setAutoresizingMask(platform::AutoresizingFlexibleSize);
@@ -22,6 +24,19 @@ void PageBoxLayer::didCreate() {
     platform::NotificationCenter::defaultCenter().addObserver(
         self, [](PageBoxLayer& layer, const platform::Notification&) { layer.removeAllElements(); },
         kRemoveAllElementsNotification);
+    findStoredElements();
+}
+
+void PageBoxLayer::findStoredElements() {
+    if (!page_) {
+        return;
+    }
+    const auto elements = page_->elements();
+    for (const auto& element : elements) {
+        if (element && element->elementType() == elementType_) {
+            addElement(element);
+        }
+    }
 }
 
 void PageBoxLayer::addBox(const std::shared_ptr<PageBox>& box) {

@@ -29,10 +29,6 @@ const char* const TextBox::kOrientationDidChangeNotification = "DeviceOrientatio
 
 namespace {
 
-const char* const kDeleteHandle = "delete_resize.png";
-const char* const kResizeHandle = "transform_btn.png";
-constexpr double kHandleMargin = 10;
-
 // The still of an unfocused box: the text view drawn as it is, so a page
 // rendered into a PDF keeps its text as text.
 class TextBoxStill : public platform::View {
@@ -69,17 +65,11 @@ void post(const char* name, platform::NotificationObject object = {}) {
 // Making
 
 std::shared_ptr<TextBox> TextBox::create(const Rect& frame, std::shared_ptr<Page> page) {
-    auto element = std::make_shared<StoreElement>();
-    element->setElementType(StoreElement::TextBox);
-    element->setElementFrame(frame);
     auto& tools = ToolsManager::sharedToolsManager();
     auto last = tools.lastTextBoxConfiguration();
     auto configuration = last ? last->copy() : tools.defaultTextBoxConfiguration();
     configuration->setTextValue(std::string());
-    element->setElementContent(configuration);
-    if (page) {
-        page->addElement(element);
-    }
+    auto element = addNewElement(StoreElement::TextBox, frame, page, configuration);
     return View::create<TextBox>(frame, std::move(page), std::move(element));
 }
 
@@ -115,10 +105,8 @@ void TextBox::didCreate() {
 }
 
 void TextBox::buildViews() {
-    const auto deleteImage = platform::imageNamed(kDeleteHandle);
-    const auto resizeImage = platform::imageNamed(kResizeHandle);
-    m1_ = std::floor(deleteImage.size().width / 2);
-    m2_ = std::floor(resizeImage.size().width / 2 + kHandleMargin);
+    m1_ = std::floor(platform::imageNamed(kDeleteHandle).size().width / 2);
+    m2_ = std::floor(platform::imageNamed(kResizeHandle).size().width / 2 + kHandleMargin);
     const double w = bounds().width(), h = bounds().height();
     const Rect content(m1_, m1_, std::max(0.0, w - m1_ - m2_), std::max(0.0, h - m1_ - m2_));
 
@@ -159,30 +147,7 @@ void TextBox::buildViews() {
     screenShot_ = still;
     addSubview(screenShot_);
 
-    deleteButton_ = View::create<platform::Button>(
-        platform::ButtonType::Custom, Rect(0, 0, deleteImage.size().width, deleteImage.size().height));
-    deleteButton_->setImage(deleteImage, platform::ControlStateNormal);
-    deleteButton_->setImage(deleteImage, platform::ControlStateHighlighted);
-    deleteButton_->setAutoresizingMask(platform::AutoresizingFlexibleRightMargin |
-                                       platform::AutoresizingFlexibleBottomMargin);
-    deleteButton_->setHidden(true);
-    deleteButton_->addAction(
-        [weak](platform::Control&) {
-            if (auto box = weak.lock()) {
-                box->deleteButtonTouchSelector();
-            }
-        },
-        platform::ControlEventTouchUpInside);
-    addSubview(deleteButton_);
-
-    resizeImageView_ = View::create<platform::ImageView>(resizeImage);
-    const Size r = resizeImage.size();
-    resizeImageView_->setFrame(
-        Rect(m1_ + content.width() - r.width / 2, m1_ + content.height() - r.height / 2, r.width, r.height));
-    resizeImageView_->setAutoresizingMask(platform::AutoresizingFlexibleLeftMargin |
-                                          platform::AutoresizingFlexibleTopMargin);
-    resizeImageView_->setHidden(true);
-    addSubview(resizeImageView_);
+    makeHandles(content);
     applyVerticalAlignment();
 }
 
@@ -263,8 +228,7 @@ void TextBox::setIsFocuseEnabled(bool enabled) {
     }
     focused_ = enabled;
     textView_->setBorderWidth(enabled ? 1 : 0);
-    deleteButton_->setHidden(!enabled);
-    resizeImageView_->setHidden(!enabled);
+    showHandles(enabled);
     if (enabled) {
         ToolsManager::sharedToolsManager().setLastTextBoxConfiguration(textBoxConfiguration());
         screenShot_->setAutoresizingMask(platform::AutoresizingFlexibleSize);

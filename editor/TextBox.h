@@ -14,10 +14,8 @@
 #include <memory>
 
 namespace platform {
-class Button;
-class ImageView;
 struct Notification;
-} // namespace platform
+}
 
 namespace scribora {
 
@@ -64,7 +62,7 @@ public:
     void updateCursorPosition();
     double cursorHeightPosition() const { return cursorHeightPosition_; }
     void checkSize();
-    void deleteButtonTouchSelector();
+    void deleteButtonTouchSelector() override;
     void okSelector();
     void makeScreenShot();
     void removeScreenShot();
@@ -93,8 +91,6 @@ public:
 
     const std::shared_ptr<platform::TextView>& textView() const { return textView_; }
     const std::shared_ptr<platform::View>& screenShot() const { return screenShot_; }
-    const std::shared_ptr<platform::Button>& deleteButton() const { return deleteButton_; }
-    const std::shared_ptr<platform::ImageView>& resizeImageView() const { return resizeImageView_; }
     double topLeftMargin() const { return m1_; }
     double bottomRightMargin() const { return m2_; }
 
@@ -112,8 +108,6 @@ private:
     std::shared_ptr<platform::View> textViewContainer_;
     std::shared_ptr<platform::View> screenShot_;
     std::shared_ptr<platform::TextView> textView_;
-    std::shared_ptr<platform::Button> deleteButton_;
-    std::shared_ptr<platform::ImageView> resizeImageView_;
     std::shared_ptr<TextBoxInstrumentsPanel> bar_;
     double m1_ = 0;
     double m2_ = 0;

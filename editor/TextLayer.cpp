@@ -9,24 +9,8 @@ namespace scribora {
 
 using platform::Rect;
 
-TextLayer::TextLayer(const Rect& frame, std::shared_ptr<Page> page) : PageBoxLayer(frame, std::move(page)) {}
-
-void TextLayer::didCreate() {
-    PageBoxLayer::didCreate();
-    findStoredElements();
-}
-
-void TextLayer::findStoredElements() {
-    if (!page()) {
-        return;
-    }
-    const auto elements = page()->elements();
-    for (const auto& element : elements) {
-        if (element && element->elementType() == StoreElement::TextBox) {
-            addElement(element);
-        }
-    }
-}
+TextLayer::TextLayer(const Rect& frame, std::shared_ptr<Page> page)
+    : PageBoxLayer(frame, std::move(page), StoreElement::TextBox) {}
 
 void TextLayer::addElement(const std::shared_ptr<StoreElement>& element) {
     addBox(TextBox::createWithElement(element, page()));

@@ -9,24 +9,17 @@
 
 namespace scribora {
 
-class StoreElement;
 class TextBox;
 
 class TextLayer : public PageBoxLayer {
 public:
     TextLayer(const platform::Rect& frame, std::shared_ptr<Page> page);
 
-    void findStoredElements();
-    void addElement(const std::shared_ptr<StoreElement>& element);
+    void addElement(const std::shared_ptr<StoreElement>& element) override;
     // A new box at the point, focused, editing and slid inside the layer.
     std::shared_ptr<TextBox> placeTextBox(platform::Point point);
 
-    void touchesBegan(const platform::TouchSet&, const platform::Event&) override {}
-    void touchesMoved(const platform::TouchSet&, const platform::Event&) override {}
     void touchesEnded(const platform::TouchSet& touches, const platform::Event& event) override;
-
-protected:
-    void didCreate() override;
 };
 
 } // namespace scribora
