@@ -61,13 +61,7 @@ protected:
         return box(layer()->boxes().size() - 1);
     }
     std::vector<std::shared_ptr<StoreElement>> pictures() const {
-        std::vector<std::shared_ptr<StoreElement>> found;
-        for (const auto& element : note->currentPage()->elements()) {
-            if (element->elementType() == StoreElement::Picture) {
-                found.push_back(element);
-            }
-        }
-        return found;
+        return editor_test::elementsOfType(*note->currentPage(), StoreElement::Picture);
     }
 };
 

@@ -41,13 +41,7 @@ protected:
         return std::static_pointer_cast<TextBox>(layer()->boxes().at(i));
     }
     std::vector<std::shared_ptr<StoreElement>> texts() const {
-        std::vector<std::shared_ptr<StoreElement>> found;
-        for (const auto& element : note->currentPage()->elements()) {
-            if (element->elementType() == StoreElement::TextBox) {
-                found.push_back(element);
-            }
-        }
-        return found;
+        return editor_test::elementsOfType(*note->currentPage(), StoreElement::TextBox);
     }
     // A box placed at the point with the text typed on the computer's keyboard.
     std::shared_ptr<TextBox> write(Point at, const std::string& text) {
