@@ -1,22 +1,28 @@
-// The renderer's per-page work for a 20-page notebook with a pen stroke on
-// every page, as images (render, JPEG at quality 1.0, file write, then the
-// zip) and as PDF (render into the document in memory, then one write), at
-// screen scales 1 and 2, on the mock clock so the 0.1 s pacing costs
-// nothing. Beside them, a page view made, rendered and removed alone, and
-// the bare JPEG encode of one page image of the same size: a page's JPEG
-// work should cost at most twice that. The counters give the time per page
-// and the output's size; PageJpegOverBareEncode times a notebook run and as
-// many bare encodes in turn and gives their ratio.
+// The renderer's per-page work on a notebook of 20 (or 100) pages, as
+// images (render, JPEG at quality 1.0, file write, then the zip) and as PDF,
+// at screen scales 1 and 2, on the mock clock so the 0.1 s pacing costs
+// nothing. Two kinds of pages: one short pen stroke each, or heavy ink (300
+// handwriting-like strokes of 50 points, every 25th a marker) drawn once
+// through a page view and copied to every page with the element copy.
+//
+// The ratios time a run and its bare work in turn in one process, so that a
+// busy machine weighs on both alike: a page of the zip against one bare JPEG
+// encode of the page image, a page of the PDF against reading its painting
+// file and encoding that drawing as the PDF stores it. The peak-memory
+// counter is the growth of the resident set during the runs.
 
 #include "editor/PageView.h"
 #include "editor/ToolsManager.h"
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
+#include "model/Page.h"
+#include "model/StoreElement.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/PdfContext.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "sharing/ProcessingManager.h"
@@ -26,9 +32,14 @@
 #include <benchmark/benchmark.h>
 
 #include <chrono>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace {
@@ -36,18 +47,44 @@ namespace {
 using namespace scribora;
 using platform::Rect;
 
-constexpr int kPages = 20;
+enum Ink { oneStroke = 0, heavy = 1 };
 
 struct Recorder {
     void finishPreparing(const std::shared_ptr<ShareItem>& item) { last = item; }
     std::shared_ptr<ShareItem> last;
 };
 
-// A notebook of 20 stroked pages on a lined paper, current, and a renderer
+// The heavy page's painting file, drawn once per scale in the process.
+struct HeavyPainting {
+    std::vector<std::uint8_t> bytes;
+    Rect frame;
+};
+std::map<double, HeavyPainting>& heavyPaintings() {
+    static std::map<double, HeavyPainting> paintings;
+    return paintings;
+}
+
+// From /proc/self/status, in MB.
+double statusMegabytes(const char* key) {
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line)) {
+        if (line.rfind(key, 0) == 0) {
+            return std::atof(line.c_str() + std::strlen(key)) / 1024;
+        }
+    }
+    return 0;
+}
+// Starts the peak resident set over from the present one.
+void resetPeakMemory() {
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+// A notebook of stroked pages on a lined paper, current, and a renderer
 // laying its page views on a host view.
 class Bench {
 public:
-    explicit Bench(double scale) {
+    Bench(double scale, Ink ink, int pages) : pages(pages) {
         platform::Folders::createAll();
         platform::Screen::mainScreen().setScale(scale);
         FilesUtils::createAllSubcategoriesForInApp();
@@ -62,15 +99,20 @@ public:
         note = std::make_shared<Note>();
         note->setNoteTitle(std::string("Bench"));
         note->setBackgroundFile("01_Basic/02_Lined.png");
-        while (note->pages().size() < kPages) {
+        while (int(note->pages().size()) < pages) {
             note->createPage();
         }
         NotesManager::sharedNotesManager().setCurrentNote(note);
-        for (int i = 0; i < kPages; ++i) {
-            note->setCurrentPage(note->pages()[std::size_t(i)]);
-            drawStroke(100 + 40 * i, i);
+        if (ink == heavy) {
+            addHeavyInk(scale);
+        } else {
+            for (int i = 0; i < pages; ++i) {
+                note->setCurrentPage(note->pages()[std::size_t(i)]);
+                drawStroke(100 + 40 * (i % 20), i);
+            }
         }
         note->setCurrentPage(note->pages().front());
+        tools.setSelectedToolType(ToolTypePen);
         tools.setIsProcessing(true);
 
         renderer->setView(host);
@@ -100,7 +142,17 @@ public:
             recorder->last->pdfToShare() ? recorder->last->pdfToShare() : recorder->last->zipToShare();
         return path ? std::filesystem::file_size(*path) : 0;
     }
+    // The painting file of the first page.
+    std::string paintingPath() const {
+        for (const auto& element : note->pages().front()->elements()) {
+            if (element->elementType() == StoreElement::Painting && element->contentFilePath()) {
+                return *element->contentFilePath();
+            }
+        }
+        return {};
+    }
 
+    int pages;
     testing_support::TestEnvironment env;
     std::shared_ptr<platform::Window> window;
     std::shared_ptr<platform::View> host;
@@ -109,66 +161,146 @@ public:
     std::shared_ptr<ProcessingManager> renderer = ProcessingManager::create();
 
 private:
-    void drawStroke(double y, int id) {
+    std::shared_ptr<PageView> showCurrentPage() {
         const double top = 20 + PageView::kEditorBarHeight;
         auto pageView = PageView::create(Rect(0, top, 768, 960));
         window->addSubview(pageView);
         settle();
+        return pageView;
+    }
+    void putAway(std::shared_ptr<PageView>& pageView) {
+        pageView->removeFromSuperview();
+        pageView.reset();
+        settle();
+    }
+    void renderFrame() {
+        platform::BitmapContext frame({768, 1024}, platform::Screen::mainScreen().scale());
+        window->renderFrame(frame);
+        settle();
+    }
+
+    void drawStroke(double y, int id) {
+        const double top = 20 + PageView::kEditorBarHeight;
+        auto pageView = showCurrentPage();
         window->beginTouch(id, {100, top + y});
         for (double x = 150; x <= 650; x += 25) {
             window->moveTouch(id, {x, top + y + (int(x) % 50 ? 15 : -15)});
         }
         window->endTouch(id, {650, top + y});
-        platform::BitmapContext frame({768, 1024}, platform::Screen::mainScreen().scale());
-        window->renderFrame(frame);
-        settle();
-        pageView->removeFromSuperview();
-        pageView.reset();
-        settle();
+        renderFrame();
+        putAway(pageView);
+    }
+
+    // 30 lines of 10 words; each word a wave of 50 points, every 25th
+    // stroke with the marker.
+    void drawHeavyPage() {
+        auto& tools = ToolsManager::sharedToolsManager();
+        const double top = 20 + PageView::kEditorBarHeight;
+        auto pageView = showCurrentPage();
+        int id = 1000;
+        for (int stroke = 0; stroke < 300; ++stroke, ++id) {
+            const bool marker = stroke % 25 == 24;
+            if (stroke == 0 || marker || stroke % 25 == 0) {
+                tools.setSelectedToolType(marker ? ToolTypeMarker : ToolTypePen);
+                tools.setToolColor(marker ? 3 : 7);
+                tools.setToolSize(marker ? 4 : 2);
+            }
+            const double line = 40 + 30 * (stroke / 10);
+            const double left = 30 + 71 * (stroke % 10);
+            for (int point = 0; point < 50; ++point) {
+                const double x = left + 1.2 * point;
+                const double y = top + line + 8 * std::sin(point * 0.55 + stroke);
+                if (point == 0) {
+                    window->beginTouch(id, {x, y});
+                } else if (point == 49) {
+                    window->endTouch(id, {x, y});
+                } else {
+                    window->moveTouch(id, {x, y});
+                }
+            }
+            renderFrame();
+        }
+        putAway(pageView);
+    }
+
+    void addHeavyInk(double scale) {
+        auto& painting = heavyPaintings()[scale];
+        if (painting.bytes.empty()) {
+            note->setCurrentPage(note->pages().front());
+            drawHeavyPage();
+            painting.bytes = platform::readWholeFile(paintingPath()).value_or(std::vector<std::uint8_t>());
+            for (const auto& element : note->pages().front()->elements()) {
+                if (element->elementType() == StoreElement::Painting) {
+                    painting.frame = element->elementFrame();
+                }
+            }
+            if (painting.bytes.empty()) {
+                std::abort(); // nothing was drawn: the figures would mean nothing
+            }
+        }
+        // Every page (the first one again, from the same source) gets its
+        // own copy of the painting file, as a copied element.
+        const auto source = FilesUtils::getTempFolder() + "/heavy-ink-painting";
+        platform::writeFileAtomically(source, painting.bytes);
+        for (const auto& page : note->pages()) {
+            page->setElements({});
+            auto element = std::make_shared<StoreElement>();
+            element->setElementType(StoreElement::Painting);
+            element->setElementFrame(painting.frame);
+            element->setElementContent(source);
+            page->addElement(element);
+            page->setClearPage(false);
+        }
+        std::filesystem::remove(source);
     }
 };
 
-void report(benchmark::State& state, std::uintmax_t bytes) {
-    state.counters["per_page"] = benchmark::Counter(
-        double(state.iterations()) * kPages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["output_bytes"] = double(bytes);
+Bench makeBench(const benchmark::State& state) {
+    return Bench(double(state.range(0)), Ink(state.range(1)), int(state.range(2)));
+}
+
+// Per page of the runs: the main thread's CPU time (the Time column over
+// the page count gives the wall time); peak_MB is how far the resident set
+// rose above where the runs started.
+void report(benchmark::State& state, const Bench& bench, double startMegabytes) {
+    state.counters["main_cpu_per_page"] = benchmark::Counter(
+        double(state.iterations()) * bench.pages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    state.counters["bytes_per_page"] = double(bench.outputSize()) / bench.pages;
+    state.counters["peak_MB"] = statusMegabytes("VmHWM:") - startMegabytes;
+}
+
+void runNotebook(benchmark::State& state, bool pdf) {
+    Bench bench = makeBench(state);
+    resetPeakMemory();
+    const double start = statusMegabytes("VmRSS:");
+    for (auto _ : state) {
+        pdf ? bench.renderer->prepareNoteForSharingPDF(bench.note)
+            : bench.renderer->prepareNoteForSharing(bench.note);
+        bench.finishRun();
+    }
+    report(state, bench, start);
 }
 
 void NotebookAsImages(benchmark::State& state) {
-    Bench bench(double(state.range(0)));
-    for (auto _ : state) {
-        bench.renderer->prepareNoteForSharing(bench.note);
-        bench.finishRun();
-    }
-    report(state, bench.outputSize());
-    std::uintmax_t pageBytes = 0;
-    for (const auto& file : bench.recorder->last->filesToShare()) {
-        pageBytes += std::filesystem::file_size(file);
-    }
-    state.counters["page_jpeg_bytes"] = double(pageBytes) / kPages;
+    runNotebook(state, false);
+}
+
+void NotebookAsPdf(benchmark::State& state) {
+    runNotebook(state, true);
 }
 
 // A page view made, rendered with its paper and removed: the part of a
 // page's work that comes before the JPEG.
 void PageAsImage(benchmark::State& state) {
-    Bench bench(double(state.range(0)));
+    Bench bench = makeBench(state);
     for (auto _ : state) {
         bench.renderer->preparePageForSharing(bench.note->currentPage());
     }
 }
 
-void NotebookAsPdf(benchmark::State& state) {
-    Bench bench(double(state.range(0)));
-    for (auto _ : state) {
-        bench.renderer->prepareNoteForSharingPDF(bench.note);
-        bench.finishRun();
-    }
-    report(state, bench.outputSize());
-}
-
 // One page image of the same size, encoded alone.
 void BareJpegEncode(benchmark::State& state) {
-    Bench bench(double(state.range(0)));
+    Bench bench = makeBench(state);
     bench.renderer->preparePageForSharing(bench.note->currentPage());
     const platform::Image image = *bench.recorder->last->imageToShare();
     std::size_t bytes = 0;
@@ -180,11 +312,19 @@ void BareJpegEncode(benchmark::State& state) {
     state.counters["output_bytes"] = double(bytes);
 }
 
+void reportRatio(benchmark::State& state, const Bench& bench, std::chrono::duration<double> run,
+                 std::chrono::duration<double> bare) {
+    const double pages = double(state.iterations()) * bench.pages;
+    state.counters["page_ms"] = run.count() * 1000 / pages;
+    state.counters["bare_ms"] = bare.count() * 1000 / pages;
+    state.counters["ratio"] = run / bare;
+}
+
 // A notebook run as images (zip included) and as many bare encodes of one
-// page image, timed in turn, so that a busy machine weighs on both alike.
+// page image, timed in turn.
 void PageJpegOverBareEncode(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
-    Bench bench(double(state.range(0)));
+    Bench bench = makeBench(state);
     bench.renderer->preparePageForSharing(bench.note->currentPage());
     const platform::Image image = *bench.recorder->last->imageToShare();
     std::chrono::duration<double> run{}, bare{};
@@ -193,23 +333,73 @@ void PageJpegOverBareEncode(benchmark::State& state) {
         bench.renderer->prepareNoteForSharing(bench.note);
         bench.finishRun();
         const auto ran = Clock::now();
-        for (int i = 0; i < kPages; ++i) {
+        for (int i = 0; i < bench.pages; ++i) {
             const auto jpeg = image.jpegData(ProcessingManager::kJpegQuality);
             benchmark::DoNotOptimize(jpeg.data());
         }
         run += ran - start;
         bare += Clock::now() - ran;
     }
-    const double pages = double(state.iterations()) * kPages;
-    state.counters["page_ms"] = run.count() * 1000 / pages;
-    state.counters["bare_ms"] = bare.count() * 1000 / pages;
-    state.counters["ratio"] = run / bare;
+    reportRatio(state, bench, run, bare);
+}
+
+// A notebook run as PDF and, for as many pages, the bare work of a page:
+// its painting file read and the drawing alone put into a one-page PDF in
+// memory, the way the document stores it.
+void PdfPageOverBareWork(benchmark::State& state) {
+    using Clock = std::chrono::steady_clock;
+    Bench bench = makeBench(state);
+    const double scale = platform::Screen::mainScreen().scale();
+    const auto painting = bench.paintingPath();
+    const platform::Size size = ProcessingManager::pageViewFrame().size;
+    const int width = int(std::lround(size.width * scale)), height = int(std::lround(size.height * scale));
+    std::chrono::duration<double> run{}, bare{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        bench.renderer->prepareNoteForSharingPDF(bench.note);
+        bench.finishRun();
+        const auto ran = Clock::now();
+        for (int i = 0; i < bench.pages; ++i) {
+            const auto drawing = platform::Image::fromRawRGBAFile(painting, width, height, scale);
+            platform::PdfContext pdf(size);
+            pdf.beginPage();
+            pdf.drawImage(drawing, Rect(0, 0, size.width, size.height));
+            const auto bytes = pdf.close();
+            benchmark::DoNotOptimize(bytes.data());
+        }
+        run += ran - start;
+        bare += Clock::now() - ran;
+    }
+    reportRatio(state, bench, run, bare);
+    state.counters["bytes_per_page"] = double(bench.outputSize()) / bench.pages;
 }
 
 } // namespace
 
-BENCHMARK(PageJpegOverBareEncode)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(NotebookAsImages)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(NotebookAsPdf)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(PageAsImage)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
-BENCHMARK(BareJpegEncode)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
+// Arguments: screen scale, ink (0 one stroke a page, 1 heavy), pages.
+BENCHMARK(PdfPageOverBareWork)
+    ->ArgNames({"scale", "heavy", "pages"})
+    ->ArgsProduct({{1, 2}, {1}, {20}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PageJpegOverBareEncode)
+    ->ArgNames({"scale", "heavy", "pages"})
+    ->ArgsProduct({{1, 2}, {0, 1}, {20}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(NotebookAsPdf)
+    ->ArgNames({"scale", "heavy", "pages"})
+    ->ArgsProduct({{1, 2}, {0, 1}, {20}})
+    ->Args({1, 1, 100})
+    ->Args({2, 1, 100})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(NotebookAsImages)
+    ->ArgNames({"scale", "heavy", "pages"})
+    ->ArgsProduct({{1, 2}, {0, 1}, {20}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PageAsImage)
+    ->ArgNames({"scale", "heavy", "pages"})
+    ->ArgsProduct({{1, 2}, {0, 1}, {1}})
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BareJpegEncode)
+    ->ArgNames({"scale", "heavy", "pages"})
+    ->ArgsProduct({{1, 2}, {0, 1}, {1}})
+    ->Unit(benchmark::kMillisecond);

@@ -7,6 +7,7 @@
 #include "model/Page.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/graphics/PdfContext.h"
@@ -29,6 +30,7 @@ constexpr const char* kCantWriteFile = "Can't write file...";
 constexpr const char* kCantWriteFileTo = "Can't write file to: %s";
 constexpr const char* kZipError = "Zip Error";
 constexpr const char* kPagesEntry = "Pages/";
+constexpr std::size_t kPagesInFlight = 3;
 
 std::string inFolder(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).string();
@@ -38,10 +40,6 @@ int indexOfPage(const Note& note, const std::shared_ptr<Page>& page) {
     const auto& pages = note.pages();
     const auto found = std::find(pages.begin(), pages.end(), page);
     return found == pages.end() ? -1 : int(found - pages.begin());
-}
-
-bool writeOutput(const std::string& path, const std::vector<std::uint8_t>& bytes) {
-    return !bytes.empty() && platform::writeFileAtomically(path, bytes);
 }
 
 // A page file of a notebook run: remade by every run and only read into its
@@ -122,6 +120,9 @@ ProcessingManager::~ProcessingManager() {
     if (nextStep_ != platform::RunLoop::kNoTimer && platform::RunLoop::hasMain()) {
         platform::RunLoop::main().cancel(nextStep_);
     }
+    if (pdfData_) {
+        pdfData_->discard();
+    }
 }
 
 platform::Rect ProcessingManager::pageViewFrame() {
@@ -192,15 +193,17 @@ bool ProcessingManager::preparePageForSharing(const std::shared_ptr<Page>& page)
 bool ProcessingManager::preparePageForSharingPDF(const std::shared_ptr<Page>& page) {
     return preparePage(page, [](ShareItem& item, PageView& pageView, int index) {
         pageView.prepareViewToPDF();
-        platform::PdfContext pdf(pageView.frame().size);
+        // Written beside its final name, which takes the stamp of when the page was drawn.
+        platform::PdfContext pdf(
+            inFolder(FilesUtils::getTempFolder(), SharingFileNames::pagePdfName(index, "")),
+            pageView.frame().size);
         pdf.beginPage();
         pageView.renderInContext(pdf);
         pdf.endPage();
-        const auto bytes = pdf.close();
 
         const auto name = SharingFileNames::pagePdfName(index, SharingFileNames::shareStamp());
         const auto path = inFolder(FilesUtils::getTempFolder(), name);
-        if (writeOutput(path, bytes)) {
+        if (pdf.closeFile(path)) {
             item.setPdfToShare(path);
         } else {
             platform::log(platform::stringWithFormat(kCantWriteFileTo, path.c_str()));
@@ -266,17 +269,40 @@ void ProcessingManager::prepareCurrentPage() {
     }
     const auto path =
         inFolder(FilesUtils::getTempImagesFolder(), SharingFileNames::pageFileName(currentPageIndex_));
+    Image image;
     {
         auto pageView = createPageView(note);
-        const Image image = pageView->renderViewToImageWithBackground(true, pageView->frame().size);
+        image = pageView->renderViewToImageWithBackground(true, pageView->frame().size);
         pageView->removeFromSuperview();
-        if (!writePageFile(path, image.jpegData(kJpegQuality))) {
+    }
+    // Each pending page holds its image, so only a few wait at a time.
+    waitForPageFiles(kPagesInFlight - 1);
+    auto promise = std::make_shared<std::promise<PageFile>>();
+    pendingPageFiles_.push_back(promise->get_future());
+    platform::Dispatch::globalQueue(platform::QueuePriority::Default).async([promise, image, path] {
+        PageFile file;
+        auto jpeg = image.jpegData(kJpegQuality);
+        file.written = writePageFile(path, jpeg);
+        if (file.written) {
+            file.entry =
+                platform::ZipWriter::prepareFile(std::move(jpeg), platform::ZipWriter::Deflate::entropyOnly);
+        }
+        promise->set_value(std::move(file));
+    });
+    filesToZip_->push_back(path);
+    prepareNextPage();
+}
+
+void ProcessingManager::waitForPageFiles(std::size_t atMostPending) {
+    while (pendingPageFiles_.size() > atMostPending) {
+        PageFile file = pendingPageFiles_.front().get();
+        pendingPageFiles_.pop_front();
+        if (!file.written) {
             platform::log(kCantWriteFile);
             outputFailed_ = true;
         }
+        pageFiles_.push_back(std::move(file));
     }
-    filesToZip_->push_back(path);
-    prepareNextPage();
 }
 
 void ProcessingManager::prepareCurrentPageForPDF() {
@@ -287,11 +313,19 @@ void ProcessingManager::prepareCurrentPageForPDF() {
         finishPrepareNoteForSharingPDF();
         return;
     }
+    if (pdfData_ && !pdfData_->isValid()) {
+        // A write failed: the document cannot be completed.
+        finishPrepareNoteForSharingPDF();
+        return;
+    }
     auto pageView = createPageView(note);
     pageView->prepareViewToPDF();
     if (!pdfData_) {
-        // Built in memory and written once at the end.
-        pdfData_ = std::make_unique<platform::PdfContext>(pageView->frame().size);
+        // Each page goes to the file as it is drawn; the file takes its
+        // final name (and stamp) when the document is complete.
+        const auto name = SharingFileNames::notePdfName(note->noteTitle(), SharingFileNames::shareStamp());
+        pdfData_ = std::make_unique<platform::PdfContext>(inFolder(FilesUtils::getTempFolder(), name),
+                                                          pageView->frame().size);
     }
     pdfData_->beginPage();
     pageView->renderInContext(*pdfData_);
@@ -331,16 +365,18 @@ void ProcessingManager::finishPrepareNoteForSharing() {
     const auto path = inFolder(FilesUtils::getTempFolder(), name);
     const auto files = filesToZip_.value_or(std::vector<std::string>());
 
+    waitForPageFiles(0);
     bool complete = !outputFailed_ && note;
     if (complete) {
         // The run's files in page order ("Page 10" after "Page 9"), after the folder's own entry.
         auto zip = platform::ZipWriter::create(path);
         bool written = zip && zip->addDirectory(kPagesEntry);
-        for (const auto& file : files) {
-            written = written && zip->addFileFromDisk(
-                                     kPagesEntry + std::filesystem::path(file).filename().string(), file);
+        for (std::size_t i = 0; i < files.size() && i < pageFiles_.size(); ++i) {
+            written = written &&
+                      zip->addPreparedFile(kPagesEntry + std::filesystem::path(files[i]).filename().string(),
+                                           std::move(pageFiles_[i].entry));
         }
-        written = written && zip->close();
+        written = written && files.size() == pageFiles_.size() && zip->close();
         if (!written) {
             platform::log(kZipError);
             complete = false;
@@ -361,8 +397,6 @@ void ProcessingManager::finishPrepareNoteForSharing() {
 void ProcessingManager::finishPrepareNoteForSharingPDF() {
     nextStep_ = platform::RunLoop::kNoTimer;
     auto note = noteToProcessing_.lock();
-    const auto bytes = pdfData_ ? pdfData_->close() : std::vector<std::uint8_t>();
-    pdfData_.reset();
     const auto name = SharingFileNames::notePdfName(note ? note->noteTitle() : std::nullopt,
                                                     SharingFileNames::shareStamp());
     const auto path = inFolder(FilesUtils::getTempFolder(), name);
@@ -371,7 +405,7 @@ void ProcessingManager::finishPrepareNoteForSharingPDF() {
     item->setNote(note);
     item->setUserInfo(name);
     if (!outputFailed_ && note) {
-        if (writeOutput(path, bytes)) {
+        if (pdfData_ && pdfData_->closeFile(path)) {
             item->setPdfToShare(path);
         } else {
             platform::log(platform::stringWithFormat(kCantWriteFileTo, path.c_str()));
@@ -389,10 +423,16 @@ void ProcessingManager::endNoteRun() {
             note->setCurrentPage(nullptr);
         }
     }
+    // A page of this run must not be written over one of the next.
+    waitForPageFiles(0);
+    pageFiles_.clear();
     filesToZip_.reset();
     noteToProcessing_.reset();
     currentPage_.reset();
-    pdfData_.reset();
+    if (pdfData_) {
+        pdfData_->discard(); // nothing of an unfinished run appears
+        pdfData_.reset();
+    }
     preparingNote_ = false;
 }
 

@@ -12,13 +12,19 @@
 // notebook's current page moves through the pages and is restored at the end.
 //
 // Callers set ToolsManager's isProcessing around a run, so the page views
-// made for it take no undo snapshots. Main thread only.
+// made for it take no undo snapshots. Main thread only; the JPEGs of a
+// notebook-as-images run are encoded, written and deflated on workers, and
+// the archive takes them in page order. A notebook PDF goes to its file page
+// by page and appears under its name only when whole.
 
+#include "platform/archive/ZipWriter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TargetAction.h"
 #include "platform/graphics/Geometry.h"
 
+#include <deque>
 #include <functional>
+#include <future>
 #include <memory>
 #include <optional>
 #include <string>
@@ -103,6 +109,8 @@ private:
     // Restores the current page and clears the run.
     void endNoteRun();
     void schedule(void (ProcessingManager::*step)());
+    // The page JPEGs still on their way, waited for in page order.
+    void waitForPageFiles(std::size_t atMostPending);
     void handOver(const std::shared_ptr<ShareItem>& item);
 
     std::weak_ptr<platform::View> view_;
@@ -119,6 +127,14 @@ private:
     // Some output of the run could not be written: the item names none.
     bool outputFailed_ = false;
     std::unique_ptr<platform::PdfContext> pdfData_;
+    // Notebook as images: each page's JPEG is encoded, written and deflated
+    // for the zip on a worker while the next page is drawn.
+    struct PageFile {
+        bool written = false;
+        platform::ZipWriter::PreparedFile entry;
+    };
+    std::deque<std::future<PageFile>> pendingPageFiles_;
+    std::vector<PageFile> pageFiles_; // done, in page order
     platform::RunLoop::TimerId nextStep_ = platform::RunLoop::kNoTimer;
 };
 

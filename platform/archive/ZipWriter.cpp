@@ -11,8 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <set>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
 #include <zip.h>
 #include <zlib.h>
@@ -55,10 +55,8 @@ void collectFiles(const fs::path& folder, const std::string& prefix, const fs::p
 
 } // namespace
 
-namespace {
-
 // One file entry, deflated before the archive is written.
-struct DeflatedEntry {
+struct ZipDeflatedEntry {
     std::string name;
     std::vector<std::uint8_t> data; // the bytes, when given in memory
     std::string diskPath;           // else the file they are read from
@@ -67,14 +65,19 @@ struct DeflatedEntry {
     std::uint64_t size = 0;
     std::size_t readPosition = 0;
     std::string error;
+    bool done = false; // deflated, or failed
+    int strategy = Z_DEFAULT_STRATEGY;
 };
+
+namespace {
 
 constexpr std::size_t kReadChunk = 1 << 20;
 
 // Raw deflate (as zip stores it) and CRC of the entry's bytes.
-void deflateEntry(DeflatedEntry& entry) {
+void deflateEntry(ZipDeflatedEntry& entry) {
     z_stream stream{};
-    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, Z_DEFAULT_STRATEGY) != Z_OK) {
+    entry.done = true;
+    if (deflateInit2(&stream, Z_DEFAULT_COMPRESSION, Z_DEFLATED, -MAX_WBITS, 8, entry.strategy) != Z_OK) {
         entry.error = entry.name + ": cannot deflate";
         return;
     }
@@ -139,7 +142,7 @@ void deflateEntry(DeflatedEntry& entry) {
 
 // Deflates every entry, spread over the cores: an archive of page images
 // otherwise spends most of its time in one deflate after another.
-void deflateAll(std::vector<DeflatedEntry*>& entries) {
+void deflateAll(std::vector<ZipDeflatedEntry*>& entries) {
     const std::size_t workers =
         std::min<std::size_t>(entries.size(), std::max(1u, std::thread::hardware_concurrency()));
     std::atomic<std::size_t> next{0};
@@ -161,7 +164,7 @@ void deflateAll(std::vector<DeflatedEntry*>& entries) {
 // Hands libzip the entry's deflated bytes as they are: a source whose stat
 // names the method, sizes and CRC is copied into the archive, not deflated again.
 zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command) {
-    auto& entry = *static_cast<DeflatedEntry*>(state);
+    auto& entry = *static_cast<ZipDeflatedEntry*>(state);
     switch (command) {
     case ZIP_SOURCE_OPEN:
         entry.readPosition = 0;
@@ -204,7 +207,7 @@ struct ZipWriter::Impl {
     // In archive order: a folder entry has no file behind it.
     struct Entry {
         std::string folderName;
-        std::unique_ptr<DeflatedEntry> file;
+        std::shared_ptr<ZipDeflatedEntry> file;
     };
     std::vector<Entry> entries;
     std::set<std::string> names;
@@ -309,9 +312,39 @@ bool ZipWriter::addFile(const std::string& name, std::vector<std::uint8_t> data)
     if (!impl_->names.insert(*safe).second) {
         return fail(*safe + ": entry already exists");
     }
-    auto file = std::make_unique<DeflatedEntry>();
+    auto file = std::make_shared<ZipDeflatedEntry>();
     file->name = *safe;
     file->data = std::move(data);
+    impl_->entries.push_back({{}, std::move(file)});
+    return true;
+}
+
+ZipWriter::PreparedFile ZipWriter::prepareFile(std::vector<std::uint8_t> data, Deflate deflate) {
+    auto file = std::make_shared<ZipDeflatedEntry>();
+    file->data = std::move(data);
+    file->strategy = deflate == Deflate::entropyOnly ? Z_HUFFMAN_ONLY : Z_DEFAULT_STRATEGY;
+    deflateEntry(*file);
+    return file;
+}
+
+bool ZipWriter::addPreparedFile(const std::string& name, PreparedFile file) {
+    if (!impl_->archive) {
+        return fail("archive already closed");
+    }
+    if (!file || !file->done) {
+        return fail(name + ": not prepared");
+    }
+    if (!file->error.empty()) {
+        return fail(file->error);
+    }
+    auto safe = safeZipEntryName(name);
+    if (!safe || safe->back() == '/') {
+        return fail("unsafe entry name: " + name);
+    }
+    if (!impl_->names.insert(*safe).second) {
+        return fail(*safe + ": entry already exists");
+    }
+    file->name = *safe;
     impl_->entries.push_back({{}, std::move(file)});
     return true;
 }
@@ -331,7 +364,7 @@ bool ZipWriter::addFileFromDisk(const std::string& name, const std::string& disk
     if (!impl_->names.insert(*safe).second) {
         return fail(*safe + ": entry already exists");
     }
-    auto file = std::make_unique<DeflatedEntry>();
+    auto file = std::make_shared<ZipDeflatedEntry>();
     file->name = *safe;
     file->diskPath = diskPath;
     impl_->entries.push_back({{}, std::move(file)});
@@ -358,13 +391,16 @@ bool ZipWriter::close() {
         return zip_support::writeFileAtomically(impl_->path, kEndRecord, sizeof kEndRecord, error) ||
                fail(error);
     }
-    std::vector<DeflatedEntry*> files;
+    std::vector<ZipDeflatedEntry*> files, waiting;
     for (auto& entry : impl_->entries) {
         if (entry.file) {
             files.push_back(entry.file.get());
+            if (!entry.file->done) {
+                waiting.push_back(entry.file.get());
+            }
         }
     }
-    deflateAll(files);
+    deflateAll(waiting);
     for (const auto* file : files) {
         if (!file->error.empty()) {
             return discard(file->error);

@@ -13,6 +13,8 @@
 
 namespace platform {
 
+struct ZipDeflatedEntry;
+
 class ZipWriter {
 public:
     // Starts a new archive at `path` (an existing file there is replaced on
@@ -26,6 +28,16 @@ public:
     bool addDirectory(const std::string& name);
     // A deflated file entry from bytes in memory.
     bool addFile(const std::string& name, std::vector<std::uint8_t> data);
+    // How hard deflate works: the standard search for repeats, or for data
+    // compressed already (a JPEG) the Huffman coding alone, which gives the
+    // same size several times faster.
+    enum class Deflate { standard, entropyOnly };
+    // A file's bytes deflated ahead of any archive, on any thread, so that
+    // adding them later costs nothing more.
+    using PreparedFile = std::shared_ptr<ZipDeflatedEntry>;
+    static PreparedFile prepareFile(std::vector<std::uint8_t> data, Deflate deflate = Deflate::standard);
+    // A deflated file entry of prepared bytes (each prepared file goes into one archive).
+    bool addPreparedFile(const std::string& name, PreparedFile file);
     // A deflated file entry from a file on disk, read when the archive is written.
     bool addFileFromDisk(const std::string& name, const std::string& diskPath);
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <random>
 #include <unistd.h>
+#include <utility>
 
 namespace platform {
 
@@ -61,42 +62,83 @@ bool syncFolderOf(const std::string& path, std::string* error) {
 } // namespace
 
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
-    std::string temporary;
-    int fd = createTemporaryFor(path, temporary);
-    if (fd < 0) {
-        return fail(error, "cannot create " + temporary);
+    AtomicFileWriter writer(path);
+    if (writer.write(bytes) && writer.commit()) {
+        return true;
+    }
+    if (error) {
+        *error = writer.error();
+    }
+    return false;
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
+    fd_ = createTemporaryFor(path, temporary_);
+    if (fd_ < 0) {
+        platform::fail(&error_, "cannot create " + temporary_);
+    }
+}
+
+AtomicFileWriter::~AtomicFileWriter() {
+    discard();
+}
+
+bool AtomicFileWriter::fail(const std::string& what) {
+    platform::fail(&error_, what);
+    discard();
+    return false;
+}
+
+bool AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
+    if (fd_ < 0) {
+        return false;
     }
     std::size_t written = 0;
     while (written < bytes.size()) {
-        ssize_t n = ::write(fd, bytes.data() + written, bytes.size() - written);
+        ssize_t n = ::write(fd_, bytes.data() + written, bytes.size() - written);
         if (n < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            fail(error, "cannot write " + temporary);
-            ::close(fd);
-            ::unlink(temporary.c_str());
-            return false;
+            return fail("cannot write " + temporary_);
         }
         written += static_cast<std::size_t>(n);
     }
-    if (::fsync(fd) != 0) {
-        fail(error, "cannot flush " + temporary);
-        ::close(fd);
-        ::unlink(temporary.c_str());
+    size_ += written;
+    return true;
+}
+
+bool AtomicFileWriter::commit() {
+    return commit(path_);
+}
+
+bool AtomicFileWriter::commit(const std::string& path) {
+    if (fd_ < 0) {
         return false;
     }
+    if (::fsync(fd_) != 0) {
+        return fail("cannot flush " + temporary_);
+    }
+    const int fd = std::exchange(fd_, -1);
     if (::close(fd) != 0) {
-        fail(error, "cannot close " + temporary);
-        ::unlink(temporary.c_str());
-        return false;
+        return fail("cannot close " + temporary_);
     }
-    if (::rename(temporary.c_str(), path.c_str()) != 0) {
-        fail(error, "cannot replace " + path);
-        ::unlink(temporary.c_str());
-        return false;
+    if (::rename(temporary_.c_str(), path.c_str()) != 0) {
+        return fail("cannot replace " + path);
     }
-    return syncFolderOf(path, error);
+    temporary_.clear();
+    return syncFolderOf(path, &error_);
+}
+
+void AtomicFileWriter::discard() {
+    if (fd_ >= 0) {
+        ::close(fd_);
+    }
+    fd_ = -1;
+    if (!temporary_.empty()) {
+        ::unlink(temporary_.c_str());
+        temporary_.clear();
+    }
 }
 
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string* error) {

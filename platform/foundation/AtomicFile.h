@@ -15,6 +15,39 @@ namespace platform {
 // Returns false and describes the failure in `error` (when given).
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr);
+// A file written in pieces the same way: into a fresh temporary file beside
+// the path, flushed and renamed at commit, so only a whole file ever appears
+// under the final name. A write that fails makes the writer fail for good;
+// an uncommitted writer removes its temporary file when it goes away.
+class AtomicFileWriter {
+public:
+    explicit AtomicFileWriter(const std::string& path);
+    ~AtomicFileWriter();
+    AtomicFileWriter(const AtomicFileWriter&) = delete;
+    AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
+
+    // The temporary file is open and every write so far succeeded.
+    bool isValid() const { return fd_ >= 0; }
+    bool write(std::span<const std::uint8_t> bytes);
+    // Puts the file in place under its path, or under `path` (in the same
+    // folder); false, with the temporary file removed, when it cannot.
+    bool commit();
+    bool commit(const std::string& path);
+    void discard();
+    // What failed, once something did.
+    const std::string& error() const { return error_; }
+    std::uint64_t size() const { return size_; }
+
+private:
+    bool fail(const std::string& what);
+
+    std::string path_;
+    std::string temporary_;
+    int fd_ = -1;
+    std::uint64_t size_ = 0;
+    std::string error_;
+};
+
 // The file's bytes, or none when it cannot be read.
 std::optional<std::vector<std::uint8_t>> readWholeFile(const std::string& path, std::string* error = nullptr);
 

@@ -169,6 +169,7 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
     const QRectF target = toQt(rect.standardized());
     if (target.isEmpty())
         return;
+    willDrawImage(image.qimage());
     if (image.isStretchable()) {
         drawNineSlice(*painter_, image, target);
         return;

@@ -66,6 +66,8 @@ protected:
     // device cannot be painted on.
     bool beginPainting(QPaintDevice* device, Size sizeInPoints, double baseScale);
     void endPainting();
+    // Told before an image is drawn (a PDF chooses how to store it).
+    virtual void willDrawImage(const QImage&) {}
 
     std::unique_ptr<QPainter> painter_;
 

@@ -4,28 +4,39 @@
 // each page is its size in points (e.g. 768 × 960). Text and shapes stay
 // vector; images are embedded. Pages run from beginPage() to endPage(); close()
 // finishes the document.
+//
+// Images: one drawn again (the same pixels, such as a paper under every page)
+// is stored once and shared by the pages. An image with an alpha channel that
+// is mostly transparent (ink on a clear page) is stored losslessly, which is
+// both sharper and far smaller than a JPEG with a mask; opaque images are
+// stored as JPEG.
+//
+// Into a file, the document is written as the pages are drawn (memory stays
+// flat in the page count) to a temporary file that replaces the file only
+// when the document is complete.
 
 #include "platform/graphics/GraphicsContext.h"
 
 #include <QBuffer>
 #include <QByteArray>
 #include <QPdfWriter>
-#include <QSaveFile>
 
 namespace platform {
+
+class AtomicFileDevice;
 
 class PdfContext : public GraphicsContext {
 public:
     // Into memory; close() answers the document's bytes.
     explicit PdfContext(Size mediaBox);
-    // Into a file, replaced at close() in one step; isValid() is false when it
-    // cannot be written.
+    // Into a file; isValid() is false when it cannot be written.
     PdfContext(const std::string& path, Size mediaBox);
     ~PdfContext() override; // closes the document when still open
     PdfContext(const PdfContext&) = delete;
     PdfContext& operator=(const PdfContext&) = delete;
 
-    bool isValid() const { return valid_; }
+    // False once the document cannot be completed (a write failed).
+    bool isValid() const;
     void setTitle(const std::string& title); // before the first page
     void setCreator(const std::string& creator);
 
@@ -37,16 +48,33 @@ public:
     int pageCount() const { return pageCount_; }
 
     // Finishes the document. In memory: its bytes (empty when no page was
-    // begun). Into a file: the file's bytes too, or empty when writing failed.
+    // begun). Into a file: the file is put in place and the answer is empty.
     std::vector<std::uint8_t> close();
+    // Into a file: finishes the document and puts it in place under its path,
+    // or under `path` in the same folder; false (and no file) when the
+    // document has no page or could not be written.
+    bool closeFile();
+    bool closeFile(const std::string& path);
+    // Into a file: drops the document; nothing appears under its path.
+    void discard();
+    // Bytes written to the file so far.
+    std::uint64_t bytesWritten() const;
+
+    // Whether the context stores an image losslessly (see above).
+    static bool storesLosslessly(const QImage& image);
+
+protected:
+    void willDrawImage(const QImage& image) override;
 
 private:
     void openWriter(QIODevice* device);
+    // Ends the painting; true when the document has pages and is whole.
+    bool finish();
 
     Size mediaBox_;
     QByteArray bytes_;
     std::unique_ptr<QBuffer> buffer_;
-    std::unique_ptr<QSaveFile> file_;
+    std::unique_ptr<AtomicFileDevice> file_;
     std::unique_ptr<QPdfWriter> writer_;
     bool valid_ = false;
     bool closed_ = false;

@@ -4,6 +4,7 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 #include <zip.h>
 
@@ -68,6 +69,35 @@ TEST(ZipWriterTest, RoundTripKeepsOrderFolderEntryAndBytes) {
     EXPECT_EQ(*result.entries[2].fileData, big);
     ASSERT_TRUE(result.entries[3].fileData.has_value()); // an empty file is not a folder
     EXPECT_TRUE(result.entries[3].fileData->empty());
+}
+
+TEST(ZipWriterTest, FilesPreparedOnOtherThreadsGoInWhereTheyAreAdded) {
+    TemporaryFolder tmp;
+    Bytes big(300000);
+    for (std::size_t i = 0; i < big.size(); ++i) {
+        big[i] = static_cast<std::uint8_t>((i * 31) % 251);
+    }
+    auto prepared = std::async(std::launch::async,
+                               [&] { return ZipWriter::prepareFile(big, ZipWriter::Deflate::entropyOnly); });
+    const std::string path = tmp.path() + "/out.zip";
+    auto writer = ZipWriter::create(path);
+    ASSERT_TRUE(writer);
+    EXPECT_TRUE(writer->addDirectory("Pages"));
+    EXPECT_TRUE(writer->addFile("Pages/Page 0.jpg", bytesOf("first page")));
+    EXPECT_TRUE(writer->addPreparedFile("Pages/Page 1.jpg", prepared.get()));
+    EXPECT_FALSE(writer->addPreparedFile("../Page 2.jpg", ZipWriter::prepareFile(bytesOf("x"))));
+    EXPECT_FALSE(writer->addPreparedFile("Pages/Page 3.jpg", nullptr));
+    ASSERT_TRUE(writer->close()) << writer->lastError();
+
+    EXPECT_EQ(compressionMethods(path), (std::vector<int>{ZIP_CM_STORE, ZIP_CM_DEFLATE, ZIP_CM_DEFLATE}));
+    auto archive = ZipArchive::openFile(path);
+    ASSERT_TRUE(archive);
+    auto result = archive->inflate();
+    ASSERT_TRUE(result.ok) << result.error;
+    ASSERT_EQ(result.entries.size(), 3u);
+    EXPECT_EQ(result.entries[1].path, "Pages/Page 0.jpg");
+    EXPECT_EQ(result.entries[2].path, "Pages/Page 1.jpg");
+    EXPECT_EQ(*result.entries[2].fileData, big);
 }
 
 // Entries are deflated side by side and files are read in chunks: many

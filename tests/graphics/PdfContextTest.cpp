@@ -4,6 +4,8 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+#include <algorithm>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <regex>
 
@@ -100,27 +102,87 @@ TEST(PdfContextTest, TextStaysVectorAndImagesAreEmbedded) {
     EXPECT_EQ(image.imageCount, 1);
 }
 
-TEST(PdfContextTest, IntoAFileWrittenWholeAtClose) {
+std::vector<std::string> filesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        names.push_back(entry.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+// Ink on a clear page: a band of the given share of the rows.
+Image inkImage(double coveredShare) {
+    BitmapContext context({200, 200}, 1.0, Opacity::Transparent);
+    context.fillRect({0, 0, 200, 200 * coveredShare}, Color::fromRGBA(0.8, 0.1, 0.1));
+    return context.image();
+}
+
+int count(const std::vector<std::uint8_t>& bytes, const std::string& what) {
+    const std::string text(bytes.begin(), bytes.end());
+    int found = 0;
+    for (std::size_t at = text.find(what); at != std::string::npos; at = text.find(what, at + 1))
+        ++found;
+    return found;
+}
+
+TEST(PdfContextTest, IntoAFileWrittenAsThePagesGoAndPutInPlaceWhole) {
     testing_support::TemporaryFolder folder;
-    const std::string path = folder.path() + "/Page 1.pdf";
+    const std::string path = folder.path() + "/Trip.pdf";
     {
         PdfContext pdf(path, {768, 960});
         ASSERT_TRUE(pdf.isValid());
-        pdf.beginPage();
-        pdf.fillRect({0, 0, 10, 10}, Color::black());
-        EXPECT_TRUE(readFile(path).empty()); // nothing half-written in its place
-        const auto bytes = pdf.close();
-        EXPECT_FALSE(bytes.empty());
-        EXPECT_EQ(readFile(path), bytes);
+        for (int page = 0; page < 3; ++page) {
+            pdf.beginPage();
+            pdf.drawImage(inkImage(0.1 + 0.1 * page), Rect(0, 0, 768, 960));
+        }
+        EXPECT_GT(pdf.bytesWritten(), 0u);           // the first pages are in the file already
+        EXPECT_FALSE(std::filesystem::exists(path)); // nothing half-written in its place
+        ASSERT_TRUE(pdf.closeFile(folder.path() + "/Trip 9-00.pdf"));
     }
+    EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"Trip 9-00.pdf"});
+    EXPECT_EQ(parse(readFile(folder.path() + "/Trip 9-00.pdf")).mediaBoxes.size(), 3u);
     {
-        // Closing on destruction writes it too.
+        // Closing on destruction puts it under its own path.
         PdfContext pdf(path, {100, 100});
         pdf.beginPage();
     }
     const ParsedPdf parsed = parse(readFile(path));
     ASSERT_EQ(parsed.mediaBoxes.size(), 1u);
     EXPECT_EQ(parsed.mediaBoxes[0], (Size{100, 100}));
+    {
+        PdfContext dropped(folder.path() + "/Dropped.pdf", {100, 100});
+        dropped.beginPage();
+        dropped.discard();
+    }
+    EXPECT_EQ(filesIn(folder.path()), (std::vector<std::string>{"Trip 9-00.pdf", "Trip.pdf"}));
+}
+
+TEST(PdfContextTest, ARepeatedImageIsStoredOnceAndClearInkLosslessly) {
+    const Image paper = solidImage(64);
+    PdfContext pdf({768, 960});
+    for (int page = 0; page < 3; ++page) {
+        pdf.beginPage();
+        pdf.drawImage(paper, Rect(0, 0, 768, 960));
+        pdf.drawImage(inkImage(0.2), Rect(0, 0, 768, 960)); // new pixels on every page
+    }
+    const auto bytes = pdf.close();
+    // The paper once (JPEG); the ink of each page as Flate with its mask.
+    EXPECT_EQ(count(bytes, "/DCTDecode"), 1);
+    EXPECT_EQ(parse(bytes).imageCount, 1 + 3 * 2);
+
+    struct Case {
+        const char* name;
+        Image image;
+        bool lossless;
+    };
+    const Case cases[] = {
+        {"opaque", solidImage(32), false},
+        {"clear", inkImage(0), true},
+        {"a fifth inked", inkImage(0.2), true},
+        {"mostly covered", inkImage(0.8), false},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(PdfContext::storesLosslessly(c.image.qimage()), c.lossless) << c.name;
 }
 
 TEST(PdfContextTest, FailuresGiveNoDocument) {

@@ -9,9 +9,15 @@
 #include "platform/ui/Screen.h"
 #include "tests/sharing/RendererTestSupport.h"
 
+#include <QProcess>
+#include <algorithm>
+#include <csignal>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <regex>
+#include <set>
+#include <sys/resource.h>
 
 namespace fs = std::filesystem;
 
@@ -43,6 +49,33 @@ std::vector<platform::Size> mediaBoxes(const std::string& path) {
         }
     }
     return boxes;
+}
+
+// A row of `pdfimages -list`: an image or soft mask placed on a page.
+struct PlacedImage {
+    int page = 0;
+    std::string type;     // "image" or "smask"
+    std::string encoding; // "jpeg", or "image" for Flate
+    int object = 0;
+};
+
+std::vector<PlacedImage> placedImages(const std::string& path) {
+    QProcess lister;
+    lister.start("pdfimages", {"-list", QString::fromStdString(path)});
+    if (!lister.waitForFinished(60000) || lister.exitCode() != 0) {
+        ADD_FAILURE() << "pdfimages failed on " << path;
+        return {};
+    }
+    std::vector<PlacedImage> placed;
+    const auto lines = QString::fromUtf8(lister.readAllStandardOutput()).split('\n');
+    for (const auto& line : lines.mid(2)) {
+        const auto fields = line.split(' ', Qt::SkipEmptyParts);
+        if (fields.size() >= 11) {
+            placed.push_back(
+                {fields[0].toInt(), fields[2].toStdString(), fields[8].toStdString(), fields[10].toInt()});
+        }
+    }
+    return placed;
 }
 
 // Which pages' strokes show in a page image seen at `scale` pixels a point.
@@ -265,6 +298,26 @@ TEST_F(RendererTest, PdfPagesAre768By960PointsAndShowTheirPages) {
         EXPECT_GT(qGray(pages[std::size_t(i)].pixel(700, 900)), 180);
     }
 
+    // The paper is one JPEG object placed on every page; each page's
+    // drawing is its own Flate image with its soft mask.
+    std::map<int, std::set<int>> pagesOfObject;
+    for (const auto& placed : placedImages(notebookPdf)) {
+        SCOPED_TRACE(placed.object);
+        pagesOfObject[placed.object].insert(placed.page);
+        if (placed.type == "image" && placed.encoding == "jpeg") {
+            EXPECT_EQ(pagesOfObject[placed.object].size(), std::size_t(placed.page));
+        } else {
+            EXPECT_EQ(placed.encoding, "image");
+        }
+    }
+    std::vector<std::size_t> placements;
+    for (const auto& [object, pagesOf] : pagesOfObject) {
+        placements.push_back(pagesOf.size());
+    }
+    std::sort(placements.begin(), placements.end());
+    EXPECT_EQ(placements,
+              (std::vector<std::size_t>{1, 1, 1, 3})); // three drawings and their masks share objects
+
     const auto pagePdf = *recorder->items[1]->pdfToShare();
     EXPECT_EQ(mediaBoxes(pagePdf), std::vector<platform::Size>(1, platform::Size{768, 960}));
     const auto single = rasterise(pagePdf);
@@ -306,6 +359,33 @@ TEST_F(RendererTest, AnOutputThatCannotBeWrittenIsNotHandedOver) {
         EXPECT_EQ(logs.count(logged), 1u) << logged;
         fs::remove_all(blocked);
     }
+}
+
+TEST_F(RendererTest, ANotebookPdfStoppedByAWriteErrorLeavesNoFile) {
+    makeNotebook(5, true);
+    // A file size limit that the first page's paper already passes.
+    struct rlimit former {};
+    getrlimit(RLIMIT_FSIZE, &former);
+    const auto formerSignal = std::signal(SIGXFSZ, SIG_IGN);
+    struct rlimit limited = former;
+    limited.rlim_cur = 16 * 1024;
+    setrlimit(RLIMIT_FSIZE, &limited);
+    renderer->prepareNoteForSharingPDF(note);
+    env.advance(2 * ProcessingManager::kStepDelay);
+    const bool stoppedEarly = !renderer->isPreparingNote();
+    finishRun();
+    setrlimit(RLIMIT_FSIZE, &former);
+    std::signal(SIGXFSZ, formerSignal);
+
+    EXPECT_TRUE(stoppedEarly);
+    ASSERT_EQ(recorder->items.size(), 1u);
+    EXPECT_FALSE(recorder->items.front()->hasOutput());
+    const auto path = tempFolder() + "/Trip notes 2026-12-14 - 9-00.pdf";
+    EXPECT_EQ(logs.count("Can't write file to: " + path), 1u);
+    for (const auto& entry : fs::directory_iterator(tempFolder())) {
+        EXPECT_TRUE(entry.is_directory()) << entry.path(); // neither the PDF nor a part of it
+    }
+    EXPECT_EQ(note->currentPage(), note->pages().front());
 }
 
 TEST_F(RendererTest, OnlyTheRunsOwnPagesGoIntoTheZip) {

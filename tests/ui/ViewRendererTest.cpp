@@ -176,7 +176,7 @@ TEST(ViewRendererTest, RendersAViewTreeAsAPdfPage) {
         pdf.beginPage();
         sampleTree()->renderInContext(pdf);
         pdf.endPage();
-        ASSERT_FALSE(pdf.close().empty());
+        ASSERT_TRUE(pdf.closeFile());
     }
     // Rasterise the page at 72 dpi (one pixel a point) and look at it.
     QProcess rasteriser;
