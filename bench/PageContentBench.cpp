@@ -1,6 +1,7 @@
 // Text boxes and pictures on pages, each as a ratio in one process:
 // - a key typed (and taken back) in a focused text box on a page with 20
-//   text boxes, against the same key in a bare text view (goal ≤ 1.3);
+//   text boxes, against the same key in a bare text view, both through
+//   their window's key dispatch (goal ≤ 1.3);
 // - a 20-page notebook whose pages carry ink, 5 text boxes and 2 pictures,
 //   exported as PDF, against the same pages with ink only (goal ≤ 1.5 per
 //   page), with the PDF's size;
@@ -100,6 +101,7 @@ void TextBoxKeyOverBareTextView(benchmark::State& state) {
     bare->setText("Box 19 with a line of text");
     auto window = platform::Window::create(Rect(0, 0, 768, 1024));
     window->addSubview(bare);
+    bare->becomeFirstResponder();
 
     std::chrono::duration<double> boxed{}, plain{};
     for (auto _ : state) {
@@ -110,8 +112,8 @@ void TextBoxKeyOverBareTextView(benchmark::State& state) {
         }
         const auto middle = Clock::now();
         for (int i = 0; i < 20; ++i) {
-            bare->insertText("a");
-            bare->deleteBackward();
+            window->dispatchText("a");
+            window->dispatchKey({platform::KeyCode::Backspace});
         }
         boxed += middle - start;
         plain += Clock::now() - middle;
