@@ -10,6 +10,7 @@
 #include "model/Page.h"
 #include "model/StoreElement.h"
 #include "model/TextBoxConfiguration.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/StatusBarOverlay.h"
@@ -194,6 +195,26 @@ TEST_F(TextLayerTest, VerticalAlignmentSetsTheTextsOffset) {
     placed->verticalAligmentSelector(2);
     const auto text = placed->textView();
     EXPECT_EQ(text->contentOffset().y, -(text->bounds().height() - text->contentSize().height));
+}
+
+TEST_F(TextLayerTest, TheKeyboardHidingHandsTouchesBackToTheBoxExceptAroundARotation) {
+    auto placed = write({100, 100}, "Turn");
+    auto& center = platform::NotificationCenter::defaultCenter();
+    center.postNotificationName(TextBox::kOrientationWillChangeNotification);
+    center.postNotificationName(platform::Keyboard::kWillHideNotification);
+    center.postNotificationName(TextBox::kOrientationDidChangeNotification);
+    EXPECT_TRUE(placed->textView()->isUserInteractionEnabled());
+    EXPECT_TRUE(placed->isFocuseEnabled());
+
+    placed->getInstrumentPanel()->doneButton()->sendActionsForControlEvents(
+        platform::ControlEventTouchUpInside);
+    settle();
+    EXPECT_FALSE(placed->isEditing());
+    EXPECT_FALSE(placed->textView()->isUserInteractionEnabled());
+    EXPECT_TRUE(placed->isFocuseEnabled());
+    // A tap on the focused box opens the keyboard again.
+    tap({200, 150});
+    EXPECT_TRUE(placed->isEditing());
 }
 
 TEST_F(TextLayerTest, WhileZoomedATapOnABoxOnlyShowsTheRefusal) {
