@@ -68,19 +68,6 @@ std::optional<platform::KeyCode> keyCodeFor(int key) {
     }
 }
 
-platform::InterfaceOrientation interfaceFor(platform::DeviceOrientation o) {
-    switch (o) {
-    case platform::DeviceOrientation::LandscapeLeft:
-        return platform::InterfaceOrientation::LandscapeLeft;
-    case platform::DeviceOrientation::LandscapeRight:
-        return platform::InterfaceOrientation::LandscapeRight;
-    case platform::DeviceOrientation::PortraitUpsideDown:
-        return platform::InterfaceOrientation::PortraitUpsideDown;
-    default:
-        return platform::InterfaceOrientation::Portrait;
-    }
-}
-
 } // namespace
 
 struct HostWindow::Pinch {
@@ -124,7 +111,7 @@ void HostWindow::rotate() {
     root_->cancelAllTouches();
     auto& device = platform::Device::currentDevice();
     device.rotate();
-    root_->setInterfaceOrientation(interfaceFor(device.orientation()));
+    root_->followDeviceOrientation();
     fitToRoot();
     update();
 }

@@ -7,7 +7,8 @@
 //   pen (tablet)               one finger
 //   touchpad pinch, Ctrl+wheel two fingers pinching about the pointer
 //   right-drag                 two fingers panning
-//   Ctrl+R                     rotates the device
+//   Ctrl+R                     turns the device; the interface follows it
+//                              through the root view controller
 //   other keys, input methods  the key window's first responder (Window::dispatchKey)
 // It repaints only when the root asks for display or an animation runs.
 

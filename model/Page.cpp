@@ -86,6 +86,18 @@ void Page::setPageImage(const std::optional<platform::Image>& image) {
 }
 
 std::optional<platform::Image> Page::getPageImage() {
+    std::optional<platform::Image> image = readPageImage();
+    if (!image) {
+        return std::nullopt;
+    }
+    std::lock_guard lock(thumbnailMutex_);
+    if (!pageImage_) {
+        pageImage_ = image;
+    }
+    return pageImage_;
+}
+
+std::optional<platform::Image> Page::readPageImage() const {
     std::optional<std::string> name;
     {
         std::lock_guard lock(thumbnailMutex_);
@@ -107,11 +119,7 @@ std::optional<platform::Image> Page::getPageImage() {
     if (loaded.isNull()) {
         return std::nullopt;
     }
-    std::lock_guard lock(thumbnailMutex_);
-    if (!pageImage_) {
-        pageImage_ = loaded;
-    }
-    return pageImage_;
+    return loaded;
 }
 
 void Page::addElement(std::shared_ptr<StoreElement> element) {

@@ -34,6 +34,9 @@ public:
     // The cached thumbnail, or the one loaded from the current Library
     // folder when a thumbnail was written; none when it cannot be read.
     std::optional<platform::Image> getPageImage();
+    // The same, without keeping a loaded file in memory (the library's cells
+    // read thumbnails of many notebooks while scrolling).
+    std::optional<platform::Image> readPageImage() const;
 
     void addElement(std::shared_ptr<StoreElement> element);
     void removeElement(const std::shared_ptr<StoreElement>& element);

@@ -5,6 +5,7 @@
 #include "platform/foundation/NotFound.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/gl/BlendFunction.h"
+#include "platform/ui/ScrollView.h"
 
 #include <array>
 
@@ -14,36 +15,36 @@ using platform::Color;
 
 namespace {
 
-constexpr Color rgb255(int r, int g, int b) { return {r / 255.0, g / 255.0, b / 255.0, 1.0}; }
+constexpr Color rgb255(int r, int g, int b) {
+    return {r / 255.0, g / 255.0, b / 255.0, 1.0};
+}
 
 // Built once and kept for the life of the process.
 const std::array<Color, 6>& markerPalette() {
     static const std::array<Color, 6> palette = {
-        rgb255(0, 144, 255), rgb255(128, 170, 45), rgb255(255, 108, 0),
-        rgb255(245, 20, 219), rgb255(255, 0, 0),   rgb255(255, 234, 0),
+        rgb255(0, 144, 255),  rgb255(128, 170, 45), rgb255(255, 108, 0),
+        rgb255(245, 20, 219), rgb255(255, 0, 0),    rgb255(255, 234, 0),
     };
     return palette;
 }
 
 const std::array<Color, 10>& penPalette() {
     static const std::array<Color, 10> palette = {
-        rgb255(0, 0, 0),    rgb255(0, 15, 85),  rgb255(0, 226, 247),  rgb255(89, 89, 89),
-        rgb255(57, 187, 0), rgb255(255, 84, 0), rgb255(250, 0, 250),  rgb255(255, 0, 0),
+        rgb255(0, 0, 0),       rgb255(0, 15, 85),   rgb255(0, 226, 247), rgb255(89, 89, 89),
+        rgb255(57, 187, 0),    rgb255(255, 84, 0),  rgb255(250, 0, 250), rgb255(255, 0, 0),
         rgb255(255, 255, 255), rgb255(255, 180, 0),
     };
     return palette;
 }
 
-template <std::size_t N>
-std::optional<Color> colorAt(const std::array<Color, N>& palette, int index) {
+template <std::size_t N> std::optional<Color> colorAt(const std::array<Color, N>& palette, int index) {
     if (index < 0 || static_cast<std::size_t>(index) >= N) {
         return std::nullopt;
     }
     return palette[static_cast<std::size_t>(index)];
 }
 
-template <std::size_t N>
-int indexOf(const std::array<Color, N>& palette, const Color& color) {
+template <std::size_t N> int indexOf(const std::array<Color, N>& palette, const Color& color) {
     for (std::size_t i = 0; i < N; ++i) {
         if (palette[i] == color) {
             return static_cast<int>(i);
@@ -57,7 +58,23 @@ constexpr int kEraserSizes[] = {16, 32, 64};
 } // namespace
 
 platform::Rect TarvelUtils::pageImageFrameForPaperFrame(const platform::Rect& paperFrame) {
-    return platform::Rect(paperFrame.origin.x + 9, paperFrame.origin.y + 2, kPageImageWidth, kPageImageHeight);
+    return platform::Rect(paperFrame.origin.x + 9, paperFrame.origin.y + 2, kPageImageWidth,
+                          kPageImageHeight);
+}
+
+platform::Rect TarvelUtils::getActualFrameForPageImageView(const PageImageCell& cell) {
+    return pageImageFrameForPaperFrame(cell.getPaperFrame());
+}
+
+platform::Rect TarvelUtils::getActualFrameForCell(const PageImageCell& cell,
+                                                  const platform::ScrollView& inTableView) {
+    const platform::Rect cellFrame = cell.cellView().frame();
+    const platform::Rect grid = inTableView.frame();
+    const platform::Point offset = inTableView.contentOffset();
+    const platform::Rect inCell = getActualFrameForPageImageView(cell);
+    return platform::Rect(grid.origin.x - offset.x + cellFrame.origin.x + inCell.origin.x,
+                          grid.origin.y - offset.y + cellFrame.origin.y + inCell.origin.y, inCell.size.width,
+                          inCell.size.height);
 }
 
 void TarvelUtils::setBlendModeForToolType(int toolType) {
@@ -78,12 +95,24 @@ void TarvelUtils::setBlendModeForToolType(int toolType) {
     }
 }
 
-std::optional<Color> TarvelUtils::getColorByIndex(int index) { return colorAt(markerPalette(), index); }
-int TarvelUtils::getIndexByColor(const Color& color) { return indexOf(markerPalette(), color); }
-std::optional<Color> TarvelUtils::getPenColorByIndex(int index) { return colorAt(penPalette(), index); }
-int TarvelUtils::getPenIndexByColor(const Color& color) { return indexOf(penPalette(), color); }
-int TarvelUtils::markerColorCount() { return static_cast<int>(markerPalette().size()); }
-int TarvelUtils::penColorCount() { return static_cast<int>(penPalette().size()); }
+std::optional<Color> TarvelUtils::getColorByIndex(int index) {
+    return colorAt(markerPalette(), index);
+}
+int TarvelUtils::getIndexByColor(const Color& color) {
+    return indexOf(markerPalette(), color);
+}
+std::optional<Color> TarvelUtils::getPenColorByIndex(int index) {
+    return colorAt(penPalette(), index);
+}
+int TarvelUtils::getPenIndexByColor(const Color& color) {
+    return indexOf(penPalette(), color);
+}
+int TarvelUtils::markerColorCount() {
+    return static_cast<int>(markerPalette().size());
+}
+int TarvelUtils::penColorCount() {
+    return static_cast<int>(penPalette().size());
+}
 
 int TarvelUtils::getClearSizeByIndex(int index) {
     if (index < 0 || index > 2) {
@@ -118,8 +147,8 @@ std::string TarvelUtils::getActualDateStringFromDate(platform::Date date) {
     using platform::DateFormatter;
     const auto today = platform::DateEnvironment::components(platform::DateEnvironment::now());
     const auto day = platform::DateEnvironment::components(date);
-    const std::string time = DateFormatter::localizedStringFromDate(date, DateFormatter::Style::None,
-                                                                    DateFormatter::Style::Short);
+    const std::string time =
+        DateFormatter::localizedStringFromDate(date, DateFormatter::Style::None, DateFormatter::Style::Short);
     if (day.year == today.year && day.month == today.month) {
         if (day.day == today.day) {
             return platform::stringWithFormat("%s, %s", "Today", time.c_str());
@@ -130,7 +159,8 @@ std::string TarvelUtils::getActualDateStringFromDate(platform::Date date) {
             return platform::stringWithFormat("%s, %s", "Yesterday", time.c_str());
         }
     }
-    return DateFormatter::localizedStringFromDate(date, DateFormatter::Style::Medium, DateFormatter::Style::Short);
+    return DateFormatter::localizedStringFromDate(date, DateFormatter::Style::Medium,
+                                                  DateFormatter::Style::Short);
 }
 
 std::string TarvelUtils::getFormatedDateStringForSharingFromDate(platform::Date date) {

@@ -183,9 +183,12 @@ void StatusBarOverlay::layoutSubviews() {
 }
 
 void StatusBarOverlay::drawRect(GraphicsContext& context, const Rect&) {
-    const Rect& b = bounds();
+    drawStatusBarBackground(context, bounds(), style_);
+}
+
+void drawStatusBarBackground(GraphicsContext& context, const Rect& b, StatusBarStyle style) {
     QLinearGradient g(0, 0, 0, b.height());
-    switch (style_) {
+    switch (style) {
     case StatusBarStyle::Default:
         g.setColorAt(0, QColor(232, 232, 232));
         g.setColorAt(1, QColor(196, 196, 196));
@@ -201,7 +204,7 @@ void StatusBarOverlay::drawRect(GraphicsContext& context, const Rect&) {
     }
     context.painter().fillRect(QRectF(0, 0, b.width(), b.height()), g);
     context.fillRect(Rect(0, b.height() - 1, b.width(), 1),
-                     style_ == StatusBarStyle::Default ? Color::fromWhite(0.55) : Color::fromWhite(0, 1));
+                     style == StatusBarStyle::Default ? Color::fromWhite(0.55) : Color::fromWhite(0, 1));
 }
 
 } // namespace platform

@@ -12,11 +12,15 @@
 namespace platform {
 
 class ActivityIndicator;
+class GraphicsContext;
 class Label;
 
 enum class StatusBarStyle { Default = 0, BlackTranslucent = 1, BlackOpaque = 2 };
 enum class StatusBarActivity { Hidden, Shown };
 enum class StatusBarMessageKind { None, Plain, Success, Error };
+
+// The bar's background in one of the styles; the status bar draws the same.
+void drawStatusBarBackground(GraphicsContext& context, const Rect& bounds, StatusBarStyle style);
 
 class StatusBarOverlay : public View {
 public:

@@ -525,6 +525,9 @@ void View::invalidateDisplay() const {
 // ---- Touches ----
 
 bool View::isInteractionBlockedByAnimation(double now) const {
+    if (ViewTransition::activeFor(*this, now)) {
+        return true; // a turning view takes no touches
+    }
     if (!animations_) {
         return false;
     }
@@ -561,6 +564,9 @@ bool View::pointInside(Point point, const Event*) const {
 }
 
 std::shared_ptr<Responder> View::nextResponder() const {
+    if (auto controller = owningController_.lock()) {
+        return controller;
+    }
     return superview();
 }
 
@@ -748,6 +754,11 @@ void View::setAnimationCurve(AnimationCurve curve) {
 
 void View::setAnimationDidStop(AnimationCompletion handler) {
     ViewAnimator::setCompletion(std::move(handler));
+}
+
+void View::setAnimationTransition(AnimationTransition transition, const std::shared_ptr<View>& forView,
+                                  bool) {
+    ViewTransition::begin(transition, forView);
 }
 
 void View::commitAnimations() {

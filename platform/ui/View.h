@@ -17,6 +17,7 @@
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/Responder.h"
 #include "platform/ui/ViewAnimation.h"
+#include "platform/ui/ViewTransition.h"
 
 #include <functional>
 #include <memory>
@@ -167,7 +168,12 @@ public:
     // ancestors' bounds.
     virtual std::shared_ptr<View> hitTest(Point point, const Event* event);
     virtual bool pointInside(Point point, const Event* event) const;
+    // The controller whose view this is comes next, then the superview.
     std::shared_ptr<Responder> nextResponder() const override;
+    std::shared_ptr<Responder> owningController() const { return owningController_.lock(); }
+    void setOwningController(std::weak_ptr<Responder> controller) {
+        owningController_ = std::move(controller);
+    }
 
     // A view becomes its window's first responder only while in a window and
     // when the current one agrees to resign.
@@ -205,6 +211,10 @@ public:
     static void setAnimationDelay(double delay);
     static void setAnimationCurve(AnimationCurve curve);
     static void setAnimationDidStop(AnimationCompletion handler);
+    // Shows the changes to the view's subtree in the open block as a
+    // transition of the whole view (a flip about its vertical axis).
+    static void setAnimationTransition(AnimationTransition transition, const std::shared_ptr<View>& forView,
+                                       bool cache = true);
     static void commitAnimations();
 
     PresentationValues modelValues() const;
@@ -270,6 +280,7 @@ private:
     bool exclusiveTouch_ = false;
     bool needsLayout_ = false;
     std::weak_ptr<View> superview_;
+    std::weak_ptr<Responder> owningController_;
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     std::unique_ptr<Animations> animations_;

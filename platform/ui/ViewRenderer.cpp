@@ -2,6 +2,7 @@
 
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/ui/View.h"
+#include "platform/ui/ViewTransition.h"
 
 #include <algorithm>
 #include <cmath>
@@ -80,8 +81,19 @@ public:
         if (v.alpha < 1) {
             context_.setAlpha(v.alpha);
         }
-        paint(view, v);
+        paintTurning(view, v);
         context_.restore();
+    }
+
+    // A view in a transition is drawn turning; only the screen shows it.
+    void paintTurning(const View& view, const PresentationValues& v) {
+        if (values_ == ViewRenderer::Values::Presentation) {
+            if (auto transition = ViewTransition::activeFor(view, now_)) {
+                transition->paint(context_, v.bounds, now_, [&] { paint(view, v); });
+                return;
+            }
+        }
+        paint(view, v);
     }
 
     // A rectangle that lands on whole device pixels needs no antialiasing,
@@ -140,7 +152,7 @@ void ViewRenderer::render(const View& root, GraphicsContext& context, Values val
     if (v.alpha < 1) {
         context.setAlpha(v.alpha);
     }
-    walker.paint(root, v);
+    walker.paintTurning(root, v);
     context.restore();
 }
 

@@ -3,6 +3,11 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/TextInput.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/InterfaceRotation.h"
+#include "platform/ui/StatusBar.h"
+#include "platform/ui/StatusBarOverlay.h"
+#include "platform/ui/ViewController.h"
 #include "platform/ui/ViewRenderer.h"
 
 namespace platform {
@@ -173,6 +178,88 @@ bool Window::dispatchText(const std::string& text) {
     }
     input->insertText(text);
     return true;
+}
+
+void Window::followDeviceOrientation() {
+    InterfaceOrientation target;
+    switch (Device::currentDevice().orientation()) {
+    case DeviceOrientation::Portrait:
+        target = InterfaceOrientation::Portrait;
+        break;
+    case DeviceOrientation::PortraitUpsideDown:
+        target = InterfaceOrientation::PortraitUpsideDown;
+        break;
+    case DeviceOrientation::LandscapeLeft:
+        target = InterfaceOrientation::LandscapeLeft;
+        break;
+    case DeviceOrientation::LandscapeRight:
+        target = InterfaceOrientation::LandscapeRight;
+        break;
+    default:
+        return; // face up, face down and unknown leave the interface as it is
+    }
+    if (target == orientation_) {
+        return;
+    }
+    if (!rootViewController_) {
+        setInterfaceOrientation(target);
+        return;
+    }
+    InterfaceRotation::rotate(*this, target);
+}
+
+void Window::setRootViewController(const std::shared_ptr<ViewController>& controller) {
+    if (controller == rootViewController_) {
+        return;
+    }
+    if (auto old = std::move(rootViewController_)) {
+        rootViewController_ = nullptr;
+        old->beginAppearanceTransition(false, false);
+        if (old->isViewLoaded()) {
+            old->view()->removeFromSuperview();
+        }
+        old->endAppearanceTransition();
+    }
+    rootViewController_ = controller;
+    if (!controller) {
+        return;
+    }
+    auto view = controller->view();
+    View::performWithoutAnimation([&] { view->setFrame(contentFrame()); });
+    controller->beginAppearanceTransition(true, false);
+    insertScreenView(view);
+    controller->endAppearanceTransition();
+}
+
+void Window::insertScreenView(const std::shared_ptr<View>& view) {
+    for (const auto& sub : subviews()) {
+        if (sub != view &&
+            (dynamic_cast<StatusBar*>(sub.get()) || dynamic_cast<StatusBarOverlay*>(sub.get()))) {
+            insertSubviewBelow(view, sub);
+            return;
+        }
+    }
+    addSubview(view);
+}
+
+Rect Window::contentFrame() const {
+    Rect b = bounds();
+    for (const auto& sub : subviews()) {
+        if (dynamic_cast<StatusBar*>(sub.get()) && !sub->isHidden()) {
+            return Rect(b.origin.x, b.origin.y + StatusBar::kHeight, b.width(),
+                        std::max(0.0, b.height() - StatusBar::kHeight));
+        }
+    }
+    return b;
+}
+
+void Window::layoutControllerViews() {
+    const Rect frame = contentFrame();
+    for (const auto& controller : InterfaceRotation::fullScreenControllers(rootViewController_)) {
+        if (controller->isViewLoaded()) {
+            controller->view()->setFrame(frame);
+        }
+    }
 }
 
 } // namespace platform

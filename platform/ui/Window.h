@@ -18,6 +18,7 @@ namespace platform {
 class GraphicsContext;
 class Keyboard;
 struct KeyPress;
+class ViewController;
 
 enum class InterfaceOrientation {
     Portrait = 1,
@@ -83,6 +84,19 @@ public:
     // the short side across); autoresizing follows.
     InterfaceOrientation interfaceOrientation() const { return orientation_; }
     void setInterfaceOrientation(InterfaceOrientation orientation);
+    // Turns the interface to the device's orientation: through the root
+    // controller's rotation calls when there is one (it may refuse), else at once.
+    void followDeviceOrientation();
+
+    // The controller whose view fills the window below the status bar.
+    const std::shared_ptr<ViewController>& rootViewController() const { return rootViewController_; }
+    void setRootViewController(const std::shared_ptr<ViewController>& controller);
+    // The window less the status bar while that shows.
+    Rect contentFrame() const;
+    // Lays the root controller's view and the views presented over it on contentFrame().
+    void layoutControllerViews();
+    // Adds a screen's view over the screens and under the status bar and its overlay.
+    void insertScreenView(const std::shared_ptr<View>& view);
 
 protected:
     void didCreate() override;
@@ -100,6 +114,7 @@ private:
     std::shared_ptr<Keyboard> keyboard_;
     int handover_ = 0;
     std::function<void()> displayRequest_;
+    std::shared_ptr<ViewController> rootViewController_;
     InterfaceOrientation orientation_ = InterfaceOrientation::Portrait;
     bool dirty_ = true;
     bool layoutScheduled_ = false;

@@ -30,9 +30,9 @@ TEST(SplashScreenTest, LogoAndBackgroundCentredAndSpinnerBelowTheLogo) {
     EXPECT_EQ(splash->indicator()->style(), ActivityIndicatorStyle::WhiteLarge);
 }
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BitmapContext.h"
 #include "shell/InfoAlert.h"
-#include "platform/foundation/NotificationCenter.h"
 
 #include <filesystem>
 

@@ -1,10 +1,12 @@
 #include "app/HostWindow.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/NavigationController.h"
 #include "platform/ui/PanGestureRecognizer.h"
 #include "platform/ui/PinchGestureRecognizer.h"
 #include "platform/ui/TextView.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/ui/ControllerTestSupport.h"
 #include "tests/ui/UiTestSupport.h"
 
 #include <QCoreApplication>
@@ -117,4 +119,28 @@ TEST_F(HostFixture, KeysAndInputMethodTextReachTheFirstResponder) {
     press(Qt::Key_Return);
     EXPECT_EQ(field->text(), "abéb\n");
     EXPECT_EQ(Device::currentDevice().orientation(), DeviceOrientation::Portrait);
+}
+
+TEST_F(HostFixture, ControlRTurnsTheInterfaceThroughTheRootController) {
+    auto screen = std::make_shared<ui_test::RecordingController>("R", &log);
+    auto nav = NavigationController::create(screen);
+    nav->setNavigationBarHidden(true);
+    root->setRootViewController(nav);
+    log.clear();
+    QKeyEvent key(QEvent::KeyPress, Qt::Key_R, Qt::ControlModifier);
+    QCoreApplication::sendEvent(host.get(), &key);
+    EXPECT_EQ(log, (std::vector<std::string>{"R:should landscapeLeft",
+                                             "R:willRotate landscapeLeft 0.4 from portrait",
+                                             "R:willAnimate landscapeLeft 0.4 now landscapeLeft"}));
+    env.advance(0.4);
+    EXPECT_EQ(log.back(), "R:didRotate from portrait");
+    EXPECT_EQ(host->size(), QSize(1024, 768));
+    EXPECT_EQ(screen->view()->bounds().size, (Size{1024, 768})); // no status bar shown
+
+    // A controller that stays upright keeps the window as it is.
+    screen->refused = {InterfaceOrientation::PortraitUpsideDown};
+    log.clear();
+    QCoreApplication::sendEvent(host.get(), &key);
+    EXPECT_EQ(log, (std::vector<std::string>{"R:should upsideDown"}));
+    EXPECT_EQ(host->size(), QSize(1024, 768));
 }

@@ -1,0 +1,40 @@
+#pragma once
+// The system status bar: the top 20 points of the key window, drawn in the
+// kit's styles (black opaque: black with a faint light at the top), with the time in
+// the middle. Hidden until shown; while it shows, the window's root
+// controller's view lies below it. The status-bar message overlay draws over it.
+
+#include "platform/ui/StatusBarOverlay.h"
+#include "platform/ui/View.h"
+
+namespace platform {
+
+class StatusBar : public View {
+public:
+    explicit StatusBar(const Rect& frame);
+
+    static std::shared_ptr<StatusBar> sharedStatusBar();
+
+    bool isStatusBarHidden() const { return isHidden(); }
+    // Shows or hides the bar on the key window; the window lays its
+    // controllers' views out again.
+    void setStatusBarHidden(bool hidden);
+    StatusBarStyle style() const { return style_; }
+    void setStyle(StatusBarStyle style);
+
+    // "h:mm a" of the current time.
+    std::string timeText() const;
+
+    void drawRect(GraphicsContext& context, const Rect& rect) override;
+
+    static constexpr double kHeight = 20;
+
+private:
+    void attachToKeyWindow();
+    void scheduleMinuteRedraw();
+
+    StatusBarStyle style_ = StatusBarStyle::BlackOpaque;
+    bool redrawScheduled_ = false;
+};
+
+} // namespace platform
