@@ -14,7 +14,10 @@
 #include "shell/NoteCell.h"
 #include "shell/NotesToolBar.h"
 #include "shell/PopoverManager.h"
+#include "shell/NoteSettings.h"
+#include "shell/PasscodeSettings.h"
 #include "shell/SearchBar.h"
+#include "shell/SettingsManager.h"
 
 #include <algorithm>
 
@@ -45,6 +48,7 @@ std::shared_ptr<CommonViewController> CommonViewController::create() {
     center.addObserver(controller, &CommonViewController::openNote, "OpenNote");
     center.addObserver(controller, &CommonViewController::settingsClosed, "SettingsClosed");
     controller->observeEditMode();
+    controller->settingsManager_ = SettingsManager::create();
     controller->popoverManager_ = PopoverManager::create();
     return controller;
 }
@@ -77,6 +81,9 @@ void CommonViewController::viewDidLoad() {
     ProcessingManager::sharedProcessingManager().setView(root);
     popoverManager_->setView(root);
     popoverManager_->setNotesToolBar(notesToolBar_);
+    settingsManager_->setView(root);
+    settingsManager_->setNoteSettings(View::create<NoteSettings>());
+    settingsManager_->setPasscodeSettings(View::create<PasscodeSettings>());
 
     // The search bar takes the view's width; its y and height stay.
     Rect searchFrame = searchView_->frame();
@@ -452,11 +459,7 @@ void CommonViewController::searchComplete(const Notes& notes) {
 
 void CommonViewController::addButtonTouchSelector() {
     view()->endEditing(true);
-    if (showSettingsViewForNote_) {
-        showSettingsViewForNote_(nullptr);
-    } else {
-        log("Panel not available yet: new notebook");
-    }
+    settingsManager_->showSettingsViewForNote(nullptr);
 }
 
 void CommonViewController::settingsButtonTouchSelector() {

@@ -6,8 +6,7 @@
 // flips the store and the More screen in and out.
 //
 // Screens that other parts of the application provide plug in here: the
-// notebook view through setNotebookViewFactory(), the notebook panel through
-// setShowSettingsViewForNote(), the store and the More screen through
+// notebook view through setNotebookViewFactory(), the store and the More screen through
 // setStoreView() / setMoreView(). Until one is set, its entry point logs one
 // line and leaves the library as it was.
 
@@ -32,6 +31,7 @@ class NoteCell;
 class NotesToolBar;
 class PopoverManager;
 class SearchBar;
+class SettingsManager;
 
 // What the library needs of an open notebook view.
 class OpenNotebookView {
@@ -74,9 +74,6 @@ public:
 
     // Plug-in points.
     void setNotebookViewFactory(NotebookViewFactory factory) { notebookViewFactory_ = std::move(factory); }
-    void setShowSettingsViewForNote(std::function<void(const std::shared_ptr<Note>&)> show) {
-        showSettingsViewForNote_ = std::move(show);
-    }
     void setStoreView(std::shared_ptr<platform::View> view) { storeView_ = std::move(view); }
     void setMoreView(std::shared_ptr<platform::View> view) { moreView_ = std::move(view); }
 
@@ -125,6 +122,7 @@ public:
     const std::shared_ptr<NotesToolBar>& notesToolBar() const { return notesToolBar_; }
     const std::shared_ptr<SearchBar>& searchView() const { return searchView_; }
     const std::shared_ptr<PopoverManager>& popoverManager() const { return popoverManager_; }
+    const std::shared_ptr<SettingsManager>& settingsManager() const { return settingsManager_; }
     const std::shared_ptr<OpenNotebookView>& pagesController() const { return pagesController_; }
     bool canSearch() const { return canSearch_; }
     int currentCellIndex() const { return currentCellIndex_; }
@@ -151,6 +149,7 @@ private:
     std::shared_ptr<platform::ImageView> backgroundImageView_;
     std::shared_ptr<NotesToolBar> notesToolBar_;
     std::shared_ptr<SearchBar> searchView_;
+    std::shared_ptr<SettingsManager> settingsManager_;
     std::shared_ptr<PopoverManager> popoverManager_;
     std::shared_ptr<QVColumnTableView> tableView_;
     std::shared_ptr<platform::View> storeView_;
@@ -164,7 +163,6 @@ private:
     int positionToScroll_ = 0;
     bool rotatedOnce_ = false;
     NotebookViewFactory notebookViewFactory_;
-    std::function<void(const std::shared_ptr<Note>&)> showSettingsViewForNote_;
 };
 
 } // namespace scribora
