@@ -8,11 +8,13 @@
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
+#include "model/TarvelUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -291,6 +293,7 @@ TEST_F(PagesControllerTest, PinchingSmallShowsTheGridWhereAPageIsChosen) {
     ASSERT_TRUE(cell(0));
     EXPECT_EQ(cell(0)->alpha(), 1);
     EXPECT_TRUE(note->pages()[0]->getPageImage().has_value());
+    env.advance(PagesToolBar::kMarkFadeDuration); // the bar's title fully in
     display("notebook-grid.png");
 
     tapView(cell(2));
@@ -304,6 +307,37 @@ TEST_F(PagesControllerTest, PinchingSmallShowsTheGridWhereAPageIsChosen) {
     EXPECT_EQ(controller->currentPageView()->frame(), kPageFrame);
     EXPECT_EQ(events.back(), "UnblockScreen");
     EXPECT_EQ(controller->wristProtection()->superview(), controller);
+}
+
+TEST_F(PagesControllerTest, ThePageShrinksIntoItsCellEvenWhenTheCellIsOffScreen) {
+    for (int i = 0; i < 12; ++i) {
+        note->createPage();
+    }
+    note->setCurrentPage(note->pages().front());
+    openAndSettle();
+    for (int i = 0; i < 14; ++i) {
+        note->moveToNextPage();
+        env.advance(PagesController::kAnimationDuration);
+    }
+    ASSERT_EQ(counter(), "15/15");
+    auto pageView = controller->currentPageView();
+    fingers->pinch(kPageFrame.center(), 400, 120);
+    // The grid scrolled to the page's cell, so the page has somewhere to go.
+    auto target = cell(14);
+    ASSERT_TRUE(target);
+    EXPECT_EQ(pageView->frame(), TarvelUtils::getActualFrameForCell(*target, *controller->tableView()));
+    EXPECT_EQ(pageView->frame().size, PageView::kThumbnailSize);
+}
+
+TEST_F(PagesControllerTest, AReusedCellKeepsTheImagesOfItsNewPage) {
+    openAndSettle();
+    note->pages()[0]->setPageImage(
+        Image::fromRawRGBA(std::vector<std::uint8_t>(192 * 240 * 4, 200), 192, 240));
+    auto grid = controller->tableView();
+    auto made = std::dynamic_pointer_cast<NoteCell>(controller->cellForPositionAtIndex(*grid, 0));
+    made->setUserData(note->pages()[1]); // reused before page 1's images arrived
+    settle();
+    EXPECT_TRUE(made->pageImageView()->image().isNull());
 }
 
 TEST_F(PagesControllerTest, TheGridReordersAndDeletesPages) {
