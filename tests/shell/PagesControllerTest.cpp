@@ -428,6 +428,42 @@ TEST_F(PagesControllerTest, TheKeyboardMovesTheViewByTheBarHeight) {
     EXPECT_EQ(bar->frame(), Rect(0, 0, 768, 44));
 }
 
+TEST_F(PagesControllerTest, ThePalmGuardFollowsTheDrawingTools) {
+    openAndSettle();
+    auto& tools = ToolsManager::sharedToolsManager();
+    struct Case {
+        int tool;
+        bool shown;
+    };
+    for (const Case& c :
+         {Case{ToolTypeText, false}, Case{ToolTypePen, true}, Case{ToolTypeSelect, false},
+          Case{ToolTypeEraser, true}, Case{ToolTypePencil, false}, Case{ToolTypeMarker, true}}) {
+        SCOPED_TRACE(c.tool);
+        tools.setSelectedToolType(c.tool);
+        env.advance(PagesController::kAnimationDuration);
+        EXPECT_EQ(controller->wristProtection()->alpha(), c.shown ? 1 : 0);
+        EXPECT_EQ(controller->wristProtection()->superview() != nullptr, c.shown);
+    }
+}
+
+TEST_F(PagesControllerTest, RotationMovesThePageAndTheGuardAndHoldsTheKeyboardHandling) {
+    openAndSettle();
+    const double guardY = controller->wristProtection()->frame().minY();
+    controller->willRotateToFrame(Rect(0, 0, 1024, 748), 0.3);
+    NotificationCenter::defaultCenter().postNotificationName(Keyboard::kWillHideNotification);
+    EXPECT_TRUE(events.empty()); // the keyboard hiding with the rotation is ignored
+    env.advance(0.3);
+    EXPECT_EQ(controller->currentPageView()->frame(), Rect(128, 44, 768, 960));
+    EXPECT_DOUBLE_EQ(controller->wristProtection()->frame().minY(), guardY / 985 * 729);
+    EXPECT_EQ(controller->wristProtection()->frame().width(), 1024);
+    EXPECT_EQ(controller->leftScroll()->alpha(), 1);
+    EXPECT_TRUE(controller->leftScroll()->isUserInteractionEnabled());
+
+    controller->didRotateFromInterfaceOrientation(1);
+    NotificationCenter::defaultCenter().postNotificationName(Keyboard::kWillHideNotification);
+    EXPECT_EQ(events, std::vector<std::string>{"HidePopOver"});
+}
+
 TEST(PagesControllerCursor, KeepsTheCursorLineAboveTheKeyboardWithinLimits) {
     const Rect page{0, 44, 768, 960};
     struct Case {
