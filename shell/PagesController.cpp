@@ -251,29 +251,40 @@ void PagesController::show() {
         pagesToolBar_->setFrame(Rect(0, -bar, bounds().width(), bar));
         addSubview(pagesToolBar_);
     }
-    currentPageView_ = createPageViewWithID(0);
-    currentPageView_->setAlpha(1);
-    currentPageView_->setFrame(fromRect_);
-    addSubview(currentPageView_);
-    setCellAlpha(0, 0);
-    insertSubviewAbove(wristProtection_, currentPageView_);
+    growPageView(0, fromRect_, true);
+}
+
+// The page of a position grows out of `from` into the page frame while the
+// controls fade in; opening also brings the bar down and fades the library.
+void PagesController::growPageView(int position, const Rect& from, bool opening) {
+    auto pageView = createPageViewWithID(position);
+    // Chosen in the grid, the page takes touches once it is in place.
+    pageView->setUserInteractionEnabled(opening);
+    pageView->setAlpha(1);
+    pageView->setFrame(from);
+    addSubview(pageView);
+    currentPageView_ = pageView;
+    setCellAlpha(position, 0);
+    insertSubviewAbove(wristProtection_, pageView);
     updatePagesLabel();
-    bringControlsToFront(true);
+    bringControlsToFront(opening);
 
     const bool landscape = isLandscape();
     auto weak = std::weak_ptr<PagesController>(self());
     View::animate(
         kAnimationDuration,
         [&] {
-            currentPageView_->setFrame(currentPageFrame_);
-            if (pagesToolBar_) {
-                pagesToolBar_->setFrame(
-                    Rect(0, 0, pagesToolBar_->frame().width(), pagesToolBar_->frame().height()));
+            pageView->setFrame(currentPageFrame_);
+            if (opening) {
+                if (pagesToolBar_) {
+                    pagesToolBar_->setFrame(
+                        Rect(0, 0, pagesToolBar_->frame().width(), pagesToolBar_->frame().height()));
+                }
+                for (const auto& item : itemsToHide_) {
+                    item->setAlpha(0);
+                }
             }
             tableView_->setAlpha(0);
-            for (const auto& item : itemsToHide_) {
-                item->setAlpha(0);
-            }
             for (const auto& control : std::initializer_list<std::shared_ptr<View>>{
                      wristProtection_, rightArrow_, leftArrow_, pagesLabel_}) {
                 control->setAlpha(1);
@@ -282,17 +293,18 @@ void PagesController::show() {
                 leftScroll_->setAlpha(1);
             }
         },
-        [weak, landscape](bool) {
+        [weak, pageView, landscape, opening](bool) {
             auto strong = weak.lock();
             if (!strong) {
                 return;
             }
-            post("UnblockScreen");
             if (landscape) {
                 strong->leftScroll_->setUserInteractionEnabled(true);
             }
+            pageView->setUserInteractionEnabled(true);
+            post("UnblockScreen");
             auto& defaults = UserDefaults::standardUserDefaults();
-            if (defaults.objectForKey(kAutoSaveEnabled) && defaults.boolForKey(kAutoSaveEnabled)) {
+            if (opening && defaults.objectForKey(kAutoSaveEnabled) && defaults.boolForKey(kAutoSaveEnabled)) {
                 NotesManager::sharedNotesManager().enableAutoSave(true);
             }
         });
@@ -468,31 +480,21 @@ void PagesController::hide() {
 
 void PagesController::hideFromEditor() {
     currentPageView_->removeFocuseFromEverything();
+    auto pageView = currentPageView_;
     auto weak = std::weak_ptr<PagesController>(self());
     View::animate(
         kAnimationDuration,
         [&] {
-            currentPageView_->setTransform(AffineTransform());
-            currentPageView_->setFrame(fromRect_);
-            if (pagesToolBar_) {
-                const Rect bar = pagesToolBar_->frame();
-                pagesToolBar_->setFrame(Rect(0, -bar.height(), bar.width(), bar.height()));
-            }
-            for (const auto& item : itemsToHide_) {
-                item->setAlpha(1);
-            }
-            for (const auto& control : std::initializer_list<std::shared_ptr<View>>{
-                     wristProtection_, rightArrow_, leftArrow_, pagesLabel_, leftScroll_}) {
-                control->setAlpha(0);
-            }
+            pageView->setTransform(AffineTransform());
+            pageView->setFrame(fromRect_);
+            putAwayControls(true);
         },
         [weak](bool) {
             auto strong = weak.lock();
             if (!strong) {
                 return;
             }
-            strong->wristProtection_->removeFromSuperview();
-            strong->leftScroll_->removeFromSuperview();
+            strong->removeGuardAndScroller();
             post("BlockScreen", std::string("Saving Notebook..."));
             strong->pendingTimer_ = RunLoop::main().callAfter(kOverlayPause, [weak] {
                 if (auto again = weak.lock()) {
@@ -501,6 +503,29 @@ void PagesController::hideFromEditor() {
                 }
             });
         });
+}
+
+// Inside the closing animation: the bar up, the library back, the controls out.
+void PagesController::putAwayControls(bool withScroller) {
+    if (pagesToolBar_) {
+        const Rect bar = pagesToolBar_->frame();
+        pagesToolBar_->setFrame(Rect(0, -bar.height(), bar.width(), bar.height()));
+    }
+    for (const auto& item : itemsToHide_) {
+        item->setAlpha(1);
+    }
+    for (const auto& control : std::initializer_list<std::shared_ptr<View>>{wristProtection_, rightArrow_,
+                                                                            leftArrow_, pagesLabel_}) {
+        control->setAlpha(0);
+    }
+    if (withScroller) {
+        leftScroll_->setAlpha(0);
+    }
+}
+
+void PagesController::removeGuardAndScroller() {
+    wristProtection_->removeFromSuperview();
+    leftScroll_->removeFromSuperview();
 }
 
 void PagesController::postHide() {

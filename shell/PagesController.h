@@ -174,6 +174,9 @@ private:
     void observeKeyboardHide();
     void disableTurnButtons();
     void enableTurnButtons();
+    void growPageView(int position, const platform::Rect& from, bool opening);
+    void putAwayControls(bool withScroller);
+    void removeGuardAndScroller();
     void hideFromEditor();
     void hideFromGrid();
     // Stores the thumbnail and the drawing once no snapshot is pending, then

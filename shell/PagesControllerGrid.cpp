@@ -240,44 +240,8 @@ void PagesController::showPageWithIndex(int position) {
     }
     tableView_->setUserInteractionEnabled(false);
     const Rect from = thumbnailFrame(position);
-    setCellAlpha(position, 0);
     note->setCurrentPage(note->pages()[std::size_t(position)]);
-    auto pageView = createPageViewWithID(position);
-    pageView->setUserInteractionEnabled(false);
-    pageView->setFrame(from);
-    pageView->setAlpha(1);
-    addSubview(pageView);
-    currentPageView_ = pageView;
-    insertSubviewAbove(wristProtection_, pageView);
-    updatePagesLabel();
-    bringControlsToFront(false);
-    const bool landscape = isLandscape();
-
-    auto weak = std::weak_ptr<PagesController>(self());
-    View::animate(
-        kAnimationDuration,
-        [&] {
-            pageView->setFrame(currentPageFrame_);
-            tableView_->setAlpha(0);
-            for (const auto& control : std::initializer_list<std::shared_ptr<View>>{
-                     wristProtection_, rightArrow_, leftArrow_, pagesLabel_}) {
-                control->setAlpha(1);
-            }
-            if (landscape) {
-                leftScroll_->setAlpha(1);
-            }
-        },
-        [weak, pageView, landscape](bool) {
-            auto strong = weak.lock();
-            if (!strong) {
-                return;
-            }
-            if (landscape) {
-                strong->leftScroll_->setUserInteractionEnabled(true);
-            }
-            pageView->setUserInteractionEnabled(true);
-            post("UnblockScreen");
-        });
+    growPageView(position, from, false);
 }
 
 void PagesController::hideFromGrid() {
@@ -309,25 +273,14 @@ void PagesController::hideFromGrid() {
             for (const auto& view : flying) {
                 view->setFrame(fromRect_);
             }
-            if (pagesToolBar_) {
-                const Rect bar = pagesToolBar_->frame();
-                pagesToolBar_->setFrame(Rect(0, -bar.height(), bar.width(), bar.height()));
-            }
-            for (const auto& item : itemsToHide_) {
-                item->setAlpha(1);
-            }
-            for (const auto& control : std::initializer_list<std::shared_ptr<View>>{
-                     wristProtection_, rightArrow_, leftArrow_, pagesLabel_}) {
-                control->setAlpha(0);
-            }
+            putAwayControls(false);
         },
         [weak](bool) {
             auto strong = weak.lock();
             if (!strong) {
                 return;
             }
-            strong->wristProtection_->removeFromSuperview();
-            strong->leftScroll_->removeFromSuperview();
+            strong->removeGuardAndScroller();
             strong->removePagesControllerSelector_();
         });
 }
