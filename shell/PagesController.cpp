@@ -7,6 +7,7 @@
 #include "editor/WristProtection.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
@@ -567,6 +568,13 @@ void PagesController::commitPage() {
 }
 
 void PagesController::commitForQuit() {
+    // No main loop turns after this: finish the snapshot writes here so the
+    // last strokes are committed too.
+    auto surface = currentPageView_ ? currentPageView_->paintLayer() : nullptr;
+    for (int turn = 0; surface && surface->queueCount() > 0 && turn < kQuitWaitTurns; ++turn) {
+        Dispatch::waitUntilIdle();
+        RunLoop::main().runDue();
+    }
     commitPage();
 }
 

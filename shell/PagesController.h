@@ -59,6 +59,8 @@ public:
     static constexpr double kCounterBottom = 28;
     static constexpr double kCounterFontSize = 15;
     static constexpr double kCounterGrey = 0.484375;
+    // How often quitting lets pending snapshot writes finish before it commits.
+    static constexpr int kQuitWaitTurns = 8;
 
     explicit PagesController(const platform::Rect& frame);
     ~PagesController() override;

@@ -395,6 +395,18 @@ TEST_F(PagesControllerTest, ClosingWaitsForSnapshotsStillBeingWritten) {
     EXPECT_TRUE(owner->committed);
 }
 
+TEST_F(PagesControllerTest, QuittingCommitsEvenTheStrokeWhoseSnapshotIsOnItsWay) {
+    openAndSettle();
+    fingers->stroke({Point(200, 300), Point(300, 320)}, 4);
+    display(); // handed over: its snapshot is queued, not yet written
+    auto surface = controller->currentPageView()->paintLayer();
+    ASSERT_GT(surface->queueCount(), 0);
+    controller->commitForQuit();
+    EXPECT_EQ(surface->queueCount(), 0);
+    EXPECT_TRUE(surface->storeElement()->contentFileName().has_value());
+    EXPECT_TRUE(note->pages()[0]->getPageImage().has_value());
+}
+
 TEST_F(PagesControllerTest, ClosingFromTheGridFliesTheThumbnailsBackAndTakesNoTaps) {
     openAndSettle();
     pinchToGrid();
