@@ -367,7 +367,8 @@ Rect PageView::fromOpenGL(const Rect& rect) const {
 
 Image PageView::cutSelector() {
     Image image = paintLayer_->cutArea(selectLayer_->rectForOpenGL());
-    paintLayer_->storeElementContent();
+    // The cut's snapshot is still being written: the commit waits for it.
+    paintLayer_->storeElementContentWhenWritten();
     return image;
 }
 

@@ -1,9 +1,8 @@
 #pragma once
 // The page view's layers of boxes that can hold the focus: the placed images,
 // the text boxes and the selection rectangle. PageViewLayers says which
-// layers a page view gets; standard() is the one place that changes when a
-// layer of its own lands. Until then a transparent layer that takes no
-// touches holds its place in the stack.
+// layers a page view gets; standard() gives the real ones, and a test may
+// put a transparent layer that takes no touches in a layer's place.
 
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/View.h"
@@ -52,8 +51,8 @@ struct PageViewLayers {
     static PageViewLayers standard();
 };
 
-// A layer whose own step has not landed: transparent, and it never takes a
-// touch, whichever tool is selected.
+// A stand-in layer: transparent, and it never takes a touch, whichever tool
+// is selected.
 template <typename Base> class PageViewPlaceholderLayer : public Base {
 public:
     explicit PageViewPlaceholderLayer(const platform::Rect& frame) : Base(frame) {

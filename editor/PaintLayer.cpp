@@ -424,8 +424,20 @@ void PaintLayer::snapshotWritten(const std::shared_ptr<HistoryItem>& item, bool 
     }
     queueCount_ -= 1;
     if (queueCount_ == 0) {
+        if (commitWhenWritten_) {
+            commitWhenWritten_ = false;
+            storeElementContent();
+        }
         post(kEnableTurnButtonsNotification);
     }
+}
+
+void PaintLayer::storeElementContentWhenWritten() {
+    if (queueCount_ > 0) {
+        commitWhenWritten_ = true;
+        return;
+    }
+    storeElementContent();
 }
 
 SnapshotPixels PaintLayer::readHistoryItem(const HistoryItem& item) const {

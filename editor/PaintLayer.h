@@ -93,6 +93,9 @@ public:
 
     // Commits the newest written snapshot to the painting element.
     void storeElementContent();
+    // Commits once every queued snapshot is written (at once when none is
+    // pending), so the commit holds the latest change.
+    void storeElementContentWhenWritten();
     // The own page's painting element, made (with the surface's frame) and
     // added when the page has none.
     std::shared_ptr<StoreElement> findStoredElements();
@@ -172,6 +175,7 @@ private:
     bool wasDrawing_ = false;
     PaintUndoHistory history_;
     int queueCount_ = 0;
+    bool commitWhenWritten_ = false;
     std::unique_ptr<SnapshotWriter> writer_;
     std::shared_ptr<Page> page_;
     std::shared_ptr<StoreElement> storeElement_;

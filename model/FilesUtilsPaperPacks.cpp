@@ -293,21 +293,25 @@ std::vector<std::string> FilesUtils::getThumbsFilesListInCategory(int index) {
     return categoryFileList(index, true);
 }
 
+platform::Image FilesUtils::getThumbItemAtPath(const std::string& path) {
+    platform::Image image;
+    if (platform::Screen::mainScreen().scale() >= 2) {
+        // "x_thumb.png" has its sharper twin in "x_thumb@2x.png".
+        const fs::path file(path);
+        const fs::path twin =
+            file.parent_path() / (file.stem().string() + kHighResolutionMarker + file.extension().string());
+        image = platform::Image::fromFile(twin.string(), platform::ImageFormat::Png, 2.0);
+    }
+    if (image.isNull()) {
+        image = platform::Image::fromFile(path, platform::ImageFormat::Png);
+    }
+    return image;
+}
+
 std::vector<platform::Image> FilesUtils::getThumbsItemsInCategory(int index) {
-    const double scale = platform::Screen::mainScreen().scale();
     std::vector<platform::Image> images;
     for (const std::string& path : getThumbsFilesListInCategory(index)) {
-        platform::Image image;
-        if (scale >= 2) {
-            // "x_thumb.png" has its sharper twin in "x_thumb@2x.png".
-            const fs::path file(path);
-            const fs::path twin = file.parent_path() /
-                                  (file.stem().string() + kHighResolutionMarker + file.extension().string());
-            image = platform::Image::fromFile(twin.string(), 2.0);
-        }
-        if (image.isNull()) {
-            image = platform::Image::fromFile(path);
-        }
+        platform::Image image = getThumbItemAtPath(path);
         if (!image.isNull()) {
             images.push_back(std::move(image));
         }

@@ -115,7 +115,7 @@ std::optional<platform::Image> Page::readPageImage() const {
     if (!path) {
         return std::nullopt;
     }
-    platform::Image loaded = platform::Image::fromFile(*path);
+    platform::Image loaded = platform::Image::fromFile(*path, platform::ImageFormat::Png);
     if (loaded.isNull()) {
         return std::nullopt;
     }

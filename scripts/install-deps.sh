@@ -5,6 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
+  clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libplist-dev libzip-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev
   nlohmann-json3-dev libssl-dev libpng-dev libjpeg-dev
@@ -15,6 +16,7 @@ PACKAGES=(
   fonts-cabin fonts-dancingscript fonts-dotgothic16 fonts-femkeklaver fonts-crosextra-caladea fonts-havana fonts-kristi
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils python3
+  libpoppler-qt6-dev
   xvfb xauth xdotool
 )
 

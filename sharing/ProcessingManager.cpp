@@ -180,6 +180,23 @@ bool ProcessingManager::preparePage(const std::shared_ptr<Page>& page,
     return true;
 }
 
+std::string ProcessingManager::outputFolder() const {
+    if (!outputFolder_) {
+        return FilesUtils::getTempFolder();
+    }
+    FilesUtils::createFolder(*outputFolder_);
+    return *outputFolder_;
+}
+
+std::string ProcessingManager::outputImagesFolder() const {
+    if (!outputFolder_) {
+        return FilesUtils::getTempImagesFolder();
+    }
+    const auto folder = inFolder(outputFolder(), "Pages");
+    FilesUtils::createFolder(folder);
+    return folder;
+}
+
 bool ProcessingManager::preparePageForSharing(const std::shared_ptr<Page>& page) {
     return preparePage(page, [](ShareItem& item, PageView& pageView, int index) {
         const Image image = pageView.renderViewToImageWithBackground(true, pageView.frame().size);
@@ -191,18 +208,17 @@ bool ProcessingManager::preparePageForSharing(const std::shared_ptr<Page>& page)
 }
 
 bool ProcessingManager::preparePageForSharingPDF(const std::shared_ptr<Page>& page) {
-    return preparePage(page, [](ShareItem& item, PageView& pageView, int index) {
+    return preparePage(page, [folder = outputFolder()](ShareItem& item, PageView& pageView, int index) {
         pageView.prepareViewToPDF();
         // Written beside its final name, which takes the stamp of when the page was drawn.
-        platform::PdfContext pdf(
-            inFolder(FilesUtils::getTempFolder(), SharingFileNames::pagePdfName(index, "")),
-            pageView.frame().size);
+        platform::PdfContext pdf(inFolder(folder, SharingFileNames::pagePdfName(index, "")),
+                                 pageView.frame().size);
         pdf.beginPage();
         pageView.renderInContext(pdf);
         pdf.endPage();
 
         const auto name = SharingFileNames::pagePdfName(index, SharingFileNames::shareStamp());
-        const auto path = inFolder(FilesUtils::getTempFolder(), name);
+        const auto path = inFolder(folder, name);
         if (pdf.closeFile(path)) {
             item.setPdfToShare(path);
         } else {
@@ -249,7 +265,7 @@ bool ProcessingManager::startNoteRun(const std::shared_ptr<Note>& note, NoteOutp
             filesToZip_.emplace().reserve(note->pages().size());
         }
         // Only this run's pages may end up in its archive.
-        FilesUtils::removeAllFilesInFolder(FilesUtils::getTempImagesFolder());
+        FilesUtils::removeAllFilesInFolder(outputImagesFolder());
         prepareCurrentPage();
     } else {
         pdfData_.reset();
@@ -267,8 +283,7 @@ void ProcessingManager::prepareCurrentPage() {
         finishPrepareNoteForSharing();
         return;
     }
-    const auto path =
-        inFolder(FilesUtils::getTempImagesFolder(), SharingFileNames::pageFileName(currentPageIndex_));
+    const auto path = inFolder(outputImagesFolder(), SharingFileNames::pageFileName(currentPageIndex_));
     Image image;
     {
         auto pageView = createPageView(note);
@@ -324,8 +339,8 @@ void ProcessingManager::prepareCurrentPageForPDF() {
         // Each page goes to the file as it is drawn; the file takes its
         // final name (and stamp) when the document is complete.
         const auto name = SharingFileNames::notePdfName(note->noteTitle(), SharingFileNames::shareStamp());
-        pdfData_ = std::make_unique<platform::PdfContext>(inFolder(FilesUtils::getTempFolder(), name),
-                                                          pageView->frame().size);
+        pdfData_ =
+            std::make_unique<platform::PdfContext>(inFolder(outputFolder(), name), pageView->frame().size);
     }
     pdfData_->beginPage();
     pageView->renderInContext(*pdfData_);
@@ -362,7 +377,7 @@ void ProcessingManager::finishPrepareNoteForSharing() {
     auto note = noteToProcessing_.lock();
     const auto name = SharingFileNames::noteArchiveName(note ? note->noteTitle() : std::nullopt,
                                                         SharingFileNames::shareStamp());
-    const auto path = inFolder(FilesUtils::getTempFolder(), name);
+    const auto path = inFolder(outputFolder(), name);
     const auto files = filesToZip_.value_or(std::vector<std::string>());
 
     waitForPageFiles(0);
@@ -399,7 +414,7 @@ void ProcessingManager::finishPrepareNoteForSharingPDF() {
     auto note = noteToProcessing_.lock();
     const auto name = SharingFileNames::notePdfName(note ? note->noteTitle() : std::nullopt,
                                                     SharingFileNames::shareStamp());
-    const auto path = inFolder(FilesUtils::getTempFolder(), name);
+    const auto path = inFolder(outputFolder(), name);
 
     auto item = std::make_shared<ShareItem>();
     item->setNote(note);

@@ -81,6 +81,13 @@ public:
     // notebook run is under way.
     bool isPreparingNote() const { return preparingNote_; }
 
+    // The folder the outputs are written to (its "Pages" subfolder holds a
+    // notebook's page JPEGs); by default Caches/Temp. A sharing run gives
+    // each run a folder of its own, so emptying it touches nothing else.
+    void setOutputFolder(std::optional<std::string> folder) { outputFolder_ = std::move(folder); }
+    std::string outputFolder() const;
+    std::string outputImagesFolder() const;
+
     // The page JPEGs of the running notebook-as-images run.
     const std::optional<std::vector<std::string>>& filesToZip() const { return filesToZip_; }
     void setFilesToZip(std::optional<std::vector<std::string>> files) { filesToZip_ = std::move(files); }
@@ -116,6 +123,7 @@ private:
     std::weak_ptr<platform::View> view_;
     FinishPreparing finishPreparing_;
     std::optional<std::vector<std::string>> filesToZip_;
+    std::optional<std::string> outputFolder_;
 
     // The notebook run under way.
     bool preparingNote_ = false;

@@ -4,6 +4,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/StringFormat.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace scribora {
@@ -71,6 +72,14 @@ std::string SharingFileNames::safeTitle(const std::optional<std::string>& title)
         return kPlainTitle;
     }
     return safe;
+}
+
+bool SharingFileNames::isPlainFileName(const std::string& name) {
+    if (name.empty() || name == "." || name == "..") {
+        return false;
+    }
+    return std::none_of(name.begin(), name.end(),
+                        [](unsigned char c) { return c == '/' || c == '\\' || c < 0x20 || c == 0x7f; });
 }
 
 } // namespace scribora

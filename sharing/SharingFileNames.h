@@ -33,6 +33,10 @@ public:
     // at a character boundary; no title, an empty one, "." or ".." become
     // "Notebook".
     static std::string safeTitle(const std::optional<std::string>& title);
+
+    // A name that stays inside the folder it is joined to: not empty, no
+    // separator, not "." or "..", no control character.
+    static bool isPlainFileName(const std::string& name);
 };
 
 } // namespace scribora

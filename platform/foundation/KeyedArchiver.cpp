@@ -3,6 +3,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/KeyedArchiveForms.h"
 #include "platform/foundation/PlistHandle.h"
+#include "platform/foundation/Utf8.h"
 
 #include <unordered_map>
 
@@ -183,7 +184,11 @@ std::uint64_t KeyedArchiver::uidForObject(const ArchiveValue& object) {
     case ArchiveValue::Kind::None:
         return 0;
     case ArchiveValue::Kind::String: {
-        const std::string& text = *object.string();
+        // libplist cannot write ill-formed UTF-8 readably.
+        std::string mended;
+        if (!isValidUtf8(*object.string()))
+            mended = repairedUtf8(*object.string());
+        const std::string& text = mended.empty() ? *object.string() : mended;
         if (auto found = state.uidsByText.find(text); found != state.uidsByText.end())
             return found->second;
         const auto uid = state.append(plist_new_string(text.c_str()));

@@ -9,7 +9,7 @@
 // twice; equal texts are stored once. Numbers encoded by key are stored inline
 // in the object's dictionary, as the platform does for encodeInt: and friends.
 // Texts are UTF-8; as in the platform's strings, a NUL character ends a text
-// and bytes that are not UTF-8 do not survive.
+// and bytes that are not UTF-8 are written as U+FFFD.
 //
 // Use the class-wide archivedDataWithRootObject, or make an archiver, encode
 // into it from an Archivable's encodeWithCoder, and call finish.

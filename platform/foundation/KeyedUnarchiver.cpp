@@ -2,13 +2,17 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/KeyedArchiveForms.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PlistDate.h"
 #include "platform/foundation/PlistHandle.h"
+#include "platform/foundation/Utf8.h"
 
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <sstream>
 #include <unordered_map>
+#include <utility>
 
 namespace platform {
 
@@ -64,10 +68,18 @@ plist_t dictionaryItem(plist_t dictionary, std::string_view key) {
     return plist_dict_get_item(dictionary, std::string(key).c_str());
 }
 
+// Texts mended while the current archive is read (see stringOf).
+thread_local int repairedTexts = 0;
+
+// Ill-formed UTF-8 is mended on reading: libplist would write it back as a
+// list that it cannot read, and the notebook would be gone after its next save.
 std::string stringOf(plist_t node) {
     std::uint64_t length = 0;
     const char* text = plist_get_string_ptr(node, &length);
-    return text ? std::string(text, length) : std::string();
+    std::string result = text ? std::string(text, length) : std::string();
+    if (repairUtf8(result))
+        ++repairedTexts;
+    return result;
 }
 
 std::optional<ArchiveValue> scalarOf(plist_t node) {
@@ -96,12 +108,8 @@ std::optional<ArchiveValue> scalarOf(plist_t node) {
         return ArchiveValue::dataWithBytes(bytes ? std::vector<std::uint8_t>(begin, begin + length)
                                                  : std::vector<std::uint8_t>());
     }
-    case PLIST_DATE: {
-        std::int32_t seconds = 0;
-        std::int32_t microseconds = 0;
-        plist_get_date_val(node, &seconds, &microseconds);
-        return ArchiveValue(ArchiveDate{seconds + microseconds / 1e6});
-    }
+    case PLIST_DATE:
+        return ArchiveValue(ArchiveDate{plistDateSeconds(node)});
     default:
         return std::nullopt;
     }
@@ -198,6 +206,23 @@ struct KeyedUnarchiver::State {
 
 UnarchiveResult KeyedUnarchiver::unarchiveObjectWithData(std::span<const std::uint8_t> bytes,
                                                          const ArchiveClassRegistry& registry) {
+    return unarchive(bytes, registry, "Keyed archive");
+}
+
+UnarchiveResult KeyedUnarchiver::unarchive(std::span<const std::uint8_t> bytes,
+                                           const ArchiveClassRegistry& registry, std::string_view origin) {
+    // A decode function may read another archive meanwhile; each counts its own.
+    const int repairedBefore = std::exchange(repairedTexts, 0);
+    UnarchiveResult result = unarchiveCounted(bytes, registry);
+    if (repairedTexts > 0)
+        log(std::string(origin) + ": " + std::to_string(repairedTexts) +
+            " texts were not valid UTF-8; their bad bytes now read as U+FFFD");
+    repairedTexts = repairedBefore;
+    return result;
+}
+
+UnarchiveResult KeyedUnarchiver::unarchiveCounted(std::span<const std::uint8_t> bytes,
+                                                  const ArchiveClassRegistry& registry) {
     if (bytes.size() > std::numeric_limits<std::uint32_t>::max())
         return {{}, "archive too large"};
     if (auto problem = checkBinaryPlist(bytes))
@@ -251,7 +276,7 @@ UnarchiveResult KeyedUnarchiver::unarchiveObjectWithFile(const std::string& path
     auto bytes = readWholeFile(path, &error);
     if (!bytes)
         return {{}, error.empty() ? "can't read " + path : error};
-    return unarchiveObjectWithData(*bytes, registry);
+    return unarchive(*bytes, registry, path);
 }
 
 KeyedUnarchiver::KeyedUnarchiver(std::unique_ptr<State> state) : state_(std::move(state)) {}

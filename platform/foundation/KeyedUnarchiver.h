@@ -8,7 +8,9 @@
 //
 // Damaged or foreign input (truncated or random bytes, another property list,
 // UIDs out of range or in a cycle, values of the wrong kind, nesting too deep)
-// gives a failed result with a reason; it never crashes or hangs.
+// gives a failed result with a reason; it never crashes or hangs. Texts that
+// are not valid UTF-8 read with U+FFFD in place of their bad bytes (logged
+// once per archive), so that whatever is read can be written again.
 //
 // Inside a decode function, the decode* operations read by key from the object
 // being read: a missing key (or $null) reads as none, 0 or NO; a value of the
@@ -95,6 +97,11 @@ private:
     struct ResolvedClass;
 
     explicit KeyedUnarchiver(std::unique_ptr<State> state);
+    // Reads and logs once (naming origin) when texts had to be mended.
+    static UnarchiveResult unarchive(std::span<const std::uint8_t> bytes,
+                                     const ArchiveClassRegistry& registry, std::string_view origin);
+    static UnarchiveResult unarchiveCounted(std::span<const std::uint8_t> bytes,
+                                            const ArchiveClassRegistry& registry);
     static std::string wrongKindMessage(std::string_view key);
 
     // Nodes are libplist's (plist_t), kept out of this header.

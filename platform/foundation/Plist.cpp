@@ -1,13 +1,17 @@
 #include "platform/foundation/Plist.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/PlistDate.h"
 #include "platform/foundation/PlistHandle.h"
+#include "platform/foundation/Utf8.h"
 
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
 #include <limits>
 #include <string_view>
+#include <unordered_set>
 
 namespace platform {
 
@@ -54,19 +58,10 @@ public:
         case PLIST_STRING: {
             uint64_t length = 0;
             const char* text = plist_get_string_ptr(node, &length);
-            return PlistValue(text ? std::string(text, length) : std::string());
+            return PlistValue(repaired(text ? std::string(text, length) : std::string()));
         }
-        case PLIST_DATE: {
-            int32_t sec = 0;
-            int32_t usec = 0;
-            plist_get_date_val(node, &sec, &usec);
-            // libplist gives whole seconds truncated toward zero and the
-            // fraction without its sign. (In the one second before the
-            // reference date the sign is lost altogether.)
-            const double fraction = std::abs(usec) / 1e6;
-            return PlistValue(
-                Date::dateWithTimeIntervalSinceReferenceDate(sec < 0 ? sec - fraction : sec + fraction));
-        }
+        case PLIST_DATE:
+            return PlistValue(Date::dateWithTimeIntervalSinceReferenceDate(plistDateSeconds(node)));
         case PLIST_DATA: {
             char* raw = nullptr;
             uint64_t length = 0;
@@ -93,6 +88,7 @@ public:
         }
         case PLIST_DICT: {
             PlistValue::Dictionary dictionary;
+            std::unordered_set<std::string> keys;
             plist_dict_iter iterator = nullptr;
             plist_dict_new_iter(node, &iterator);
             MallocString iteratorOwner(static_cast<char*>(iterator));
@@ -108,7 +104,12 @@ public:
                 if (!item) {
                     return std::nullopt;
                 }
-                dictionary.push_back({key ? key.get() : "", std::move(*item)});
+                std::string name = repaired(key ? key.get() : "");
+                // A key can occur twice in a damaged list (or once repaired);
+                // the first one is the one looked up, so it is the one kept.
+                if (keys.insert(name).second) {
+                    dictionary.push_back({std::move(name), std::move(*item)});
+                }
             }
             return PlistValue(std::move(dictionary));
         }
@@ -120,13 +121,24 @@ public:
     }
 
     const std::string& error() const { return error_; }
+    int repairedTexts() const { return repairedTexts_; }
 
 private:
+    // Ill-formed UTF-8 could not be written back (libplist drops or mangles
+    // it into a list it cannot read), so it is mended here.
+    std::string repaired(std::string text) {
+        if (repairUtf8(text)) {
+            ++repairedTexts_;
+        }
+        return text;
+    }
+
     std::optional<PlistValue> fail(const char* what) {
         error_ = what;
         return std::nullopt;
     }
     std::string error_;
+    int repairedTexts_ = 0;
 };
 
 // libplist aborts on a text or key holding a NUL character; valid XML has none,
@@ -161,17 +173,9 @@ plist_t toNode(const PlistValue& value) {
     case PlistValue::Type::Real:
         return plist_new_real(value.asReal());
     case PlistValue::Type::String:
-        return plist_new_string(value.asString().c_str());
-    case PlistValue::Type::Date: {
-        const double seconds = value.asDate().timeIntervalSinceReferenceDate();
-        double whole = std::floor(seconds);
-        int32_t usec = static_cast<int32_t>(std::lround((seconds - whole) * 1e6));
-        if (usec >= 1000000) {
-            whole += 1;
-            usec -= 1000000;
-        }
-        return plist_new_date(static_cast<int32_t>(whole), usec);
-    }
+        return plist_new_string(repairedUtf8(value.asString()).c_str());
+    case PlistValue::Type::Date:
+        return newPlistDate(value.asDate().timeIntervalSinceReferenceDate());
     case PlistValue::Type::Data: {
         const auto& data = value.asData();
         return plist_new_data(reinterpret_cast<const char*>(data.data()), data.size());
@@ -186,7 +190,10 @@ plist_t toNode(const PlistValue& value) {
     case PlistValue::Type::Dictionary: {
         plist_t dictionary = plist_new_dict();
         for (const auto& entry : value.asDictionary()) {
-            plist_dict_set_item(dictionary, entry.key.c_str(), toNode(entry.value));
+            const std::string key = repairedUtf8(entry.key);
+            if (!plist_dict_get_item(dictionary, key.c_str())) { // the first of equal keys, as find
+                plist_dict_set_item(dictionary, key.c_str(), toNode(entry.value));
+            }
         }
         return dictionary;
     }
@@ -303,7 +310,9 @@ bool PlistValue::operator==(const PlistValue& other) const {
     return value_ == other.value_;
 }
 
-PlistResult Plist::parse(std::span<const std::uint8_t> bytes) {
+namespace {
+
+PlistResult parseFrom(std::span<const std::uint8_t> bytes, std::string_view origin) {
     if (bytes.empty()) {
         return {std::nullopt, "empty input"};
     }
@@ -328,7 +337,17 @@ PlistResult Plist::parse(std::span<const std::uint8_t> bytes) {
     if (!value) {
         return {std::nullopt, converter.error()};
     }
+    if (converter.repairedTexts() > 0) {
+        log(std::string(origin) + ": " + std::to_string(converter.repairedTexts()) +
+            " texts were not valid UTF-8; their bad bytes now read as U+FFFD");
+    }
     return {std::move(value), {}};
+}
+
+} // namespace
+
+PlistResult Plist::parse(std::span<const std::uint8_t> bytes) {
+    return parseFrom(bytes, "Property list");
 }
 
 PlistResult Plist::readFile(const std::string& path) {
@@ -337,7 +356,7 @@ PlistResult Plist::readFile(const std::string& path) {
     if (!bytes) {
         return {std::nullopt, error};
     }
-    return parse(*bytes);
+    return parseFrom(*bytes, path);
 }
 
 std::vector<std::uint8_t> Plist::serialize(const PlistValue& value, PlistFormat format) {

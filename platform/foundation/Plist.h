@@ -28,20 +28,22 @@ public:
     using Array = std::vector<PlistValue>;
     using Dictionary = std::vector<PlistEntry>; // in the order read or inserted
 
-    PlistValue() : value_(Dictionary{}) {}
-    PlistValue(bool value) : value_(value) {}
-    PlistValue(int value) : value_(static_cast<long long>(value)) {}
-    PlistValue(long long value) : value_(value) {}
-    PlistValue(double value) : value_(value) {}
-    PlistValue(std::string value) : value_(std::move(value)) {}
-    PlistValue(const char* value) : value_(std::string(value)) {}
-    PlistValue(platform::Date value) : value_(value) {}
-    PlistValue(Data value) : value_(std::move(value)) {}
-    PlistValue(Array value) : value_(std::move(value)) {}
-    PlistValue(Dictionary value) : value_(std::move(value)) {}
+    // Defined below PlistEntry: a constructor may need to destroy a
+    // Dictionary, which needs the complete entry type.
+    PlistValue();
+    PlistValue(bool value);
+    PlistValue(int value);
+    PlistValue(long long value);
+    PlistValue(double value);
+    PlistValue(std::string value);
+    PlistValue(const char* value);
+    PlistValue(platform::Date value);
+    PlistValue(Data value);
+    PlistValue(Array value);
+    PlistValue(Dictionary value);
 
-    static PlistValue dictionary() { return PlistValue(Dictionary{}); }
-    static PlistValue array() { return PlistValue(Array{}); }
+    static PlistValue dictionary();
+    static PlistValue array();
 
     Type type() const { return static_cast<Type>(value_.index()); }
     bool isDictionary() const { return type() == Type::Dictionary; }
@@ -78,6 +80,24 @@ struct PlistEntry {
     PlistValue value;
     bool operator==(const PlistEntry&) const = default;
 };
+
+inline PlistValue::PlistValue() : value_(Dictionary{}) {}
+inline PlistValue::PlistValue(bool value) : value_(value) {}
+inline PlistValue::PlistValue(int value) : value_(static_cast<long long>(value)) {}
+inline PlistValue::PlistValue(long long value) : value_(value) {}
+inline PlistValue::PlistValue(double value) : value_(value) {}
+inline PlistValue::PlistValue(std::string value) : value_(std::move(value)) {}
+inline PlistValue::PlistValue(const char* value) : value_(std::string(value)) {}
+inline PlistValue::PlistValue(platform::Date value) : value_(value) {}
+inline PlistValue::PlistValue(Data value) : value_(std::move(value)) {}
+inline PlistValue::PlistValue(Array value) : value_(std::move(value)) {}
+inline PlistValue::PlistValue(Dictionary value) : value_(std::move(value)) {}
+inline PlistValue PlistValue::dictionary() {
+    return PlistValue(Dictionary{});
+}
+inline PlistValue PlistValue::array() {
+    return PlistValue(Array{});
+}
 
 enum class PlistFormat { Xml, Binary };
 

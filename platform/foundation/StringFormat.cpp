@@ -27,4 +27,16 @@ std::string lowercaseString(const std::string& text) {
     return QString::fromStdString(text).toLower().toStdString();
 }
 
+bool beginsWithLetterDigitOrWhitespace(const std::string& text) {
+    const QString string = QString::fromUtf8(text.data(), qsizetype(text.size()));
+    if (string.isEmpty()) {
+        return false;
+    }
+    const char32_t first = string.at(0).isHighSurrogate() && string.size() > 1
+                               ? QChar::surrogateToUcs4(string.at(0), string.at(1))
+                               : char32_t(string.at(0).unicode());
+    return QChar::isLetter(first) || QChar::category(first) == QChar::Number_DecimalDigit ||
+           QChar::isSpace(first);
+}
+
 } // namespace platform

@@ -10,5 +10,8 @@ std::string stringWithFormat(const char* format, ...) __attribute__((format(prin
 
 // Lower case by Unicode's rules ("ÄБ" gives "äб"), not only ASCII's.
 std::string lowercaseString(const std::string& text);
+// Whether the text's first character is in the platform's letter, decimal
+// digit or white-space set (by Unicode); NO for an empty text.
+bool beginsWithLetterDigitOrWhitespace(const std::string& text);
 
 } // namespace platform

@@ -7,15 +7,16 @@
 #include <QImageReader>
 #include <QImageWriter>
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <climits>
 #include <cstring>
 #include <fcntl.h>
+#include <map>
+#include <mutex>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
-#include <map>
-#include <mutex>
 
 namespace platform {
 
@@ -57,13 +58,30 @@ bool jpegIsComplete(const std::vector<std::uint8_t>& data) {
     return false;
 }
 
-Image decode(QIODevice& device, double scale) {
-    QImageReader reader(&device);
+Image decode(QIODevice& device, ImageFormat format, double scale) {
+    const ImageLimits limits;
+    QImageReader reader(&device, format == ImageFormat::Png ? "png" : "jpeg");
+    reader.setAutoDetectImageFormat(false);
     reader.setAutoTransform(true);
+    // The header's size, checked before any pixels are allocated.
+    const QSize size = reader.size();
+    if (!size.isValid() || size.width() > limits.maximumSide || size.height() > limits.maximumSide ||
+        std::int64_t(size.width()) * size.height() > limits.maximumPixels)
+        return {};
     QImage pixels;
-    if (!reader.read(&pixels))
+    if (!reader.read(&pixels) || pixels.size() != size)
         return {};
     return Image(std::move(pixels), scale);
+}
+
+std::optional<ImageFormat> formatOfExtension(std::string extension) {
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return char(std::tolower(c)); });
+    if (extension == "png")
+        return ImageFormat::Png;
+    if (extension == "jpg" || extension == "jpeg")
+        return ImageFormat::Jpeg;
+    return std::nullopt;
 }
 
 std::vector<std::uint8_t> encode(const QImage& pixels, const char* format, int quality) {
@@ -97,7 +115,7 @@ NamedCache& namedCache() {
     return cache;
 }
 
-Image loadCached(const std::string& path, double scale) {
+Image loadCached(const std::string& path, ImageFormat format, double scale) {
     auto& cache = namedCache();
     {
         std::lock_guard lock(cache.mutex);
@@ -106,7 +124,7 @@ Image loadCached(const std::string& path, double scale) {
     }
     if (!QFileInfo::exists(QString::fromStdString(path)))
         return {};
-    Image image = Image::fromFile(path, scale);
+    Image image = Image::fromFile(path, format, scale);
     if (!image.isNull()) {
         std::lock_guard lock(cache.mutex);
         cache.images.emplace(path, image);
@@ -131,40 +149,67 @@ Image Image::named(const std::string& name, double screenScale, const std::strin
         name.find("/../") != std::string::npos || name.ends_with("/.."))
         return {};
     const auto [base, extension] = splitExtension(name);
+    const auto format = formatOfExtension(extension);
+    if (!format)
+        return {};
     const std::string prefix = folder.empty() ? std::string() : folder + "/";
     const std::string plain = prefix + base + "." + extension;
     const std::string doubled = prefix + base + "@2x." + extension;
     if (screenScale >= 2) {
-        if (Image image = loadCached(doubled, 2.0); !image.isNull())
+        if (Image image = loadCached(doubled, *format, 2.0); !image.isNull())
             return image;
-        return loadCached(plain, 1.0);
+        return loadCached(plain, *format, 1.0);
     }
-    if (Image image = loadCached(plain, 1.0); !image.isNull())
+    if (Image image = loadCached(plain, *format, 1.0); !image.isNull())
         return image;
-    return loadCached(doubled, 2.0);
+    return loadCached(doubled, *format, 2.0);
+}
+
+std::optional<ImageFormat> Image::formatOf(const std::vector<std::uint8_t>& data) {
+    static constexpr std::uint8_t pngSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
+    if (data.size() >= sizeof pngSignature &&
+        std::equal(std::begin(pngSignature), std::end(pngSignature), data.begin()))
+        return ImageFormat::Png;
+    if (isJpeg(data))
+        return ImageFormat::Jpeg;
+    return std::nullopt;
 }
 
 Image Image::fromData(const std::vector<std::uint8_t>& data, double scale) {
-    if (data.empty() || (isJpeg(data) && !jpegIsComplete(data)))
+    const auto format = formatOf(data);
+    return format ? fromData(data, *format, scale) : Image();
+}
+
+Image Image::fromFile(const std::string& path, double scale) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly) || std::uint64_t(file.size()) > ImageLimits().maximumBytes)
+        return {};
+    const QByteArray bytes = file.readAll();
+    return fromData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), scale);
+}
+
+Image Image::fromData(const std::vector<std::uint8_t>& data, ImageFormat format, double scale) {
+    if (data.size() > ImageLimits().maximumBytes || formatOf(data) != format ||
+        (format == ImageFormat::Jpeg && !jpegIsComplete(data)))
         return {};
     QByteArray bytes =
         QByteArray::fromRawData(reinterpret_cast<const char*>(data.data()), qsizetype(data.size()));
     QBuffer buffer(&bytes);
     if (!buffer.open(QIODevice::ReadOnly))
         return {};
-    Image image = decode(buffer, scale);
+    Image image = decode(buffer, format, scale);
     // fromRawData does not copy, so the pixels must not refer to it.
     if (!image.isNull())
         image.pixels_.detach();
     return image;
 }
 
-Image Image::fromFile(const std::string& path, double scale) {
+Image Image::fromFile(const std::string& path, ImageFormat format, double scale) {
     QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly))
+    if (!file.open(QIODevice::ReadOnly) || std::uint64_t(file.size()) > ImageLimits().maximumBytes)
         return {};
     const QByteArray bytes = file.readAll();
-    return fromData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), scale);
+    return fromData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), format, scale);
 }
 
 std::vector<std::uint8_t> Image::pngData() const {

@@ -16,6 +16,16 @@
 
 namespace platform {
 
+// The formats images are stored in; nothing else is ever decoded.
+enum class ImageFormat { Png, Jpeg };
+
+// Decoding refuses larger input before it allocates any pixels.
+struct ImageLimits {
+    int maximumSide = 16384;                          // pixels, either way
+    std::int64_t maximumPixels = 64ll << 20;          // width × height (256 MB of pixels)
+    std::size_t maximumBytes = std::size_t(64) << 20; // of encoded data
+};
+
 class Image {
 public:
     Image() = default; // the null image
@@ -31,15 +41,23 @@ public:
     // Loads "name" from the folder, picking "base@2x.ext" (of scale 2) on a
     // screen of scale 2 when there is one, else "base.ext" (of scale 1, or the
     // @2x file at scale 2 when only that exists). A name without an extension
-    // means ".png"; a name that would lead outside the folder gives the null
-    // image. Loaded files are kept in memory, as the platform does.
+    // means ".png"; a name that would lead outside the folder, or whose
+    // extension is not .png, .jpg or .jpeg, gives the null image (a file is
+    // read only in the format its extension names). Loaded files are kept in memory, as the platform does.
     static Image named(const std::string& name, double screenScale, const std::string& folder);
     // As above, from the application bundle's folder.
     static Image named(const std::string& name, double screenScale);
 
-    // Codecs. Decoding gives the null image for damaged data.
+    // Codecs. Decoding reads PNG or JPEG only, told apart by their signatures,
+    // within the default ImageLimits; it gives the null image for damaged
+    // data, any other format, or an image beyond the limits.
     static Image fromData(const std::vector<std::uint8_t>& data, double scale = 1.0);
     static Image fromFile(const std::string& path, double scale = 1.0);
+    // As above, reading only the one format the data is stored in.
+    static Image fromData(const std::vector<std::uint8_t>& data, ImageFormat format, double scale = 1.0);
+    static Image fromFile(const std::string& path, ImageFormat format, double scale = 1.0);
+    // The format of data by its signature, if PNG or JPEG.
+    static std::optional<ImageFormat> formatOf(const std::vector<std::uint8_t>& data);
     std::vector<std::uint8_t> pngData() const;                // empty on failure
     std::vector<std::uint8_t> jpegData(double quality) const; // quality 0..1; empty on failure
 
@@ -52,7 +70,8 @@ public:
     std::vector<std::uint8_t> rawRGBA() const;
     // A file holding exactly that raw form, read straight into the image; the
     // null image when it cannot be read or holds another number of bytes.
-    static Image fromRawRGBAFile(const std::string& path, int pixelWidth, int pixelHeight, double scale = 1.0);
+    static Image fromRawRGBAFile(const std::string& path, int pixelWidth, int pixelHeight,
+                                 double scale = 1.0);
 
     // Stretchable images (the platform's resizableImageWithCapInsets:).
     Image resizableImageWithCapInsets(const EdgeInsets& capInsets) const;

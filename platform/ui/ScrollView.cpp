@@ -589,7 +589,8 @@ void ScrollView::showIndicators() {
         if (indicator->superview().get() != this || subviews().back() != indicator) {
             addSubview(indicator); // on top of the content
         }
-        performWithoutAnimation([&] { indicator->setAlpha(1); });
+        // A copy: clang 14 cannot capture a structured binding in a lambda.
+        performWithoutAnimation([view = indicator] { view->setAlpha(1); });
     }
     updateIndicators();
 }

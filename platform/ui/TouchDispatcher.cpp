@@ -190,7 +190,9 @@ void TouchDispatcher::begin(const std::vector<TouchInput>& inputs, double now) {
         }
         active_[in.identifier] = touch;
     }
-    for (auto& [id, touch] : active_) {
+    for (auto& [identifier, touch] : active_) {
+        // clang 14 cannot capture a structured binding in a lambda.
+        const auto id = identifier;
         if (std::none_of(inputs.begin(), inputs.end(),
                          [&](const TouchInput& in) { return in.identifier == id; })) {
             touch->phase_ = TouchPhase::Stationary;

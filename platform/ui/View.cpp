@@ -404,6 +404,19 @@ void View::removeFromSuperview() {
     super->invalidateDisplay();
 }
 
+void View::linkWhatTheConstructorAdded() {
+    for (const auto& sub : subviews_) {
+        if (!sub->superview_.lock()) {
+            sub->superview_ = weak_from_this();
+        }
+    }
+    for (const auto& recognizer : recognizers_) {
+        if (!recognizer->view_.lock()) {
+            recognizer->view_ = weak_from_this();
+        }
+    }
+}
+
 void View::subtreeLeftWindow(Window& oldWindow) {
     interruptAllAnimations();
     if (oldWindow.firstResponder().get() == this) {

@@ -75,6 +75,7 @@ class View : public Responder, public std::enable_shared_from_this<View> {
 public:
     template <typename T = View, typename... Args> static std::shared_ptr<T> create(Args&&... args) {
         auto view = std::make_shared<T>(std::forward<Args>(args)...);
+        static_cast<View&>(*view).linkWhatTheConstructorAdded();
         static_cast<View&>(*view).didCreate();
         return view;
     }
@@ -258,6 +259,9 @@ private:
     void dropAnimationsOfGroup(const AnimationGroup* group);
     void interruptAllAnimations();
     void subtreeLeftWindow(Window& oldWindow);
+    // A constructor cannot hand out links to itself yet: subviews and gesture
+    // recognisers it added get their back links once the view is owned.
+    void linkWhatTheConstructorAdded();
     Animations& animations();
 
     Point center_;

@@ -322,6 +322,10 @@ const InterfaceImage table[] = {
      [](QPainter& p, QSizeF s) { panels::destinationIcon(p, s, panels::Destination::NoteService); }},
     {"printer.png", 32, 32, "icon tile: printer", "sharing panel Print row",
      [](QPainter& p, QSizeF s) { panels::destinationIcon(p, s, panels::Destination::Printer); }},
+    {"mail_attachment_pdf.png", 40, 40, "icon tile: page of a PDF attachment", "mail composer attachment row",
+     [](QPainter& p, QSizeF s) { panels::destinationIcon(p, s, panels::Destination::PdfFile); }},
+    {"mail_attachment_zip.png", 40, 40, "icon tile: folder of a zip attachment", "mail composer attachment row",
+     [](QPainter& p, QSizeF s) { panels::destinationIcon(p, s, panels::Destination::ZipFile); }},
     // Pictures of our own for controls whose look the screens make
     // themselves (the names are ours).
     {"home_btn.png", 44, 44, "home glyph", "editor bar (our look for its buttons)",

@@ -161,6 +161,10 @@ void destinationIcon(QPainter& p, QSizeF size, Destination destination) {
             return {QColor(96, 164, 232), QColor(36, 104, 190), glyph::openBox};
         case Destination::NoteService:
             return {QColor(128, 190, 86), QColor(64, 132, 42), glyph::notePage};
+        case Destination::PdfFile:
+            return {QColor(226, 96, 84), QColor(168, 40, 32), glyph::notePage};
+        case Destination::ZipFile:
+            return {QColor(150, 150, 160), QColor(88, 88, 100), glyph::folder};
         case Destination::Printer:
             break;
         }

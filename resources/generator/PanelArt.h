@@ -25,7 +25,7 @@ void topBand(QPainter& p, QSizeF size);
 void bannerFrame(QPainter& p, QSizeF size);
 void closeButton(QPainter& p, QSizeF size);
 void newsBadge(QPainter& p, QSizeF size);
-enum class Destination { Mail, Photos, FileSharing, FileHost, NoteService, Printer };
+enum class Destination { Mail, Photos, FileSharing, FileHost, NoteService, Printer, PdfFile, ZipFile };
 void destinationIcon(QPainter& p, QSizeF size, Destination destination);
 
 } // namespace scribora::generator::panels

@@ -184,9 +184,9 @@ TEST_F(PageViewTest, TheSelectedToolsLayerAloneTakesTouches) {
     display();
     settle();
     EXPECT_EQ(PagePixels::of(*pageView->paintLayer()).at(150, 100)[3], 0);
-    // The layers still to come never take a touch, even when their tool is selected.
+    // With its tool selected, the text layer takes the touch.
     ToolsManager::sharedToolsManager().setSelectedToolType(ToolTypeText);
-    EXPECT_EQ(window->hitTest(onPage({100, 100}), nullptr), pageView);
+    EXPECT_EQ(window->hitTest(onPage({100, 100}), nullptr), pageView->textLayer());
 }
 
 TEST_F(PageViewTest, ClearPageEmptiesTheDrawingAndTheBoxesAndKeepsAPaintingElement) {

@@ -2,6 +2,8 @@
 
 #include "model/FilesUtils.h"
 #include "model/NotesManager.h"
+#include "model/Page.h"
+#include "model/StoreElement.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
 #include "platform/graphics/BitmapContext.h"
@@ -17,6 +19,16 @@ using platform::Rect;
 Rgba pixelAt(const std::vector<std::uint8_t>& data, int width, int height, int x, int y) {
     const std::size_t offset = (std::size_t(height - 1 - y) * std::size_t(width) + std::size_t(x)) * 4;
     return {data[offset], data[offset + 1], data[offset + 2], data[offset + 3]};
+}
+
+std::vector<std::shared_ptr<StoreElement>> elementsOfType(const Page& page, int type) {
+    std::vector<std::shared_ptr<StoreElement>> found;
+    for (const auto& element : page.elements()) {
+        if (element->elementType() == type) {
+            found.push_back(element);
+        }
+    }
+    return found;
 }
 
 void selectTool(int tool, int colorIndex, int sizeIndex) {

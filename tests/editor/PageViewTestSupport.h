@@ -47,6 +47,9 @@ private:
 // Bottom-up RGBA of a width looked at from the top left.
 Rgba pixelAt(const std::vector<std::uint8_t>& data, int width, int height, int x, int y);
 
+// The page's elements of one type, in order.
+std::vector<std::shared_ptr<scribora::StoreElement>> elementsOfType(const scribora::Page& page, int type);
+
 // Selects a tool with a palette colour and a size index.
 void selectTool(int tool, int colorIndex, int sizeIndex);
 

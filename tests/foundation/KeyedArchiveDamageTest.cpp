@@ -1,7 +1,9 @@
 #include "tests/foundation/KeyedArchiveTestGraph.h"
 
 #include "platform/foundation/BinaryPlistCheck.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/PlistHandle.h"
+#include "tests/support/PlistComparison.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +11,7 @@
 
 using namespace platform;
 using namespace archive_test;
+using testing_support::expandedText;
 
 namespace {
 
@@ -339,10 +342,19 @@ TEST_F(KeyedArchiveDamage, RandomAndBitFlippedInputNeverCrashes) {
                 bytes[at] = byte();
         }
         auto result = read(bytes);
-        if (result)
-            ++readable; // a flip in a text or a number can leave a valid archive
-        else
+        if (!result) {
             EXPECT_TRUE(result.root.isNone());
+            continue;
+        }
+        ++readable; // a flip in a text or a number can leave a valid archive
+        // What was read is written and read again, and then stays the same.
+        auto written = KeyedArchiver::archivedDataWithRootObject(result.root);
+        ASSERT_TRUE(written) << "round " << round;
+        auto again = read(*written);
+        ASSERT_TRUE(again) << "round " << round << ": " << again.error;
+        auto third = KeyedArchiver::archivedDataWithRootObject(again.root);
+        ASSERT_TRUE(third);
+        EXPECT_EQ(expandedText(*third), expandedText(*written)) << "round " << round;
     }
     for (int round = 0; round < 2000; ++round) {
         std::vector<std::uint8_t> bytes(random() % 600);
@@ -354,4 +366,37 @@ TEST_F(KeyedArchiveDamage, RandomAndBitFlippedInputNeverCrashes) {
     }
     // The flips were not all in harmless places.
     EXPECT_LT(readable, 3000);
+}
+
+TEST_F(KeyedArchiveDamage, TextsThatAreNotUtf8ReadRepairedAndTheArchiveSurvivesItsNextSave) {
+    // A text box whose font name holds bytes that are not UTF-8.
+    HandMadeArchive archive;
+    const auto fontClass = archive.classNamed("UIFont");
+    const auto name = archive.entry(BinaryPlistBuilder::ascii("\xAC\x9A\x87\x8B"));
+    const auto size = archive.plain({0x23, 0x40, 0x30, 0, 0, 0, 0, 0, 0});
+    const auto font = archive.entry(BinaryPlistBuilder::dictionary(
+        {archive.key("UIFontName"), archive.key("UIFontPointSize"), archive.key("$class")},
+        {archive.uid(name), size, archive.uid(fontClass)}));
+    const auto boxClass = archive.classNamed("TextBoxConfiguration");
+    const auto text = archive.entry(BinaryPlistBuilder::ascii("caf\xE9"));
+    const auto box = archive.entry(BinaryPlistBuilder::dictionary(
+        {archive.key("TextValue"), archive.key("FontValue"), archive.key("$class")},
+        {archive.uid(text), archive.uid(font), archive.uid(boxClass)}));
+    LogCapture log;
+    auto result = read(archive.build(box));
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(log.count("not valid UTF-8"), 1u);
+    auto first = result.root.objectAs<SampleTextBox>();
+    ASSERT_TRUE(first && first->font);
+    EXPECT_EQ(first->text, "caf\uFFFD");
+    EXPECT_EQ(first->font->name, "\uFFFD\uFFFD\uFFFD\uFFFD");
+
+    auto written = KeyedArchiver::archivedDataWithRootObject(result.root);
+    ASSERT_TRUE(written);
+    auto again = read(*written);
+    ASSERT_TRUE(again) << again.error;
+    auto second = again.root.objectAs<SampleTextBox>();
+    ASSERT_TRUE(second && second->font);
+    EXPECT_EQ(second->text, first->text);
+    EXPECT_EQ(second->font->name, first->font->name);
 }

@@ -1,7 +1,10 @@
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/Log.h"
+#include "tests/support/PlistComparison.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <algorithm>
+#include <cmath>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -12,6 +15,7 @@ using platform::Plist;
 using platform::PlistFormat;
 using platform::PlistValue;
 using testing_support::TemporaryFolder;
+using testing_support::wholeSeconds;
 
 namespace {
 
@@ -207,4 +211,84 @@ TEST(PlistTest, FilesAreWrittenAtomicallyAndReadBack) {
     EXPECT_FALSE(Plist::readFile(folder.path() + "/missing.plist"));
     EXPECT_FALSE(
         Plist::writeFile(everyKind(), folder.path() + "/no/such/folder/x.plist", PlistFormat::Binary));
+}
+
+TEST(PlistTest, TextsThatAreNotUtf8ReadRepairedAndWriteBackReadably) {
+    const std::string xml = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<plist version=\"1.0\"><dict>"
+                            "<key>Font</key><string>\xAC\x9A\x87\x8B</string>"
+                            "<key>K\xFF</key><string>a\xFF"
+                            "b</string>"
+                            "<key>Fine</key><string>Gr\xC3\xBC\xC3\x9F</string>"
+                            "</dict></plist>";
+    platform::LogCapture log;
+    auto result = Plist::parse(bytesOf(xml));
+    ASSERT_TRUE(result) << result.error;
+    EXPECT_EQ(log.count("not valid UTF-8"), 1u);
+    const PlistValue& value = *result.value;
+    EXPECT_EQ(value.find("Font")->asString(), "\uFFFD\uFFFD\uFFFD\uFFFD");
+    ASSERT_NE(value.find("K\uFFFD"), nullptr);
+    EXPECT_EQ(value.find("K\uFFFD")->asString(), "a\uFFFD"
+                                                 "b");
+    EXPECT_EQ(value.find("Fine")->asString(), "Gr\u00FC\u00DF");
+    for (auto format : {PlistFormat::Binary, PlistFormat::Xml}) {
+        auto again = Plist::parse(Plist::serialize(value, format));
+        ASSERT_TRUE(again) << again.error;
+        EXPECT_EQ(*again.value, value);
+    }
+}
+
+TEST(PlistTest, DatesFarFromTheReferenceDateKeepTheirValue) {
+    // 1601, 1900, 1933's edge, 2069's edge, 2200, the years 1 and 9999.
+    const double seconds[] = {-12622780800.0, -3187296000.0,  -2147483649.0, 2147483648.0,
+                              6311433600.5,   -63113904000.0, 252423993599.0};
+    for (double value : seconds) {
+        PlistValue root = PlistValue::dictionary();
+        root.set("When", Date::dateWithTimeIntervalSinceReferenceDate(value));
+        for (auto format : {PlistFormat::Binary, PlistFormat::Xml}) {
+            auto result = Plist::parse(Plist::serialize(root, format));
+            ASSERT_TRUE(result) << result.error;
+            // The XML form keeps whole seconds only.
+            const double expected = format == PlistFormat::Xml ? std::trunc(value) : value;
+            EXPECT_EQ(result.value->find("When")->asDate().timeIntervalSinceReferenceDate(), expected)
+                << std::fixed << value;
+        }
+    }
+    // Beyond the years 1 to 9999 a date is held at the nearer end, the same on reading and on writing.
+    PlistValue far = PlistValue::dictionary();
+    far.set("When", Date::dateWithTimeIntervalSinceReferenceDate(1e15));
+    auto result = Plist::parse(Plist::serialize(far, PlistFormat::Binary));
+    ASSERT_TRUE(result);
+    EXPECT_EQ(result.value->find("When")->asDate().timeIntervalSinceReferenceDate(), 252423993599.0);
+}
+
+TEST(PlistTest, WhateverIsReadWritesBackAndReadsTheSame) {
+    // Damaged copies of a list of every kind: each one that reads must write
+    // in both forms and read back as the same values.
+    PlistValue sample = everyKind();
+    sample.set("Old", Date::dateWithTimeIntervalSinceReferenceDate(-3187296000.0));
+    sample.set("Latin", "caf\u00E9 \U0001F600");
+    std::mt19937 random(20261215);
+    int readable = 0;
+    for (auto source : {PlistFormat::Binary, PlistFormat::Xml}) {
+        const auto valid = Plist::serialize(sample, source);
+        for (int round = 0; round < 1500; ++round) {
+            auto bytes = valid;
+            const int flips = 1 + static_cast<int>(random() % 4);
+            for (int i = 0; i < flips; ++i) {
+                bytes[random() % bytes.size()] ^= static_cast<std::uint8_t>(1u << (random() % 8));
+            }
+            auto result = Plist::parse(bytes);
+            if (!result) {
+                continue;
+            }
+            ++readable;
+            auto binary = Plist::parse(Plist::serialize(*result.value, PlistFormat::Binary));
+            ASSERT_TRUE(binary) << "round " << round << ": " << binary.error;
+            ASSERT_EQ(*binary.value, *result.value) << "round " << round;
+            auto xml = Plist::parse(Plist::serialize(*result.value, PlistFormat::Xml));
+            ASSERT_TRUE(xml) << "round " << round << ": " << xml.error;
+            ASSERT_EQ(*xml.value, wholeSeconds(*result.value)) << "round " << round;
+        }
+    }
+    EXPECT_GT(readable, 100);
 }

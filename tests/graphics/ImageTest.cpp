@@ -3,6 +3,7 @@
 #include "platform/foundation/Bundle.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
 #include <QImage>
@@ -219,4 +220,79 @@ TEST(ImageTest, StretchableAndRescaledCopiesShareThePixels) {
     EXPECT_EQ(stretchable.size(), (Size{12, 6}));
     EXPECT_EQ(stretchable.qimage().constBits(), image.qimage().constBits());
     EXPECT_EQ(image.withScale(1.0).size(), (Size{24, 12}));
+}
+
+namespace {
+
+std::vector<std::uint8_t> encodedAs(const QImage& image, const char* format) {
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    if (!image.save(&buffer, format))
+        return {}; // no writer for it here
+    return {bytes.begin(), bytes.end()};
+}
+
+// A PNG whose header claims the given size (with a correct checksum), then
+// one empty data chunk: only the header is needed to refuse it.
+std::vector<std::uint8_t> pngClaiming(std::uint32_t width, std::uint32_t height) {
+    std::vector<std::uint8_t> png = Image(opaqueGradient(4, 4)).pngData();
+    auto put = [&](std::size_t at, std::uint32_t value) {
+        for (int i = 0; i < 4; ++i)
+            png[at + i] = std::uint8_t(value >> (24 - 8 * i));
+    };
+    put(16, width);
+    put(20, height);
+    // The header chunk's CRC covers its type and data (bytes 12..28).
+    const QByteArray header(reinterpret_cast<const char*>(png.data() + 12), 17);
+    std::uint32_t crc = 0xFFFFFFFF;
+    for (char c : header) {
+        crc ^= std::uint8_t(c);
+        for (int k = 0; k < 8; ++k)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    put(29, ~crc);
+    return png;
+}
+
+} // namespace
+
+TEST(ImageTest, OnlyTheStoredFormatsAreDecoded) {
+    const QImage pixels = opaqueGradient(16, 12);
+    for (const char* format : {"bmp", "ppm", "xpm", "xbm", "gif", "ico"}) {
+        const auto data = encodedAs(pixels, format);
+        if (data.empty())
+            continue;
+        EXPECT_TRUE(Image::fromData(data).isNull()) << format;
+    }
+    const auto png = Image(pixels).pngData();
+    const auto jpeg = Image(pixels).jpegData(0.9);
+    EXPECT_FALSE(Image::fromData(png).isNull());
+    EXPECT_FALSE(Image::fromData(jpeg).isNull());
+    EXPECT_FALSE(Image::fromData(png, ImageFormat::Png).isNull());
+    EXPECT_TRUE(Image::fromData(jpeg, ImageFormat::Png).isNull());
+    EXPECT_TRUE(Image::fromData(png, ImageFormat::Jpeg).isNull());
+
+    // A named file is read only in the format its extension names.
+    testing_support::TemporaryFolder folder;
+    writeFile(folder.path() + "/paper.png", jpeg);
+    writeFile(folder.path() + "/photo.jpg", jpeg);
+    writeFile(folder.path() + "/icon.bmp", encodedAs(pixels, "bmp"));
+    EXPECT_TRUE(Image::named("paper.png", 1.0, folder.path()).isNull());
+    EXPECT_FALSE(Image::named("photo.jpg", 1.0, folder.path()).isNull());
+    EXPECT_TRUE(Image::named("icon.bmp", 1.0, folder.path()).isNull());
+}
+
+TEST(ImageTest, ImagesBeyondTheSizeLimitAreRefusedBeforeDecoding) {
+    const ImageLimits limits;
+    // The untouched header still reads, so the test's PNG surgery is sound.
+    EXPECT_EQ(Image::fromData(pngClaiming(4, 4)).pixelWidth(), 4);
+    EXPECT_TRUE(Image::fromData(pngClaiming(std::uint32_t(limits.maximumSide) + 1, 4)).isNull());
+    EXPECT_TRUE(Image::fromData(pngClaiming(4, std::uint32_t(limits.maximumSide) + 1)).isNull());
+    EXPECT_TRUE(
+        Image::fromData(pngClaiming(std::uint32_t(limits.maximumSide), std::uint32_t(limits.maximumSide)))
+            .isNull());
+    std::vector<std::uint8_t> huge = Image(opaqueGradient(4, 4)).pngData();
+    huge.resize(limits.maximumBytes + 1);
+    EXPECT_TRUE(Image::fromData(huge).isNull());
 }

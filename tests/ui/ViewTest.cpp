@@ -1,3 +1,4 @@
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestEnvironment.h"
@@ -322,4 +323,29 @@ TEST(FirstResponderTest, EditActionsAreAskedAlongTheChain) {
     EXPECT_TRUE(child->canPerformAction("copy:", nullptr));
     EXPECT_FALSE(child->canPerformAction("paste:", nullptr));
     EXPECT_FALSE(holder->performAction("copy:", nullptr)) << "nothing performs it by default";
+}
+
+namespace {
+
+// A view that builds its subviews and a recogniser in its constructor, as
+// many screens do.
+class SelfBuiltView : public View {
+public:
+    SelfBuiltView() : View(Rect(0, 0, 200, 200)) {
+        child = View::create(Rect(50, 50, 10, 10));
+        addSubview(child);
+        tap = std::make_shared<TapGestureRecognizer>();
+        addGestureRecognizer(tap);
+    }
+    std::shared_ptr<View> child;
+    std::shared_ptr<TapGestureRecognizer> tap;
+};
+
+} // namespace
+
+TEST(ViewTreeTest, WhatAConstructorAddsIsLinkedBackOnceTheViewIsOwned) {
+    auto view = View::create<SelfBuiltView>();
+    EXPECT_EQ(view->child->superview(), view);
+    EXPECT_EQ(view->tap->view(), view);
+    expectNear(view->child->convertPointToView(Point{0, 0}, view.get()), Point{50, 50});
 }

@@ -1,0 +1,29 @@
+#include "sharing/ServiceSharer.h"
+
+#include "platform/foundation/Log.h"
+
+namespace scribora {
+
+const std::shared_ptr<ServiceSharer>& ServiceSharer::sharedDropBoxSharer() {
+    static const auto* shared =
+        new std::shared_ptr<ServiceSharer>(std::make_shared<ServiceSharer>("DropBox"));
+    return *shared;
+}
+
+const std::shared_ptr<ServiceSharer>& ServiceSharer::sharedEvernoteSharer() {
+    static const auto* shared =
+        new std::shared_ptr<ServiceSharer>(std::make_shared<ServiceSharer>("Evernote"));
+    return *shared;
+}
+
+void ServiceSharer::loginFromViewController(const std::shared_ptr<platform::View>&) {
+    platform::log("ServiceSharer: the " + serviceName_ + " login is not available yet");
+}
+
+void ServiceSharer::deliver(const std::shared_ptr<ShareItem>&,
+                            const std::shared_ptr<ShareCompletion>& completion) {
+    platform::log("ServiceSharer: " + serviceName_ + " is not linked");
+    completion->error();
+}
+
+} // namespace scribora

@@ -1,0 +1,221 @@
+// Pictures on a page: placing the waiting photo with a tap, focus, moving,
+// resizing with the ratio kept, keeping boxes on the page, deleting and
+// rebuilding from the page's elements.
+
+#include "tests/editor/PageViewTestSupport.h"
+
+#include "editor/ImageBox.h"
+#include "editor/ImagesLayer.h"
+#include "model/FilesUtils.h"
+#include "model/Page.h"
+#include "model/StoreElement.h"
+#include "platform/graphics/BitmapContext.h"
+#include "platform/ui/Button.h"
+
+#include <filesystem>
+
+using namespace scribora;
+using editor_test::PageViewTest;
+using platform::Point;
+using platform::Rect;
+using platform::Size;
+
+namespace {
+
+platform::Image solidPicture(Size size, platform::Color color = platform::Color::fromRGBA(0, 0, 1)) {
+    platform::BitmapContext context(size, 1.0);
+    context.fillRect(Rect({0, 0}, size), color);
+    return context.image();
+}
+
+class ImagesLayerTest : public PageViewTest {
+protected:
+    ImagesLayerTest() {
+        makePageView();
+        ToolsManager::sharedToolsManager().setSelectedToolType(ToolTypeImage);
+        settle();
+    }
+    ~ImagesLayerTest() override {
+        ToolsManager::sharedToolsManager().setImageToAdd(std::nullopt);
+        ToolsManager::sharedToolsManager().setImageFileToAdd(std::nullopt);
+    }
+    std::shared_ptr<ImagesLayer> layer() const {
+        return std::static_pointer_cast<ImagesLayer>(pageView->imagesLayer());
+    }
+    std::shared_ptr<ImageBox> box(std::size_t i) const {
+        return std::static_pointer_cast<ImageBox>(layer()->boxes().at(i));
+    }
+    // Stores a picture as the photo intake does and leaves it waiting.
+    std::string waitWith(Size size) {
+        const auto picture = solidPicture(size);
+        const auto name = FilesUtils::storeImage(picture);
+        EXPECT_TRUE(name);
+        ToolsManager::sharedToolsManager().setImageToAdd(picture);
+        ToolsManager::sharedToolsManager().setImageFileToAdd(*name);
+        return *name;
+    }
+    std::shared_ptr<ImageBox> place(Size size, Point at) {
+        waitWith(size);
+        tap(at);
+        env.advance(0.3);
+        return box(layer()->boxes().size() - 1);
+    }
+    std::vector<std::shared_ptr<StoreElement>> pictures() const {
+        return editor_test::elementsOfType(*note->currentPage(), StoreElement::Picture);
+    }
+};
+
+TEST_F(ImagesLayerTest, ATapPlacesTheWaitingPictureOnceAndSlidesItInside) {
+    const auto name = waitWith({768, 512});
+    ASSERT_TRUE(note->currentPage()->clearPage());
+    tap({400, 300});
+    ASSERT_EQ(layer()->boxes().size(), 1u);
+    auto placed = box(0);
+    // Centred on the tap, then brought inside the page in 0.2 s.
+    EXPECT_EQ(placed->frame(), Rect(0, 44, 768, 512));
+    EXPECT_TRUE(placed->hasAnimations());
+    env.advance(0.25);
+    EXPECT_FALSE(placed->hasAnimations());
+    EXPECT_TRUE(placed->isFocuseEnabled());
+    EXPECT_FALSE(note->currentPage()->clearPage());
+    EXPECT_FALSE(ToolsManager::sharedToolsManager().imageFileToAdd());
+    EXPECT_FALSE(ToolsManager::sharedToolsManager().imageToAdd());
+    ASSERT_EQ(pictures().size(), 1u);
+    EXPECT_EQ(pictures()[0]->contentFileName(), name);
+    EXPECT_EQ(pictures()[0]->elementFrame(), Rect(0, 44, 768, 512));
+
+    // The next tap only unfocuses; the one after does nothing.
+    tap({100, 800});
+    EXPECT_FALSE(placed->isFocuseEnabled());
+    tap({100, 800});
+    EXPECT_EQ(layer()->boxes().size(), 1u);
+    EXPECT_EQ(pictures().size(), 1u);
+}
+
+TEST_F(ImagesLayerTest, PicturesAreFittedNeverEnlargedAndCentredOnTheTap) {
+    struct Case {
+        Size picture;
+        Size placed;
+    } cases[] = {{{480, 960}, {480, 960}},
+                 {{768, 900}, {640, 750}},
+                 {{3000, 2000}, {960, 640}},
+                 {{200, 100}, {200, 100}},
+                 {{1000, 2000}, {480, 960}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ImageBox::placedSize(c.picture), c.placed) << c.picture.width << "x" << c.picture.height;
+    }
+    // A large portrait photo lands centred on the tap, not off to one side.
+    auto placed = place({1200, 1600}, {384, 480});
+    const Rect f = placed->frame();
+    EXPECT_NEAR(f.width(), 640, 1e-6);
+    EXPECT_NEAR(f.height(), 1600 * 640 / 1200.0, 1e-6);
+    EXPECT_NEAR(f.midX(), 384, 1e-6);
+    EXPECT_NEAR(f.midY(), 480, 1e-6);
+}
+
+TEST_F(ImagesLayerTest, TheCornerResizesWithTheRatioKeptAndTheShorterSideAtLeast100) {
+    struct Case {
+        Size start;
+        double dx, dy;
+        Size expected;
+    } cases[] = {{{400, 200}, -300, 0, {200, 100}},
+                 {{200, 400}, -300, 0, {100, 200}},
+                 {{400, 200}, 100, -150, {500, 250}}}; // only the horizontal offset counts
+    for (const auto& c : cases) {
+        auto placed = place(c.start, {300, 400});
+        tap({300, 400}); // unfocus
+        tap({300, 400}); // focus again
+        ASSERT_TRUE(placed->isFocuseEnabled());
+        const Rect f = placed->frame();
+        const Point corner{f.maxX() - 5, f.maxY() - 5};
+        stroke({corner, {corner.x + c.dx / 2, corner.y + c.dy / 2}, {corner.x + c.dx, corner.y + c.dy}});
+        EXPECT_EQ(placed->frame().size, c.expected);
+        EXPECT_EQ(placed->frame().origin, f.origin);
+        EXPECT_EQ(placed->storeElement()->elementFrame(), placed->frame());
+        placed->deleteButtonTouchSelector();
+    }
+}
+
+TEST_F(ImagesLayerTest, CheckSizeFitsBothSidesIntoThePage) {
+    struct Case {
+        Rect frame;
+        Rect expected;
+    } cases[] = {{{0, 0, 900, 600}, {0, 0, 768, 512}},
+                 {{0, 0, 700, 1050}, {0, 0, 640, 960}}, // never above the page after a move
+                 {{10, 10, 300, 200}, {10, 10, 300, 200}}};
+    for (const auto& c : cases) {
+        EXPECT_EQ(ImageBox::fittedInside(c.frame, {768, 960}), c.expected);
+    }
+    auto placed = place({400, 600}, {300, 400});
+    const Rect f = placed->frame();
+    const Point corner{f.maxX() - 5, f.maxY() - 5};
+    stroke({corner, {corner.x + 500, corner.y}});
+    EXPECT_EQ(placed->frame().size, (Size{640, 960}));
+    env.advance(0.3);
+    EXPECT_FALSE(placed->hasAnimations());
+    EXPECT_EQ(placed->storeElement()->elementFrame(), placed->frame());
+}
+
+TEST_F(ImagesLayerTest, AnUnfocusedBoxIsNotDraggedButTheLiftFocusesAndRaisesIt) {
+    auto first = place({200, 200}, {200, 200});
+    tap({600, 800}); // a tap while a box is focused only unfocuses
+    auto second = place({200, 200}, {300, 300});
+    ASSERT_NE(first, second);
+    tap({600, 800}); // unfocus all
+    const Rect before = first->frame();
+    stroke({{150, 150}, {160, 150}, {250, 150}});
+    EXPECT_EQ(first->frame(), before);
+    EXPECT_TRUE(first->isFocuseEnabled());
+    EXPECT_FALSE(second->isFocuseEnabled());
+    EXPECT_EQ(layer()->subviews().back(), first);
+    // Focused, it moves with the finger and slides back inside on lift.
+    stroke({{150, 150}, {100, 150}, {-100, 150}});
+    EXPECT_EQ(first->frame().minX(), 0);
+    EXPECT_EQ(first->storeElement()->elementFrame().minX(), 0);
+}
+
+TEST_F(ImagesLayerTest, DeletingRemovesTheElementButKeepsTheFile) {
+    const auto name = waitWith({300, 300});
+    tap({300, 300});
+    auto placed = box(0);
+    placed->deleteButton()->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+    EXPECT_TRUE(layer()->boxes().empty());
+    EXPECT_FALSE(layer()->currentBoxInFocuse());
+    EXPECT_TRUE(pictures().empty());
+    EXPECT_TRUE(std::filesystem::exists(FilesUtils::getLibraryFolder() + "/" + name));
+}
+
+TEST_F(ImagesLayerTest, ANewPageViewRebuildsThePicturesAndRefusesBadNames) {
+    place({300, 200}, {300, 300});
+    // Elements naming no readable file: a missing one, and names that lead to folders.
+    for (const char* name : {"missing-image", "..", "."}) {
+        auto element = std::make_shared<StoreElement>();
+        element->setElementType(StoreElement::Picture);
+        element->setElementFrame({10, 10, 100, 100});
+        element->setElementContent(std::string(name));
+        note->currentPage()->addElement(element);
+    }
+    pageView->removeFromSuperview();
+    pageView.reset();
+    makePageView();
+    ASSERT_EQ(layer()->boxes().size(), 4u);
+    EXPECT_EQ(box(0)->image().size(), (Size{300, 200}));
+    EXPECT_FALSE(box(0)->isFocuseEnabled());
+    for (std::size_t i = 1; i < 4; ++i) {
+        EXPECT_TRUE(box(i)->image().isNull());
+    }
+    EXPECT_FALSE(box(0)->setImageFile(".."));
+    EXPECT_FALSE(box(0)->setImageFile(""));
+    // A placing with a bad name places nothing.
+    ToolsManager::sharedToolsManager().setImageToAdd(solidPicture({100, 100}));
+    ToolsManager::sharedToolsManager().setImageFileToAdd(std::string(".."));
+    tap({500, 500});
+    EXPECT_EQ(layer()->boxes().size(), 4u);
+    EXPECT_FALSE(ToolsManager::sharedToolsManager().imageFileToAdd());
+
+    note->currentPage()->removeAllElements();
+    EXPECT_TRUE(layer()->boxes().empty());
+    EXPECT_TRUE(layer()->subviews().empty());
+}
+
+} // namespace
