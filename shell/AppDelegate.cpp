@@ -15,6 +15,7 @@
 #include "platform/ui/StatusBarOverlay.h"
 #include "platform/ui/Window.h"
 #include "shell/CommonViewController.h"
+#include "shell/PagesControllerHost.h"
 #include "shell/SplashScreen.h"
 
 namespace scribora {
@@ -68,6 +69,7 @@ void AppDelegate::initApplication() {
     NotesManager::sharedNotesManager();
 
     rootController_ = CommonViewController::create();
+    rootController_->setNotebookViewFactory(makePagesControllerFactory());
     navigation_ = NavigationController::create(rootController_);
     navigation_->setNavigationBarHidden(true);
 

@@ -292,6 +292,7 @@ void CommonViewController::handOverToNotebookView(const std::shared_ptr<Note>& n
         return;
     }
     view()->addSubview(pagesController_->view());
+    pagesController_->show();
     popoverManager_->setPagesController(pagesController_);
     popoverManager_->bringInfoAlertViewToFront();
     log("Screen: notebook");

@@ -38,6 +38,8 @@ class OpenNotebookView {
 public:
     virtual ~OpenNotebookView() = default;
     virtual std::shared_ptr<platform::View> view() const = 0;
+    // Called once its view is in the library's view: opens the notebook.
+    virtual void show() {}
     // Quitting: stores the page thumbnail and commits the drawing at once,
     // without the closing animation; the library then writes the notebook.
     virtual void commitForQuit() = 0;

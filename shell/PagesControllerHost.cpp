@@ -1,0 +1,56 @@
+#include "shell/PagesControllerHost.h"
+
+#include "shell/PagesController.h"
+#include "shell/PagesToolBar.h"
+
+namespace scribora {
+
+namespace {
+
+class OpenPagesController : public OpenNotebookView,
+                            public std::enable_shared_from_this<OpenPagesController> {
+public:
+    OpenPagesController(std::shared_ptr<PagesController> controller, std::function<void()> close)
+        : controller_(std::move(controller)), close_(std::move(close)) {}
+
+    std::shared_ptr<platform::View> view() const override { return controller_; }
+    void show() override {
+        controller_->setRemovePagesControllerSelector({shared_from_this(), [](OpenPagesController& self) {
+                                                           if (self.close_) {
+                                                               self.close_();
+                                                           }
+                                                       }});
+        controller_->show();
+    }
+    void commitForQuit() override { controller_->commitForQuit(); }
+    void setFromRect(const platform::Rect& rect) override { controller_->setFromRect(rect); }
+    void willRotateToFrame(const platform::Rect& frame, double duration) override {
+        controller_->willRotateToFrame(frame, duration);
+    }
+    void didRotateFromInterfaceOrientation(platform::InterfaceOrientation from) override {
+        controller_->didRotateFromInterfaceOrientation(static_cast<int>(from));
+    }
+    void didReceiveMemoryWarning() override { controller_->didReceiveMemoryWarning(); }
+
+private:
+    std::shared_ptr<PagesController> controller_;
+    std::function<void()> close_;
+};
+
+} // namespace
+
+CommonViewController::NotebookViewFactory makePagesControllerFactory() {
+    std::shared_ptr<PagesToolBar> bar;
+    return [bar](const NotebookViewRequest& request) mutable -> std::shared_ptr<OpenNotebookView> {
+        if (!bar) {
+            bar = platform::View::create<PagesToolBar>(platform::Rect(0, 0, request.frame.width(), 44));
+        }
+        auto controller = platform::View::create<PagesController>(request.frame);
+        controller->setFromRect(request.fromRect);
+        controller->setItemsToHide(request.itemsToHide);
+        controller->setPagesToolBar(bar);
+        return std::make_shared<OpenPagesController>(std::move(controller), request.close);
+    };
+}
+
+} // namespace scribora

@@ -1,0 +1,16 @@
+#pragma once
+// Opens notebooks in `PagesController` for the library: the library asks for
+// an open notebook view through its factory, and this one makes the notebook
+// view with the library's editor bar, the cell's rectangle, the views to hide
+// and the library's close handler.
+
+#include "shell/CommonViewController.h"
+
+namespace scribora {
+
+class PagesToolBar;
+
+// The editor bar is made once and handed to every notebook opened.
+CommonViewController::NotebookViewFactory makePagesControllerFactory();
+
+} // namespace scribora
