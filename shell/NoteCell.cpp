@@ -42,7 +42,7 @@ std::shared_ptr<Label> makeLabel(double fontSize) {
     label->setBackgroundColor(platform::Color::clear());
     label->setTextColor(platform::Color::white());
     label->setShadowColor(platform::Color::fromRGBA(0.35546875, 0.234375, 0.13671875, 1));
-    label->setShadowOffset(platform::Size(1, 1));
+    label->setShadowOffset(platform::Size{1, 1});
     label->setFont(platform::Font("Helvetica-Bold", fontSize));
     return label;
 }

@@ -43,7 +43,7 @@ void NotesToolBar::didCreate() {
     titleLabel_->setTextColor(Color::white());
     titleLabel_->setBackgroundColor(Color::clear());
     titleLabel_->setTextAlignment(TextAlignment::Center);
-    titleLabel_->setShadowColor(Color(0, 0, 0, 0.6));
+    titleLabel_->setShadowColor(Color{0, 0, 0, 0.6});
     titleLabel_->setShadowOffset(Size{0, -1});
     titleLabel_->setText("Scribora");
     addSubview(titleLabel_);
@@ -68,7 +68,7 @@ std::shared_ptr<Button> NotesToolBar::makeTextButton(const char* title, void (No
     button->setTitle(std::string(title));
     button->setTitleFont(Font::boldSystemFont(12));
     button->setTitleColor(Color::white());
-    button->setTitleShadowColor(Color(0, 0, 0, 0.5));
+    button->setTitleShadowColor(Color{0, 0, 0, 0.5});
     button->setTitleShadowOffset(Size{0, -1});
     button->addTarget(std::static_pointer_cast<NotesToolBar>(shared_from_this()), action, ControlEventTouchUpInside);
     addSubview(button);

@@ -168,7 +168,7 @@ int QVColumnTableView::lastVisiblePosition() {
 
 void QVColumnTableView::setContentInset(const EdgeInsets& inset) {
     overriddenContentInset_ = inset;
-    lastSize_ = Size();
+    lastSize_ = Size{};
     setNeedsLayout();
 }
 
@@ -176,8 +176,8 @@ Size QVColumnTableView::computedContentSize() {
     const EdgeInsets inset = contentInset();
     const int n = numberOfPositions();
     const int columns = numberOfColumns();
-    return Size(bounds().size.width - inset.left - inset.right,
-                rowHeight_ * ((n - 1) / columns + 1) + inset.top + inset.bottom);
+    return Size{bounds().size.width - inset.left - inset.right,
+                rowHeight_ * ((n - 1) / columns + 1) + inset.top + inset.bottom};
 }
 
 void QVColumnTableView::setSearchView(const std::shared_ptr<View>& view) {
@@ -351,7 +351,7 @@ void QVColumnTableView::reloadData() {
     dropCellCache();
     lastFirstVisiblePosition_ = kNotFound;
     lastLastVisiblePosition_ = kNotFound;
-    lastSize_ = Size();
+    lastSize_ = Size{};
     setNeedsLayout();
     setNeedsDisplay();
 }
@@ -548,7 +548,7 @@ void QVColumnTableView::insertPositionsAtIndexes(const std::set<int>& indexes, b
     if (animated) {
         View::beginAnimations();
     }
-    lastSize_ = Size();
+    lastSize_ = Size{};
     setNeedsLayout();
     layoutIfNeeded();
     if (animated) {
@@ -607,7 +607,7 @@ void QVColumnTableView::deletePositionsAtIndexes(const std::set<int>& indexes, b
         visibleCells_.pop_back();
         --lastVisibleCell_;
     }
-    lastSize_ = Size();
+    lastSize_ = Size{};
     setNeedsLayout();
     layoutIfNeeded();
 }

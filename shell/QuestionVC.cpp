@@ -20,7 +20,7 @@ constexpr double kButtonWidth = 122;
 
 void QuestionVC::loadView() {
     auto view = View::create<View>(Rect(0, 0, kWidth, kHeight));
-    view->setBackgroundColor(Color(0.17, 0.12, 0.08, 1));
+    view->setBackgroundColor(Color{0.17, 0.12, 0.08, 1});
     auto self = std::static_pointer_cast<QuestionVC>(shared_from_this());
     okButton_ = View::create<Button>(ButtonType::Custom, Rect(0, 7, kButtonWidth, 30));
     okButton_->addTarget(self, &QuestionVC::okButtonTouchSelector, ControlEventTouchUpInside);

@@ -82,7 +82,7 @@ TEST_F(PaperPacksTest, FirstStartUnpacksTheBundledPacksIntoFifteenCategories) {
     EXPECT_EQ(paper.pixelHeight(), 960);
     const auto thumbs = FilesUtils::getThumbsItemsInCategory(0);
     ASSERT_EQ(thumbs.size(), FilesUtils::getThumbsFilesListInCategory(0).size());
-    EXPECT_EQ(thumbs[0].size(), platform::Size(192, 240));
+    EXPECT_EQ(thumbs[0].size(), (platform::Size{192, 240}));
     EXPECT_EQ(thumbs[0].pixelWidth(), 192);
 
     // Only the paper folder is left; no staging folder.
@@ -96,7 +96,7 @@ TEST_F(PaperPacksTest, ThumbnailsLoadSharpOnAScaleTwoScreen) {
     platform::Screen::mainScreen().setScale(1);
     ASSERT_FALSE(thumbs.empty());
     EXPECT_EQ(thumbs[0].scale(), 2.0);
-    EXPECT_EQ(thumbs[0].size(), platform::Size(192, 240));
+    EXPECT_EQ(thumbs[0].size(), (platform::Size{192, 240}));
     EXPECT_EQ(thumbs[0].pixelWidth(), 384);
 }
 
@@ -188,7 +188,7 @@ TEST_F(PaperPacksTest, ThumbnailsThatCannotBeLoadedAreLeftOut) {
     EXPECT_EQ(FilesUtils::getThumbsFilesListInCategory(0).size(), 2u);
     const auto images = FilesUtils::getThumbsItemsInCategory(0);
     ASSERT_EQ(images.size(), 1u);
-    EXPECT_EQ(images[0].size(), platform::Size(192, 240));
+    EXPECT_EQ(images[0].size(), (platform::Size{192, 240}));
 }
 
 TEST_F(PaperPacksTest, ADownloadedArchiveIsUnpackedWithoutLeftoversAndDeleted) {

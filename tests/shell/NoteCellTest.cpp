@@ -144,7 +144,7 @@ TEST(NoteCellTest, LayoutOfSheetThumbnailsLabelsAndMark) {
         EXPECT_EQ(label->font().pointSize(), size);
         EXPECT_EQ(label->textColor(), Color::white());
         EXPECT_EQ(label->shadowColor(), Color::fromRGBA(0.35546875, 0.234375, 0.13671875, 1));
-        EXPECT_EQ(label->shadowOffset(), Size(1, 1));
+        EXPECT_EQ(label->shadowOffset(), (Size{1, 1}));
         EXPECT_EQ(label->textAlignment(), TextAlignment::Center);
         EXPECT_FALSE(label->isUserInteractionEnabled());
     }

@@ -110,7 +110,7 @@ TEST(NotebookJourney, DrawTurnReorderCloseAndReadBack) {
 
     controller->show();
     env.advance(PagesController::kAnimationDuration);
-    fingers.stroke({Point(100, 200), Point(300, 220), Point(500, 200)}, 4);
+    fingers.stroke({Point{100, 200}, Point{300, 220}, Point{500, 200}}, 4);
     display();
     const auto first = note->currentPage();
 
@@ -119,10 +119,10 @@ TEST(NotebookJourney, DrawTurnReorderCloseAndReadBack) {
     settle();
     ASSERT_EQ(note->pages().size(), 2u);
     const auto second = note->currentPage();
-    fingers.stroke({Point(100, 600), Point(300, 650), Point(500, 600)}, 4);
+    fingers.stroke({Point{100, 600}, Point{300, 650}, Point{500, 600}}, 4);
     display();
 
-    fingers.pinch(Point(384, 524), 400, 120);
+    fingers.pinch(Point{384, 524}, 400, 120);
     env.advance(PagesController::kAnimationDuration);
     settle();
     ASSERT_EQ(controller->currentPageView(), nullptr);
@@ -136,7 +136,7 @@ TEST(NotebookJourney, DrawTurnReorderCloseAndReadBack) {
     const int finger = fingers.down(from);
     env.advance(0); // the lift waits for the next turn of the run loop
     for (int i = 1; i <= 10; ++i) {
-        fingers.move(finger, Point(from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10));
+        fingers.move(finger, Point{from.x + (to.x - from.x) * i / 10, from.y + (to.y - from.y) * i / 10});
     }
     fingers.up(finger);
     env.advance(PagesController::kAnimationDuration);

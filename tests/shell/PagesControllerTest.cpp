@@ -199,8 +199,8 @@ TEST_F(PagesControllerTest, LaysOutItsControlsForEitherOrientation) {
         EXPECT_EQ(controller->tableView()->minimumColumnWidth(), 256);
         EXPECT_EQ(controller->tableView()->numberOfColumns(), c.columns);
         EXPECT_EQ(controller->tableView()->rowHeight(), 332);
-        EXPECT_EQ(controller->rightArrow()->center(), Point(w - 30, h - 30));
-        EXPECT_EQ(controller->leftArrow()->center(), Point(30, h - 30));
+        EXPECT_EQ(controller->rightArrow()->center(), (Point{w - 30, h - 30}));
+        EXPECT_EQ(controller->leftArrow()->center(), (Point{30, h - 30}));
         EXPECT_EQ(controller->pagesLabel()->frame(), Rect(w / 2 - 75, h - 28 - 18.5, 150, 37));
         EXPECT_EQ(controller->leftScroll()->frame(), Rect(w - 30, 57, 30, h));
         controller->removeFromSuperview();
@@ -249,7 +249,7 @@ TEST_F(PagesControllerTest, ArrowsTurnPagesWithTheCounterAndAppendAPageAtTheEnd)
 
 TEST_F(PagesControllerTest, ASwipeTurnsThePageAndThePageSlidesInFromTheRight) {
     openAndSettle();
-    fingers->pan({Point(300, 500), Point(400, 500)}, Point(-150, 0));
+    fingers->pan({Point{300, 500}, Point{400, 500}}, Point{-150, 0});
     ASSERT_TRUE(controller->isSliding());
     EXPECT_EQ(counter(), "2/3");
     const auto& subviews = controller->subviews();
@@ -361,7 +361,7 @@ TEST_F(PagesControllerTest, TheGridReordersAndDeletesPages) {
 
 TEST_F(PagesControllerTest, ClosingFromTheEditorStoresThePageBeforeTheOwnerSaves) {
     openAndSettle();
-    drawStroke({Point(200, 300), Point(300, 320), Point(400, 300)});
+    drawStroke({Point{200, 300}, Point{300, 320}, Point{400, 300}});
     tapView(bar->homeButton());
     EXPECT_FALSE(controller->isUserInteractionEnabled());
     env.advance(0.49);
@@ -380,7 +380,7 @@ TEST_F(PagesControllerTest, ClosingFromTheEditorStoresThePageBeforeTheOwnerSaves
 
 TEST_F(PagesControllerTest, ClosingWaitsForSnapshotsStillBeingWritten) {
     openAndSettle();
-    drawStroke({Point(200, 300), Point(300, 320)});
+    drawStroke({Point{200, 300}, Point{300, 320}});
     auto surface = controller->currentPageView()->paintLayer();
     controller->hide();
     env.advance(PagesController::kAnimationDuration);
@@ -397,7 +397,7 @@ TEST_F(PagesControllerTest, ClosingWaitsForSnapshotsStillBeingWritten) {
 
 TEST_F(PagesControllerTest, QuittingCommitsEvenTheStrokeWhoseSnapshotIsOnItsWay) {
     openAndSettle();
-    fingers->stroke({Point(200, 300), Point(300, 320)}, 4);
+    fingers->stroke({Point{200, 300}, Point{300, 320}}, 4);
     display(); // handed over: its snapshot is queued, not yet written
     auto surface = controller->currentPageView()->paintLayer();
     ASSERT_GT(surface->queueCount(), 0);
