@@ -156,14 +156,14 @@ void KeyboardView::layoutKeys() const {
         }
         const double unit = (size.width - gap) / std::max(1.0, units);
         double x = gap + row.lead * unit;
-        for (const auto& [spec, label] : row.keys) {
-            const double width = spec.units * unit;
+        for (const auto& [key, label] : row.keys) {
+            const double width = key.units * unit;
             std::string text = label;
-            if (spec.kind == KeyKind::Character && shifted_) {
+            if (key.kind == KeyKind::Character && shifted_) {
                 text = upper(text);
             }
             keys_.push_back(
-                {spec.kind, text,
+                {key.kind, text,
                  Rect(std::round(x), std::round(y), std::round(width - gap), std::round(pitch - gap))});
             x += width;
         }
