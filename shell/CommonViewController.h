@@ -28,7 +28,9 @@ namespace scribora {
 
 class Note;
 class NoteCell;
+class NoteSettings;
 class NotesToolBar;
+class PasscodeSettings;
 class PopoverManager;
 class SearchBar;
 class SettingsManager;
@@ -153,6 +155,9 @@ private:
     std::shared_ptr<SearchBar> searchView_;
     std::shared_ptr<SettingsManager> settingsManager_;
     std::shared_ptr<PopoverManager> popoverManager_;
+    // The panel manager only points at its panels; they live as long as this controller.
+    std::shared_ptr<NoteSettings> noteSettings_;
+    std::shared_ptr<PasscodeSettings> passcodeSettings_;
     std::shared_ptr<QVColumnTableView> tableView_;
     std::shared_ptr<platform::View> storeView_;
     std::shared_ptr<platform::View> moreView_;

@@ -8,6 +8,7 @@
 #include "model/Note.h"
 #include "model/NotesManager.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
@@ -218,6 +219,10 @@ void PagesController::updatePagesLabel() {
     pagesLabel_->setText(text);
 }
 
+void PagesController::logPageShown() const {
+    log("Page shown: " + pagesLabel_->text());
+}
+
 int PagesController::positionOfPage(const std::shared_ptr<Page>& page) const {
     auto note = currentNote();
     if (!note || !page) {
@@ -303,6 +308,7 @@ void PagesController::growPageView(int position, const Rect& from, bool opening)
                 strong->leftScroll_->setUserInteractionEnabled(true);
             }
             pageView->setUserInteractionEnabled(true);
+            strong->logPageShown();
             post("UnblockScreen");
             auto& defaults = UserDefaults::standardUserDefaults();
             if (opening && defaults.objectForKey(kAutoSaveEnabled) && defaults.boolForKey(kAutoSaveEnabled)) {
@@ -423,6 +429,7 @@ void PagesController::swithFromPosition(int from, int to) {
             oldView->removeFromSuperview();
             strong->currentPageView_ = newView;
             strong->sliding_ = false;
+            strong->logPageShown();
             if (!strong->closing_) {
                 strong->setUserInteractionEnabled(true);
             }

@@ -4,6 +4,7 @@
 #include "model/Note.h"
 #include "model/NotesManager.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Analytics.h"
 #include "shell/NoteSettings.h"
@@ -94,6 +95,7 @@ void SettingsManager::showSettingsViewForNote(const std::shared_ptr<Note>& note)
     ++transition_;
     auto backdrop = std::static_pointer_cast<BlockerView>(backdropInFront().shared_from_this());
     panel->setData(note);
+    log("Panel: notebook");
     placeShrunk(*panel);
     panel->update();
     panel->updatePasscode();
@@ -151,6 +153,7 @@ void SettingsManager::showPasscodeView() {
         return;
     }
     logAnalyticsEvent("Выбрали Settings");
+    log("Panel: passcode");
     const std::uint64_t transition = ++transition_;
     auto notePanel = noteSettings_.lock();
     auto backdrop = blockerView_;
@@ -257,6 +260,7 @@ void SettingsManager::cancelPasscodeSelector() {
     const bool checking = checking_;
     if (!checking && notePanel && view) {
         view->addSubview(notePanel);
+        log("Panel: notebook");
     }
     auto backdrop = blockerView_;
     const std::uint64_t transition = ++transition_;
