@@ -95,15 +95,17 @@ void SettingsManager::showSettingsViewForNote(const std::shared_ptr<Note>& note)
     ++transition_;
     auto backdrop = std::static_pointer_cast<BlockerView>(backdropInFront().shared_from_this());
     panel->setData(note);
-    log("Panel: notebook");
     placeShrunk(*panel);
     panel->update();
     panel->updatePasscode();
-    View::animate(kAnimationDuration, [panel, backdrop] {
-        panel->setTransform(AffineTransform::identity());
-        panel->setAlpha(1);
-        backdrop->setAlpha(kBackdropAlpha);
-    });
+    View::animate(
+        kAnimationDuration,
+        [panel, backdrop] {
+            panel->setTransform(AffineTransform::identity());
+            panel->setAlpha(1);
+            backdrop->setAlpha(kBackdropAlpha);
+        },
+        [](bool) { log("Panel: notebook"); });
 }
 
 void SettingsManager::cancelButtonTouchSelector() {
@@ -153,7 +155,6 @@ void SettingsManager::showPasscodeView() {
         return;
     }
     logAnalyticsEvent("Выбрали Settings");
-    log("Panel: passcode");
     const std::uint64_t transition = ++transition_;
     auto notePanel = noteSettings_.lock();
     auto backdrop = blockerView_;
@@ -180,6 +181,7 @@ void SettingsManager::showPasscodeView() {
             if (notePanel) {
                 notePanel->removeFromSuperview();
             }
+            log("Panel: passcode");
             const Rect frame = passcode->frame();
             passcode->setFrame(Rect(std::trunc(frame.origin.x), std::trunc(frame.origin.y),
                                     std::trunc(frame.size.width), std::trunc(frame.size.height)));
@@ -260,7 +262,6 @@ void SettingsManager::cancelPasscodeSelector() {
     const bool checking = checking_;
     if (!checking && notePanel && view) {
         view->addSubview(notePanel);
-        log("Panel: notebook");
     }
     auto backdrop = blockerView_;
     const std::uint64_t transition = ++transition_;
@@ -281,13 +282,16 @@ void SettingsManager::cancelPasscodeSelector() {
                 notePanel->setAlpha(1);
             }
         },
-        [weak, passcode, transition](bool) {
+        [weak, passcode, transition, checking](bool) {
             auto self = weak.lock();
             if (!self || self->transition_ != transition) {
                 return;
             }
             if (passcode) {
                 passcode->removeFromSuperview();
+            }
+            if (!checking) {
+                log("Panel: notebook");
             }
             auto note = self->noteToCheck_.lock();
             const bool aproved = self->aproved_;

@@ -58,6 +58,22 @@ bool AppProcess::waitForNextLine(const std::string& text, int timeoutMs) {
     return true;
 }
 
+bool AppProcess::waitForNextLines(const std::vector<std::string>& texts, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    std::size_t last = consumed_;
+    for (const auto& text : texts) {
+        std::size_t found = 0;
+        const int left = std::max<int>(0, timeoutMs - int(timer.elapsed()));
+        if (!waitFrom(consumed_, text, left, &found)) {
+            return false;
+        }
+        last = std::max(last, found + 1);
+    }
+    consumed_ = last;
+    return true;
+}
+
 bool AppProcess::waitFrom(std::size_t first, const std::string& text, int timeoutMs, std::size_t* found) {
     QElapsedTimer timer;
     timer.start();

@@ -22,6 +22,8 @@ public:
     // The same, but only lines after the one the last call of this matched,
     // so a state that comes back (the library after a notebook) is waited for anew.
     bool waitForNextLine(const std::string& text, int timeoutMs = 20000);
+    // All of them after that line, in any order (states reached side by side).
+    bool waitForNextLines(const std::vector<std::string>& texts, int timeoutMs = 20000);
     qint64 processId() const { return process_.processId(); }
     void sendSignal(int signal);
     // Waits for the end; false on time-out.

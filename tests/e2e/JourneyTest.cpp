@@ -68,6 +68,18 @@ bool JourneyTest::waitFor(const std::string& line, int timeoutMs) {
     return false;
 }
 
+bool JourneyTest::waitForAll(const std::vector<std::string>& lines, int timeoutMs) {
+    if (app_ && app_->waitForNextLines(lines, timeoutMs)) {
+        return true;
+    }
+    std::string all;
+    for (const auto& line : lines) {
+        all += " \"" + line + "\"";
+    }
+    ADD_FAILURE() << "not all of the log lines" << all;
+    return false;
+}
+
 void JourneyTest::quit(int signal) {
     ASSERT_TRUE(app_);
     if (signal == 0) {
@@ -95,8 +107,7 @@ void JourneyTest::finishRun() {
 
 void JourneyTest::createNotebook(const std::string& title, bool nextCategory) {
     desktop_->tap(layout::kAddButton);
-    ASSERT_TRUE(waitFor("Panel: notebook"));
-    ASSERT_TRUE(waitFor("Papers listed:"));
+    ASSERT_TRUE(waitForAll({"Panel: notebook", "Papers listed:"}));
     desktop_->tap(layout::kPanelTitleField);
     ASSERT_TRUE(waitFor("Keyboard shown"));
     desktop_->type(title);
@@ -138,7 +149,8 @@ void JourneyTest::typeIntoNewTextBox(QPoint at, const std::string& text) {
     ASSERT_TRUE(waitFor("Keyboard shown"));
     desktop_->type(text);
     desktop_->tap(layout::kTextDone);
-    ASSERT_TRUE(waitFor("Keyboard hidden"));
+    // The bar and the page slide back down; nothing takes clicks until they are there.
+    ASSERT_TRUE(waitForAll({"Keyboard hidden", "Notebook view back in place"}));
 }
 
 void JourneyTest::turnToNewPage(int pages) {

@@ -35,6 +35,8 @@ protected:
     void launch(const std::vector<std::string>& extraArguments = {});
     // Waits on the running application for a log line after the last one waited for.
     [[nodiscard]] bool waitFor(const std::string& line, int timeoutMs = kWaitMs);
+    // Several states that come in no fixed order.
+    [[nodiscard]] bool waitForAll(const std::vector<std::string>& lines, int timeoutMs = kWaitMs);
     // Ends it with `signal` (or the window's close when 0) and waits for the exit.
     void quit(int signal);
     // Kills it outright; the next launch starts afresh.

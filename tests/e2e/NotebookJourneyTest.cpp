@@ -1,0 +1,96 @@
+// A notebook from its creation: drawing, typing, a second page, closing
+// the window, and a passcode that keeps it shut.
+
+#include "model/Note.h"
+#include "model/Page.h"
+#include "tests/e2e/JourneyTest.h"
+#include "tests/e2e/Layout.h"
+#include "tests/e2e/NotebookFiles.h"
+
+#include <csignal>
+
+namespace e2e {
+namespace {
+
+using NotebookJourney = JourneyTest;
+
+TEST_F(NotebookJourney, ATripOfTwoPagesWithTextOutlivesClosingTheWindow) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(createNotebook("Trip", true));
+    ASSERT_NO_FATAL_FAILURE(drawStroke({150, 150}, {450, 250}));
+    ASSERT_NO_FATAL_FAILURE(typeIntoNewTextBox({300, 550}, "hello"));
+    // Past the last page, which is no longer clear, a new page comes.
+    ASSERT_NO_FATAL_FAILURE(turnToNewPage(2));
+    desktop().tap(layout::kPenTool);
+    ASSERT_NO_FATAL_FAILURE(drawStroke({200, 600}, {500, 700}));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    ASSERT_NO_FATAL_FAILURE(quit(0));
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_NE(app().log().find("Screen: library (2 notebooks: \"Trip\", \"Ideas\")"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(openNotebook(0));
+    EXPECT_NE(app().log().find("Page shown: 1/2"), std::string::npos);
+    desktop().capture("reopened");
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
+
+    const auto trip = notebookTitled(notebooksOnDisk(), "Trip");
+    ASSERT_TRUE(trip);
+    EXPECT_EQ(trip->categoryIndex(), 1);
+    ASSERT_EQ(trip->pages().size(), 2u);
+    const auto& first = *trip->pages()[0];
+    const auto& second = *trip->pages()[1];
+    EXPECT_EQ(inkedPoints(first, {{150, 150}, {225, 185}, {375, 235}}), 3);
+    EXPECT_EQ(inkedPoints(first, {{600, 800}}), 0);
+    EXPECT_EQ(texts(first), std::vector<std::string>{"hello"});
+    EXPECT_EQ(inkedPoints(second, {{200, 600}, {275, 635}, {425, 685}}), 3);
+    EXPECT_EQ(inkedPoints(second, {{150, 150}}), 0);
+    EXPECT_TRUE(texts(second).empty());
+}
+
+TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
+    const auto typeCode = [&](const std::string& code) {
+        for (char digit : code) {
+            desktop().tap(layout::keypadDigit(digit - '0'));
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(createNotebook("Trip", false));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+
+    // Hold the notebook for edit mode, then its gear opens the notebook panel.
+    desktop().press(layout::libraryCell(0));
+    ASSERT_TRUE(waitFor("Grid edit mode: on"));
+    desktop().release();
+    desktop().tap(layout::libraryCell(0));
+    ASSERT_TRUE(waitForAll({"Panel: notebook", "Papers listed:"}));
+    desktop().tap(layout::kPanelPasscodeOnOff);
+    ASSERT_TRUE(waitFor("Panel: passcode"));
+    typeCode("2580");
+    ASSERT_TRUE(waitFor("Passcode keypad: on")); // asks to repeat it
+    typeCode("2580");
+    ASSERT_TRUE(waitFor("Panel: notebook"));
+    desktop().tap(layout::kPanelCreate); // Save
+    ASSERT_TRUE(waitFor("Stored notebook \"Trip\""));
+    ASSERT_TRUE(waitFor("Overlay gone"));
+    ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
+
+    const auto locked = notebookTitled(notebooksOnDisk(), "Trip");
+    ASSERT_TRUE(locked && locked->passcode());
+    EXPECT_EQ(locked->passcode()->find("2580"), std::string::npos) << "kept only as a digest";
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    desktop().tap(layout::libraryCell(0));
+    ASSERT_TRUE(waitFor("Panel: passcode"));
+    typeCode("1111");
+    ASSERT_TRUE(waitFor("Passcode: Failed Passcode Attempt"));
+    ASSERT_TRUE(waitFor("Passcode keypad: on"));
+    EXPECT_EQ(app().log().find("Screen: notebook"), std::string::npos);
+    typeCode("2580");
+    ASSERT_TRUE(waitFor("Screen: notebook"));
+    ASSERT_TRUE(waitFor("Page shown: 1/1"));
+    ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
+}
+
+} // namespace
+} // namespace e2e
