@@ -7,6 +7,7 @@
 #include "shell/AppDelegate.h"
 #include "shell/CommonViewController.h"
 
+#include <algorithm>
 #include <regex>
 #include <string>
 
@@ -47,9 +48,19 @@ void SaveLoop::tick() {
 }
 
 void SaveLoop::storeRound() {
-    static const std::regex roundSuffix(" #[0-9]+$");
-    ++round_;
+    static const std::regex roundSuffix(" #([0-9]+)$");
     auto& manager = scribora::NotesManager::sharedNotesManager();
+    if (round_ == 0) {
+        // Rounds go on from those of an earlier run, so they only ever grow.
+        for (const auto& note : manager.notes()) {
+            std::smatch match;
+            const std::string title = note->noteTitle().value_or("");
+            if (std::regex_search(title, match, roundSuffix)) {
+                round_ = std::max(round_, std::stoi(match[1]));
+            }
+        }
+    }
+    ++round_;
     for (const auto& note : manager.notes()) {
         const std::string base = std::regex_replace(note->noteTitle().value_or(""), roundSuffix, "");
         note->setNoteTitle(base + " #" + std::to_string(round_));

@@ -102,6 +102,7 @@ void JourneyTest::kill() {
 
 void JourneyTest::finishRun() {
     earlierLogs_ += "-- run " + std::to_string(runs_) + " --\n" + app_->log();
+    lastRunLines_ = app_->lines();
     app_.reset();
 }
 

@@ -42,6 +42,8 @@ protected:
     // Kills it outright; the next launch starts afresh.
     void kill();
     app_test::AppProcess& app() { return *app_; }
+    // The log of the run that ended last.
+    const std::vector<std::string>& lastRunLines() const { return lastRunLines_; }
     XDesktop& desktop() { return *desktop_; }
     const std::string& home() const { return home_.path(); }
 
@@ -65,6 +67,7 @@ private:
     std::unique_ptr<XDesktop> desktop_;
     std::unique_ptr<app_test::AppProcess> app_;
     std::string earlierLogs_;
+    std::vector<std::string> lastRunLines_;
     int runs_ = 0;
 };
 
