@@ -52,6 +52,7 @@ public:
     void setView(const std::shared_ptr<platform::View>& view);
     void setNotesToolBar(const std::weak_ptr<NotesToolBar>& bar) { notesToolBar_ = bar; }
     void setPagesToolBar(const std::weak_ptr<PagesToolBar>& bar) { pagesToolBar_ = bar; }
+    std::shared_ptr<PagesToolBar> pagesToolBar() const { return pagesToolBar_.lock(); }
     void setPagesController(const std::weak_ptr<void>& controller) { pagesController_ = controller; }
     const std::shared_ptr<InfoAlert>& infoAlertView() const { return infoAlertView_; }
     void bringInfoAlertViewToFront();
