@@ -30,6 +30,7 @@ class Note;
 class NoteCell;
 class NoteSettings;
 class NotesToolBar;
+class PagesToolBar;
 class PasscodeSettings;
 class PopoverManager;
 class SearchBar;
@@ -52,6 +53,8 @@ public:
     }
     virtual void didRotateFromInterfaceOrientation(platform::InterfaceOrientation from) { (void)from; }
     virtual void didReceiveMemoryWarning() {}
+    // Its editor bar, where the sharing popover and the photo picker point.
+    virtual std::shared_ptr<PagesToolBar> pagesToolBar() const { return nullptr; }
 };
 
 // Everything the notebook view is handed when a notebook opens. It shows the
