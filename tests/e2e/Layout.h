@@ -32,6 +32,7 @@ inline QPoint keypadDigit(int digit) {
 // Notebook view: the editor bar (y 20-64) and the page below it, whose
 // origin is at window (0, 64).
 inline constexpr QPoint kHomeButton{28, 41};
+inline constexpr QPoint kShareButton{740, 41};
 inline constexpr QPoint kPenTool{256, 41};
 inline constexpr QPoint kTextTool{409, 41};
 inline constexpr QPoint kRightArrow{738, 994};
@@ -39,5 +40,11 @@ inline constexpr QPoint kPageOrigin{0, 64};
 // With the keyboard up the view moves up by the bar's height; the text
 // bar's Done button sits just above the keyboard.
 inline constexpr QPoint kTextDone{724, 740};
+
+// Sharing panel (a popover below the share button)
+inline constexpr QPoint kShareNotebook{662, 158};
+inline constexpr QPoint kSharePdf{662, 207};
+inline constexpr QPoint kShareToDocuments{516, 346};
+inline constexpr QPoint kShareGo{711, 104};
 
 } // namespace e2e::layout

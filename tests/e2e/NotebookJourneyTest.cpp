@@ -7,6 +7,9 @@
 #include "tests/e2e/Layout.h"
 #include "tests/e2e/NotebookFiles.h"
 
+#include <QDir>
+#include <QProcess>
+#include <QRegularExpression>
 #include <csignal>
 
 namespace e2e {
@@ -14,7 +17,14 @@ namespace {
 
 using NotebookJourney = JourneyTest;
 
-TEST_F(NotebookJourney, ATripOfTwoPagesWithTextOutlivesClosingTheWindow) {
+QString toolOutput(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsPdf) {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(createNotebook("Trip", true));
     ASSERT_NO_FATAL_FAILURE(drawStroke({150, 150}, {450, 250}));
@@ -31,6 +41,16 @@ TEST_F(NotebookJourney, ATripOfTwoPagesWithTextOutlivesClosingTheWindow) {
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
     EXPECT_NE(app().log().find("Page shown: 1/2"), std::string::npos);
     desktop().capture("reopened");
+
+    // Shared as one PDF into the application's Documents folder.
+    desktop().tap(layout::kShareButton);
+    ASSERT_TRUE(waitFor("Popover shown: Sharing"));
+    desktop().tap(layout::kShareNotebook);
+    desktop().tap(layout::kSharePdf);
+    desktop().tap(layout::kShareToDocuments);
+    desktop().tap(layout::kShareGo);
+    ASSERT_TRUE(waitFor("iTunesSharer: stored"));
+    ASSERT_TRUE(waitFor("Overlay gone"));
     ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 
@@ -46,6 +66,15 @@ TEST_F(NotebookJourney, ATripOfTwoPagesWithTextOutlivesClosingTheWindow) {
     EXPECT_EQ(inkedPoints(second, {{200, 600}, {275, 635}, {425, 685}}), 3);
     EXPECT_EQ(inkedPoints(second, {{150, 150}}), 0);
     EXPECT_TRUE(texts(second).empty());
+
+    const QStringList pdfs =
+        QDir(QString::fromStdString(home() + "/Documents")).entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString pdf = QString::fromStdString(home() + "/Documents/") + pdfs.front();
+    const QString info = toolOutput("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+768 x 960 pts"))) << info.toStdString();
+    EXPECT_TRUE(toolOutput("pdftotext", {pdf, "-"}).contains("hello"));
 }
 
 TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
