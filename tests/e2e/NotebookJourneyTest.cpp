@@ -1,5 +1,5 @@
 // A notebook from its creation: drawing, typing, a second page, closing
-// the window, and a passcode that keeps it shut.
+// the window, sharing it as PDF, and a passcode that keeps it shut.
 
 #include "model/Note.h"
 #include "model/Page.h"
