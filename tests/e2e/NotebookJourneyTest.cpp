@@ -8,6 +8,7 @@
 #include "tests/e2e/NotebookFiles.h"
 
 #include <QDir>
+#include <QImage>
 #include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
@@ -16,6 +17,17 @@ namespace e2e {
 namespace {
 
 using NotebookJourney = JourneyTest;
+
+int darkPixels(const QImage& screen, const QRect& area) {
+    int dark = 0;
+    const QRect clipped = area & screen.rect();
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            dark += qGray(screen.pixel(x, y)) < 100;
+        }
+    }
+    return dark;
+}
 
 QString toolOutput(const QString& tool, const QStringList& arguments) {
     QProcess process;
@@ -40,7 +52,11 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     EXPECT_NE(app().log().find("Screen: library (2 notebooks: \"Trip\", \"Ideas\")"), std::string::npos);
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
     EXPECT_NE(app().log().find("Page shown: 1/2"), std::string::npos);
-    desktop().capture("reopened");
+    // The text is where it was typed (the box is placed with its corner at the click).
+    const QImage reopened = desktop().capture("reopened");
+    const QPoint text = QPoint(300, 550) + layout::kPageOrigin;
+    EXPECT_GT(darkPixels(reopened, QRect(text, QSize(90, 50))), 20);
+    EXPECT_EQ(darkPixels(reopened, QRect(text - QPoint(200, 0), QSize(190, 50))), 0);
 
     // Shared as one PDF into the application's Documents folder.
     desktop().tap(layout::kShareButton);
