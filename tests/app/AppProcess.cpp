@@ -29,6 +29,12 @@ bool AppProcess::start(const std::vector<std::string>& extraArguments) {
         environment.insert("QT_QPA_PLATFORM", "xcb");
         environment.remove("EGL_PLATFORM");
         environment.insert("DISPLAY", QString::fromStdString(display_));
+        if (environment.contains("ASAN_OPTIONS")) {
+            // libxkbcommon-x11 strndup()s keymap names out of X replies that
+            // hold no terminating NUL; strict string checks read on to a NUL
+            // and report that library, not ours.
+            environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+        }
     }
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
