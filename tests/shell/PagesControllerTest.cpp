@@ -444,32 +444,40 @@ TEST_F(PagesControllerTest, TheKeyboardMovesTheViewByTheBarHeight) {
     EXPECT_EQ(bar->frame(), Rect(0, 0, 768, 44));
 }
 
-TEST_F(PagesControllerTest, TypingDownABoxKeepsItsCursorAboveTheKeyboardUntilTheKeyboardHides) {
-    // Opened as the library opens it, so the cursor reading is the app's own.
-    auto opened = makePagesControllerFactory()(
-        NotebookViewRequest{note, Rect(0, 0, 768, 1004), kFromRect, {library}, [] {}});
-    controller = std::dynamic_pointer_cast<PagesController>(opened->view());
-    ASSERT_TRUE(controller);
-    window->addSubview(controller);
-    opened->show();
-    env.advance(PagesController::kAnimationDuration);
-    settle();
-    ToolsManager::sharedToolsManager().setSelectedToolType(ToolTypeText);
-    env.advance(PagesController::kAnimationDuration);
+// The notebook opened as the library opens it (so the cursor reading is the
+// app's own), with a text box at (100, 300) of the page being edited.
+class PagesControllerTypingTest : public PagesControllerTest {
+protected:
+    PagesControllerTypingTest() {
+        auto opened = makePagesControllerFactory()(
+            NotebookViewRequest{note, Rect(0, 0, 768, 1004), kFromRect, {library}, [] {}});
+        controller = std::dynamic_pointer_cast<PagesController>(opened->view());
+        window->addSubview(controller);
+        opened->show();
+        env.advance(PagesController::kAnimationDuration);
+        settle();
+        ToolsManager::sharedToolsManager().setSelectedToolType(ToolTypeText);
+        env.advance(PagesController::kAnimationDuration);
+        fingers->tap(Point{100, 44 + 300});
+        pageView = controller->currentPageView();
+        auto layer = std::static_pointer_cast<TextLayer>(pageView->textLayer());
+        if (layer->boxes().size() == 1) {
+            box = std::static_pointer_cast<TextBox>(layer->boxes()[0]);
+        }
+    }
+    // The cursor line's height in the notebook view.
+    double cursorLine() const {
+        return box->frame().minY() + box->cursorHeightPosition() + pageView->frame().minY();
+    }
+    std::shared_ptr<PageView> pageView;
+    std::shared_ptr<TextBox> box;
+};
 
-    fingers->tap(Point{100, 44 + 300}); // a box at (100, 300) of the page, editing
-    auto pageView = controller->currentPageView();
-    auto layer = std::static_pointer_cast<TextLayer>(pageView->textLayer());
-    ASSERT_EQ(layer->boxes().size(), 1u);
-    auto box = std::static_pointer_cast<TextBox>(layer->boxes()[0]);
-    ASSERT_TRUE(box->isEditing());
+TEST_F(PagesControllerTypingTest, TypingDownABoxKeepsItsCursorAboveTheKeyboardUntilTheKeyboardHides) {
+    ASSERT_TRUE(box && box->isEditing());
     // Our keys with the text bar: 264 + 39, one of the heights the view follows.
     EXPECT_EQ(ToolsManager::sharedToolsManager().keyboardHeight(), 303);
 
-    // The cursor line's height in the notebook view.
-    auto cursorLine = [&] {
-        return box->frame().minY() + box->cursorHeightPosition() + pageView->frame().minY();
-    };
     auto keyboardTop = window->keyboard()->frameInWindow().minY();
     auto cursorOnScreen = [&] {
         return box->convertPointToView(Point{0, box->topLeftMargin() + box->cursorHeightPosition()}, nullptr)
@@ -511,6 +519,33 @@ TEST_F(PagesControllerTest, TypingDownABoxKeepsItsCursorAboveTheKeyboardUntilThe
     EXPECT_EQ(pageView->frame(), kPageFrame);
     EXPECT_EQ(controller->frame(), Rect(0, 0, 768, 1004));
     EXPECT_EQ(controller->pagesToolBar()->frame(), Rect(0, 0, 768, 44));
+}
+
+TEST_F(PagesControllerTypingTest, RotatingWhileTypingKeepsTheEditAndFollowsTheLandscapeKeyboard) {
+    ASSERT_TRUE(box && box->isEditing());
+    window->dispatchText("first\nsecond");
+    env.advance(PagesController::kAnimationDuration);
+
+    // What the root controller does around a rotation; our keyboard goes
+    // down with it and comes up again in the landscape shape.
+    ToolsManager::sharedToolsManager().setCurrentInterfaceOrientation(3);
+    NotificationCenter::defaultCenter().postNotificationName(TextBox::kOrientationWillChangeNotification);
+    controller->willRotateToFrame(Rect(0, 0, 1004, 768), 0.3);
+    window->setInterfaceOrientation(InterfaceOrientation::LandscapeLeft);
+    env.advance(0.3);
+    NotificationCenter::defaultCenter().postNotificationName(TextBox::kOrientationDidChangeNotification);
+    controller->didRotateFromInterfaceOrientation(1);
+    env.advance(PagesController::kAnimationDuration);
+
+    EXPECT_TRUE(box->isEditing());
+    EXPECT_TRUE(window->keyboard()->isVisible());
+    EXPECT_EQ(ToolsManager::sharedToolsManager().keyboardHeight(), 352 + 39);
+    EXPECT_EQ(controller->bounds().height(), 768);
+    // K = 391 + 63: the line comes to (768 - K) / 2.
+    EXPECT_DOUBLE_EQ(cursorLine(), (768 - 454) / 2.0);
+    EXPECT_LT(
+        box->convertPointToView(Point{0, box->topLeftMargin() + box->cursorHeightPosition()}, nullptr).y,
+        window->keyboard()->frameInWindow().minY());
 }
 
 TEST_F(PagesControllerTest, ThePalmGuardFollowsTheDrawingTools) {
