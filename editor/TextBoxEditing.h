@@ -25,8 +25,9 @@ public:
     virtual void setTextColor(const platform::Color& color) = 0;
     // The bar made by the last start of an edit; none before.
     virtual std::shared_ptr<TextBoxInstrumentsPanel> getInstrumentPanel() const = 0;
-    // Height of the text before the cursor, from the text's top.
-    virtual double cursorHeightPosition() const = 0;
+    // Height of the text before the cursor, from the text's top; 0 for a box
+    // that keeps no cursor.
+    virtual double cursorHeightPosition() const { return 0; }
 
     // The tool state's editing text box, when it still lives.
     static std::shared_ptr<TextBoxEditing> current();

@@ -32,7 +32,6 @@ public:
     void setFont(const platform::Font& font) override { configuration->setFontValue(font); }
     void setTextColor(const platform::Color& color) override { configuration->setTextColor(color); }
     std::shared_ptr<TextBoxInstrumentsPanel> getInstrumentPanel() const override { return bar; }
-    double cursorHeightPosition() const override { return 0; }
 
     void fontChanged() { ++fontChanges; }
     void horizontal(int value) { horizontals.push_back(value); }
