@@ -18,6 +18,7 @@
 // one screen per frame, against a static frame, in the main thread's
 // processor time. Goal: "vs_static" at most 1.5.
 
+#include "bench/support/StrokePath.h"
 #include "editor/PageView.h"
 #include "editor/PaintLayer.h"
 #include "editor/ToolsManager.h"
@@ -117,18 +118,35 @@ std::shared_ptr<Note> makeNote(int pages, bool thumbnails) {
     return note;
 }
 
-// A notebook view opened on the current notebook, as the tests open one.
-std::shared_ptr<PagesController> openNotebookView(const std::shared_ptr<platform::Window>& window,
-                                                  testing_support::TestEnvironment& env) {
-    auto controller = platform::View::create<PagesController>(kNotebookFrame);
-    controller->setFromRect(Rect(40, 120, 192, 240));
-    controller->setPagesToolBar(platform::View::create<PagesToolBar>(Rect(0, 0, 768, 44)));
-    window->addSubview(controller);
-    controller->show();
-    env.advance(PagesController::kAnimationDuration);
-    settle(env);
-    return controller;
-}
+// A notebook of its own, current and open in a notebook view, as the tests
+// open one.
+struct OpenNotebook {
+    OpenNotebook(double scale, int pages, bool thumbnails) {
+        prepareHome(scale);
+        note = makeNote(pages, thumbnails);
+        NotesManager::sharedNotesManager().setCurrentNote(note);
+        window = platform::Window::create(kNotebookFrame);
+        controller = platform::View::create<PagesController>(kNotebookFrame);
+        controller->setFromRect(Rect(40, 120, 192, 240));
+        controller->setPagesToolBar(platform::View::create<PagesToolBar>(Rect(0, 0, 768, 44)));
+        window->addSubview(controller);
+        controller->show();
+        env.advance(PagesController::kAnimationDuration);
+        settle(env);
+    }
+    ~OpenNotebook() {
+        controller.reset();
+        window.reset();
+        settle(env);
+        NotesManager::resetShared();
+        platform::Screen::mainScreen().setScale(1);
+    }
+
+    testing_support::TestEnvironment env;
+    std::shared_ptr<Note> note;
+    std::shared_ptr<platform::Window> window;
+    std::shared_ptr<PagesController> controller;
+};
 
 // Opening
 
@@ -260,12 +278,10 @@ void OpenNotebook30Pages(benchmark::State& state) {
 // Page turn
 
 void PageTurn(benchmark::State& state) {
-    testing_support::TestEnvironment env;
-    prepareHome(2);
-    auto note = makeNote(30, true);
-    NotesManager::sharedNotesManager().setCurrentNote(note);
-    auto window = platform::Window::create(kNotebookFrame);
-    auto controller = openNotebookView(window, env);
+    OpenNotebook scene(2, 30, true);
+    auto& env = scene.env;
+    auto& note = scene.note;
+    auto& controller = scene.controller;
 
     double making = 0, puttingAway = 0;
     bool forward = true;
@@ -300,54 +316,50 @@ void PageTurn(benchmark::State& state) {
     const double n = double(state.iterations());
     state.counters["new_page_view_ms"] = 1000 * making / n;
     state.counters["old_page_stored_ms"] = 1000 * puttingAway / n;
-    controller.reset();
-    window.reset();
-    settle(env);
-    NotesManager::resetShared();
-    platform::Screen::mainScreen().setScale(1);
 }
 
 // Pen stroke
 
-Point along(int step) {
-    const double x = 60 + (step % 300) * 2.0;
-    const double y = 300 + 100 * std::sin(step * 0.15) + (step / 300 % 4) * 120;
-    return {x, y};
-}
+using bench_support::strokePoint;
 
 void PenStrokeInNotebook(benchmark::State& state) {
     const double scale = double(state.range(0));
-    testing_support::TestEnvironment env;
-    prepareHome(scale);
-    auto& manager = NotesManager::sharedNotesManager();
+    OpenNotebook scene(scale, 30, false);
+    auto& env = scene.env;
+    auto& window = scene.window;
+    auto page = scene.controller->currentPageView();
+    env.advance(PagesController::kAnimationDuration); // the palm guard is in
     // The bare page view shows a notebook of its own.
+    auto& manager = NotesManager::sharedNotesManager();
     auto bareNote = makeNote(1, false);
     manager.setCurrentNote(bareNote);
     auto bareWindow = platform::Window::create(kNotebookFrame);
     auto barePage = PageView::create(kPageFrame);
     barePage->setPage(bareNote->currentPage());
     bareWindow->addSubview(barePage);
-
-    auto note = makeNote(30, false);
-    manager.setCurrentNote(note);
-    auto window = platform::Window::create(kNotebookFrame);
-    auto controller = openNotebookView(window, env);
-    auto page = controller->currentPageView();
-    env.advance(PagesController::kAnimationDuration); // the palm guard is in
+    manager.setCurrentNote(scene.note);
 
     platform::BitmapContext screen({768, 1004}, scale);
     int finger = 1, start = 0;
     auto stroke = [&](platform::Window& into) {
         const auto began = Clock::now();
-        into.beginTouch(finger, along(start));
+        into.beginTouch(finger, strokePoint(start));
         for (int i = 1; i <= kMoves; ++i) {
-            into.moveTouch(finger, along(start + i));
+            into.moveTouch(finger, strokePoint(start + i));
             into.renderFrame(screen);
         }
-        into.endTouch(finger++, along(start + kMoves));
+        into.endTouch(finger++, strokePoint(start + kMoves));
         into.renderFrame(screen);
         return since(began);
     };
+    // Both strokes must ink their own page.
+    stroke(*window);
+    stroke(*bareWindow);
+    settle(env);
+    if (page->paintLayer()->isBlank() || barePage->paintLayer()->isBlank()) {
+        state.SkipWithError("a stroke did not ink its page");
+        return;
+    }
     double bare = 0, inNotebook = 0;
     bool notebookFirst = false;
     for (auto _ : state) {
@@ -367,26 +379,18 @@ void PenStrokeInNotebook(benchmark::State& state) {
     state.counters["bare_us_per_move"] = bare * perMove;
     state.counters["notebook_us_per_move"] = inNotebook * perMove;
     state.counters["ratio"] = inNotebook / bare;
-
     page.reset();
-    controller.reset();
-    window.reset();
     barePage.reset();
     bareWindow.reset();
-    settle(env);
-    NotesManager::resetShared();
-    platform::Screen::mainScreen().setScale(1);
 }
 
 // Page grid
 
 void PageGridScroll(benchmark::State& state) {
-    testing_support::TestEnvironment env;
-    prepareHome(2);
-    auto note = makeNote(100, true);
-    NotesManager::sharedNotesManager().setCurrentNote(note);
-    auto window = platform::Window::create(kNotebookFrame);
-    auto controller = openNotebookView(window, env);
+    OpenNotebook scene(2, 100, true);
+    auto& env = scene.env;
+    auto& window = scene.window;
+    auto& controller = scene.controller;
     controller->gridViewSelector(controller->currentPageView());
     env.advance(PagesController::kAnimationDuration);
     settle(env);
@@ -426,11 +430,6 @@ void PageGridScroll(benchmark::State& state) {
     }
     state.counters["static_ms"] = 1000 * still / double(state.iterations());
     state.counters["vs_static"] = still > 0 ? scrolled / still : 0;
-    controller.reset();
-    window.reset();
-    settle(env);
-    NotesManager::resetShared();
-    platform::Screen::mainScreen().setScale(1);
 }
 
 } // namespace
