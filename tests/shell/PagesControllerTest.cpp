@@ -297,6 +297,10 @@ TEST_F(PagesControllerTest, PinchingSmallShowsTheGridWhereAPageIsChosen) {
     ASSERT_TRUE(cell(0));
     EXPECT_EQ(cell(0)->alpha(), 1);
     EXPECT_TRUE(note->pages()[0]->getPageImage().has_value());
+    // Every cell shows the notebook's paper, read from its file once.
+    const Image& paper = cell(0)->paperImageView()->image();
+    ASSERT_FALSE(paper.isNull());
+    EXPECT_EQ(cell(2)->paperImageView()->image().qimage().cacheKey(), paper.qimage().cacheKey());
     env.advance(PagesToolBar::kMarkFadeDuration); // the bar's title fully in
     display("notebook-grid.png");
 
