@@ -23,6 +23,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PdfContext.h"
+#include "platform/graphics/PdfFlateImage.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "sharing/ProcessingManager.h"
@@ -132,10 +133,16 @@ public:
         platform::Dispatch::waitUntilIdle();
         env.runUntilIdle();
     }
+    // Steps a notebook run as the application's run loop does: the work a
+    // page hands to workers goes on while the next page is drawn. (The tests'
+    // clock waits for all background work after every step, which would
+    // serialise the two.) The run waits for its workers before it finishes.
     void finishRun() {
+        testing_support::TestEnvironment::setIdleWaiter([] { return false; });
         while (renderer->isPreparingNote()) {
             env.advance(ProcessingManager::kStepDelay);
         }
+        testing_support::TestEnvironment::setIdleWaiter([] { return platform::Dispatch::waitUntilIdle(); });
     }
     std::uintmax_t outputSize() const {
         const auto& path =
@@ -344,8 +351,8 @@ void PageJpegOverBareEncode(benchmark::State& state) {
 }
 
 // A notebook run as PDF and, for as many pages, the bare work of a page:
-// its painting file read and the drawing alone put into a one-page PDF in
-// memory, the way the document stores it.
+// its painting file read and the drawing encoded once the way the document
+// stores it (lossless colour and mask).
 void PdfPageOverBareWork(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Bench bench = makeBench(state);
@@ -361,11 +368,8 @@ void PdfPageOverBareWork(benchmark::State& state) {
         const auto ran = Clock::now();
         for (int i = 0; i < bench.pages; ++i) {
             const auto drawing = platform::Image::fromRawRGBAFile(painting, width, height, scale);
-            platform::PdfContext pdf(size);
-            pdf.beginPage();
-            pdf.drawImage(drawing, Rect(0, 0, size.width, size.height));
-            const auto bytes = pdf.close();
-            benchmark::DoNotOptimize(bytes.data());
+            const auto encoded = platform::PdfFlateImage::encode(drawing.qimage());
+            benchmark::DoNotOptimize(encoded.color.data());
         }
         run += ran - start;
         bare += Clock::now() - ran;
