@@ -144,6 +144,14 @@ public:
         }
         testing_support::TestEnvironment::setIdleWaiter([] { return platform::Dispatch::waitUntilIdle(); });
     }
+    // What the sharing table does when a chain ends: the run's outputs go,
+    // so the next run writes new files rather than replacing old ones.
+    void emptyOutputs() {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(FilesUtils::getTempFolder(), ignored)) {
+            std::filesystem::remove_all(entry.path(), ignored);
+        }
+    }
     std::uintmax_t outputSize() const {
         const auto& path =
             recorder->last->pdfToShare() ? recorder->last->pdfToShare() : recorder->last->zipToShare();
@@ -269,10 +277,10 @@ Bench makeBench(const benchmark::State& state) {
 // Per page of the runs: the main thread's CPU time (the Time column over
 // the page count gives the wall time); peak_MB is how far the resident set
 // rose above where the runs started.
-void report(benchmark::State& state, const Bench& bench, double startMegabytes) {
+void report(benchmark::State& state, const Bench& bench, double startMegabytes, std::uintmax_t outputBytes) {
     state.counters["main_cpu_per_page"] = benchmark::Counter(
         double(state.iterations()) * bench.pages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["bytes_per_page"] = double(bench.outputSize()) / bench.pages;
+    state.counters["bytes_per_page"] = double(outputBytes) / bench.pages;
     state.counters["peak_MB"] = statusMegabytes("VmHWM:") - startMegabytes;
 }
 
@@ -280,12 +288,17 @@ void runNotebook(benchmark::State& state, bool pdf) {
     Bench bench = makeBench(state);
     resetPeakMemory();
     const double start = statusMegabytes("VmRSS:");
+    std::uintmax_t bytes = 0;
     for (auto _ : state) {
         pdf ? bench.renderer->prepareNoteForSharingPDF(bench.note)
             : bench.renderer->prepareNoteForSharing(bench.note);
         bench.finishRun();
+        state.PauseTiming();
+        bytes = bench.outputSize();
+        bench.emptyOutputs();
+        state.ResumeTiming();
     }
-    report(state, bench, start);
+    report(state, bench, start, bytes);
 }
 
 void NotebookAsImages(benchmark::State& state) {
@@ -340,12 +353,14 @@ void PageJpegOverBareEncode(benchmark::State& state) {
         bench.renderer->prepareNoteForSharing(bench.note);
         bench.finishRun();
         const auto ran = Clock::now();
+        bench.emptyOutputs();
+        const auto emptied = Clock::now();
         for (int i = 0; i < bench.pages; ++i) {
             const auto jpeg = image.jpegData(ProcessingManager::kJpegQuality);
             benchmark::DoNotOptimize(jpeg.data());
         }
         run += ran - start;
-        bare += Clock::now() - ran;
+        bare += Clock::now() - emptied;
     }
     reportRatio(state, bench, run, bare);
 }
@@ -361,21 +376,25 @@ void PdfPageOverBareWork(benchmark::State& state) {
     const platform::Size size = ProcessingManager::pageViewFrame().size;
     const int width = int(std::lround(size.width * scale)), height = int(std::lround(size.height * scale));
     std::chrono::duration<double> run{}, bare{};
+    std::uintmax_t bytes = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         bench.renderer->prepareNoteForSharingPDF(bench.note);
         bench.finishRun();
         const auto ran = Clock::now();
+        bytes = bench.outputSize();
+        bench.emptyOutputs();
+        const auto emptied = Clock::now();
         for (int i = 0; i < bench.pages; ++i) {
             const auto drawing = platform::Image::fromRawRGBAFile(painting, width, height, scale);
             const auto encoded = platform::PdfFlateImage::encode(drawing.qimage());
             benchmark::DoNotOptimize(encoded.color.data());
         }
         run += ran - start;
-        bare += Clock::now() - ran;
+        bare += Clock::now() - emptied;
     }
     reportRatio(state, bench, run, bare);
-    state.counters["bytes_per_page"] = double(bench.outputSize()) / bench.pages;
+    state.counters["bytes_per_page"] = double(bytes) / bench.pages;
 }
 
 } // namespace

@@ -107,25 +107,31 @@ QPageSize pageSizeOf(Size mediaBox) {
     return QPageSize(toQt(mediaBox), QPageSize::Point, QString(), QPageSize::ExactMatch);
 }
 
+enum class StandIn { none, found, unexpected };
+
 // Object numbers of the image the writer just wrote and of its soft mask.
-bool standInObjects(const std::string& written, int& object, int& mask) {
+StandIn standInObjects(const std::string& written, int& object, int& mask) {
     static const std::regex header(R"((\d+) 0 obj\s*<<)");
     static const std::regex softMask(R"(/SMask (\d+) 0 R)");
+    StandIn found = StandIn::none;
     for (auto it = std::sregex_iterator(written.begin(), written.end(), header); it != std::sregex_iterator();
          ++it) {
         const auto start = std::size_t(it->position(0));
         const auto end = written.find("endobj", start);
         const std::string dictionary =
             written.substr(start, std::min(written.find("stream", start), end) - start);
+        if (dictionary.find("/Subtype /Image") == std::string::npos)
+            continue;
         std::smatch match;
-        if (dictionary.find("/Subtype /Image") != std::string::npos &&
-            std::regex_search(dictionary, match, softMask)) {
-            object = std::stoi((*it)[1]);
-            mask = std::stoi(match[1]);
-            return true;
+        if (!std::regex_search(dictionary, match, softMask)) {
+            found = StandIn::unexpected; // a mask, or an image without one
+            continue;
         }
+        object = std::stoi((*it)[1]);
+        mask = std::stoi(match[1]);
+        return StandIn::found;
     }
-    return false;
+    return found;
 }
 
 struct Trailer {
@@ -278,9 +284,14 @@ bool PdfContext::drawImageItself(const QImage& image, const QRectF& target) {
     output_->startCapture();
     painter_->drawImage(target, standIn);
     StoredImage stored;
-    if (!standInObjects(output_->takeCapture(), stored.object, stored.mask)) {
-        valid_ = false; // the writer's objects are not what they must be
+    switch (standInObjects(output_->takeCapture(), stored.object, stored.mask)) {
+    case StandIn::none:
+        return true; // the writer had nothing to draw (nothing was placed)
+    case StandIn::unexpected:
+        valid_ = false; // a stand-in would show in the document
         return true;
+    case StandIn::found:
+        break;
     }
     auto promise = std::make_shared<std::promise<PdfFlateImage>>();
     stored.encoded = promise->get_future();
