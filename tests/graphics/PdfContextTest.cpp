@@ -11,6 +11,7 @@
 #include <gtest/gtest.h>
 #include <map>
 #include <regex>
+#include <sstream>
 
 using namespace platform;
 
@@ -242,6 +243,31 @@ std::vector<QImage> extractedImages(const std::vector<std::uint8_t>& pdf) {
     return images;
 }
 
+// Each entry of the document's last cross-reference section points at the
+// object it names; answers how many entries it has.
+int checkLastCrossReferences(const std::vector<std::uint8_t>& bytes) {
+    const std::string text(bytes.begin(), bytes.end());
+    const auto startxref = text.rfind("startxref");
+    if (startxref == std::string::npos)
+        return -1;
+    const std::size_t xref = std::stoul(text.substr(startxref + 9));
+    if (text.compare(xref, 4, "xref") != 0)
+        return -1;
+    std::istringstream section(text.substr(xref + 4, text.find("trailer", xref) - xref - 4));
+    int first = 0, count = 0, entries = 0;
+    while (section >> first >> count) {
+        for (int i = 0; i < count; ++i) {
+            std::string offset, generation, kind;
+            section >> offset >> generation >> kind;
+            if (kind == "n" && text.compare(std::stoul(offset), std::to_string(first + i).size() + 6,
+                                            std::to_string(first + i) + " 0 obj") != 0)
+                return -1;
+            ++entries;
+        }
+    }
+    return entries;
+}
+
 TEST(PdfContextTest, ClearInkIsStoredWithoutLoss) {
     const Image ink = strokesImage();
     // The context's own pixels, and those of a painting file.
@@ -254,7 +280,9 @@ TEST(PdfContextTest, ClearInkIsStoredWithoutLoss) {
         pdf.beginPage();
         pdf.fillRect({0, 0, 200, 200}, Color::white());
         pdf.drawImage(Image(form), Rect(0, 0, 200, 200));
-        const auto images = extractedImages(pdf.close());
+        const auto bytes = pdf.close();
+        EXPECT_EQ(checkLastCrossReferences(bytes), 2); // the ink and its mask, defined again
+        const auto images = extractedImages(bytes);
         ASSERT_EQ(images.size(), 2u);
         const QImage color = images[0].convertToFormat(QImage::Format_RGB32);
         const QImage mask = images[1].convertToFormat(QImage::Format_Grayscale8);
