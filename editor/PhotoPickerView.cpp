@@ -59,7 +59,9 @@ QImage loadThumbnail(const std::string& path, int pixels) {
         return {};
     }
     const double scale = double(pixels) / std::min(size.width(), size.height());
-    if (scale < 1) {
+    // Only the JPEG codec decodes at a smaller size itself; a scaled read of
+    // the other formats garbles palette images, so those are read whole.
+    if (scale < 1 && reader.format() == "jpeg") {
         reader.setScaledSize(
             QSize(std::max(1, int(size.width() * scale)), std::max(1, int(size.height() * scale))));
     }
@@ -67,6 +69,8 @@ QImage loadThumbnail(const std::string& path, int pixels) {
     if (!reader.read(&image)) {
         return {};
     }
+    // Scaling keeps one-bit and palette images in their format, which loses their colours.
+    image = image.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     const int side = std::min(image.width(), image.height());
     image = image.copy((image.width() - side) / 2, (image.height() - side) / 2, side, side);
     return image.scaled(pixels, pixels, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);

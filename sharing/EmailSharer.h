@@ -39,6 +39,7 @@ public:
 
     // Not retained: the view the composer is shown over.
     void setViewController(const std::shared_ptr<platform::View>& view) { viewController_ = view; }
+    std::shared_ptr<platform::View> viewController() const { return viewController_.lock(); }
     // The composer on screen, if any.
     std::shared_ptr<MailComposeView> composer() const { return composer_; }
 

@@ -10,6 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
+#include "sharing/EmailSharer.h"
 #include "sharing/ProcessingManager.h"
 #include "shell/NoteCell.h"
 #include "shell/NotesToolBar.h"
@@ -80,6 +81,8 @@ void CommonViewController::viewDidLoad() {
 
     ProcessingManager::sharedProcessingManager().setView(root);
     popoverManager_->setView(root);
+    // The mail composer is shown over the root view.
+    EmailSharer::sharedEmailSharer()->setViewController(root);
     popoverManager_->setNotesToolBar(notesToolBar_);
     settingsManager_->setView(root);
     settingsManager_->setNoteSettings(View::create<NoteSettings>());
@@ -294,6 +297,7 @@ void CommonViewController::handOverToNotebookView(const std::shared_ptr<Note>& n
     view()->addSubview(pagesController_->view());
     pagesController_->show();
     popoverManager_->setPagesController(pagesController_);
+    popoverManager_->setPagesToolBar(pagesController_->pagesToolBar());
     popoverManager_->bringInfoAlertViewToFront();
     log("Screen: notebook");
 }

@@ -29,6 +29,7 @@ namespace scribora {
 class Note;
 class NoteCell;
 class NotesToolBar;
+class PagesToolBar;
 class PopoverManager;
 class SearchBar;
 class SettingsManager;
@@ -50,6 +51,8 @@ public:
     }
     virtual void didRotateFromInterfaceOrientation(platform::InterfaceOrientation from) { (void)from; }
     virtual void didReceiveMemoryWarning() {}
+    // Its editor bar, where the sharing popover and the photo picker point.
+    virtual std::shared_ptr<PagesToolBar> pagesToolBar() const { return nullptr; }
 };
 
 // Everything the notebook view is handed when a notebook opens. It shows the

@@ -31,6 +31,7 @@ public:
         controller_->didRotateFromInterfaceOrientation(static_cast<int>(from));
     }
     void didReceiveMemoryWarning() override { controller_->didReceiveMemoryWarning(); }
+    std::shared_ptr<PagesToolBar> pagesToolBar() const override { return controller_->pagesToolBar(); }
 
 private:
     std::shared_ptr<PagesController> controller_;

@@ -1,11 +1,27 @@
 #include "shell/PopoverManager.h"
 
+#include "editor/ColorPickerView.h"
+#include "editor/FontPickerView.h"
+#include "editor/PhotoIntake.h"
+#include "editor/PhotoPickerView.h"
+#include "editor/TextBoxEditing.h"
+#include "editor/ToolsManager.h"
+#include "model/ResizableImage.h"
+#include "model/TextBoxConfiguration.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/graphics/Font.h"
 #include "platform/graphics/Geometry.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Popover.h"
+#include "platform/ui/ViewController.h"
+#include "sharing/PrintController.h"
+#include "sharing/ShareItem.h"
 #include "shell/InfoAlert.h"
 #include "shell/NoteCell.h"
 #include "shell/NotesToolBar.h"
+#include "shell/PagesToolBar.h"
 #include "shell/QuestionVC.h"
 
 namespace scribora {
@@ -13,6 +29,24 @@ namespace scribora {
 using namespace platform;
 
 const char* const PopoverManager::kQuestionTitle = "Сonfirm deletion"; // the first letter is Cyrillic
+
+namespace {
+
+constexpr Size kShareButtonSize{74, 30};
+constexpr Size kPickerSize{310, 248};
+constexpr Size kPhotoPickerSize{320, 480};
+
+Image stretched(const char* name) {
+    return resizableImageWithInsets(imageNamed(name), EdgeInsets{0, 6, 0, 6});
+}
+
+Rect anchorFrom(const NotificationObject& object) {
+    const auto& frame = object.objectForKey("Frame");
+    return rectFromString(frame.kind() == NotificationObject::Kind::String ? frame.asString()
+                                                                           : std::string());
+}
+
+} // namespace
 
 std::vector<PopoverManager::Performer>& PopoverManager::performers() {
     // The library's cells ask their deletion question through the hub.
@@ -29,22 +63,27 @@ std::vector<PopoverManager::Performer>& PopoverManager::performers() {
 
 std::shared_ptr<PopoverManager> PopoverManager::create() {
     std::shared_ptr<PopoverManager> hub(new PopoverManager());
+    hub->printController_ = PrintController::create();
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(hub, &PopoverManager::showQuestionPopup, "ShowQuestionPopup");
-    center.addObserver(hub, [](PopoverManager& h, const Notification&) { h.showSharingSettings(); },
-                       "ShowSharingSettings");
+    center.addObserver(
+        hub, [](PopoverManager& h, const Notification&) { h.showSharingSettings(); }, "ShowSharingSettings");
     center.addObserver(hub, &PopoverManager::showFontPicker, "ShowFontPicker");
     center.addObserver(hub, &PopoverManager::showColorPicker, "ShowColorPicker");
-    center.addObserver(hub, [](PopoverManager& h, const Notification&) { h.hidePopover(); }, "HidePopOver");
-    center.addObserver(hub, [](PopoverManager& h, const Notification&) { h.enableSharingButton(); },
-                       "SharingFinished");
-    center.addObserver(hub, [](PopoverManager& h, const Notification&) { h.showTutorial(); }, "Show Tutorial");
+    center.addObserver(
+        hub, [](PopoverManager& h, const Notification&) { h.hidePopover(); }, "HidePopOver");
+    center.addObserver(
+        hub, [](PopoverManager& h, const Notification&) { h.enableSharingButton(); }, "SharingFinished");
+    center.addObserver(
+        hub, [](PopoverManager& h, const Notification&) { h.showTutorial(); }, "Show Tutorial");
     return hub;
 }
 
 PopoverManager::~PopoverManager() {
     NotificationCenter::defaultCenter().removeObserver(this);
     valueObject_ = {};
+    sharingVC_ = nullptr;
+    shareButton_ = nullptr;
     removeCustomPopover();
     if (infoAlertView_) {
         infoAlertView_->removeFromSuperview();
@@ -74,6 +113,25 @@ void PopoverManager::removeCustomPopover() {
         currentCustomPopover_ = nullptr;
         popover->dismissPopoverAnimated(false);
     }
+    if (currentPopoverController_) {
+        auto popover = std::move(currentPopoverController_);
+        currentPopoverController_ = nullptr;
+        popover->dismiss(false);
+        // The picker may be the caller (a pick): let it go once the call has returned.
+        RunLoop::main().post([popover, picker = std::move(imagePickerController_)] {});
+        imagePickerController_ = nullptr;
+    }
+}
+
+void PopoverManager::presentCustomPopover(const std::shared_ptr<View>& content, const std::string& title,
+                                          const Rect& anchor, int direction) {
+    auto controller = std::make_shared<ViewController>();
+    controller->setView(content);
+    auto popover = View::create<CustomPopover>(controller);
+    popover->setDelegate(std::static_pointer_cast<CustomPopoverDelegate>(shared_from_this()));
+    popover->setTitle(title);
+    currentCustomPopover_ = popover;
+    popover->presentPopoverFromRect(anchor, view_, direction, false);
 }
 
 void PopoverManager::showQuestionPopup(const Notification& notification) {
@@ -99,7 +157,8 @@ void PopoverManager::okSelector() {
     const NotificationObject value = valueObject_;
     if (value.kind() == NotificationObject::Kind::Dictionary) {
         const auto& selector = value.objectForKey("Selector");
-        const std::string name = selector.kind() == NotificationObject::Kind::String ? selector.asString() : "";
+        const std::string name =
+            selector.kind() == NotificationObject::Kind::String ? selector.asString() : "";
         for (const auto& perform : performers()) {
             if (perform(value.objectForKey("Target"), name)) {
                 break;
@@ -122,6 +181,12 @@ void PopoverManager::popoverControllerDidDismissPopover(CustomPopover& popover) 
     valueObject_ = {};
 }
 
+void PopoverManager::enableSharingButton() {
+    if (shareButton_) {
+        shareButton_->setEnabled(true);
+    }
+}
+
 void PopoverManager::hidePopover() {
     removeCustomPopover();
 }
@@ -136,23 +201,128 @@ void PopoverManager::showSettings() {
 }
 
 void PopoverManager::showSharingSettings() {
-    showMissing("sharing");
+    removeCustomPopover();
+    auto self = shared_from_this();
+    if (!sharingVC_) {
+        sharingVC_ = SharingViewController::create(
+            sharingServices_ ? *sharingServices_ : SharingViewController::Services::standard());
+        sharingVC_->setPrintButtonTouchSelector(
+            SharingViewController::PrintHandler(self, &PopoverManager::showPrintViewForShareItem));
+    }
+
+    shareButton_ = View::create<Button>(ButtonType::Custom, Rect(Point{0, 0}, kShareButtonSize));
+    shareButton_->setTitle("Share");
+    shareButton_->setTitleFont(Font("Helvetica-Bold", 12));
+    shareButton_->setTitleShadowColor(Color::fromWhite(0.05078125, 1));
+    shareButton_->setTitleShadowOffset({0, -1});
+    const Image normal = stretched("blue_btn.png");
+    for (const unsigned state : {ControlStateNormal, ControlStateSelected, ControlStateDisabled}) {
+        shareButton_->setBackgroundImage(normal, state);
+    }
+    shareButton_->setBackgroundImage(stretched("blue_btn_over.png"), ControlStateHighlighted);
+    shareButton_->addTarget(self, &PopoverManager::shareButtonTouchSelector, ControlEventTouchUpInside);
+    shareButton_->setEnabled(!sharingVC_->isSharing());
+
+    // The panel commits every surface's pending drawing before it shows.
+    sharingVC_->viewWillAppear();
+    const auto bar = pagesToolBar_.lock();
+    presentCustomPopover(sharingVC_->view(), "Sharing", bar ? bar->getActualFrameOfSettingsButton() : Rect(),
+                         CustomPopover::ArrowUp);
+    currentCustomPopover_->setRightButton(shareButton_);
 }
 
-void PopoverManager::showFontPicker(const Notification&) {
-    showMissing("font picker");
+void PopoverManager::shareButtonTouchSelector() {
+    if (sharingVC_) {
+        sharingVC_->share();
+    }
+    removeCustomPopover();
 }
 
-void PopoverManager::showColorPicker(const Notification&) {
-    showMissing("colour picker");
+void PopoverManager::showFontPicker(const Notification& notification) {
+    showPicker(notification, true);
+}
+
+void PopoverManager::showColorPicker(const Notification& notification) {
+    showPicker(notification, false);
+}
+
+void PopoverManager::showPicker(const Notification& notification, bool font) {
+    const auto shown = currentCustomPopover_ ? currentCustomPopover_->viewController()->view() : nullptr;
+    const bool sameKind = font ? bool(std::dynamic_pointer_cast<FontPickerView>(shown))
+                               : bool(std::dynamic_pointer_cast<ColorPickerView>(shown));
+    removeCustomPopover();
+    if (sameKind || !view_) {
+        return; // a second request closes the picker
+    }
+    const Rect r = anchorFrom(notification.object);
+    const double k = ToolsManager::sharedToolsManager().keyboardHeight();
+    const double h = view_->frame().size.height;
+    const Rect anchor(r.origin.x, h - (k + r.origin.y), r.size.width, r.size.height);
+    if (!font) {
+        presentCustomPopover(View::create<ColorPickerView>(Rect(Point{0, 0}, kPickerSize)), "Choose color",
+                             anchor, CustomPopover::ArrowDown);
+        return;
+    }
+    auto picker = View::create<FontPickerView>(Rect(Point{0, 0}, kPickerSize));
+    if (auto box = TextBoxEditing::current()) {
+        const auto configuration = box->textBoxConfiguration();
+        if (configuration && configuration->fontValue()) {
+            picker->setSelectedFontTitle(configuration->fontValue()->name());
+        }
+    }
+    presentCustomPopover(picker, "Choose font", anchor, CustomPopover::ArrowDown);
+    picker->layoutIfNeeded();
+    picker->viewDidAppear();
 }
 
 void PopoverManager::showImagePicker() {
-    showMissing("photo picker");
+    removeCustomPopover();
+    if (!view_) {
+        return;
+    }
+    auto picker =
+        View::create<PhotoPickerView>(Rect(Point{0, 0}, kPhotoPickerSize), PhotoPickerView::picturesFolder());
+    picker->setPhotoPicked(
+        TargetAction<const std::string&>(shared_from_this(), &PopoverManager::didPickPhoto));
+    auto popover = Popover::create(picker);
+    std::weak_ptr<PopoverManager> weak = weak_from_this();
+    popover->setDidDismissHandler([weak](Popover& dismissed) {
+        auto self = weak.lock();
+        if (self && self->currentPopoverController_.get() == &dismissed) {
+            // Closed by a touch outside: the picker goes, nothing is taken.
+            RunLoop::main().post([keep = std::move(self->currentPopoverController_),
+                                  picker = std::move(self->imagePickerController_)] {});
+            self->currentPopoverController_ = nullptr;
+            self->imagePickerController_ = nullptr;
+            self->valueObject_ = {};
+        }
+    });
+    imagePickerController_ = picker;
+    currentPopoverController_ = popover;
+    const auto bar = pagesToolBar_.lock();
+    popover->presentFromRect(bar ? bar->getActualFrameOfImageButton() : Rect(), view_,
+                             PopoverArrowDirectionUp, true);
 }
 
-void PopoverManager::showPrintViewForShareItem() {
-    showMissing("printing");
+void PopoverManager::didPickPhoto(const std::string& path) {
+    PhotoIntake::intakePhoto(path);
+    removeCustomPopover();
+}
+
+void PopoverManager::showPrintViewForShareItem(const std::shared_ptr<ShareItem>& item) {
+    removeCustomPopover();
+    std::weak_ptr<PopoverManager> weak = weak_from_this();
+    printController_->present(item, view_, [weak](bool completed) {
+        if (auto self = weak.lock()) {
+            self->printingEnded(completed);
+        }
+    });
+}
+
+void PopoverManager::printingEnded(bool completed) {
+    if (sharingVC_) {
+        sharingVC_->finishPrintingWithStatus(completed);
+    }
 }
 
 void PopoverManager::showTutorial() {

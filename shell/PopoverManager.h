@@ -6,20 +6,23 @@
 // open one. A popover the hub closes tells no delegate; one the user closes
 // by touching outside it does.
 //
-// Content that is not part of the application yet (settings table, sharing
-// panel, pickers, photo picker, printing, tutorial) shows nothing and logs
-// one line.
+// The settings table and the tutorial are not part of the application yet:
+// asking for them shows nothing and logs one line.
 
 #include "platform/foundation/NotificationObject.h"
+#include "sharing/SharingViewController.h"
 #include "shell/CustomPopover.h"
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 namespace platform {
+class Button;
 struct Notification;
+class Popover;
 class View;
 } // namespace platform
 
@@ -28,6 +31,9 @@ namespace scribora {
 class InfoAlert;
 class NotesToolBar;
 class PagesToolBar;
+class PhotoPickerView;
+class PrintController;
+class ShareItem;
 
 class PopoverManager : public CustomPopoverDelegate, public std::enable_shared_from_this<PopoverManager> {
 public:
@@ -38,13 +44,15 @@ public:
     PopoverManager& operator=(const PopoverManager&) = delete;
 
     // Lets the question's OK perform `selector` on posted targets of type T.
-    template <typename T> static void registerQuestionTarget(const std::string& selector, void (T::*action)());
+    template <typename T>
+    static void registerQuestionTarget(const std::string& selector, void (T::*action)());
 
     const std::shared_ptr<platform::View>& view() const { return view_; }
     // Keeps the view and lays a new message box over it.
     void setView(const std::shared_ptr<platform::View>& view);
     void setNotesToolBar(const std::weak_ptr<NotesToolBar>& bar) { notesToolBar_ = bar; }
     void setPagesToolBar(const std::weak_ptr<PagesToolBar>& bar) { pagesToolBar_ = bar; }
+    std::shared_ptr<PagesToolBar> pagesToolBar() const { return pagesToolBar_.lock(); }
     void setPagesController(const std::weak_ptr<void>& controller) { pagesController_ = controller; }
     const std::shared_ptr<InfoAlert>& infoAlertView() const { return infoAlertView_; }
     void bringInfoAlertViewToFront();
@@ -55,12 +63,30 @@ public:
     void showFontPicker(const platform::Notification& notification);
     void showColorPicker(const platform::Notification& notification);
     void showImagePicker();
-    void showPrintViewForShareItem();
+    void showPrintViewForShareItem(const std::shared_ptr<ShareItem>& item);
     void showTutorial();
     void hidePopover();
-    void enableSharingButton() {}
+    void enableSharingButton();
     void willRotate() { removeCustomPopover(); }
+    // Closes the open popover and the photo picker; no delegate call follows.
     void removeCustomPopover();
+
+    // The Share button's action.
+    void shareButtonTouchSelector();
+    // The photo picker's choice: the photo goes to the intake and the picker closes.
+    void didPickPhoto(const std::string& path);
+
+    // What the sharing panel works with, before its first showing (tests give their own).
+    void setSharingServices(SharingViewController::Services services) {
+        sharingServices_ = std::move(services);
+    }
+    const std::shared_ptr<SharingViewController>& sharingViewController() const { return sharingVC_; }
+    const std::shared_ptr<platform::Button>& shareButton() const { return shareButton_; }
+    const std::shared_ptr<PrintController>& printController() const { return printController_; }
+    const std::shared_ptr<platform::Popover>& currentPopoverController() const {
+        return currentPopoverController_;
+    }
+    const std::shared_ptr<PhotoPickerView>& imagePickerController() const { return imagePickerController_; }
 
     // The question's buttons.
     void okSelector();
@@ -75,11 +101,23 @@ public:
 
 private:
     PopoverManager() = default;
-    using Performer = std::function<bool(const platform::NotificationObject& target, const std::string& selector)>;
+    using Performer =
+        std::function<bool(const platform::NotificationObject& target, const std::string& selector)>;
     static std::vector<Performer>& performers();
     void showMissing(const char* what);
+    // Shows `content` in a new custom popover from `anchor`.
+    void presentCustomPopover(const std::shared_ptr<platform::View>& content, const std::string& title,
+                              const platform::Rect& anchor, int direction);
+    void showPicker(const platform::Notification& notification, bool font);
+    void printingEnded(bool completed);
 
     std::shared_ptr<CustomPopover> currentCustomPopover_;
+    std::shared_ptr<SharingViewController> sharingVC_;
+    std::optional<SharingViewController::Services> sharingServices_;
+    std::shared_ptr<platform::Popover> currentPopoverController_;
+    std::shared_ptr<PhotoPickerView> imagePickerController_;
+    std::shared_ptr<platform::Button> shareButton_;
+    std::shared_ptr<PrintController> printController_;
     std::shared_ptr<InfoAlert> infoAlertView_;
     platform::NotificationObject valueObject_;
     std::shared_ptr<platform::View> view_;
@@ -90,14 +128,15 @@ private:
 
 template <typename T>
 void PopoverManager::registerQuestionTarget(const std::string& selector, void (T::*action)()) {
-    performers().push_back([selector, action](const platform::NotificationObject& target, const std::string& name) {
-        auto object = target.asObject<T>();
-        if (!object || name != selector) {
-            return false;
-        }
-        ((*object).*action)();
-        return true;
-    });
+    performers().push_back(
+        [selector, action](const platform::NotificationObject& target, const std::string& name) {
+            auto object = target.asObject<T>();
+            if (!object || name != selector) {
+                return false;
+            }
+            ((*object).*action)();
+            return true;
+        });
 }
 
 } // namespace scribora

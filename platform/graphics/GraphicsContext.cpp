@@ -51,6 +51,10 @@ void drawNineSlice(QPainter& painter, const Image& image, const QRectF& target) 
     const double dy[4] = {target.top(), target.top() + top * shrinkY, target.bottom() - bottom * shrinkY,
                           target.bottom()};
 
+    // Antialiased pieces meeting on a fractional pixel each cover it partly,
+    // which leaves a seam of lighter pixels across the image.
+    painter.save();
+    painter.setRenderHint(QPainter::Antialiasing, false);
     for (int row = 0; row < 3; ++row) {
         for (int column = 0; column < 3; ++column) {
             const QRectF source(sx[column], sy[row], sx[column + 1] - sx[column], sy[row + 1] - sy[row]);
@@ -61,6 +65,7 @@ void drawNineSlice(QPainter& painter, const Image& image, const QRectF& target) 
             painter.drawImage(destination, pixels, source);
         }
     }
+    painter.restore();
 }
 
 } // namespace

@@ -12,8 +12,9 @@ namespace scribora::generator::panels {
 namespace {
 
 // The popover's panel inside its image: margins for the shadow and, above
-// and below, for the arrows that overlap its edge.
-constexpr double sideMargin = 10, topMargin = 7.5, bottomMargin = 21.5;
+// and below, for the arrows that overlap its edge. A popover pointing near a
+// side of the screen stands up to 15 points past it, into its side margin.
+constexpr double sideMargin = 20, topMargin = 7.5, bottomMargin = 21.5;
 constexpr double headerBottom = 54; // inside the 56-point top cap
 const QColor headerTop(122, 86, 58), headerBottomTone(82, 56, 36), body(58, 40, 27), edge(24, 14, 8);
 

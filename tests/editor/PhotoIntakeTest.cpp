@@ -335,4 +335,19 @@ TEST_F(PhotoPickerTest, ListsAlbumsThenPhotosAndHandsOverTheTappedPhoto) {
     EXPECT_EQ(picker->currentFolder(), folder.path());
 }
 
+TEST_F(PhotoPickerTest, APalettePhotoGetsAThumbnailOfItsOwnColours) {
+    testing_support::TemporaryFolder palette;
+    QImage red(300, 200, QImage::Format_Mono);
+    red.setColorTable({qRgb(255, 0, 0), qRgb(255, 0, 0)});
+    red.fill(0);
+    ASSERT_TRUE(red.save(QString::fromStdString(palette.path() + "/red.png")));
+    picker = platform::View::create<PhotoPickerView>(platform::Rect(0, 0, 320, 480), palette.path());
+    window->addSubview(picker);
+    settle();
+    ASSERT_EQ(picker->tiles().size(), 1u);
+    const QImage thumbnail = picker->tiles()[0]->imageForState(platform::ControlStateNormal).qimage();
+    ASSERT_FALSE(thumbnail.isNull());
+    EXPECT_EQ(thumbnail.pixel(thumbnail.width() / 2, thumbnail.height() / 2), qRgb(255, 0, 0));
+}
+
 } // namespace

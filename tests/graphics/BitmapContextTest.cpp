@@ -187,6 +187,17 @@ TEST(BitmapContextTest, StretchableImagesKeepTheirCornersAndStretchTheRest) {
     }
 }
 
+TEST(BitmapContextTest, AStretchableImageOnAFractionalRectangleHasNoSeams) {
+    BitmapContext context({60, 40});
+    context.drawImage(ninePatch(1), Rect(0.5, 4.5, 50, 30.5));
+    const Image image = context.image();
+    // Where the caps meet the middle (x 4.5 and 46.5, y 8.5 and 31) every pixel stays opaque.
+    for (int y = 5; y < 35; ++y)
+        EXPECT_EQ(pixelAt(image, 25, y).alpha(), 255) << y;
+    for (int x = 1; x < 50; ++x)
+        EXPECT_EQ(pixelAt(image, x, 20).alpha(), 255) << x;
+}
+
 TEST(BitmapContextTest, StretchableImageSmallerThanItsCapsShrinksTheCaps) {
     BitmapContext context({4, 4});
     context.drawImage(ninePatch(1), Rect(0, 0, 4, 4));

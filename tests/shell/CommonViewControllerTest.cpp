@@ -1,6 +1,8 @@
 #include "model/FilesUtils.h"
 #include "platform/foundation/Dispatch.h"
+#include "sharing/EmailSharer.h"
 #include "shell/NoteCell.h"
+#include "shell/PagesToolBar.h"
 #include "shell/PopoverManager.h"
 #include "shell/SearchBar.h"
 #include "shell/UICustomTextField.h"
@@ -75,6 +77,21 @@ TEST(CommonViewControllerTest, TapOpensAfterTheOverlayAndHandsOverToTheNotebookV
     // Edit mode changes are not followed while a notebook is open.
     NotesManager::sharedNotesManager().setEditNotesMode(true);
     EXPECT_FALSE(f.library->tableView()->isEditing());
+}
+
+TEST(CommonViewControllerTest, TheHubPointsAtTheOpenNotebooksBarAndMailShowsOverTheLibrary) {
+    LibraryFixture f;
+    auto bar = View::create<PagesToolBar>(Rect(0, 0, 768, 44));
+    f.library->setNotebookViewFactory([&f, bar](const NotebookViewRequest& request) {
+        f.opened = std::make_shared<library_test::FakeNotebookView>(request);
+        f.opened->bar = bar;
+        return f.opened;
+    });
+    f.fingers.tap(f.centerOf(0));
+    f.env.advance(CommonViewController::kOpenDelay);
+    ASSERT_TRUE(f.opened);
+    EXPECT_EQ(f.library->popoverManager()->pagesToolBar(), bar);
+    EXPECT_EQ(EmailSharer::sharedEmailSharer()->viewController(), f.library->view());
 }
 
 TEST(CommonViewControllerTest, WithoutTheNotebookViewOpeningEndsBackInTheLibrary) {

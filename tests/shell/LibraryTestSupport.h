@@ -23,12 +23,14 @@ public:
     explicit FakeNotebookView(scribora::NotebookViewRequest request)
         : request(std::move(request)), view_(platform::View::create<platform::View>(this->request.frame)) {}
     std::shared_ptr<platform::View> view() const override { return view_; }
+    std::shared_ptr<scribora::PagesToolBar> pagesToolBar() const override { return bar; }
     // Stands for the drawing the notebook view commits: one more page.
     void commitForQuit() override {
         ++commits;
         request.note->createPage();
     }
     scribora::NotebookViewRequest request;
+    std::shared_ptr<scribora::PagesToolBar> bar;
     int commits = 0;
 
 private:
