@@ -146,6 +146,13 @@ public:
     }
     // What the sharing table does when a chain ends: the run's outputs go,
     // so the next run writes new files rather than replacing old ones.
+    // One run untimed first, as a share before would: the heap has grown to
+    // a run's page images and the paper is decoded.
+    void warmUp(bool pdf) {
+        pdf ? renderer->prepareNoteForSharingPDF(note) : renderer->prepareNoteForSharing(note);
+        finishRun();
+        emptyOutputs();
+    }
     void emptyOutputs() {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(FilesUtils::getTempFolder(), ignored)) {
@@ -347,6 +354,7 @@ void PageJpegOverBareEncode(benchmark::State& state) {
     Bench bench = makeBench(state);
     bench.renderer->preparePageForSharing(bench.note->currentPage());
     const platform::Image image = *bench.recorder->last->imageToShare();
+    bench.warmUp(false);
     std::chrono::duration<double> run{}, bare{};
     for (auto _ : state) {
         const auto start = Clock::now();
@@ -375,6 +383,7 @@ void PdfPageOverBareWork(benchmark::State& state) {
     const auto painting = bench.paintingPath();
     const platform::Size size = ProcessingManager::pageViewFrame().size;
     const int width = int(std::lround(size.width * scale)), height = int(std::lround(size.height * scale));
+    bench.warmUp(true);
     std::chrono::duration<double> run{}, bare{};
     std::uintmax_t bytes = 0;
     for (auto _ : state) {
