@@ -11,7 +11,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <fcntl.h>
+#include <filesystem>
 #include <regex>
+#include <unistd.h>
 
 namespace platform {
 
@@ -134,6 +137,22 @@ StandIn standInObjects(const std::string& written, int& object, int& mask) {
     return found;
 }
 
+// A nameless file that goes when closed: beside the document, where there
+// is room for it, or else in the system's temporary folder.
+std::FILE* openSpill(const std::string& folder) {
+#ifdef O_TMPFILE
+    if (!folder.empty()) {
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (std::FILE* file = ::fdopen(fd, "w+b"))
+                return file;
+            ::close(fd);
+        }
+    }
+#endif
+    return std::tmpfile();
+}
+
 struct Trailer {
     std::string size, root, info;
     std::uint64_t xref = 0;
@@ -170,6 +189,7 @@ PdfContext::PdfContext(Size mediaBox) : mediaBox_(mediaBox) {
 }
 
 PdfContext::PdfContext(const std::string& path, Size mediaBox) : mediaBox_(mediaBox) {
+    spillFolder_ = std::filesystem::path(path).parent_path().string();
     output_ = std::make_unique<PdfOutputDevice>(path);
     valid_ = output_->isWhole();
     openWriter();
@@ -336,7 +356,7 @@ void PdfContext::spillImages(std::size_t atMostPending) {
 
 void PdfContext::spillObject(int object, const std::string& dictionary,
                              const std::vector<std::uint8_t>& data) {
-    if (!spill_ && !(spill_ = std::tmpfile())) {
+    if (!spill_ && !(spill_ = openSpill(spillFolder_))) {
         valid_ = false;
         return;
     }

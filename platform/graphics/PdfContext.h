@@ -101,6 +101,7 @@ private:
     std::unique_ptr<PdfOutputDevice> output_;
     std::unique_ptr<QPdfWriter> writer_;
     std::deque<StoredImage> stored_;
+    std::string spillFolder_; // beside the document's file; empty: the system's
     std::FILE* spill_ = nullptr;
     std::vector<SpilledObject> spilled_;
     bool valid_ = false;
