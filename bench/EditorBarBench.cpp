@@ -4,6 +4,7 @@
 // page counter). Both run in one process, alternately, so the ratio compares
 // like with like; it is reported as the counter "ratio" (chrome / bare per move).
 
+#include "bench/support/StrokePath.h"
 #include "editor/BrushSettings.h"
 #include "editor/ClearSettings.h"
 #include "editor/PageView.h"
@@ -36,11 +37,7 @@ using Clock = std::chrono::steady_clock;
 
 constexpr int kMoves = 100;
 
-Point along(int step) {
-    const double x = 60 + (step % 300) * 2.0;
-    const double y = 300 + 100 * std::sin(step * 0.15) + (step / 300 % 4) * 120;
-    return {x, y};
-}
+using bench_support::strokePoint;
 
 void PenStrokeUnderChrome(benchmark::State& state) {
     const double scale = double(state.range(0));
@@ -80,12 +77,12 @@ void PenStrokeUnderChrome(benchmark::State& state) {
     int finger = 1, start = 0;
     auto stroke = [&] {
         const auto began = Clock::now();
-        window->beginTouch(finger, along(start));
+        window->beginTouch(finger, strokePoint(start));
         for (int i = 1; i <= kMoves; ++i) {
-            window->moveTouch(finger, along(start + i));
+            window->moveTouch(finger, strokePoint(start + i));
             window->renderFrame(screen);
         }
-        window->endTouch(finger++, along(start + kMoves));
+        window->endTouch(finger++, strokePoint(start + kMoves));
         window->renderFrame(screen);
         const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
         start = (start + kMoves) % 1200;

@@ -56,7 +56,9 @@ void CategorySwitch40Papers(benchmark::State& state) {
     env.runUntilIdle();
     const auto paths = FilesUtils::getThumbsFilesListInCategory(bench);
 
-    double switching = 0, decoding = 0;
+    // The window's surface lives on between frames, as on screen.
+    platform::BitmapContext frame(platform::Size{768, 1024}, 1.0);
+    double switching = 0, decoding = 0, listing = 0;
     for (auto _ : state) {
         panel->categorySelected(0);
         while (panel->isListing()) {
@@ -68,9 +70,7 @@ void CategorySwitch40Papers(benchmark::State& state) {
             env.runUntilIdle();
         }
         const double listed = seconds(start);
-        platform::BitmapContext frame(platform::Size{768, 1024}, 1.0);
         window->renderFrame(frame);
-        state.counters["listing_share"] = listed / seconds(start);
         const double once = seconds(start);
         if (panel->papersScrollView()->items().size() != std::size_t(kPapers)) {
             state.SkipWithError("the strip did not fill");
@@ -78,6 +78,7 @@ void CategorySwitch40Papers(benchmark::State& state) {
         }
         state.SetIterationTime(once);
         switching += once;
+        listing += listed;
 
         start = Clock::now();
         for (const auto& path : paths) {
@@ -85,6 +86,10 @@ void CategorySwitch40Papers(benchmark::State& state) {
         }
         decoding += seconds(start);
     }
+    const double n = double(state.iterations());
+    state.counters["listing_ms"] = 1000 * listing / n;
+    state.counters["frame_ms"] = 1000 * (switching - listing) / n;
+    state.counters["decoding_ms"] = 1000 * decoding / n;
     state.counters["ratio_to_decoding"] = decoding > 0 ? switching / decoding : 0;
     panel.reset();
     window.reset();

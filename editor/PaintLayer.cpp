@@ -127,7 +127,7 @@ PaintLayer::~PaintLayer() {
 void PaintLayer::makeDrawable() {
     canvas_ = PaintLayerCanvas::create(bounds().size, drawingScale_);
     if (canvas_) {
-        buffers_ = std::make_unique<SnapshotBufferPool>(canvas_->byteCount());
+        buffers_ = SnapshotBufferPool::forSize(canvas_->byteCount());
     }
 }
 

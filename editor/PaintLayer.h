@@ -168,7 +168,7 @@ private:
     // The drawable is not made yet; stillPainting_ is what it would show.
     bool drawableDeferred_ = false;
     platform::Image stillPainting_;
-    std::unique_ptr<SnapshotBufferPool> buffers_; // read-backs of the whole drawable
+    std::shared_ptr<SnapshotBufferPool> buffers_; // read-backs of the whole drawable
     PaintLayerStroke stroke_;
     Brush strokeBrush_;
     platform::Point location_;

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 
+#include <map>
 #include <new>
 
 namespace scribora {
@@ -9,6 +10,19 @@ namespace scribora {
 SnapshotBufferPool::SnapshotBufferPool(std::size_t bufferSize, std::size_t keep)
     : bufferSize_(bufferSize), shared_(std::make_shared<Shared>()) {
     shared_->keep = keep;
+}
+
+std::shared_ptr<SnapshotBufferPool> SnapshotBufferPool::forSize(std::size_t bufferSize) {
+    static std::mutex mutex;
+    static std::map<std::size_t, std::weak_ptr<SnapshotBufferPool>> pools;
+    std::lock_guard lock(mutex);
+    auto& slot = pools[bufferSize];
+    auto pool = slot.lock();
+    if (!pool) {
+        pool = std::make_shared<SnapshotBufferPool>(bufferSize);
+        slot = pool;
+    }
+    return pool;
 }
 
 SnapshotPixels SnapshotBufferPool::acquire(const std::function<bool(std::uint8_t*, std::size_t)>& fill) {

@@ -3,7 +3,9 @@
 // 1920 is 12 MB; allocating that afresh for every snapshot costs page faults
 // and zeroing on the main thread that are several times the read itself. A
 // buffer handed out comes back to the pool when its last holder (the surface
-// or the background writer, on any thread) lets go.
+// or the background writer, on any thread) lets go. Surfaces of one size
+// share a pool, so a page turned in takes up the buffers of the page turned
+// out instead of allocating its own.
 
 #include "editor/SnapshotWriter.h"
 
@@ -19,6 +21,8 @@ namespace scribora {
 class SnapshotBufferPool {
 public:
     explicit SnapshotBufferPool(std::size_t bufferSize, std::size_t keep = 2);
+    // The pool for buffers of that size while anyone holds it; a new one otherwise.
+    static std::shared_ptr<SnapshotBufferPool> forSize(std::size_t bufferSize);
     SnapshotBufferPool(const SnapshotBufferPool&) = delete;
     SnapshotBufferPool& operator=(const SnapshotBufferPool&) = delete;
 

@@ -52,6 +52,7 @@ public:
     void setFont(const platform::Font& font) override;
     void setTextColor(const platform::Color& color) override;
     std::shared_ptr<TextBoxInstrumentsPanel> getInstrumentPanel() const override;
+    double cursorHeightPosition() const override { return cursorHeightPosition_; }
 
     // The bar's handlers.
     void fontChanged();
@@ -60,7 +61,6 @@ public:
     void doneSelector();
 
     void updateCursorPosition();
-    double cursorHeightPosition() const { return cursorHeightPosition_; }
     void checkSize();
     void deleteButtonTouchSelector() override;
     void okSelector();

@@ -186,7 +186,11 @@ private:
     void postHide();
     void commitPage();
 
+    // The notebook's paper thumbnail, read once for all the grid's cells.
+    struct GridPaper;
+
     std::shared_ptr<QVColumnTableView> tableView_;
+    std::shared_ptr<GridPaper> gridPaper_;
     std::shared_ptr<PageView> currentPageView_;
     platform::Rect currentPageFrame_;
     std::shared_ptr<WristProtection> wristProtection_;

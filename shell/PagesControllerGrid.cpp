@@ -16,6 +16,8 @@
 #include "shell/PagesController.h"
 #include "shell/PagesToolBar.h"
 
+#include <mutex>
+
 namespace scribora {
 
 using namespace platform;
@@ -37,6 +39,12 @@ std::optional<Image> nonNull(std::optional<Image> image) {
 }
 
 } // namespace
+
+struct PagesController::GridPaper {
+    std::string path;
+    std::once_flag read;
+    std::optional<Image> image;
+};
 
 void PagesController::initTableView() {
     const double bar = PagesToolBar::getActualSize().height;
@@ -81,11 +89,19 @@ void PagesController::loadCellImages(const std::shared_ptr<NoteCell>& cell) {
         return;
     }
     const std::optional<std::string> paperPath = note->backgroundThumbFilePath();
+    if (paperPath && (!gridPaper_ || gridPaper_->path != *paperPath)) {
+        gridPaper_ = std::make_shared<GridPaper>();
+        gridPaper_->path = *paperPath;
+    }
+    auto paper = paperPath ? gridPaper_ : nullptr;
     std::weak_ptr<NoteCell> weakCell = cell;
-    Dispatch::globalQueue(QueuePriority::Default).async([weakCell, page, paperPath] {
+    Dispatch::globalQueue(QueuePriority::Default).async([weakCell, page, paper] {
         std::optional<Image> pageImage = nonNull(page->getPageImage());
-        std::optional<Image> paperImage =
-            paperPath ? nonNull(std::optional<Image>(Image::fromFile(*paperPath))) : std::nullopt;
+        std::optional<Image> paperImage;
+        if (paper) {
+            std::call_once(paper->read, [&] { paper->image = nonNull(Image::fromFile(paper->path)); });
+            paperImage = paper->image;
+        }
         Dispatch::mainQueue().async([weakCell, page, pageImage, paperImage] {
             auto cell = weakCell.lock();
             // A cell reused for another page meanwhile keeps its own images.

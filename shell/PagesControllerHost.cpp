@@ -1,5 +1,6 @@
 #include "shell/PagesControllerHost.h"
 
+#include "editor/TextBoxEditing.h"
 #include "shell/PagesController.h"
 #include "shell/PagesToolBar.h"
 
@@ -41,6 +42,8 @@ private:
 } // namespace
 
 CommonViewController::NotebookViewFactory makePagesControllerFactory() {
+    // The notebook view keeps the editing box's cursor line above the keyboard.
+    PagesController::setCursorHeightReader(&TextBoxEditing::cursorHeightOf);
     std::shared_ptr<PagesToolBar> bar;
     return [bar](const NotebookViewRequest& request) mutable -> std::shared_ptr<OpenNotebookView> {
         if (!bar) {

@@ -24,7 +24,26 @@ void PapersScrollView::didCreate() {
     scrollView_->setClipsToBounds(true);
     scrollView_->setShowsVerticalScrollIndicator(false);
     scrollView_->setBackgroundColor(Color::clear());
+    scrollView_->setDelegate(std::static_pointer_cast<PapersScrollView>(shared_from_this()));
     addSubview(scrollView_);
+}
+
+void PapersScrollView::scrollViewDidScroll(ScrollView&) {
+    showItemsInView();
+}
+
+void PapersScrollView::layoutSubviews() {
+    View::layoutSubviews();
+    showItemsInView();
+}
+
+void PapersScrollView::showItemsInView() {
+    const Rect shown = scrollView_->bounds();
+    const double from = shown.minX() - kStep, to = shown.maxX() + kStep;
+    for (const auto& item : items_) {
+        const Rect frame = item->frame();
+        item->setHidden(frame.maxX() < from || frame.minX() > to);
+    }
 }
 
 void PapersScrollView::setDataProvider(std::vector<Entry> entries) {
@@ -57,6 +76,7 @@ void PapersScrollView::fillData() {
     }
     scrollView_->setContentSize(
         Size{kMargin + kStep * double(items_.size()), scrollView_->bounds().height()});
+    showItemsInView();
 }
 
 void PapersScrollView::selectAllItems(bool selected) {

@@ -2,7 +2,8 @@
 // The notebook panel's paper strip: one item per paper of the chosen
 // category. A touch chooses a paper and reports its position; while the
 // category's pack is not installed the strip chooses nothing and a touch
-// starts the pack's download instead.
+// starts the pack's download instead. Items well outside the strip's
+// visible part are hidden, so a frame draws only the few in view.
 #include "platform/foundation/TargetAction.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/ScrollView.h"
@@ -16,7 +17,7 @@ namespace scribora {
 class InAppObject;
 class PaperItem;
 
-class PapersScrollView : public platform::View {
+class PapersScrollView : public platform::View, public platform::ScrollViewDelegate {
 public:
     struct Entry {
         std::string title;
@@ -45,11 +46,16 @@ public:
     const std::shared_ptr<platform::ScrollView>& scrollView() const { return scrollView_; }
     void setItemSelected(platform::TargetAction<int> action) { itemSelected_ = std::move(action); }
 
+    void scrollViewDidScroll(platform::ScrollView& scrollView) override;
+    void layoutSubviews() override;
+
 protected:
     void didCreate() override;
 
 private:
     void fillData();
+    // Shows the items within one step of the visible part, hides the rest.
+    void showItemsInView();
 
     std::shared_ptr<platform::ScrollView> scrollView_;
     std::vector<std::shared_ptr<PaperItem>> items_;

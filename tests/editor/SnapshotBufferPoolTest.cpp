@@ -49,3 +49,20 @@ TEST(SnapshotBufferPoolTest, AFailedFillGivesNothingAndTheBufferOutlivesThePool)
     EXPECT_EQ(kept->at(7), 7);
     kept.reset(); // no pool to return to
 }
+
+TEST(SnapshotBufferPoolTest, SurfacesOfOneSizeShareAPoolWhileOneHoldsIt) {
+    auto outgoing = SnapshotBufferPool::forSize(24);
+    auto incoming = SnapshotBufferPool::forSize(24);
+    EXPECT_EQ(outgoing, incoming);
+    EXPECT_NE(SnapshotBufferPool::forSize(48), outgoing);
+
+    // The page turned out lets go of its buffer; the page turned in takes it.
+    auto kept = outgoing->acquire(filledWith(1));
+    const auto* memory = kept->data();
+    kept.reset();
+    outgoing.reset();
+    EXPECT_EQ(incoming->acquire(filledWith(2))->data(), memory);
+
+    incoming.reset(); // nobody holds the pool: its buffers go with it
+    EXPECT_EQ(SnapshotBufferPool::forSize(24)->idleCount(), 0u);
+}

@@ -153,6 +153,29 @@ TEST_F(StripTest, ItemsAndSelection) {
     EXPECT_EQ(strip->selectedItem(), nullptr);
 }
 
+TEST_F(StripTest, OnlyTheItemsNearTheVisiblePartAreShown) {
+    strip->setDataProvider(entries(40));
+    auto shown = [&] {
+        std::vector<int> indices;
+        for (std::size_t i = 0; i < strip->items().size(); ++i) {
+            if (!strip->items()[i]->isHidden()) {
+                indices.push_back(int(i));
+            }
+        }
+        return indices;
+    };
+    // 620 points wide: items 0 to 2 in view, one more step each way.
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2, 3}));
+
+    strip->scrollView()->setContentOffset(Point{220 * 30, 0});
+    EXPECT_EQ(shown(), (std::vector<int>{28, 29, 30, 31, 32, 33}));
+    tap(*strip->items()[30]);
+    EXPECT_EQ(reports->indices, std::vector<int>{30});
+
+    strip->setDataProvider(entries(3)); // a new category starts at its left end
+    EXPECT_EQ(shown(), (std::vector<int>{0, 1, 2}));
+}
+
 TEST_F(StripTest, WithoutSelectionsATouchOnlyStartsTheDownloadOfAMissingPack) {
     strip->setDataProvider(entries(3));
     auto pack = std::make_shared<InAppObject>();

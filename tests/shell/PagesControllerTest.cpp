@@ -3,6 +3,9 @@
 #include "editor/LeftScroll.h"
 #include "editor/PageView.h"
 #include "editor/PaintLayer.h"
+#include "editor/TextBox.h"
+#include "editor/TextBoxInstrumentsPanel.h"
+#include "editor/TextLayer.h"
 #include "editor/ToolsManager.h"
 #include "editor/WristProtection.h"
 #include "model/FilesUtils.h"
@@ -21,6 +24,7 @@
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/Window.h"
 #include "shell/NoteCell.h"
+#include "shell/PagesControllerHost.h"
 #include "shell/PagesToolBar.h"
 #include "tests/editor/ToolStateReset.h"
 #include "tests/support/TestEnvironment.h"
@@ -293,6 +297,10 @@ TEST_F(PagesControllerTest, PinchingSmallShowsTheGridWhereAPageIsChosen) {
     ASSERT_TRUE(cell(0));
     EXPECT_EQ(cell(0)->alpha(), 1);
     EXPECT_TRUE(note->pages()[0]->getPageImage().has_value());
+    // Every cell shows the notebook's paper, read from its file once.
+    const Image& paper = cell(0)->paperImageView()->image();
+    ASSERT_FALSE(paper.isNull());
+    EXPECT_EQ(cell(2)->paperImageView()->image().qimage().cacheKey(), paper.qimage().cacheKey());
     env.advance(PagesToolBar::kMarkFadeDuration); // the bar's title fully in
     display("notebook-grid.png");
 
@@ -438,6 +446,110 @@ TEST_F(PagesControllerTest, TheKeyboardMovesTheViewByTheBarHeight) {
     env.advance(PagesController::kAnimationDuration);
     EXPECT_EQ(controller->frame(), Rect(0, 0, 768, 1004));
     EXPECT_EQ(bar->frame(), Rect(0, 0, 768, 44));
+}
+
+// The notebook opened as the library opens it (so the cursor reading is the
+// app's own), with a text box at (100, 300) of the page being edited.
+class PagesControllerTypingTest : public PagesControllerTest {
+protected:
+    PagesControllerTypingTest() {
+        auto opened = makePagesControllerFactory()(
+            NotebookViewRequest{note, Rect(0, 0, 768, 1004), kFromRect, {library}, [] {}});
+        controller = std::dynamic_pointer_cast<PagesController>(opened->view());
+        window->addSubview(controller);
+        opened->show();
+        env.advance(PagesController::kAnimationDuration);
+        settle();
+        ToolsManager::sharedToolsManager().setSelectedToolType(ToolTypeText);
+        env.advance(PagesController::kAnimationDuration);
+        fingers->tap(Point{100, 44 + 300});
+        pageView = controller->currentPageView();
+        auto layer = std::static_pointer_cast<TextLayer>(pageView->textLayer());
+        if (layer->boxes().size() == 1) {
+            box = std::static_pointer_cast<TextBox>(layer->boxes()[0]);
+        }
+    }
+    // The cursor line's height in the notebook view.
+    double cursorLine() const {
+        return box->frame().minY() + box->cursorHeightPosition() + pageView->frame().minY();
+    }
+    std::shared_ptr<PageView> pageView;
+    std::shared_ptr<TextBox> box;
+};
+
+TEST_F(PagesControllerTypingTest, TypingDownABoxKeepsItsCursorAboveTheKeyboardUntilTheKeyboardHides) {
+    ASSERT_TRUE(box && box->isEditing());
+    // Our keys with the text bar: 264 + 39, one of the heights the view follows.
+    EXPECT_EQ(ToolsManager::sharedToolsManager().keyboardHeight(), 303);
+
+    auto keyboardTop = window->keyboard()->frameInWindow().minY();
+    auto cursorOnScreen = [&] {
+        return box->convertPointToView(Point{0, box->topLeftMargin() + box->cursorHeightPosition()}, nullptr)
+            .y;
+    };
+    // With K = 303 + 63 the line comes to (1004 - K) / 2 = 319, as long as
+    // the page stays between its rest centre 524 and L = 221.
+    for (const char* line : {"first", "\nsecond", "\nthird"}) {
+        SCOPED_TRACE(line);
+        window->dispatchText(line);
+        env.advance(PagesController::kAnimationDuration);
+        EXPECT_GT(box->cursorHeightPosition(), 0);
+        EXPECT_DOUBLE_EQ(cursorLine(), 319);
+        EXPECT_LT(cursorOnScreen(), keyboardTop);
+    }
+    EXPECT_EQ(controller->frame(), Rect(0, -44, 768, 1004)); // the editor bar is off screen
+    const double lineHeight = box->cursorHeightPosition() / 3;
+    EXPECT_GT(lineHeight, 10);
+
+    // Far down the box the page stops at L: its bottom may not leave the keyboard's top.
+    for (int i = 0; i < 20; ++i) {
+        window->dispatchText("\nmore");
+    }
+    env.advance(PagesController::kAnimationDuration);
+    EXPECT_DOUBLE_EQ(pageView->center().y, 221);
+    EXPECT_LT(cursorLine(), 319 + 20 * lineHeight);
+    EXPECT_GT(cursorLine(), 319);
+    EXPECT_LT(cursorOnScreen(), keyboardTop);
+
+    // Back to the text's start: the page comes down to put it at 319 again.
+    box->textView()->setSelectedRange({0, 0});
+    env.advance(PagesController::kAnimationDuration);
+    EXPECT_EQ(box->cursorHeightPosition(), 0);
+    EXPECT_DOUBLE_EQ(pageView->center().y, 799 - 300);
+
+    tapView(box->getInstrumentPanel()->doneButton());
+    EXPECT_FALSE(window->keyboard()->isVisible());
+    env.advance(PagesController::kAnimationDuration);
+    EXPECT_EQ(pageView->frame(), kPageFrame);
+    EXPECT_EQ(controller->frame(), Rect(0, 0, 768, 1004));
+    EXPECT_EQ(controller->pagesToolBar()->frame(), Rect(0, 0, 768, 44));
+}
+
+TEST_F(PagesControllerTypingTest, RotatingWhileTypingKeepsTheEditAndFollowsTheLandscapeKeyboard) {
+    ASSERT_TRUE(box && box->isEditing());
+    window->dispatchText("first\nsecond");
+    env.advance(PagesController::kAnimationDuration);
+
+    // What the root controller does around a rotation; our keyboard goes
+    // down with it and comes up again in the landscape shape.
+    ToolsManager::sharedToolsManager().setCurrentInterfaceOrientation(3);
+    NotificationCenter::defaultCenter().postNotificationName(TextBox::kOrientationWillChangeNotification);
+    controller->willRotateToFrame(Rect(0, 0, 1004, 768), 0.3);
+    window->setInterfaceOrientation(InterfaceOrientation::LandscapeLeft);
+    env.advance(0.3);
+    NotificationCenter::defaultCenter().postNotificationName(TextBox::kOrientationDidChangeNotification);
+    controller->didRotateFromInterfaceOrientation(1);
+    env.advance(PagesController::kAnimationDuration);
+
+    EXPECT_TRUE(box->isEditing());
+    EXPECT_TRUE(window->keyboard()->isVisible());
+    EXPECT_EQ(ToolsManager::sharedToolsManager().keyboardHeight(), 352 + 39);
+    EXPECT_EQ(controller->bounds().height(), 768);
+    // K = 391 + 63: the line comes to (768 - K) / 2.
+    EXPECT_DOUBLE_EQ(cursorLine(), (768 - 454) / 2.0);
+    EXPECT_LT(
+        box->convertPointToView(Point{0, box->topLeftMargin() + box->cursorHeightPosition()}, nullptr).y,
+        window->keyboard()->frameInWindow().minY());
 }
 
 TEST_F(PagesControllerTest, ThePalmGuardFollowsTheDrawingTools) {
