@@ -144,8 +144,6 @@ public:
         }
         testing_support::TestEnvironment::setIdleWaiter([] { return platform::Dispatch::waitUntilIdle(); });
     }
-    // What the sharing table does when a chain ends: the run's outputs go,
-    // so the next run writes new files rather than replacing old ones.
     // One run untimed first, as a share before would: the heap has grown to
     // a run's page images and the paper is decoded.
     void warmUp(bool pdf) {
@@ -153,6 +151,8 @@ public:
         finishRun();
         emptyOutputs();
     }
+    // What the sharing table does when a chain ends: the run's outputs go,
+    // so the next run writes new files rather than replacing old ones.
     void emptyOutputs() {
         std::error_code ignored;
         for (const auto& entry : std::filesystem::directory_iterator(FilesUtils::getTempFolder(), ignored)) {
