@@ -1,5 +1,6 @@
 // scribora: the desktop host of the notes application.
 #include "app/HostWindow.h"
+#include "app/SaveLoop.h"
 #include "app/TerminationSignals.h"
 #include "platform/foundation/FoundationStart.h"
 #include "platform/foundation/Log.h"
@@ -38,6 +39,15 @@ double scaleFromArguments(int argc, char** argv) {
     return 0;
 }
 
+bool hasArgument(int argc, char** argv, const char* name) {
+    for (int i = 1; i < argc; ++i) {
+        if (std::strcmp(argv[i], name) == 0) {
+            return true;
+        }
+    }
+    return false;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -59,6 +69,8 @@ int main(int argc, char** argv) {
     delegate->didFinishLaunching(platform::Screen::mainScreen().bounds());
     HostWindow host(delegate->window(), scaleFromArguments(argc, argv));
     host.show();
+    // Only for the kill tests (see the README): saves without end.
+    const auto saveLoop = hasArgument(argc, argv, "--save-loop") ? SaveLoop::start(delegate) : nullptr;
     // Closing the window, Ctrl+Q and a stop signal all end the event loop;
     // the delegate then saves an open notebook before the process ends.
     QObject::connect(&app, &QGuiApplication::aboutToQuit, [delegate] { delegate->applicationWillTerminate(); });

@@ -2,6 +2,7 @@
 
 #include "editor/PaintLayer.h"
 #include "editor/ToolsManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/QtConversions.h"
 #include "platform/ui/Event.h"
@@ -243,6 +244,7 @@ void MarkerLayer::touchesEnded(const platform::TouchSet& touches, const platform
     }
     handOver();
     setNeedsDisplay();
+    platform::log("Stroke ended");
 }
 
 void MarkerLayer::touchesCancelled(const platform::TouchSet&, const platform::Event&) {

@@ -196,9 +196,12 @@ void NotesManager::storeNoteToDisk(const std::shared_ptr<Note>& note) {
     // thumbnail that is not on disk yet.
     auto data = platform::KeyedArchiver::archivedDataWithRootObject(note);
     const std::string path = archivePathForNote(*note);
-    storageQueue().async([data = std::move(data), path] {
+    const std::string title = note->noteTitle().value_or("");
+    storageQueue().async([data = std::move(data), path, title] {
         FilesUtils::getDataFolder(); // made when absent
-        if (!data || !platform::writeFileAtomically(path, *data)) {
+        if (data && platform::writeFileAtomically(path, *data)) {
+            platform::log("Stored notebook \"" + title + "\"");
+        } else {
             platform::log("Can't store data to disk...");
             // Closing a notebook would otherwise look like a successful save.
             platform::Dispatch::mainQueue().async(

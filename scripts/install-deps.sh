@@ -17,7 +17,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev googletest libbenchmark-dev
   poppler-utils python3
   libpoppler-qt6-dev
-  xvfb xauth xdotool
+  xvfb xauth xdotool x11-apps libx11-dev
 )
 
 missing=()

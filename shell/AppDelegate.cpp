@@ -107,6 +107,7 @@ void AppDelegate::animationDidStop() {
     if (splash_) {
         splash_->removeFromSuperview();
         splash_ = nullptr;
+        log("Splash removed");
     }
 }
 

@@ -85,8 +85,10 @@ void CommonViewController::viewDidLoad() {
     EmailSharer::sharedEmailSharer()->setViewController(root);
     popoverManager_->setNotesToolBar(notesToolBar_);
     settingsManager_->setView(root);
-    settingsManager_->setNoteSettings(View::create<NoteSettings>());
-    settingsManager_->setPasscodeSettings(View::create<PasscodeSettings>());
+    noteSettings_ = View::create<NoteSettings>();
+    passcodeSettings_ = View::create<PasscodeSettings>();
+    settingsManager_->setNoteSettings(noteSettings_);
+    settingsManager_->setPasscodeSettings(passcodeSettings_);
 
     // The search bar takes the view's width; its y and height stay.
     Rect searchFrame = searchView_->frame();

@@ -28,8 +28,10 @@ namespace scribora {
 
 class Note;
 class NoteCell;
+class NoteSettings;
 class NotesToolBar;
 class PagesToolBar;
+class PasscodeSettings;
 class PopoverManager;
 class SearchBar;
 class SettingsManager;
@@ -156,6 +158,9 @@ private:
     std::shared_ptr<SearchBar> searchView_;
     std::shared_ptr<SettingsManager> settingsManager_;
     std::shared_ptr<PopoverManager> popoverManager_;
+    // The panel manager only points at its panels; they live as long as this controller.
+    std::shared_ptr<NoteSettings> noteSettings_;
+    std::shared_ptr<PasscodeSettings> passcodeSettings_;
     std::shared_ptr<QVColumnTableView> tableView_;
     std::shared_ptr<platform::View> storeView_;
     std::shared_ptr<platform::View> moreView_;

@@ -2,6 +2,7 @@
 
 #include "model/BlockerView.h"
 #include "model/ResizableImage.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -45,12 +46,13 @@ void CustomPopover::initUI() {
     const double h = bounds().size.height;
     setAlpha(0);
     blockerView_ = View::create<BlockerView>(bounds());
-    blockerView_->setTouchSelector(
-        TargetAction<>(std::static_pointer_cast<CustomPopover>(shared_from_this()), &CustomPopover::touchBlockerViewSelector));
+    blockerView_->setTouchSelector(TargetAction<>(std::static_pointer_cast<CustomPopover>(shared_from_this()),
+                                                  &CustomPopover::touchBlockerViewSelector));
     blockerView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
 
     bgImageView_ = View::create<ImageView>(Rect(0, kBackgroundY, w, h - kBackgroundY));
-    bgImageView_->setImage(resizableImageWithInsets(imageNamed("custom_popover_bg.png"), EdgeInsets{56, 60, 44, 60}));
+    bgImageView_->setImage(
+        resizableImageWithInsets(imageNamed("custom_popover_bg.png"), EdgeInsets{56, 60, 44, 60}));
     bgImageView_->setUserInteractionEnabled(false);
     addSubview(bgImageView_);
 
@@ -80,7 +82,8 @@ void CustomPopover::setRightButton(const std::shared_ptr<Button>& button) {
     rightButton_ = button;
     if (button) {
         const Size size = button->frame().size;
-        button->setFrame(Rect(bounds().size.width - size.width - kSideGap, 59 - size.height - 3, size.width, size.height));
+        button->setFrame(
+            Rect(bounds().size.width - size.width - kSideGap, 59 - size.height - 3, size.width, size.height));
         addSubview(button);
     }
 }
@@ -133,10 +136,13 @@ void CustomPopover::presentPopoverFromRect(const Rect& rect, const std::shared_p
     arrowView_->setFrame(Rect(arrowX, arrowY, aw, ah));
     addSubview(arrowView_);
 
+    const std::string shown = "Popover shown: " + title_;
     if (animated) {
-        View::animate(kAppearDuration, [this] { setAlpha(1); });
+        View::animate(
+            kAppearDuration, [this] { setAlpha(1); }, [shown](bool) { log(shown); });
     } else {
         setAlpha(1);
+        log(shown);
     }
 }
 

@@ -8,6 +8,7 @@
 #include "model/NotesManager.h"
 #include "model/TarvelUtils.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/graphics/Font.h"
@@ -337,6 +338,7 @@ void NoteSettings::searchFinished(std::vector<PapersScrollView::Entry> entries,
         papersScrollView_->setIndex(paperIndex_);
         papersScrollView_->scrollToCurrentItem();
     }
+    log("Papers listed: " + categoryTitle(category) + " (" + std::to_string(listedThumbPaths_.size()) + ")");
 }
 
 void NoteSettings::paperSelected(int index) {

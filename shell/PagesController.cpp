@@ -1,6 +1,7 @@
 #include "shell/PagesController.h"
 
 #include "editor/LeftScroll.h"
+#include "editor/MarkerLayer.h"
 #include "editor/PageView.h"
 #include "editor/PaintLayer.h"
 #include "editor/ToolsManager.h"
@@ -8,6 +9,7 @@
 #include "model/Note.h"
 #include "model/NotesManager.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
@@ -218,6 +220,10 @@ void PagesController::updatePagesLabel() {
     pagesLabel_->setText(text);
 }
 
+void PagesController::logPageShown() const {
+    log("Page shown: " + pagesLabel_->text());
+}
+
 int PagesController::positionOfPage(const std::shared_ptr<Page>& page) const {
     auto note = currentNote();
     if (!note || !page) {
@@ -303,6 +309,7 @@ void PagesController::growPageView(int position, const Rect& from, bool opening)
                 strong->leftScroll_->setUserInteractionEnabled(true);
             }
             pageView->setUserInteractionEnabled(true);
+            strong->logPageShown();
             post("UnblockScreen");
             auto& defaults = UserDefaults::standardUserDefaults();
             if (opening && defaults.objectForKey(kAutoSaveEnabled) && defaults.boolForKey(kAutoSaveEnabled)) {
@@ -423,6 +430,7 @@ void PagesController::swithFromPosition(int from, int to) {
             oldView->removeFromSuperview();
             strong->currentPageView_ = newView;
             strong->sliding_ = false;
+            strong->logPageShown();
             if (!strong->closing_) {
                 strong->setUserInteractionEnabled(true);
             }
@@ -568,8 +576,12 @@ void PagesController::commitPage() {
 }
 
 void PagesController::commitForQuit() {
-    // No main loop turns after this: finish the snapshot writes here so the
-    // last strokes are committed too.
+    // No main loop turns after this: a stroke ended since the last frame is
+    // still waiting in the overlay for that frame, so it is handed over now;
+    // then the snapshot writes finish here so the last strokes are committed too.
+    if (currentPageView_ && currentPageView_->markerLayer()) {
+        currentPageView_->markerLayer()->finishPendingStroke();
+    }
     auto surface = currentPageView_ ? currentPageView_->paintLayer() : nullptr;
     for (int turn = 0; surface && surface->queueCount() > 0 && turn < kQuitWaitTurns; ++turn) {
         Dispatch::waitUntilIdle();
@@ -601,13 +613,16 @@ void PagesController::keyboardWillHide(const Notification&) {
         currentPageView_->checkSizeAndZoomWithAnimation(false);
     }
     ToolsManager::sharedToolsManager().setKeyboardHeight(0);
-    View::animate(kAnimationDuration, [&] {
-        if (pagesToolBar_) {
-            pagesToolBar_->setFrame(
-                Rect(0, 0, pagesToolBar_->frame().width(), pagesToolBar_->frame().height()));
-        }
-        setFrame(Rect(0, 0, frame().width(), frame().height()));
-    });
+    View::animate(
+        kAnimationDuration,
+        [&] {
+            if (pagesToolBar_) {
+                pagesToolBar_->setFrame(
+                    Rect(0, 0, pagesToolBar_->frame().width(), pagesToolBar_->frame().height()));
+            }
+            setFrame(Rect(0, 0, frame().width(), frame().height()));
+        },
+        [](bool) { log("Notebook view back in place"); });
 }
 
 std::optional<double> PagesController::cursorCenterY(double keyboardHeight, double boundsHeight,

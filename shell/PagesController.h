@@ -157,6 +157,7 @@ private:
     void initTableView();
     void observe();
     void updateGridColumns();
+    void logPageShown() const;
     // Positions of the current notebook's pages; kNotFound for none.
     int positionOfPage(const std::shared_ptr<Page>& page) const;
     // The cell of a position, scrolled into view first when it is off screen.

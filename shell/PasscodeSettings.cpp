@@ -2,6 +2,7 @@
 
 #include "model/Note.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/EdgeInsets.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
@@ -153,6 +154,7 @@ void PasscodeSettings::clearPasscodeField() {
 
 void PasscodeSettings::setKeypadEnabled(bool enabled) {
     setUserInteractionEnabled(enabled);
+    log(enabled ? "Passcode keypad: on" : "Passcode keypad: off");
 }
 
 void PasscodeSettings::showPoints() {
@@ -178,6 +180,7 @@ void PasscodeSettings::showPoints() {
 
 void PasscodeSettings::showFailedView(const std::string& text) {
     failLabel_->setText(text);
+    log("Passcode: " + text);
     auto image = failImageView_;
     auto label = failLabel_;
     View::animate(kFailFadeDuration, [image, label] {

@@ -2,6 +2,7 @@
 #include "shell/QVColumnTableView.h"
 
 #include "model/NotesManager.h"
+#include "platform/foundation/Log.h"
 #include "platform/ui/Event.h"
 
 #include <algorithm>
@@ -23,6 +24,7 @@ void QVColumnTableView::setEditing(bool editing, bool animated) {
         return;
     }
     editing_ = editing;
+    platform::log(editing ? "Grid edit mode: on" : "Grid edit mode: off");
     for (const auto& cell : visibleCells()) {
         cell->setEditing(editing, animated);
     }

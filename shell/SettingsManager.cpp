@@ -4,6 +4,7 @@
 #include "model/Note.h"
 #include "model/NotesManager.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/services/Analytics.h"
 #include "shell/NoteSettings.h"
@@ -97,11 +98,14 @@ void SettingsManager::showSettingsViewForNote(const std::shared_ptr<Note>& note)
     placeShrunk(*panel);
     panel->update();
     panel->updatePasscode();
-    View::animate(kAnimationDuration, [panel, backdrop] {
-        panel->setTransform(AffineTransform::identity());
-        panel->setAlpha(1);
-        backdrop->setAlpha(kBackdropAlpha);
-    });
+    View::animate(
+        kAnimationDuration,
+        [panel, backdrop] {
+            panel->setTransform(AffineTransform::identity());
+            panel->setAlpha(1);
+            backdrop->setAlpha(kBackdropAlpha);
+        },
+        [](bool) { log("Panel: notebook"); });
 }
 
 void SettingsManager::cancelButtonTouchSelector() {
@@ -177,6 +181,7 @@ void SettingsManager::showPasscodeView() {
             if (notePanel) {
                 notePanel->removeFromSuperview();
             }
+            log("Panel: passcode");
             const Rect frame = passcode->frame();
             passcode->setFrame(Rect(std::trunc(frame.origin.x), std::trunc(frame.origin.y),
                                     std::trunc(frame.size.width), std::trunc(frame.size.height)));
@@ -277,13 +282,16 @@ void SettingsManager::cancelPasscodeSelector() {
                 notePanel->setAlpha(1);
             }
         },
-        [weak, passcode, transition](bool) {
+        [weak, passcode, transition, checking](bool) {
             auto self = weak.lock();
             if (!self || self->transition_ != transition) {
                 return;
             }
             if (passcode) {
                 passcode->removeFromSuperview();
+            }
+            if (!checking) {
+                log("Panel: notebook");
             }
             auto note = self->noteToCheck_.lock();
             const bool aproved = self->aproved_;

@@ -1,5 +1,6 @@
 #include "platform/ui/Keyboard.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/KeyboardView.h"
 #include "platform/ui/Screen.h"
@@ -172,6 +173,7 @@ void Keyboard::slideUp(unsigned generation, const Rect& begin, const Rect& end) 
                 return;
             }
             self->state_ = State::Shown;
+            log("Keyboard shown");
             self->post(kDidShowNotification, begin, end, kAnimationDuration);
         });
 }
@@ -186,6 +188,7 @@ void Keyboard::hide(bool animated) {
     auto finish = [begin, end, duration](Keyboard& self) {
         self.container_->removeFromSuperview();
         self.state_ = State::Hidden;
+        log("Keyboard hidden");
         self.post(kDidHideNotification, begin, end, duration);
     };
     if (!animated) {

@@ -1,5 +1,6 @@
 #include "platform/ui/ProgressOverlay.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/graphics/TextDrawing.h"
 #include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Label.h"
@@ -89,6 +90,7 @@ void ProgressOverlay::hide(bool animated) {
         if (auto self = std::static_pointer_cast<ProgressOverlay>(weak.lock())) {
             self->indicator_->stopAnimating();
             self->removeFromSuperview();
+            log("Overlay gone: " + self->labelText());
         }
     };
     if (!animated) {

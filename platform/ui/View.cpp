@@ -444,6 +444,9 @@ namespace {
 
 // Shares the change of the superview's length among the flexible parts of
 // one axis (leading margin, size, trailing margin) in proportion to them.
+// Margins keep their sign: a view that overhangs a superview shrunk below
+// its size (a page drawn as a thumbnail) comes back to its place when the
+// superview grows back, instead of drifting a little at every round trip.
 void resizeAxis(double& origin, double& length, double oldSuper, double newSuper, bool flexLead,
                 bool flexSize, bool flexTrail) {
     double delta = newSuper - oldSuper;
@@ -451,12 +454,12 @@ void resizeAxis(double& origin, double& length, double oldSuper, double newSuper
     if (delta == 0 || flexible == 0) {
         return;
     }
-    double lead = flexLead ? std::max(0.0, origin) : 0;
+    double lead = flexLead ? origin : 0;
     double size = flexSize ? std::max(0.0, length) : 0;
-    double trail = flexTrail ? std::max(0.0, oldSuper - origin - length) : 0;
+    double trail = flexTrail ? oldSuper - origin - length : 0;
     double total = lead + size + trail;
     double leadShare, sizeShare;
-    if (total > 0) {
+    if (std::abs(total) > 1e-9) {
         leadShare = delta * lead / total;
         sizeShare = delta * size / total;
     } else {

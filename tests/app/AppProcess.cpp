@@ -22,8 +22,20 @@ bool AppProcess::start(const std::vector<std::string>& extraArguments) {
         arguments << QString::fromStdString(a);
     }
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
-    environment.insert("QT_QPA_PLATFORM", "offscreen");
-    environment.insert("EGL_PLATFORM", "surfaceless");
+    if (display_.empty()) {
+        environment.insert("QT_QPA_PLATFORM", "offscreen");
+        environment.insert("EGL_PLATFORM", "surfaceless");
+    } else {
+        environment.insert("QT_QPA_PLATFORM", "xcb");
+        environment.remove("EGL_PLATFORM");
+        environment.insert("DISPLAY", QString::fromStdString(display_));
+        if (environment.contains("ASAN_OPTIONS")) {
+            // libxkbcommon-x11 strndup()s keymap names out of X replies that
+            // hold no terminating NUL; strict string checks read on to a NUL
+            // and report that library, not ours.
+            environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
+        }
+    }
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.start(QString::fromStdString(testing_support::buildDir() + "/scribora"), arguments);
@@ -40,13 +52,45 @@ void AppProcess::readLines() {
 }
 
 bool AppProcess::waitForLine(const std::string& text, int timeoutMs) {
+    return waitFrom(0, text, timeoutMs, nullptr);
+}
+
+bool AppProcess::waitForNextLine(const std::string& text, int timeoutMs) {
+    std::size_t found = 0;
+    if (!waitFrom(consumed_, text, timeoutMs, &found)) {
+        return false;
+    }
+    consumed_ = found + 1;
+    return true;
+}
+
+bool AppProcess::waitForNextLines(const std::vector<std::string>& texts, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
-    std::size_t checked = 0;
+    std::size_t last = consumed_;
+    for (const auto& text : texts) {
+        std::size_t found = 0;
+        const int left = std::max<int>(0, timeoutMs - int(timer.elapsed()));
+        if (!waitFrom(consumed_, text, left, &found)) {
+            return false;
+        }
+        last = std::max(last, found + 1);
+    }
+    consumed_ = last;
+    return true;
+}
+
+bool AppProcess::waitFrom(std::size_t first, const std::string& text, int timeoutMs, std::size_t* found) {
+    QElapsedTimer timer;
+    timer.start();
+    std::size_t checked = first;
     while (true) {
         readLines();
         for (; checked < lines_.size(); ++checked) {
             if (lines_[checked].find(text) != std::string::npos) {
+                if (found) {
+                    *found = checked;
+                }
                 return true;
             }
         }

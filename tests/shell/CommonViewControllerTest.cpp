@@ -2,12 +2,15 @@
 #include "platform/foundation/Dispatch.h"
 #include "sharing/EmailSharer.h"
 #include "shell/NoteCell.h"
+#include "shell/NoteSettings.h"
 #include "shell/PagesToolBar.h"
+#include "shell/PasscodeSettings.h"
 #include "shell/PopoverManager.h"
 #include "shell/SearchBar.h"
 #include "shell/UICustomTextField.h"
 #include "tests/shell/LibraryTestSupport.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 
@@ -125,6 +128,28 @@ TEST(CommonViewControllerTest, PasscodeAndEditModeTaps) {
     EXPECT_TRUE(f.posted.empty());
 }
 
+// The panel manager only points at the notebook and passcode panels; the
+// library keeps them, so asking for one later still shows it.
+TEST(CommonViewControllerTest, TheNotebookAndPasscodePanelsLiveWithTheLibrary) {
+    LibraryFixture f;
+    auto note = f.addNote("Trip");
+    f.layout();
+    const auto shown = [&](auto* kind) {
+        using Panel = std::remove_pointer_t<decltype(kind)>;
+        const auto& views = f.library->view()->subviews();
+        return std::any_of(views.begin(), views.end(),
+                           [](const auto& v) { return std::dynamic_pointer_cast<Panel>(v) != nullptr; });
+    };
+    NotificationCenter::defaultCenter().postNotificationName("ShowSettingsForNote", note);
+    f.env.advance(1);
+    EXPECT_TRUE(shown(static_cast<NoteSettings*>(nullptr)));
+
+    note->setPasscode(Note::storedFormOfPasscode("1234"));
+    NotificationCenter::defaultCenter().postNotificationName("ShowPasscodeForNote", note);
+    f.env.advance(1);
+    EXPECT_TRUE(shown(static_cast<PasscodeSettings*>(nullptr)));
+}
+
 TEST(CommonViewControllerTest, OpenNoteEventWithAnEmptyLibraryIsSafe) {
     LibraryFixture f;
     f.useFakeNotebookView();
@@ -233,7 +258,9 @@ TEST(CommonViewControllerTest, HoldEntersEditModeAndADragMovesANotebook) {
     f.env.advance(1); // the grid's scroll to the new notebook ends
     f.layout();
     // The grid sees the touch once the scroll view has let it through, then holds 0.5 s.
-    const auto onPaper = [&](int position) { return Point{f.centerOf(position).x, f.centerOf(position).y + 80}; };
+    const auto onPaper = [&](int position) {
+        return Point{f.centerOf(position).x, f.centerOf(position).y + 80};
+    };
     f.fingers.longPress(onPaper(0), 0.8);
     ASSERT_TRUE(f.library->tableView()->isEditing());
     const int finger = f.fingers.down(onPaper(0));

@@ -415,6 +415,17 @@ TEST_F(PagesControllerTest, QuittingCommitsEvenTheStrokeWhoseSnapshotIsOnItsWay)
     EXPECT_TRUE(note->pages()[0]->getPageImage().has_value());
 }
 
+TEST_F(PagesControllerTest, QuittingBeforeTheStrokesFrameCommitsItToo) {
+    openAndSettle();
+    // Lifted, but no frame drawn since: the stroke still waits in the overlay.
+    fingers->stroke({Point{200, 300}, Point{300, 320}}, 4);
+    auto surface = controller->currentPageView()->paintLayer();
+    controller->commitForQuit();
+    EXPECT_EQ(surface->queueCount(), 0);
+    EXPECT_TRUE(surface->storeElement()->contentFileName().has_value());
+    EXPECT_FALSE(note->pages()[0]->clearPage());
+}
+
 TEST_F(PagesControllerTest, ClosingFromTheGridFliesTheThumbnailsBackAndTakesNoTaps) {
     openAndSettle();
     pinchToGrid();

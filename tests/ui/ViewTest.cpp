@@ -1,5 +1,5 @@
-#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/View.h"
+#include "platform/ui/TapGestureRecognizer.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/UiTestSupport.h"
@@ -219,6 +219,22 @@ TEST(ViewAutoresizingTest, SharesTheSuperviewsChangeAmongFlexibleParts) {
         EXPECT_NEAR(f.origin.y, c.expected.origin.y, 1e-9);
         EXPECT_NEAR(f.size.width, c.expected.size.width, 1e-9);
         EXPECT_NEAR(f.size.height, c.expected.size.height, 1e-9);
+    }
+}
+
+// A page drawn as a 192 × 240 thumbnail and grown back: a box wider than the
+// thumbnail overhangs it meanwhile, and must come back to where it was.
+TEST(ViewAutoresizingTest, ShrinkingBelowAViewAndGrowingBackPutsItBack) {
+    for (const Rect start : {Rect(100, 236, 400, 200), Rect(300, 500, 400, 200), Rect(0, 0, 768, 100)}) {
+        auto page = View::create(Rect(0, 0, 768, 960));
+        auto box = View::create(start);
+        box->setAutoresizingMask(AutoresizingFlexibleMargins);
+        page->addSubview(box);
+        page->setFrame(Rect(40, 120, 192, 240));
+        page->setFrame(Rect(0, 44, 768, 960));
+        EXPECT_NEAR(box->frame().origin.x, start.origin.x, 1e-6);
+        EXPECT_NEAR(box->frame().origin.y, start.origin.y, 1e-6);
+        EXPECT_EQ(box->frame().size, start.size);
     }
 }
 

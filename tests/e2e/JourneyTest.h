@@ -1,0 +1,74 @@
+#pragma once
+// The fixture of the end-to-end journeys: a private X server, a temporary
+// home folder, the real `scribora` binary started in it (as often as a
+// journey restarts it) and driven with real X input. States are waited for
+// by the log lines the application writes, never by sleeping. On failure the
+// logs of every run and the last capture's path are printed.
+
+#include "tests/app/AppProcess.h"
+#include "tests/e2e/XDesktop.h"
+#include "tests/e2e/XvfbServer.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QPoint>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace scribora {
+class Note;
+}
+
+namespace e2e {
+
+class JourneyTest : public ::testing::Test {
+protected:
+    static constexpr int kWaitMs = 30000;
+
+    void SetUp() override;
+    void TearDown() override;
+
+    // Starts the application (a new process) and waits for its library and
+    // its window. Fails the test when either does not come.
+    void launch(const std::vector<std::string>& extraArguments = {});
+    // Waits on the running application for a log line after the last one waited for.
+    [[nodiscard]] bool waitFor(const std::string& line, int timeoutMs = kWaitMs);
+    // Several states that come in no fixed order.
+    [[nodiscard]] bool waitForAll(const std::vector<std::string>& lines, int timeoutMs = kWaitMs);
+    // Ends it with `signal` (or the window's close when 0) and waits for the exit.
+    void quit(int signal);
+    // Kills it outright; the next launch starts afresh.
+    void kill();
+    app_test::AppProcess& app() { return *app_; }
+    // The log of the run that ended last.
+    const std::vector<std::string>& lastRunLines() const { return lastRunLines_; }
+    XDesktop& desktop() { return *desktop_; }
+    const std::string& home() const { return home_.path(); }
+
+    // Steps a user takes, each waiting for the state it leads to.
+    void createNotebook(const std::string& title, bool nextCategory);
+    void openNotebook(int position);
+    void goHome();
+    // Page coordinates; the drag bends through 20 points below the middle.
+    void drawStroke(QPoint from, QPoint to);
+    void typeIntoNewTextBox(QPoint at, const std::string& text);
+    void turnToNewPage(int pages);
+
+    // The notebooks on disk, read the way the application reads them.
+    std::vector<std::shared_ptr<scribora::Note>> notebooksOnDisk() const;
+
+private:
+    void finishRun();
+
+    testing_support::TemporaryFolder home_;
+    XvfbServer server_;
+    std::unique_ptr<XDesktop> desktop_;
+    std::unique_ptr<app_test::AppProcess> app_;
+    std::string earlierLogs_;
+    std::vector<std::string> lastRunLines_;
+    int runs_ = 0;
+};
+
+} // namespace e2e

@@ -1,0 +1,50 @@
+#pragma once
+// Where things are in the 768 × 1024 window at scale 1 (status bar 20
+// points, then the root view): the points a user would click.
+
+#include <QPoint>
+
+namespace e2e::layout {
+
+// Library
+inline constexpr QPoint kAddButton{101, 41};
+// The middle of the library cell at `position` (three columns of 256, rows of 332).
+inline QPoint libraryCell(int position) {
+    return {128 + 256 * (position % 3), 226 + 332 * (position / 3)};
+}
+// A cell's paper sheet, away from its gear and its labels.
+inline constexpr QPoint kFirstCellPaperTopLeft{40, 112};
+inline constexpr QPoint kFirstCellPaperBottomRight{220, 330};
+
+// Notebook panel
+inline constexpr QPoint kPanelTitleField{383, 319};
+inline constexpr QPoint kPanelNextCategory{576, 373};
+inline constexpr QPoint kPanelCreate{643, 257};
+inline constexpr QPoint kPanelPasscodeOnOff{383, 736};
+
+// Passcode keypad: digits 1-9 in rows of three, 0 below 8.
+inline QPoint keypadDigit(int digit) {
+    const int row = digit == 0 ? 3 : (digit - 1) / 3;
+    const int column = digit == 0 ? 1 : (digit - 1) % 3;
+    return {280 + 104 * column, 520 + 58 * row};
+}
+
+// Notebook view: the editor bar (y 20-64) and the page below it, whose
+// origin is at window (0, 64).
+inline constexpr QPoint kHomeButton{28, 41};
+inline constexpr QPoint kShareButton{740, 41};
+inline constexpr QPoint kPenTool{256, 41};
+inline constexpr QPoint kTextTool{409, 41};
+inline constexpr QPoint kRightArrow{738, 994};
+inline constexpr QPoint kPageOrigin{0, 64};
+// With the keyboard up the view moves up by the bar's height; the text
+// bar's Done button sits just above the keyboard.
+inline constexpr QPoint kTextDone{724, 740};
+
+// Sharing panel (a popover below the share button)
+inline constexpr QPoint kShareNotebook{662, 158};
+inline constexpr QPoint kSharePdf{662, 207};
+inline constexpr QPoint kShareToDocuments{516, 346};
+inline constexpr QPoint kShareGo{711, 104};
+
+} // namespace e2e::layout

@@ -1,0 +1,141 @@
+// A notebook from its creation: drawing, typing, a second page, closing
+// the window, sharing it as PDF, and a passcode that keeps it shut.
+
+#include "model/Note.h"
+#include "model/Page.h"
+#include "tests/e2e/JourneyTest.h"
+#include "tests/e2e/Layout.h"
+#include "tests/e2e/NotebookFiles.h"
+
+#include <QDir>
+#include <QImage>
+#include <QProcess>
+#include <QRegularExpression>
+#include <csignal>
+
+namespace e2e {
+namespace {
+
+using NotebookJourney = JourneyTest;
+
+int darkPixels(const QImage& screen, const QRect& area) {
+    int dark = 0;
+    const QRect clipped = area & screen.rect();
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            dark += qGray(screen.pixel(x, y)) < 100;
+        }
+    }
+    return dark;
+}
+
+QString toolOutput(const QString& tool, const QStringList& arguments) {
+    QProcess process;
+    process.start(tool, arguments);
+    process.waitForFinished(30000);
+    return QString::fromUtf8(process.readAllStandardOutput());
+}
+
+TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsPdf) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(createNotebook("Trip", true));
+    ASSERT_NO_FATAL_FAILURE(drawStroke({150, 150}, {450, 250}));
+    ASSERT_NO_FATAL_FAILURE(typeIntoNewTextBox({300, 550}, "hello"));
+    // Past the last page, which is no longer clear, a new page comes.
+    ASSERT_NO_FATAL_FAILURE(turnToNewPage(2));
+    desktop().tap(layout::kPenTool);
+    ASSERT_NO_FATAL_FAILURE(drawStroke({200, 600}, {500, 700}));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    ASSERT_NO_FATAL_FAILURE(quit(0));
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    EXPECT_NE(app().log().find("Screen: library (2 notebooks: \"Trip\", \"Ideas\")"), std::string::npos);
+    ASSERT_NO_FATAL_FAILURE(openNotebook(0));
+    EXPECT_NE(app().log().find("Page shown: 1/2"), std::string::npos);
+    // The text is where it was typed (the box is placed with its corner at the click).
+    const QImage reopened = desktop().capture("reopened");
+    const QPoint text = QPoint(300, 550) + layout::kPageOrigin;
+    EXPECT_GT(darkPixels(reopened, QRect(text, QSize(90, 50))), 20);
+    EXPECT_EQ(darkPixels(reopened, QRect(text - QPoint(200, 0), QSize(190, 50))), 0);
+
+    // Shared as one PDF into the application's Documents folder.
+    desktop().tap(layout::kShareButton);
+    ASSERT_TRUE(waitFor("Popover shown: Sharing"));
+    desktop().tap(layout::kShareNotebook);
+    desktop().tap(layout::kSharePdf);
+    desktop().tap(layout::kShareToDocuments);
+    desktop().tap(layout::kShareGo);
+    ASSERT_TRUE(waitFor("iTunesSharer: stored"));
+    ASSERT_TRUE(waitFor("Overlay gone"));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
+
+    const auto trip = notebookTitled(notebooksOnDisk(), "Trip");
+    ASSERT_TRUE(trip);
+    EXPECT_EQ(trip->categoryIndex(), 1);
+    ASSERT_EQ(trip->pages().size(), 2u);
+    const auto& first = *trip->pages()[0];
+    const auto& second = *trip->pages()[1];
+    EXPECT_EQ(inkedPoints(first, {{150, 150}, {225, 185}, {375, 235}}), 3);
+    EXPECT_EQ(inkedPoints(first, {{600, 800}}), 0);
+    EXPECT_EQ(texts(first), std::vector<std::string>{"hello"});
+    EXPECT_EQ(inkedPoints(second, {{200, 600}, {275, 635}, {425, 685}}), 3);
+    EXPECT_EQ(inkedPoints(second, {{150, 150}}), 0);
+    EXPECT_TRUE(texts(second).empty());
+
+    const QStringList pdfs =
+        QDir(QString::fromStdString(home() + "/Documents")).entryList({"*.pdf"}, QDir::Files);
+    ASSERT_EQ(pdfs.size(), 1);
+    const QString pdf = QString::fromStdString(home() + "/Documents/") + pdfs.front();
+    const QString info = toolOutput("pdfinfo", {pdf});
+    EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
+    EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+768 x 960 pts"))) << info.toStdString();
+    EXPECT_TRUE(toolOutput("pdftotext", {pdf, "-"}).contains("hello"));
+}
+
+TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
+    const auto typeCode = [&](const std::string& code) {
+        for (char digit : code) {
+            desktop().tap(layout::keypadDigit(digit - '0'));
+        }
+    };
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(createNotebook("Trip", false));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+
+    // Hold the notebook for edit mode, then its gear opens the notebook panel.
+    desktop().press(layout::libraryCell(0));
+    ASSERT_TRUE(waitFor("Grid edit mode: on"));
+    desktop().release();
+    desktop().tap(layout::libraryCell(0));
+    ASSERT_TRUE(waitForAll({"Panel: notebook", "Papers listed:"}));
+    desktop().tap(layout::kPanelPasscodeOnOff);
+    ASSERT_TRUE(waitFor("Panel: passcode"));
+    typeCode("2580");
+    ASSERT_TRUE(waitFor("Passcode keypad: on")); // asks to repeat it
+    typeCode("2580");
+    ASSERT_TRUE(waitFor("Panel: notebook"));
+    desktop().tap(layout::kPanelCreate); // Save
+    ASSERT_TRUE(waitFor("Stored notebook \"Trip\""));
+    ASSERT_TRUE(waitFor("Overlay gone"));
+    ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
+
+    const auto locked = notebookTitled(notebooksOnDisk(), "Trip");
+    ASSERT_TRUE(locked && locked->passcode());
+    EXPECT_EQ(locked->passcode()->find("2580"), std::string::npos) << "kept only as a digest";
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    desktop().tap(layout::libraryCell(0));
+    ASSERT_TRUE(waitFor("Panel: passcode"));
+    typeCode("1111");
+    ASSERT_TRUE(waitFor("Passcode: Failed Passcode Attempt"));
+    ASSERT_TRUE(waitFor("Passcode keypad: on"));
+    EXPECT_EQ(app().log().find("Screen: notebook"), std::string::npos);
+    typeCode("2580");
+    ASSERT_TRUE(waitFor("Screen: notebook"));
+    ASSERT_TRUE(waitFor("Page shown: 1/1"));
+    ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
+}
+
+} // namespace
+} // namespace e2e

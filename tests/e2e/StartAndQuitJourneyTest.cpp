@@ -1,0 +1,102 @@
+// First start and quitting: what the user sees first, and that quitting
+// keeps the drawing of the open notebook.
+
+#include "model/Note.h"
+#include "model/Page.h"
+#include "tests/e2e/JourneyTest.h"
+#include "tests/e2e/Layout.h"
+#include "tests/e2e/NotebookFiles.h"
+
+#include <QColor>
+#include <QImage>
+#include <csignal>
+
+namespace e2e {
+namespace {
+
+QColor meanColour(const QImage& image, const QRect& area) {
+    double r = 0, g = 0, b = 0;
+    const QRect clipped = area & image.rect();
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            r += qRed(p), g += qGreen(p), b += qBlue(p);
+        }
+    }
+    const double n = std::max<qsizetype>(1, qsizetype(clipped.width()) * clipped.height());
+    return QColor(int(r / n), int(g / n), int(b / n));
+}
+
+// Pixels as dark as ink (the pen's navy on a light paper) near any of `points`.
+int darkPointsOnScreen(const QImage& screen, const std::vector<QPoint>& points) {
+    int dark = 0;
+    for (const QPoint& p : points) {
+        bool found = false;
+        for (int dy = -2; dy <= 2 && !found; ++dy) {
+            for (int dx = -2; dx <= 2 && !found; ++dx) {
+                const QPoint q = p + QPoint(dx, dy);
+                found = screen.rect().contains(q) && qGray(screen.pixel(q)) < 110;
+            }
+        }
+        dark += found;
+    }
+    return dark;
+}
+
+using StartAndQuitJourney = JourneyTest;
+
+TEST_F(StartAndQuitJourney, FirstStartShowsTheSplashThenIdeasOnItsPaper) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    const std::string log = app().log();
+    ASSERT_LT(log.find("Screen: splash"), log.find("Screen: library (1 notebooks: \"Ideas\")"));
+
+    const QImage screen = desktop().capture("library");
+    ASSERT_FALSE(screen.isNull());
+    const auto notes = notebooksOnDisk();
+    const auto ideas = notebookTitled(notes, "Ideas");
+    ASSERT_TRUE(ideas);
+    const auto paperPath = ideas->backgroundThumbFilePath();
+    ASSERT_TRUE(paperPath);
+    const QImage paper(QString::fromStdString(*paperPath));
+    ASSERT_FALSE(paper.isNull()) << *paperPath;
+
+    // The cell's sheet shows the notebook's paper (not the black of an empty frame).
+    const QColor shown =
+        meanColour(screen, QRect(layout::kFirstCellPaperTopLeft, layout::kFirstCellPaperBottomRight));
+    const QColor expected = meanColour(paper.convertToFormat(QImage::Format_RGB32), paper.rect());
+    EXPECT_GT(shown.lightness(), 150) << shown.name().toStdString();
+    EXPECT_NEAR(shown.red(), expected.red(), 40);
+    EXPECT_NEAR(shown.green(), expected.green(), 40);
+    EXPECT_NEAR(shown.blue(), expected.blue(), 40);
+}
+
+TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(openNotebook(0));
+    const QPoint from(150, 200), to(450, 300);
+    ASSERT_NO_FATAL_FAILURE(drawStroke(from, to));
+    // Quitting with the notebook still open and nothing saved yet.
+    ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
+
+    // The drag goes through (300, 270); its last motion only ends the stroke.
+    const std::vector<QPoint> onStroke{from, QPoint(225, 235), QPoint(375, 285)};
+    const auto ideas = notebookTitled(notebooksOnDisk(), "Ideas");
+    ASSERT_TRUE(ideas);
+    ASSERT_EQ(ideas->pages().size(), 1u);
+    EXPECT_EQ(inkedPoints(*ideas->pages().front(), onStroke), 3);
+    EXPECT_EQ(inkedPoints(*ideas->pages().front(), {QPoint(600, 800)}), 0);
+
+    // Started again, the page shows it.
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(openNotebook(0));
+    const QImage screen = desktop().capture("reopened");
+    std::vector<QPoint> onScreen;
+    for (const QPoint& p : onStroke) {
+        onScreen.push_back(p + layout::kPageOrigin);
+    }
+    EXPECT_EQ(darkPointsOnScreen(screen, onScreen), 3);
+    ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
+}
+
+} // namespace
+} // namespace e2e

@@ -1,0 +1,50 @@
+#pragma once
+// Real X input and screen captures on one display: the mouse and keyboard
+// through xdotool (XTEST, as from a device), the screen through xwd. Points
+// are in the application window's coordinates (logical = pixels at scale 1).
+
+#include <QImage>
+#include <QPoint>
+#include <QStringList>
+#include <string>
+#include <vector>
+
+namespace e2e {
+
+class XDesktop {
+public:
+    // Captures are kept as PNG files in `captureFolder`.
+    XDesktop(std::string display, std::string captureFolder);
+
+    // The application's main window (of process `pid`), waited for; false on time-out.
+    bool findWindow(qint64 pid, int timeoutMs = 20000);
+    unsigned long window() const { return window_; }
+
+    void tap(QPoint point);
+    // A press held until release(): a hold that lasts until the application says it saw it.
+    void press(QPoint point);
+    void release();
+    // Presses at the first point, moves through the others in `steps` paced
+    // motions per leg so the application sees each one, releases at the last.
+    void drag(const std::vector<QPoint>& points, int steps = 12);
+    void type(const std::string& text);
+    void key(const std::string& keys);
+    // The window manager's close: WM_DELETE_WINDOW.
+    bool closeWindow();
+
+    // The whole screen (the window fills it); also written as `name`.png.
+    QImage capture(const std::string& name);
+    const std::string& lastCapturePath() const { return lastCapture_; }
+
+private:
+    bool xdotool(const QStringList& arguments, QString* output = nullptr);
+    QStringList at(QPoint point) const;
+
+    std::string display_;
+    std::string captureFolder_;
+    std::string lastCapture_;
+    unsigned long window_ = 0;
+    QPoint origin_;
+};
+
+} // namespace e2e
