@@ -23,6 +23,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PdfContext.h"
+#include "platform/graphics/PdfFlateImage.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "sharing/ProcessingManager.h"
@@ -132,9 +133,30 @@ public:
         platform::Dispatch::waitUntilIdle();
         env.runUntilIdle();
     }
+    // Steps a notebook run as the application's run loop does: the work a
+    // page hands to workers goes on while the next page is drawn. (The tests'
+    // clock waits for all background work after every step, which would
+    // serialise the two.) The run waits for its workers before it finishes.
     void finishRun() {
+        testing_support::TestEnvironment::setIdleWaiter([] { return false; });
         while (renderer->isPreparingNote()) {
             env.advance(ProcessingManager::kStepDelay);
+        }
+        testing_support::TestEnvironment::setIdleWaiter([] { return platform::Dispatch::waitUntilIdle(); });
+    }
+    // One run untimed first, as a share before would: the heap has grown to
+    // a run's page images and the paper is decoded.
+    void warmUp(bool pdf) {
+        pdf ? renderer->prepareNoteForSharingPDF(note) : renderer->prepareNoteForSharing(note);
+        finishRun();
+        emptyOutputs();
+    }
+    // What the sharing table does when a chain ends: the run's outputs go,
+    // so the next run writes new files rather than replacing old ones.
+    void emptyOutputs() {
+        std::error_code ignored;
+        for (const auto& entry : std::filesystem::directory_iterator(FilesUtils::getTempFolder(), ignored)) {
+            std::filesystem::remove_all(entry.path(), ignored);
         }
     }
     std::uintmax_t outputSize() const {
@@ -262,10 +284,10 @@ Bench makeBench(const benchmark::State& state) {
 // Per page of the runs: the main thread's CPU time (the Time column over
 // the page count gives the wall time); peak_MB is how far the resident set
 // rose above where the runs started.
-void report(benchmark::State& state, const Bench& bench, double startMegabytes) {
+void report(benchmark::State& state, const Bench& bench, double startMegabytes, std::uintmax_t outputBytes) {
     state.counters["main_cpu_per_page"] = benchmark::Counter(
         double(state.iterations()) * bench.pages, benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
-    state.counters["bytes_per_page"] = double(bench.outputSize()) / bench.pages;
+    state.counters["bytes_per_page"] = double(outputBytes) / bench.pages;
     state.counters["peak_MB"] = statusMegabytes("VmHWM:") - startMegabytes;
 }
 
@@ -273,12 +295,17 @@ void runNotebook(benchmark::State& state, bool pdf) {
     Bench bench = makeBench(state);
     resetPeakMemory();
     const double start = statusMegabytes("VmRSS:");
+    std::uintmax_t bytes = 0;
     for (auto _ : state) {
         pdf ? bench.renderer->prepareNoteForSharingPDF(bench.note)
             : bench.renderer->prepareNoteForSharing(bench.note);
         bench.finishRun();
+        state.PauseTiming();
+        bytes = bench.outputSize();
+        bench.emptyOutputs();
+        state.ResumeTiming();
     }
-    report(state, bench, start);
+    report(state, bench, start, bytes);
 }
 
 void NotebookAsImages(benchmark::State& state) {
@@ -327,25 +354,28 @@ void PageJpegOverBareEncode(benchmark::State& state) {
     Bench bench = makeBench(state);
     bench.renderer->preparePageForSharing(bench.note->currentPage());
     const platform::Image image = *bench.recorder->last->imageToShare();
+    bench.warmUp(false);
     std::chrono::duration<double> run{}, bare{};
     for (auto _ : state) {
         const auto start = Clock::now();
         bench.renderer->prepareNoteForSharing(bench.note);
         bench.finishRun();
         const auto ran = Clock::now();
+        bench.emptyOutputs();
+        const auto emptied = Clock::now();
         for (int i = 0; i < bench.pages; ++i) {
             const auto jpeg = image.jpegData(ProcessingManager::kJpegQuality);
             benchmark::DoNotOptimize(jpeg.data());
         }
         run += ran - start;
-        bare += Clock::now() - ran;
+        bare += Clock::now() - emptied;
     }
     reportRatio(state, bench, run, bare);
 }
 
 // A notebook run as PDF and, for as many pages, the bare work of a page:
-// its painting file read and the drawing alone put into a one-page PDF in
-// memory, the way the document stores it.
+// its painting file read and the drawing encoded once the way the document
+// stores it (lossless colour and mask).
 void PdfPageOverBareWork(benchmark::State& state) {
     using Clock = std::chrono::steady_clock;
     Bench bench = makeBench(state);
@@ -353,25 +383,27 @@ void PdfPageOverBareWork(benchmark::State& state) {
     const auto painting = bench.paintingPath();
     const platform::Size size = ProcessingManager::pageViewFrame().size;
     const int width = int(std::lround(size.width * scale)), height = int(std::lround(size.height * scale));
+    bench.warmUp(true);
     std::chrono::duration<double> run{}, bare{};
+    std::uintmax_t bytes = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         bench.renderer->prepareNoteForSharingPDF(bench.note);
         bench.finishRun();
         const auto ran = Clock::now();
+        bytes = bench.outputSize();
+        bench.emptyOutputs();
+        const auto emptied = Clock::now();
         for (int i = 0; i < bench.pages; ++i) {
             const auto drawing = platform::Image::fromRawRGBAFile(painting, width, height, scale);
-            platform::PdfContext pdf(size);
-            pdf.beginPage();
-            pdf.drawImage(drawing, Rect(0, 0, size.width, size.height));
-            const auto bytes = pdf.close();
-            benchmark::DoNotOptimize(bytes.data());
+            const auto encoded = platform::PdfFlateImage::encode(drawing.qimage());
+            benchmark::DoNotOptimize(encoded.color.data());
         }
         run += ran - start;
-        bare += Clock::now() - ran;
+        bare += Clock::now() - emptied;
     }
     reportRatio(state, bench, run, bare);
-    state.counters["bytes_per_page"] = double(bench.outputSize()) / bench.pages;
+    state.counters["bytes_per_page"] = double(bytes) / bench.pages;
 }
 
 } // namespace

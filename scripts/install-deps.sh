@@ -7,7 +7,7 @@ PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
-  libplist-dev libzip-dev zlib1g-dev libcurl4-openssl-dev libcpp-httplib-dev
+  libplist-dev libzip-dev zlib1g-dev libdeflate-dev libcurl4-openssl-dev libcpp-httplib-dev
   nlohmann-json3-dev libssl-dev libpng-dev libjpeg-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   fonts-dejavu-core fonts-urw-base35 fonts-liberation2

@@ -19,6 +19,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <fstream>
+#include <thread>
 
 namespace scribora {
 
@@ -30,10 +31,20 @@ constexpr const char* kCantWriteFile = "Can't write file...";
 constexpr const char* kCantWriteFileTo = "Can't write file to: %s";
 constexpr const char* kZipError = "Zip Error";
 constexpr const char* kPagesEntry = "Pages/";
-constexpr std::size_t kPagesInFlight = 3;
+// Page images held by JPEGs still being encoded, at most.
+constexpr std::size_t kBytesInFlight = 48 * 1024 * 1024;
 
 std::string inFolder(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).string();
+}
+
+// Pages whose JPEGs are encoded at once: enough to keep the cores busy
+// while the main thread draws the next page, within a bound on the memory
+// their images hold.
+std::size_t pagesInFlight(const Image& image) {
+    const auto bytes = std::max<std::size_t>(1, std::size_t(image.qimage().sizeInBytes()));
+    const auto cores = std::max<std::size_t>(2, std::thread::hardware_concurrency());
+    return std::clamp<std::size_t>(kBytesInFlight / bytes, 2, cores);
 }
 
 int indexOfPage(const Note& note, const std::shared_ptr<Page>& page) {
@@ -291,7 +302,7 @@ void ProcessingManager::prepareCurrentPage() {
         pageView->removeFromSuperview();
     }
     // Each pending page holds its image, so only a few wait at a time.
-    waitForPageFiles(kPagesInFlight - 1);
+    waitForPageFiles(pagesInFlight(image) - 1);
     auto promise = std::make_shared<std::promise<PageFile>>();
     pendingPageFiles_.push_back(promise->get_future());
     platform::Dispatch::globalQueue(platform::QueuePriority::Default).async([promise, image, path] {

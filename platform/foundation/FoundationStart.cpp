@@ -3,9 +3,22 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Settings.h"
 
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
+
 namespace platform {
 
+void keepPageImagesInTheHeap() {
+#ifdef __GLIBC__
+    // Below 64 MB from the heap, and up to 128 MB kept free at its top.
+    mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
+    mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+#endif
+}
+
 bool startFoundation(const std::vector<std::string>& arguments, std::string* error) {
+    keepPageImagesInTheHeap();
     std::string argumentError;
     auto home = Folders::homeFromArguments(arguments, &argumentError);
     if (!argumentError.empty()) {

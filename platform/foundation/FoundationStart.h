@@ -12,4 +12,11 @@ namespace platform {
 // (a --home without folder, a home that cannot be created).
 bool startFoundation(const std::vector<std::string>& arguments, std::string* error);
 
+// Keeps blocks of the size of page images (3 to 12 MB, handed between the
+// main thread and workers page after page in an export) in the heap for
+// reuse. Given a fresh mapping each, unmapped when freed, every page pays
+// page faults and interrupts all threads to drop the mapping. Part of
+// startFoundation; benchmarks call it too.
+void keepPageImagesInTheHeap();
+
 } // namespace platform

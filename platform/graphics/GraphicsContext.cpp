@@ -179,7 +179,7 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
         drawNineSlice(*painter_, image, target);
         return;
     }
-    if (drawPixelForPixel(image.qimage(), target))
+    if (drawPixelForPixel(image.qimage(), target) || drawImageItself(image.qimage(), target))
         return;
     painter_->drawImage(target, image.qimage());
 }

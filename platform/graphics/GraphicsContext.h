@@ -68,6 +68,9 @@ protected:
     void endPainting();
     // Told before an image is drawn (a PDF chooses how to store it).
     virtual void willDrawImage(const QImage&) {}
+    // Draws an image into the target (in points) by the context's own means;
+    // false leaves it to the painter.
+    virtual bool drawImageItself(const QImage&, const QRectF&) { return false; }
 
     std::unique_ptr<QPainter> painter_;
 

@@ -1,86 +1,211 @@
 #include "platform/graphics/PdfContext.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/graphics/PdfFlateImage.h"
 #include "platform/graphics/QtConversions.h"
 
+#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 
+#include <algorithm>
+#include <cstring>
+#include <fcntl.h>
+#include <filesystem>
+#include <regex>
+#include <unistd.h>
+
 namespace platform {
 
-// The PDF writer's output into an atomic file, in pieces of a useful size.
-class AtomicFileDevice : public QIODevice {
+// The writer's output, into memory or into an atomic file in pieces of a
+// useful size. It counts what was written, keeps the end of it (the
+// trailer) and, while asked, a copy of what one drawing call writes.
+class PdfOutputDevice : public QIODevice {
 public:
-    explicit AtomicFileDevice(const std::string& path) : writer_(path) {
-        if (writer_.isValid())
+    PdfOutputDevice() { open(QIODevice::WriteOnly); }
+    explicit PdfOutputDevice(const std::string& path) : file_(std::make_unique<AtomicFileWriter>(path)) {
+        if (file_->isValid())
             open(QIODevice::WriteOnly);
     }
     bool isSequential() const override { return true; }
-    bool isWhole() const { return writer_.isValid(); }
-    std::uint64_t written() const { return writer_.size() + pending_.size(); }
+    bool isWhole() const { return !file_ || file_->isValid(); }
+    bool isFile() const { return file_ != nullptr; }
+    std::uint64_t written() const { return written_; }
 
+    void startCapture() {
+        capture_.clear();
+        capturing_ = true;
+    }
+    std::string takeCapture() {
+        capturing_ = false;
+        return std::move(capture_);
+    }
+    const std::string& tail() const { return tail_; }
+
+    // Into memory: the bytes written.
+    std::vector<std::uint8_t> takeBytes() { return std::move(pending_); }
     bool commit(const std::string& path) {
         const bool flushed = flush();
         QIODevice::close();
-        return flushed && (path.empty() ? writer_.commit() : writer_.commit(path));
+        return flushed && (path.empty() ? file_->commit() : file_->commit(path));
     }
     void discard() {
         QIODevice::close();
-        writer_.discard();
+        if (file_)
+            file_->discard();
     }
 
 protected:
     qint64 readData(char*, qint64) override { return -1; }
     qint64 writeData(const char* data, qint64 length) override {
-        if (!writer_.isValid())
+        if (!isWhole())
             return -1;
         pending_.insert(pending_.end(), data, data + length);
-        if (pending_.size() >= kPiece && !flush())
+        written_ += std::uint64_t(length);
+        if (capturing_)
+            capture_.append(data, std::size_t(length));
+        keepTail(data, std::size_t(length));
+        if (file_ && pending_.size() >= kPiece && !flush())
             return -1;
         return length;
     }
 
 private:
     static constexpr std::size_t kPiece = 64 * 1024;
+    static constexpr std::size_t kTail = 4096;
 
     bool flush() {
-        const bool written = writer_.write(pending_);
+        if (!file_)
+            return true;
+        const bool wrote = file_->write(pending_);
         pending_.clear();
-        return written;
+        return wrote;
+    }
+    void keepTail(const char* data, std::size_t length) {
+        if (length >= kTail) {
+            tail_.assign(data + length - kTail, kTail);
+            return;
+        }
+        tail_.append(data, length);
+        if (tail_.size() > 2 * kTail)
+            tail_.erase(0, tail_.size() - kTail);
     }
 
-    AtomicFileWriter writer_;
+    std::unique_ptr<AtomicFileWriter> file_;
     std::vector<std::uint8_t> pending_;
+    std::uint64_t written_ = 0;
+    bool capturing_ = false;
+    std::string capture_;
+    std::string tail_;
 };
 
 namespace {
+
+// Encodings waiting while the next pages are drawn; each holds its page's pixels.
+constexpr std::size_t kImagesInFlight = 4;
 
 // An exact size, so that Qt does not snap it to a standard paper format.
 QPageSize pageSizeOf(Size mediaBox) {
     return QPageSize(toQt(mediaBox), QPageSize::Point, QString(), QPageSize::ExactMatch);
 }
 
+enum class StandIn { none, found, unexpected };
+
+// Object numbers of the image the writer just wrote and of its soft mask.
+StandIn standInObjects(const std::string& written, int& object, int& mask) {
+    static const std::regex header(R"((\d+) 0 obj\s*<<)");
+    static const std::regex softMask(R"(/SMask (\d+) 0 R)");
+    StandIn found = StandIn::none;
+    for (auto it = std::sregex_iterator(written.begin(), written.end(), header); it != std::sregex_iterator();
+         ++it) {
+        const auto start = std::size_t(it->position(0));
+        const auto end = written.find("endobj", start);
+        const std::string dictionary =
+            written.substr(start, std::min(written.find("stream", start), end) - start);
+        if (dictionary.find("/Subtype /Image") == std::string::npos)
+            continue;
+        std::smatch match;
+        if (!std::regex_search(dictionary, match, softMask)) {
+            found = StandIn::unexpected; // a mask, or an image without one
+            continue;
+        }
+        object = std::stoi((*it)[1]);
+        mask = std::stoi(match[1]);
+        return StandIn::found;
+    }
+    return found;
+}
+
+// A nameless file that goes when closed: beside the document, where there
+// is room for it, or else in the system's temporary folder.
+std::FILE* openSpill(const std::string& folder) {
+#ifdef O_TMPFILE
+    if (!folder.empty()) {
+        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+        if (fd >= 0) {
+            if (std::FILE* file = ::fdopen(fd, "w+b"))
+                return file;
+            ::close(fd);
+        }
+    }
+#endif
+    return std::tmpfile();
+}
+
+struct Trailer {
+    std::string size, root, info;
+    std::uint64_t xref = 0;
+};
+
+// The last trailer of what the writer wrote.
+bool readTrailer(const std::string& tail, Trailer& trailer) {
+    const auto at = tail.rfind("trailer");
+    if (at == std::string::npos)
+        return false;
+    const std::string text = tail.substr(at);
+    std::smatch match;
+    auto find = [&](const char* pattern, std::string& value) {
+        if (!std::regex_search(text, match, std::regex(pattern)))
+            return false;
+        value = match[1];
+        return true;
+    };
+    std::string xref;
+    const bool found = find(R"(/Size (\d+))", trailer.size) && find(R"(/Root (\d+ \d+ R))", trailer.root) &&
+                       find(R"(startxref\s+(\d+))", xref);
+    find(R"(/Info (\d+ \d+ R))", trailer.info);
+    if (found)
+        trailer.xref = std::stoull(xref);
+    return found;
+}
+
 } // namespace
 
 PdfContext::PdfContext(Size mediaBox) : mediaBox_(mediaBox) {
-    buffer_ = std::make_unique<QBuffer>(&bytes_);
-    valid_ = buffer_->open(QIODevice::WriteOnly);
-    openWriter(buffer_.get());
+    output_ = std::make_unique<PdfOutputDevice>();
+    valid_ = output_->isOpen();
+    openWriter();
 }
 
 PdfContext::PdfContext(const std::string& path, Size mediaBox) : mediaBox_(mediaBox) {
-    file_ = std::make_unique<AtomicFileDevice>(path);
-    valid_ = file_->isWhole();
-    openWriter(file_.get());
+    spillFolder_ = std::filesystem::path(path).parent_path().string();
+    output_ = std::make_unique<PdfOutputDevice>(path);
+    valid_ = output_->isWhole();
+    openWriter();
 }
 
 PdfContext::~PdfContext() {
     if (!closed_)
         close();
+    for (auto& image : stored_)
+        image.encoded.wait();
+    if (spill_)
+        std::fclose(spill_);
 }
 
-void PdfContext::openWriter(QIODevice* device) {
-    writer_ = std::make_unique<QPdfWriter>(device);
+void PdfContext::openWriter() {
+    writer_ = std::make_unique<QPdfWriter>(output_.get());
     // One device unit per point, so the base transformation is the identity.
     writer_->setResolution(72);
     writer_->setPageLayout(QPageLayout(pageSizeOf(mediaBox_), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
@@ -89,7 +214,7 @@ void PdfContext::openWriter(QIODevice* device) {
 }
 
 bool PdfContext::isValid() const {
-    return valid_ && (!file_ || file_->isWhole());
+    return valid_ && output_->isWhole();
 }
 
 void PdfContext::setTitle(const std::string& title) {
@@ -126,7 +251,7 @@ void PdfContext::endPage() {
 }
 
 std::uint64_t PdfContext::bytesWritten() const {
-    return file_ ? file_->written() : std::uint64_t(bytes_.size());
+    return output_->written();
 }
 
 bool PdfContext::storesLosslessly(const QImage& image) {
@@ -135,24 +260,30 @@ bool PdfContext::storesLosslessly(const QImage& image) {
     // Flate keeps runs of clear pixels almost free, and anti-aliased ink
     // costs about what its JPEG would; a mostly covered image (a photo with
     // an alpha channel) is left to JPEG. Every fourth row is enough to tell.
-    int alphaByte = 3; // in the 8888 forms on a little-endian machine
     switch (image.format()) {
     case QImage::Format_ARGB32:
     case QImage::Format_ARGB32_Premultiplied:
-        alphaByte = Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 3 : 0;
-        break;
     case QImage::Format_RGBA8888:
     case QImage::Format_RGBA8888_Premultiplied:
         break;
     default:
         return storesLosslessly(image.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
     }
+    // The alpha byte of a pixel read as one word: the high byte of ARGB32
+    // and the fourth byte of RGBA8888, in memory order.
+    const bool argb =
+        image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
+    const std::uint32_t alphaMask =
+        argb ? 0xff000000u : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 0xff000000u : 0x000000ffu);
+    const int width = image.width(), height = image.height();
     std::int64_t covered = 0, sampled = 0;
-    for (int y = 0; y < image.height(); y += 4) {
-        const uchar* row = image.constScanLine(y);
-        for (int x = 0; x < image.width(); ++x)
-            covered += row[4 * x + alphaByte] != 0;
-        sampled += image.width();
+    for (int y = 0; y < height; y += 4) {
+        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
+        int inRow = 0;
+        for (int x = 0; x < width; ++x)
+            inRow += (row[x] & alphaMask) != 0;
+        covered += inRow;
+        sampled += width;
     }
     return covered * 2 < sampled;
 }
@@ -161,25 +292,144 @@ void PdfContext::willDrawImage(const QImage& image) {
     painter_->setRenderHint(QPainter::LosslessImageRendering, storesLosslessly(image));
 }
 
+bool PdfContext::drawImageItself(const QImage& image, const QRectF& target) {
+    if (!pageOpen_ || !painter_->testRenderHint(QPainter::LosslessImageRendering))
+        return false;
+    // A new one-pixel image with a mask each time (the writer shares equal
+    // images): the writer places it, and its objects are defined again at the
+    // end. An image fills the unit square whatever its size, so the placement
+    // holds for the real pixels.
+    QImage standIn(1, 1, QImage::Format_ARGB32);
+    standIn.fill(qRgba(0, 0, 0, 128));
+    output_->startCapture();
+    painter_->drawImage(target, standIn);
+    StoredImage stored;
+    switch (standInObjects(output_->takeCapture(), stored.object, stored.mask)) {
+    case StandIn::none:
+        return true; // the writer had nothing to draw (nothing was placed)
+    case StandIn::unexpected:
+        valid_ = false; // a stand-in would show in the document
+        return true;
+    case StandIn::found:
+        break;
+    }
+    auto promise = std::make_shared<std::promise<PdfFlateImage>>();
+    stored.encoded = promise->get_future();
+    Dispatch::globalQueue(QueuePriority::Default).async([promise, image] {
+        PdfFlateImage encoded;
+        try {
+            encoded = PdfFlateImage::encode(image);
+        } catch (...) { // out of memory: a null image fails the document
+        }
+        promise->set_value(std::move(encoded));
+    });
+    stored_.push_back(std::move(stored));
+    spillImages(kImagesInFlight);
+    return true;
+}
+
+void PdfContext::spillImages(std::size_t atMostPending) {
+    while (!stored_.empty()) {
+        auto& front = stored_.front();
+        if (stored_.size() <= atMostPending &&
+            front.encoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        const PdfFlateImage image = front.encoded.get();
+        const int object = front.object, mask = front.mask;
+        stored_.pop_front();
+        if (image.isNull()) {
+            valid_ = false;
+            continue;
+        }
+        const std::string size = "/Width " + std::to_string(image.width) + "\n/Height " +
+                                 std::to_string(image.height) + "\n/BitsPerComponent 8\n";
+        spillObject(mask,
+                    "/Type /XObject\n/Subtype /Image\n" + size +
+                        "/ColorSpace /DeviceGray\n/Filter /FlateDecode\n",
+                    image.alpha);
+        spillObject(object,
+                    "/Type /XObject\n/Subtype /Image\n" + size + "/ColorSpace /DeviceRGB\n/SMask " +
+                        std::to_string(mask) + " 0 R\n/Filter /FlateDecode\n",
+                    image.color);
+    }
+}
+
+void PdfContext::spillObject(int object, const std::string& dictionary,
+                             const std::vector<std::uint8_t>& data) {
+    if (!spill_ && !(spill_ = openSpill(spillFolder_))) {
+        valid_ = false;
+        return;
+    }
+    const long offset = std::ftell(spill_);
+    const std::string head = std::to_string(object) + " 0 obj\n<<\n" + dictionary + "/Length " +
+                             std::to_string(data.size()) + "\n>>\nstream\n";
+    static constexpr char kEnd[] = "\nendstream\nendobj\n";
+    if (offset < 0 || std::fwrite(head.data(), 1, head.size(), spill_) != head.size() ||
+        std::fwrite(data.data(), 1, data.size(), spill_) != data.size() ||
+        std::fwrite(kEnd, 1, sizeof kEnd - 1, spill_) != sizeof kEnd - 1) {
+        valid_ = false;
+        return;
+    }
+    spilled_.push_back({object, offset});
+}
+
+bool PdfContext::writeUpdate() {
+    spillImages(0);
+    if (spilled_.empty())
+        return isValid();
+    Trailer trailer;
+    if (!isValid() || !readTrailer(output_->tail(), trailer) || std::fflush(spill_) != 0 ||
+        std::fseek(spill_, 0, SEEK_SET) != 0)
+        return false;
+    // The objects, then their cross-reference section and a trailer that
+    // leads back to the writer's.
+    const std::uint64_t base = output_->written();
+    std::vector<char> piece(256 * 1024);
+    std::size_t got = 0;
+    while ((got = std::fread(piece.data(), 1, piece.size(), spill_)) > 0) {
+        if (output_->write(piece.data(), qint64(got)) != qint64(got))
+            return false;
+    }
+    if (std::ferror(spill_))
+        return false;
+    auto sorted = spilled_;
+    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.object < b.object; });
+    const std::uint64_t xref = output_->written();
+    std::string section = "xref\n";
+    char entry[32];
+    for (const auto& object : sorted) {
+        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
+                      static_cast<unsigned long long>(base + std::uint64_t(object.offset)));
+        section += std::to_string(object.object) + " 1\n" + entry;
+    }
+    section += "trailer\n<<\n/Size " + trailer.size + "\n/Root " + trailer.root + "\n";
+    if (!trailer.info.empty())
+        section += "/Info " + trailer.info + "\n";
+    section +=
+        "/Prev " + std::to_string(trailer.xref) + "\n>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return output_->write(section.data(), qint64(section.size())) == qint64(section.size());
+}
+
 bool PdfContext::finish() {
     closed_ = true;
     pageOpen_ = false;
     const bool hadPages = pageCount_ > 0 && painter_->isActive();
     endPainting();
     writer_.reset();
-    return isValid() && hadPages;
+    const bool updated = hadPages && writeUpdate();
+    return isValid() && hadPages && updated;
 }
 
 std::vector<std::uint8_t> PdfContext::close() {
     if (closed_)
         return {};
-    if (file_) {
+    if (output_->isFile()) {
         closeFile();
         return {};
     }
     if (!finish())
         return {};
-    return {bytes_.begin(), bytes_.end()};
+    return output_->takeBytes();
 }
 
 bool PdfContext::closeFile() {
@@ -187,21 +437,23 @@ bool PdfContext::closeFile() {
 }
 
 bool PdfContext::closeFile(const std::string& path) {
-    if (closed_ || !file_)
+    if (closed_ || !output_->isFile())
         return false;
     if (!finish()) {
-        file_->discard();
+        output_->discard();
         return false;
     }
-    return file_->commit(path);
+    return output_->commit(path);
 }
 
 void PdfContext::discard() {
     if (closed_)
         return;
-    finish();
-    if (file_)
-        file_->discard();
+    closed_ = true;
+    pageOpen_ = false;
+    endPainting();
+    writer_.reset();
+    output_->discard();
 }
 
 } // namespace platform

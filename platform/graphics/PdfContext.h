@@ -9,21 +9,27 @@
 // is stored once and shared by the pages. An image with an alpha channel that
 // is mostly transparent (ink on a clear page) is stored losslessly, which is
 // both sharper and far smaller than a JPEG with a mask; opaque images are
-// stored as JPEG.
+// stored as JPEG. The lossless ones are encoded by the context itself, on
+// workers while the next page is drawn: the writer gets a one-pixel stand-in
+// with a mask, and the document ends with an update section that gives those
+// objects the real pixels (every reader takes an object's last definition).
 //
 // Into a file, the document is written as the pages are drawn (memory stays
 // flat in the page count) to a temporary file that replaces the file only
 // when the document is complete.
 
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/PdfFlateImage.h"
 
-#include <QBuffer>
-#include <QByteArray>
 #include <QPdfWriter>
+
+#include <cstdio>
+#include <deque>
+#include <future>
 
 namespace platform {
 
-class AtomicFileDevice;
+class PdfOutputDevice;
 
 class PdfContext : public GraphicsContext {
 public:
@@ -65,17 +71,39 @@ public:
 
 protected:
     void willDrawImage(const QImage& image) override;
+    bool drawImageItself(const QImage& image, const QRectF& target) override;
 
 private:
-    void openWriter(QIODevice* device);
+    // A lossless image whose stand-in objects (image and soft mask) the
+    // update section defines again.
+    struct StoredImage {
+        int object = 0;
+        int mask = 0;
+        std::future<PdfFlateImage> encoded;
+    };
+    // Where an object of the update section starts in the spill file.
+    struct SpilledObject {
+        int object = 0;
+        long offset = 0;
+    };
+
+    void openWriter();
     // Ends the painting; true when the document has pages and is whole.
     bool finish();
+    // Encoded images moved to the spill file, in order, until at most
+    // `atMostPending` remain (waiting for the oldest when needed).
+    void spillImages(std::size_t atMostPending);
+    void spillObject(int object, const std::string& dictionary, const std::vector<std::uint8_t>& data);
+    // Appends the spilled objects and their cross-reference section.
+    bool writeUpdate();
 
     Size mediaBox_;
-    QByteArray bytes_;
-    std::unique_ptr<QBuffer> buffer_;
-    std::unique_ptr<AtomicFileDevice> file_;
+    std::unique_ptr<PdfOutputDevice> output_;
     std::unique_ptr<QPdfWriter> writer_;
+    std::deque<StoredImage> stored_;
+    std::string spillFolder_; // beside the document's file; empty: the system's
+    std::FILE* spill_ = nullptr;
+    std::vector<SpilledObject> spilled_;
     bool valid_ = false;
     bool closed_ = false;
     bool pageOpen_ = false;

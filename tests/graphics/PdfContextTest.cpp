@@ -4,17 +4,23 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
+#include <QPainter>
+#include <QProcess>
 #include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
+#include <map>
 #include <regex>
+#include <sstream>
 
 using namespace platform;
 
 namespace {
 
 // The parts of a PDF's object dictionaries that the tests look at, read from
-// the bytes themselves (Qt writes the dictionaries uncompressed).
+// the bytes themselves (the dictionaries are written uncompressed). An object
+// defined again later in the file (an update section) counts as its last
+// definition, as readers take it.
 struct ParsedPdf {
     std::vector<Size> mediaBoxes; // of each page object, in file order
     int imageCount = 0;
@@ -23,17 +29,25 @@ struct ParsedPdf {
 
 ParsedPdf parse(const std::vector<std::uint8_t>& bytes) {
     const std::string text(bytes.begin(), bytes.end());
+    const std::regex header(R"((\d+) 0 obj\b)");
+    std::map<int, std::string> objects;
+    std::vector<int> order; // of first definition
+    for (auto it = std::sregex_iterator(text.begin(), text.end(), header); it != std::sregex_iterator();
+         ++it) {
+        const auto start = std::size_t(it->position(0));
+        const std::size_t end = text.find("endobj", start);
+        if (end == std::string::npos)
+            break;
+        const int number = std::stoi((*it)[1]);
+        if (!objects.count(number))
+            order.push_back(number);
+        objects[number] = text.substr(start, end - start);
+    }
     ParsedPdf pdf;
     const std::regex page(R"(/Type\s*/Page\b(?!s))");
     const std::regex box(R"(/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])");
-    // Each page object lies between "obj" and "endobj".
-    std::size_t at = 0;
-    while ((at = text.find(" obj", at)) != std::string::npos) {
-        const std::size_t end = text.find("endobj", at);
-        if (end == std::string::npos)
-            break;
-        const std::string object = text.substr(at, end - at);
-        at = end;
+    for (const int number : order) {
+        const std::string& object = objects[number];
         std::smatch match;
         if (std::regex_search(object, page) && std::regex_search(object, match, box))
             pdf.mediaBoxes.push_back(
@@ -197,4 +211,99 @@ TEST(PdfContextTest, FailuresGiveNoDocument) {
     EXPECT_TRUE(noPages.close().empty());
     EXPECT_FALSE(QFile::exists(QString::fromStdString(path)));
     EXPECT_TRUE(noPages.close().empty()); // a second close does nothing
+}
+
+// Anti-aliased strokes of a few colours over a clear image, as a page's ink.
+Image strokesImage() {
+    BitmapContext context({200, 200}, 1.0, Opacity::Transparent);
+    const Color colours[] = {Color::fromRGBA(0.8, 0.1, 0.1), Color::fromRGBA(0.1, 0.2, 0.9, 0.6),
+                             Color::black()};
+    for (int i = 0; i < 12; ++i)
+        context.strokeLine({10.0 + 3 * i, 15.0 * i + 5}, {190.0 - 7 * i, 15.0 * i + 12.3}, colours[i % 3],
+                           1.5 + i % 4);
+    return context.image();
+}
+
+// The images of a one-page document as poppler reads them: the colour,
+// then its soft mask.
+std::vector<QImage> extractedImages(const std::vector<std::uint8_t>& pdf) {
+    testing_support::TemporaryFolder folder;
+    QFile file(QString::fromStdString(folder.path() + "/ink.pdf"));
+    if (!file.open(QIODevice::WriteOnly) ||
+        file.write(reinterpret_cast<const char*>(pdf.data()), qint64(pdf.size())) != qint64(pdf.size()))
+        return {};
+    file.close();
+    QProcess extractor;
+    extractor.start("pdfimages", {"-png", file.fileName(), QString::fromStdString(folder.path() + "/image")});
+    if (!extractor.waitForFinished(60000) || extractor.exitCode() != 0)
+        return {};
+    std::vector<QImage> images;
+    for (const char* name : {"/image-000.png", "/image-001.png"})
+        images.emplace_back(QString::fromStdString(folder.path() + name));
+    return images;
+}
+
+// Each entry of the document's last cross-reference section points at the
+// object it names; answers how many entries it has.
+int checkLastCrossReferences(const std::vector<std::uint8_t>& bytes) {
+    const std::string text(bytes.begin(), bytes.end());
+    const auto startxref = text.rfind("startxref");
+    if (startxref == std::string::npos)
+        return -1;
+    const std::size_t xref = std::stoul(text.substr(startxref + 9));
+    if (text.compare(xref, 4, "xref") != 0)
+        return -1;
+    std::istringstream section(text.substr(xref + 4, text.find("trailer", xref) - xref - 4));
+    int first = 0, count = 0, entries = 0;
+    while (section >> first >> count) {
+        for (int i = 0; i < count; ++i) {
+            std::string offset, generation, kind;
+            section >> offset >> generation >> kind;
+            if (kind == "n" && text.compare(std::stoul(offset), std::to_string(first + i).size() + 6,
+                                            std::to_string(first + i) + " 0 obj") != 0)
+                return -1;
+            ++entries;
+        }
+    }
+    return entries;
+}
+
+TEST(PdfContextTest, ClearInkIsStoredWithoutLoss) {
+    const Image ink = strokesImage();
+    // The context's own pixels, and those of a painting file.
+    const QImage forms[] = {ink.qimage(),
+                            ink.qimage().convertToFormat(QImage::Format_RGBA8888_Premultiplied)};
+    for (const QImage& form : forms) {
+        SCOPED_TRACE(form.format());
+        ASSERT_TRUE(PdfContext::storesLosslessly(form));
+        PdfContext pdf({200, 200});
+        pdf.beginPage();
+        pdf.fillRect({0, 0, 200, 200}, Color::white());
+        pdf.drawImage(Image(form), Rect(0, 0, 200, 200));
+        const auto bytes = pdf.close();
+        EXPECT_EQ(checkLastCrossReferences(bytes), 2); // the ink and its mask, defined again
+        const auto images = extractedImages(bytes);
+        ASSERT_EQ(images.size(), 2u);
+        const QImage color = images[0].convertToFormat(QImage::Format_RGB32);
+        const QImage mask = images[1].convertToFormat(QImage::Format_Grayscale8);
+        ASSERT_EQ(color.size(), QSize(200, 200));
+        ASSERT_EQ(mask.size(), QSize(200, 200));
+        // The mask is the alpha exactly; the colour under it gives back the
+        // premultiplied pixel up to rounding.
+        int worstAlpha = 0, worstColor = 0;
+        const QImage source = form.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < 200; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const QRgb want = source.pixel(x, y);
+                const int alpha = mask.constScanLine(y)[x];
+                const QRgb got = qPremultiply(qRgba(qRed(color.pixel(x, y)), qGreen(color.pixel(x, y)),
+                                                    qBlue(color.pixel(x, y)), alpha));
+                worstAlpha = std::max(worstAlpha, std::abs(alpha - qAlpha(want)));
+                worstColor =
+                    std::max({worstColor, std::abs(qRed(got) - qRed(want)),
+                              std::abs(qGreen(got) - qGreen(want)), std::abs(qBlue(got) - qBlue(want))});
+            }
+        EXPECT_EQ(worstAlpha, 0);
+        EXPECT_LE(worstColor, 1);
+    }
 }
