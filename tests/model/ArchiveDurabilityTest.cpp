@@ -7,6 +7,7 @@
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "tests/model/ModelTestSupport.h"
 
+#include <algorithm>
 #include <csignal>
 #include <fcntl.h>
 #include <poll.h>
@@ -130,7 +131,16 @@ TEST_F(ArchiveDurabilityTest, AWriterKilledAtAnyMomentLeavesAWholeArchive) {
     ASSERT_TRUE(FilesUtils::storeObject(generations[0], path));
     std::mt19937 random(20261214);
 
-    for (int round = 0; round < 40; ++round) {
+    const auto leftovers = [] {
+        return std::ranges::count_if(model_test::entriesOf(FilesUtils::getDataFolder()),
+                                     FilesUtils::isTemporaryFileName);
+    };
+    // 40 rounds, and more (up to 160) until a kill has landed inside a write:
+    // on a loaded machine the moments drift, and a trial whose kills all
+    // fell between writes would prove nothing.
+    long landed = 0;
+    for (int round = 0; round < 160 && (round < 40 || landed == 0); ++round) {
+        const auto leftoversBefore = leftovers();
         int progress[2];
         ASSERT_EQ(::pipe(progress), 0);
         const pid_t child = ::fork();
@@ -164,11 +174,18 @@ TEST_F(ArchiveDurabilityTest, AWriterKilledAtAnyMomentLeavesAWholeArchive) {
         for (; !tick(progress[0]); ++cycle) {
             ASSERT_LT(cycle, 100000000u) << "the writer stopped writing in round " << round;
         }
-        for (auto target = std::uniform_int_distribution<std::size_t>(cycle * 4 / 10, cycle)(random);
-             target > 0; --target) {
-            if (tick(progress[0])) {
-                break; // the write is over: kill in the next one
+        // When the write ends before the moment, the ticks it took are the
+        // pace of a whole write now: aim again in the next one.
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            const auto target = std::uniform_int_distribution<std::size_t>(cycle * 4 / 10, cycle)(random);
+            std::size_t spent = 0;
+            while (spent < target && !tick(progress[0])) {
+                ++spent;
             }
+            if (spent == target) {
+                break;
+            }
+            cycle = std::max<std::size_t>(spent, 1);
         }
         writer.kill();
         ::close(progress[0]);
@@ -176,13 +193,12 @@ TEST_F(ArchiveDurabilityTest, AWriterKilledAtAnyMomentLeavesAWholeArchive) {
         auto bytes = platform::readWholeFile(path);
         ASSERT_TRUE(bytes) << "round " << round;
         ASSERT_TRUE(isWhole(readNote(*bytes))) << "round " << round;
+        landed += leftovers() > leftoversBefore ? 1 : 0;
     }
 
-    // Some kills landed inside a write: their temporary files are left, and
+    // Kills that landed inside a write left their temporary files, which
     // are not taken for notebooks.
-    const auto leftovers = std::ranges::count_if(model_test::entriesOf(FilesUtils::getDataFolder()),
-                                                 FilesUtils::isTemporaryFileName);
-    EXPECT_GT(leftovers, 0) << "no kill landed inside a write";
+    EXPECT_GT(landed, 0) << "no kill landed inside a write";
     log.clear();
     const auto notes = FilesUtils::getNotesFromDisk();
     ASSERT_EQ(notes.size(), 1u);
