@@ -14,6 +14,7 @@
 #include "platform/graphics/Font.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "shell/CategoryLabel.h"
 #include "shell/HorizontalScrollView.h"
@@ -207,9 +208,8 @@ void NoteSettings::initPackView() {
     packButton_ = panelButton(Rect(0, 0, 74, 30), 0, TarvelUtils::getTitleForButtonWithInAppState(0));
     const std::string normal = "red_btn.png";
     panel_style::styleButton(*packButton_, normal, "red_btn_over.png", normal);
-    packButton_->setBackgroundImage(
-        panel_style::bundleImage(normal).resizableImageWithCapInsets(EdgeInsets{0, 6, 0, 6}),
-        ControlStateSelected);
+    packButton_->setBackgroundImage(imageNamed(normal).resizableImageWithCapInsets(EdgeInsets{0, 6, 0, 6}),
+                                    ControlStateSelected);
     packButton_->setTitleFont(Font("Helvetica-Bold", 12));
     packButton_->addTarget(self, &NoteSettings::packButtonTouchSelector, ControlEventTouchUpInside);
     packButton_->setCenter(Point{packView_->bounds().width() / 2, 55});
@@ -416,7 +416,8 @@ void NoteSettings::createButtonTouchSelector() {
     logAnalyticsEvent("Пользователь нажал на кнопку Create в попап окне создания новой заметки");
     endEditing(true);
     const std::string typed = titleTextField_->text();
-    const auto characters = std::count_if(typed.begin(), typed.end(), [](char c) { return (c & 0xC0) != 0x80; });
+    const auto characters =
+        std::count_if(typed.begin(), typed.end(), [](char c) { return (c & 0xC0) != 0x80; });
     logAnalyticsEvent(stringWithFormat("Размер имени Notebook: %d", int(characters)));
     const auto& entries = papersScrollView_->dataProvider();
     if (std::size_t(paperIndex_) < entries.size()) {

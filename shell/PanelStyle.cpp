@@ -4,15 +4,10 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Screen.h"
 
 namespace scribora::panel_style {
 
 using namespace platform;
-
-Image bundleImage(const std::string& name) {
-    return Image::named(name, Screen::mainScreen().scale());
-}
 
 void styleButton(Button& button, const std::string& normal, const std::string& highlighted,
                  const std::string& disabled) {
@@ -22,7 +17,7 @@ void styleButton(Button& button, const std::string& normal, const std::string& h
                                                               {&disabled, ControlStateDisabled}};
     for (const auto& [name, state] : states) {
         if (!name->empty()) {
-            button.setBackgroundImage(bundleImage(*name).resizableImageWithCapInsets(caps), state);
+            button.setBackgroundImage(imageNamed(*name).resizableImageWithCapInsets(caps), state);
         }
     }
     button.setTitleColor(Color::white());
@@ -35,7 +30,7 @@ void styleButton(Button& button, const std::string& normal, const std::string& h
 std::shared_ptr<ImageView> addBackground(View& panel) {
     auto background = View::create<ImageView>(panel.bounds());
     background->setImage(
-        bundleImage("modal_panel_bg.png").resizableImageWithCapInsets(EdgeInsets{56, 24, 24, 24}));
+        imageNamed("modal_panel_bg.png").resizableImageWithCapInsets(EdgeInsets{56, 24, 24, 24}));
     background->setAutoresizingMask(AutoresizingFlexibleSize);
     background->setUserInteractionEnabled(false);
     panel.addSubview(background);

@@ -1,8 +1,6 @@
 #pragma once
 // The look the notebook and passcode panels share: their dark background and
 // buttons whose backgrounds stretch between 6-point caps.
-#include "platform/graphics/Image.h"
-
 #include <memory>
 #include <string>
 
@@ -13,9 +11,6 @@ class View;
 } // namespace platform
 
 namespace scribora::panel_style {
-
-// A bundle image at the screen's scale.
-platform::Image bundleImage(const std::string& name);
 
 // Backgrounds per state (an empty name leaves that state alone), caps left
 // and right 6, white bold title with a shadow one point up.

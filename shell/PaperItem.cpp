@@ -4,7 +4,6 @@
 #include "platform/graphics/Image.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
 
 namespace scribora {
 
@@ -31,7 +30,7 @@ void PaperItem::didCreate() {
     addSubview(titleLabel_);
 
     selectedImageView_ = View::create<ImageView>(Rect(0, 0, area.width, area.height));
-    selectedImageView_->setImage(Image::named("sel_frame.png", Screen::mainScreen().scale()));
+    selectedImageView_->setImage(imageNamed("sel_frame.png"));
     selectedImageView_->setUserInteractionEnabled(false);
     selectedImageView_->setHidden(true);
     addSubview(selectedImageView_);

@@ -60,15 +60,15 @@ void PasscodeSettings::didCreate() {
     const double left = std::trunc((width - (kDigits * place + (kDigits - 1) * gap)) / 2);
     for (std::size_t i = 0; i < kDigits; ++i) {
         auto box = View::create<ImageView>(Rect(left + double(i) * (place + gap), 104, place, place));
-        box->setImage(panel_style::bundleImage("passcode_box.png"));
+        box->setImage(imageNamed("passcode_box.png"));
         box->setTag(kFirstPlaceTag + int(i));
         addSubview(box);
     }
 
     const Rect notice(50, 160, width - 100, 26);
     failImageView_ = View::create<ImageView>(notice);
-    failImageView_->setImage(panel_style::bundleImage("passcode_fail_bg.png")
-                                 .resizableImageWithCapInsets(EdgeInsets{0, 12, 0, 12}));
+    failImageView_->setImage(
+        imageNamed("passcode_fail_bg.png").resizableImageWithCapInsets(EdgeInsets{0, 12, 0, 12}));
     failImageView_->setTag(kFailImageTag);
     failImageView_->setAlpha(0);
     addSubview(failImageView_);
@@ -111,10 +111,9 @@ void PasscodeSettings::buildKeypad() {
         key->setFrame(
             Rect(left + column * (keyWidth + gap), top + row * (keyHeight + gap), keyWidth, keyHeight));
         key->setTag(tag);
-        key->setBackgroundImage(panel_style::bundleImage("keypad_key.png").resizableImageWithCapInsets(caps));
-        key->setBackgroundImage(
-            panel_style::bundleImage("keypad_key_over.png").resizableImageWithCapInsets(caps),
-            ControlStateHighlighted);
+        key->setBackgroundImage(imageNamed("keypad_key.png").resizableImageWithCapInsets(caps));
+        key->setBackgroundImage(imageNamed("keypad_key_over.png").resizableImageWithCapInsets(caps),
+                                ControlStateHighlighted);
         key->setTitle(tag == kDeleteKeyTag ? std::string("Delete") : std::to_string(digit));
         key->setTitleColor(Color::fromWhite(0.22));
         key->setTitleFont(Font("Helvetica-Bold", tag == kDeleteKeyTag ? 16 : 24));
@@ -168,7 +167,7 @@ void PasscodeSettings::showPoints() {
         if (!place) {
             continue;
         }
-        auto dot = View::create<ImageView>(panel_style::bundleImage("password_dot.png"));
+        auto dot = View::create<ImageView>(imageNamed("password_dot.png"));
         dot->setContentMode(ContentMode::Center);
         const Point c = place->center();
         dot->setCenter(Point{std::trunc(c.x), std::trunc(c.y)});
