@@ -235,7 +235,7 @@ int PagesController::positionOfPage(const std::shared_ptr<Page>& page) const {
 }
 
 // The side scroller, the bar, the arrows and the counter above the pages;
-// opening and turning put the bar before the arrows, choosing a page after.
+// opening puts the bar before the arrows, turning and choosing a page after.
 void PagesController::bringControlsToFront(bool barBeforeArrows) {
     bringSubviewToFront(leftScroll_);
     if (barBeforeArrows && pagesToolBar_) {
@@ -292,10 +292,7 @@ void PagesController::growPageView(int position, const Rect& from, bool opening)
                 }
             }
             tableView_->setAlpha(0);
-            for (const auto& control : std::initializer_list<std::shared_ptr<View>>{
-                     wristProtection_, rightArrow_, leftArrow_, pagesLabel_}) {
-                control->setAlpha(1);
-            }
+            setControlsAlpha(1);
             if (landscape) {
                 leftScroll_->setAlpha(1);
             }
@@ -388,13 +385,7 @@ void PagesController::swithFromPosition(int from, int to) {
     newView->setAlpha(0);
     addSubview(newView);
     insertSubviewAbove(wristProtection_, newView);
-    bringSubviewToFront(leftScroll_);
-    bringSubviewToFront(rightArrow_);
-    bringSubviewToFront(leftArrow_);
-    if (pagesToolBar_) {
-        bringSubviewToFront(pagesToolBar_);
-    }
-    bringSubviewToFront(pagesLabel_);
+    bringControlsToFront(false);
     updatePagesLabel();
 
     auto weak = std::weak_ptr<PagesController>(self());
@@ -405,10 +396,7 @@ void PagesController::swithFromPosition(int from, int to) {
             oldView->setAlpha(0);
             newView->setFrame(page);
             newView->setAlpha(1);
-            for (const auto& control : std::initializer_list<std::shared_ptr<View>>{
-                     wristProtection_, rightArrow_, leftArrow_, pagesLabel_}) {
-                control->setAlpha(1);
-            }
+            setControlsAlpha(1);
         },
         [weak, oldView, newView, from](bool) {
             auto strong = weak.lock();
@@ -418,15 +406,7 @@ void PagesController::swithFromPosition(int from, int to) {
             oldView->setAlpha(1);
             oldView->setFrame(Rect(Point{}, PageView::kThumbnailSize));
             oldView->storeImage();
-            if (auto page = oldView->page()) {
-                auto cell = strong->tableView_ && from >= 0 && from < strong->tableView_->numberOfPositions()
-                                ? std::dynamic_pointer_cast<NoteCell>(
-                                      strong->tableView_->cellForPositionAtIndex(from))
-                                : nullptr;
-                if (cell) {
-                    cell->setPageImage(page->getPageImage());
-                }
-            }
+            strong->refreshCellImage(from, *oldView);
             oldView->removeFromSuperview();
             strong->currentPageView_ = newView;
             strong->sliding_ = false;
@@ -523,12 +503,16 @@ void PagesController::putAwayControls(bool withScroller) {
     for (const auto& item : itemsToHide_) {
         item->setAlpha(1);
     }
-    for (const auto& control : std::initializer_list<std::shared_ptr<View>>{wristProtection_, rightArrow_,
-                                                                            leftArrow_, pagesLabel_}) {
-        control->setAlpha(0);
-    }
+    setControlsAlpha(0);
     if (withScroller) {
         leftScroll_->setAlpha(0);
+    }
+}
+
+void PagesController::setControlsAlpha(double alpha) {
+    for (const auto& control : std::initializer_list<std::shared_ptr<View>>{wristProtection_, rightArrow_,
+                                                                            leftArrow_, pagesLabel_}) {
+        control->setAlpha(alpha);
     }
 }
 

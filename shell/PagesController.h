@@ -164,6 +164,8 @@ private:
     std::shared_ptr<NoteCell> cellShowing(int position);
     platform::Rect thumbnailFrame(int position);
     void setCellAlpha(int position, double alpha);
+    // The grid cell of a position shows the page view's freshly stored image.
+    void refreshCellImage(int position, const PageView& pageView);
     void loadCellImages(const std::shared_ptr<NoteCell>& cell);
     void bringControlsToFront(bool barBeforeArrows);
     bool isLandscape() const;
@@ -179,6 +181,8 @@ private:
     void enableTurnButtons();
     void growPageView(int position, const platform::Rect& from, bool opening);
     void putAwayControls(bool withScroller);
+    // The palm guard, the arrows and the counter.
+    void setControlsAlpha(double alpha);
     void removeGuardAndScroller();
     void hideFromEditor();
     void hideFromGrid();

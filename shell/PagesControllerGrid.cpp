@@ -201,6 +201,16 @@ void PagesController::setCellAlpha(int position, double alpha) {
     }
 }
 
+void PagesController::refreshCellImage(int position, const PageView& pageView) {
+    auto page = pageView.page();
+    if (!page || position < 0 || position >= tableView_->numberOfPositions()) {
+        return;
+    }
+    if (auto cell = std::dynamic_pointer_cast<NoteCell>(tableView_->cellForPositionAtIndex(position))) {
+        cell->setPageImage(page->getPageImage());
+    }
+}
+
 void PagesController::gridViewSelector(const std::shared_ptr<PageView>& pageView) {
     if (pageView != currentPageView_ || closing_ || sliding_) {
         return;
@@ -232,12 +242,7 @@ void PagesController::gridViewSelector(const std::shared_ptr<PageView>& pageView
             strong->setCellAlpha(position, 1);
             strong->wristProtection_->removeFromSuperview();
             pageView->storeImage();
-            if (auto cell = std::dynamic_pointer_cast<NoteCell>(
-                    position == kNotFound ? nullptr : strong->tableView_->cellForPositionAtIndex(position))) {
-                if (auto page = pageView->page()) {
-                    cell->setPageImage(page->getPageImage());
-                }
-            }
+            strong->refreshCellImage(position, *pageView);
             pageView->removeFromSuperview();
             if (strong->currentPageView_ == pageView) {
                 strong->currentPageView_ = nullptr;
