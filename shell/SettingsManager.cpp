@@ -17,6 +17,16 @@ namespace scribora {
 
 using namespace platform;
 
+namespace {
+
+// The panel's look at the start of its entry and the end of its exit.
+void shrinkAway(View& panel) {
+    panel.setTransform(panel.transform().scaledBy(0.1, 0.1));
+    panel.setAlpha(0);
+}
+
+} // namespace
+
 std::shared_ptr<SettingsManager> SettingsManager::create() {
     auto manager = std::shared_ptr<SettingsManager>(new SettingsManager());
     std::weak_ptr<SettingsManager> weak = manager;
@@ -77,9 +87,15 @@ BlockerView& SettingsManager::backdropInFront() {
     return *blockerView_;
 }
 
+void SettingsManager::removeBackdrop() {
+    if (blockerView_) {
+        blockerView_->removeFromSuperview();
+        blockerView_.reset();
+    }
+}
+
 void SettingsManager::placeShrunk(View& panel) const {
-    panel.setTransform(panel.transform().scaledBy(0.1, 0.1));
-    panel.setAlpha(0);
+    shrinkAway(panel);
     if (auto view = view_.lock()) {
         const Rect bounds = view->bounds();
         panel.setCenter(Point{std::trunc(bounds.midX()), std::trunc(bounds.midY())});
@@ -117,8 +133,7 @@ void SettingsManager::cancelButtonTouchSelector() {
         kAnimationDuration,
         [panel, backdrop] {
             if (panel) {
-                panel->setTransform(panel->transform().scaledBy(0.1, 0.1));
-                panel->setAlpha(0);
+                shrinkAway(*panel);
             }
             if (backdrop) {
                 backdrop->setAlpha(0);
@@ -132,10 +147,7 @@ void SettingsManager::cancelButtonTouchSelector() {
             if (panel) {
                 panel->removeFromSuperview();
             }
-            if (self->blockerView_) {
-                self->blockerView_->removeFromSuperview();
-                self->blockerView_.reset();
-            }
+            self->removeBackdrop();
             NotificationCenter::defaultCenter().postNotificationName("SettingsClosed");
         });
 }
@@ -164,8 +176,7 @@ void SettingsManager::showPasscodeView() {
         kAnimationDuration,
         [notePanel, passcode, backdrop] {
             if (notePanel) {
-                notePanel->setTransform(notePanel->transform().scaledBy(0.1, 0.1));
-                notePanel->setAlpha(0);
+                shrinkAway(*notePanel);
             }
             passcode->setTransform(AffineTransform::identity());
             passcode->setAlpha(1);
@@ -270,8 +281,7 @@ void SettingsManager::cancelPasscodeSelector() {
         kAnimationDuration,
         [passcode, notePanel, backdrop, checking] {
             if (passcode) {
-                passcode->setTransform(passcode->transform().scaledBy(0.1, 0.1));
-                passcode->setAlpha(0);
+                shrinkAway(*passcode);
             }
             if (checking) {
                 if (backdrop) {
@@ -307,10 +317,7 @@ void SettingsManager::cancelPasscodeSelector() {
                 NotificationCenter::defaultCenter().postNotificationName("ShowSettingsForNote", note);
                 return;
             }
-            if (self->blockerView_) {
-                self->blockerView_->removeFromSuperview();
-                self->blockerView_.reset();
-            }
+            self->removeBackdrop();
             if (note) {
                 NotificationCenter::defaultCenter().postNotificationName("OpenNote", note);
             }

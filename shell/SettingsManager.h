@@ -62,6 +62,7 @@ private:
     SettingsManager() = default;
     void startChecking(const std::shared_ptr<Note>& note, bool openSettings);
     BlockerView& backdropInFront();
+    void removeBackdrop();
     void placeShrunk(platform::View& panel) const;
     void finishAccept(const std::optional<std::string>& storedForm);
 
