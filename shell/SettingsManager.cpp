@@ -208,20 +208,18 @@ void SettingsManager::setPasscodeSelector() {
 }
 
 void SettingsManager::changePasscodeSelector() {
-    auto passcode = passcodeSettings_.lock();
-    auto notePanel = noteSettings_.lock();
-    if (passcode && notePanel) {
-        passcode->setState(PasscodeSettings::Change);
-        passcode->setPasscodeToCheck(notePanel->passcode());
-        showPasscodeView();
-    }
+    askForPanelPasscode(PasscodeSettings::Change);
 }
 
 void SettingsManager::removePasscodeSelector() {
+    askForPanelPasscode(PasscodeSettings::Remove);
+}
+
+void SettingsManager::askForPanelPasscode(std::int32_t state) {
     auto passcode = passcodeSettings_.lock();
     auto notePanel = noteSettings_.lock();
     if (passcode && notePanel) {
-        passcode->setState(PasscodeSettings::Remove);
+        passcode->setState(state);
         passcode->setPasscodeToCheck(notePanel->passcode());
         showPasscodeView();
     }

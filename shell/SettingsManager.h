@@ -61,6 +61,8 @@ public:
 private:
     SettingsManager() = default;
     void startChecking(const std::shared_ptr<Note>& note, bool openSettings);
+    // The passcode panel in `state`, checking against the notebook panel's passcode.
+    void askForPanelPasscode(std::int32_t state);
     BlockerView& backdropInFront();
     void removeBackdrop();
     void placeShrunk(platform::View& panel) const;
