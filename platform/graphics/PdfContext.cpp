@@ -10,7 +10,6 @@
 #include <QPageSize>
 
 #include <algorithm>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <regex>
