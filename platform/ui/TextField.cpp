@@ -365,14 +365,14 @@ void TextField::didResignFirstResponder() {
 }
 
 bool TextField::canPerformAction(const std::string& action, const Responder* sender) const {
-    if (action == "paste:" || action == "cut:" || action == "copy:" || action == "selectAll:") {
+    if (isEditAction(action)) {
         return isEditing() && canPerformEditAction(action);
     }
     return Control::canPerformAction(action, sender);
 }
 
 bool TextField::performAction(const std::string& action, const Responder* sender) {
-    if (action == "paste:" || action == "cut:" || action == "copy:" || action == "selectAll:") {
+    if (isEditAction(action)) {
         return canPerformAction(action, sender) && performEditAction(action);
     }
     return Control::performAction(action, sender);
