@@ -1,5 +1,6 @@
 #include "platform/ui/EditableText.h"
 
+#include "platform/graphics/QtConversions.h"
 #include "platform/ui/View.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -17,10 +18,6 @@ constexpr double kBlinkPeriod = 1.0;
 constexpr double kCaretWidth = 2;
 const Color kCaretColor = Color::fromRGBA(0.26, 0.42, 0.95);
 const Color kSelectionColor = Color::fromRGBA(0.76, 0.84, 0.98);
-
-QColor toQColor(const Color& c) {
-    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha));
-}
 
 Qt::Alignment qtAlignment(TextAlignment alignment) {
     switch (alignment) {
@@ -228,12 +225,12 @@ Rect EditableText::caretRect(std::size_t position) const {
 
 void EditableText::draw(QPainter& painter, Point origin, const Rect& clip, const Paint& paint) const {
     QAbstractTextDocumentLayout::PaintContext context;
-    context.palette.setColor(QPalette::Text, toQColor(paint.textColor));
+    context.palette.setColor(QPalette::Text, toQt(paint.textColor));
     context.clip = QRectF(clip.origin.x, clip.origin.y, clip.size.width, clip.size.height);
     if (paint.selection && cursor_.hasSelection()) {
         QAbstractTextDocumentLayout::Selection selection;
         selection.cursor = cursor_;
-        selection.format.setBackground(toQColor(kSelectionColor));
+        selection.format.setBackground(toQt(kSelectionColor));
         context.selections.append(selection);
     }
     painter.save();
@@ -242,7 +239,7 @@ void EditableText::draw(QPainter& painter, Point origin, const Rect& clip, const
     document_->documentLayout()->draw(&painter, context);
     if (paint.selection && paint.caretVisible && !cursor_.hasSelection()) {
         const Rect r = caretRect(std::size_t(cursor_.position()));
-        painter.fillRect(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height), toQColor(kCaretColor));
+        painter.fillRect(QRectF(r.origin.x, r.origin.y, r.size.width, r.size.height), toQt(kCaretColor));
     }
     painter.restore();
 }

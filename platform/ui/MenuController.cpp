@@ -3,6 +3,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextDrawing.h"
 #include "platform/ui/CalloutShape.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
 #include "platform/ui/Window.h"
 
@@ -272,7 +273,7 @@ void MenuController::layout() {
     }
     const double width = std::min(bar.barWidth(), area.width() - 2 * kScreenMargin);
     const double height = kBarHeight + kArrowHeight;
-    const double top = area.minY() + kStatusBarHeight + kScreenMargin;
+    const double top = area.minY() + Screen::kStatusBarHeight + kScreenMargin;
     const double bottom = area.maxY() - kScreenMargin;
     double y;
     if (rect.minY() - height >= top) {

@@ -52,7 +52,6 @@ public:
     static constexpr double kArrowBase = 20;
     static constexpr double kItemPadding = 12;
     static constexpr double kScreenMargin = 5;
-    static constexpr double kStatusBarHeight = 20;
     static constexpr double kFadeDuration = 0.15;
 
 private:

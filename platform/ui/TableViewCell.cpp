@@ -1,6 +1,7 @@
 #include "platform/ui/TableViewCell.h"
 
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/QtConversions.h"
 
 #include <QPainterPath>
 #include <algorithm>
@@ -50,10 +51,6 @@ QPainterPath cardPath(const Rect& r, bool top, bool bottom) {
     return path;
 }
 
-QColor qcolor(const Color& c) {
-    return QColor::fromRgbF(float(c.red), float(c.green), float(c.blue), float(c.alpha));
-}
-
 // The selection colour, shaped to the cell's place in a group.
 class SelectionBackground : public View {
 public:
@@ -66,7 +63,7 @@ public:
         QPainter& p = context.painter();
         p.save();
         p.setRenderHint(QPainter::Antialiasing, position_ != TableViewCellPosition::Plain);
-        p.fillPath(cardPath(bounds(), roundsTop(position_), roundsBottom(position_)), qcolor(color_));
+        p.fillPath(cardPath(bounds(), roundsTop(position_), roundsBottom(position_)), toQt(color_));
         p.restore();
     }
 
@@ -94,7 +91,7 @@ public:
         const Color color = inverted_                                        ? Color::white()
                             : type_ == TableViewCellAccessoryType::Checkmark ? kMarkColor
                                                                              : Color::fromWhite(0.5);
-        QPen pen(qcolor(color), type_ == TableViewCellAccessoryType::Checkmark ? 2.5 : 2.2);
+        QPen pen(toQt(color), type_ == TableViewCellAccessoryType::Checkmark ? 2.5 : 2.2);
         pen.setCapStyle(Qt::SquareCap);
         pen.setJoinStyle(Qt::MiterJoin);
         p.setPen(pen);
@@ -410,10 +407,10 @@ void TableViewCell::drawRect(GraphicsContext& context, const Rect&) {
                          (roundsBottom(position_) ? 0.5 : 0));
     const bool top = roundsTop(position_), bottom = roundsBottom(position_);
     QPainterPath path = cardPath(shape, top, bottom);
-    p.fillPath(path, qcolor(backgroundColor().alpha > 0 ? backgroundColor() : Color::white()));
+    p.fillPath(path, toQt(backgroundColor().alpha > 0 ? backgroundColor() : Color::white()));
     // The border: the sides always, the top and bottom only at the section's
     // ends, so that rows meet on a single separator line.
-    p.setPen(QPen(qcolor(kGroupBorderColor), 1));
+    p.setPen(QPen(toQt(kGroupBorderColor), 1));
     if (top && bottom) {
         p.drawPath(path);
     } else {

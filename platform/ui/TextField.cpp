@@ -126,9 +126,9 @@ bool TextField::shows(TextFieldViewMode mode) const {
     case TextFieldViewMode::Never:
         return false;
     case TextFieldViewMode::WhileEditing:
-        return editing_;
+        return isEditing();
     case TextFieldViewMode::UnlessEditing:
-        return !editing_;
+        return !isEditing();
     case TextFieldViewMode::Always:
         return true;
     }
@@ -214,8 +214,12 @@ Size TextField::sizeThatFits(Size) const {
 
 // ---- Layout of the single line ----
 
+Rect TextField::textArea() const {
+    return isEditing() ? editingRectForBounds(bounds()) : textRectForBounds(bounds());
+}
+
 Point TextField::textOrigin() const {
-    const Rect r = editing_ ? editingRectForBounds(bounds()) : textRectForBounds(bounds());
+    const Rect r = textArea();
     const double width = text_.size().width;
     double x = r.minX();
     if (width <= r.size.width) {
@@ -232,7 +236,7 @@ Point TextField::textOrigin() const {
 }
 
 void TextField::keepCaretVisible() {
-    const Rect r = editing_ ? editingRectForBounds(bounds()) : textRectForBounds(bounds());
+    const Rect r = textArea();
     const double width = text_.size().width;
     if (width <= r.size.width) {
         scrollX_ = 0;
@@ -340,7 +344,6 @@ bool TextField::resignFirstResponder() {
 }
 
 void TextField::didBecomeFirstResponder() {
-    editing_ = true;
     text_.startBlinking(weak_from_this());
     setNeedsLayout();
     setNeedsDisplay();
@@ -351,7 +354,6 @@ void TextField::didBecomeFirstResponder() {
 }
 
 void TextField::didResignFirstResponder() {
-    editing_ = false;
     text_.stopBlinking();
     scrollX_ = 0;
     setNeedsLayout();
@@ -363,14 +365,14 @@ void TextField::didResignFirstResponder() {
 }
 
 bool TextField::canPerformAction(const std::string& action, const Responder* sender) const {
-    if (action == "paste:" || action == "cut:" || action == "copy:" || action == "selectAll:") {
-        return editing_ && canPerformEditAction(action);
+    if (isEditAction(action)) {
+        return isEditing() && canPerformEditAction(action);
     }
     return Control::canPerformAction(action, sender);
 }
 
 bool TextField::performAction(const std::string& action, const Responder* sender) {
-    if (action == "paste:" || action == "cut:" || action == "copy:" || action == "selectAll:") {
+    if (isEditAction(action)) {
         return canPerformAction(action, sender) && performEditAction(action);
     }
     return Control::performAction(action, sender);
@@ -388,7 +390,7 @@ void TextField::touchesBegan(const TouchSet& touches, const Event& event) {
     touchMoved_ = false;
     touchOnClear_ =
         showsClearButton() && clearButtonRectForBounds(bounds()).insetBy(-6, -6).contains(touchStart_);
-    if (editing_ && !touchOnClear_) {
+    if (isEditing() && !touchOnClear_) {
         const Point o = textOrigin();
         setSelectedRange({text_.positionAt({touchStart_.x - o.x, touchStart_.y - o.y}), 0});
     }
@@ -403,7 +405,7 @@ void TextField::touchesMoved(const TouchSet& touches, const Event& event) {
     if (std::hypot(p.x - touchStart_.x, p.y - touchStart_.y) > kTapSlop) {
         touchMoved_ = true;
     }
-    if (editing_ && touchMoved_ && !touchOnClear_) {
+    if (isEditing() && touchMoved_ && !touchOnClear_) {
         const Point o = textOrigin();
         text_.selectTo({p.x - o.x, p.y - o.y});
         keepCaretVisible();
@@ -424,7 +426,7 @@ void TextField::touchesEnded(const TouchSet& touches, const Event& event) {
         clear();
         return;
     }
-    if (!editing_ && becomeFirstResponder()) {
+    if (!isEditing() && becomeFirstResponder()) {
         const Point o = textOrigin();
         setSelectedRange({text_.positionAt({touchStart_.x - o.x, touchStart_.y - o.y}), 0});
     }
@@ -474,7 +476,7 @@ void TextField::drawRect(GraphicsContext& context, const Rect&) {
     if (showsClearButton() && !(rightView_ && shows(rightViewMode_))) {
         drawClearButton(context, clearButtonRectForBounds(b));
     }
-    const Rect area = editing_ ? editingRectForBounds(b) : textRectForBounds(b);
+    const Rect area = textArea();
     if (!hasText() && !placeholder_.empty()) {
         const Rect r = placeholderRectForBounds(b);
         const Font& f = font();
@@ -491,8 +493,8 @@ void TextField::drawRect(GraphicsContext& context, const Rect&) {
     }
     EditableText::Paint paint;
     paint.textColor = textColor_;
-    paint.selection = editing_;
-    paint.caretVisible = editing_ && text_.isCaretOn();
+    paint.selection = isEditing();
+    paint.caretVisible = isEditing() && text_.isCaretOn();
     const Point o = textOrigin();
     // The caret may sit on the area's right edge: leave it room.
     const Rect clip = area.insetBy(-2, 0).offsetBy(-o.x, -o.y);

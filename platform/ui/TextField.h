@@ -66,7 +66,7 @@ public:
     TextFieldViewMode rightViewMode() const { return rightViewMode_; }
     void setRightViewMode(TextFieldViewMode mode);
     void setDelegate(const std::weak_ptr<TextFieldDelegate>& delegate) { delegate_ = delegate; }
-    bool isEditing() const { return editing_; }
+    bool isEditing() const { return isFirstResponder(); }
 
     std::shared_ptr<View> inputAccessoryView() const override { return accessory_; }
     void setInputAccessoryView(const std::shared_ptr<View>& view);
@@ -117,6 +117,8 @@ private:
     std::shared_ptr<TextFieldDelegate> delegate() const { return delegate_.lock(); }
     bool shows(TextFieldViewMode mode) const;
     bool showsClearButton() const;
+    // The text's rectangle for the current state (editing or not).
+    Rect textArea() const;
     // Where the text's layout starts, in the field's coordinates.
     Point textOrigin() const;
     void replace(TextRange range, const std::string& text);
@@ -140,7 +142,6 @@ private:
     std::shared_ptr<Touch> touch_;
     Point touchStart_;
     double scrollX_ = 0;
-    bool editing_ = false;
     bool touchMoved_ = false;
     bool touchOnClear_ = false;
 };

@@ -57,6 +57,10 @@ bool TextInput::handleKey(const KeyPress& key) {
     return true;
 }
 
+bool TextInput::isEditAction(const std::string& action) {
+    return action == "cut:" || action == "copy:" || action == "paste:" || action == "selectAll:";
+}
+
 bool TextInput::canPerformEditAction(const std::string& action) const {
     const bool selection = selectedRange().length > 0;
     if (action == "cut:" || action == "copy:") {

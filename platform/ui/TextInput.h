@@ -59,6 +59,7 @@ public:
 
     // The edit actions ("cut:", "copy:", "paste:", "selectAll:") on the
     // system clipboard, for the views' canPerformAction / performAction.
+    static bool isEditAction(const std::string& action);
     bool canPerformEditAction(const std::string& action) const;
     bool performEditAction(const std::string& action);
 };

@@ -248,7 +248,7 @@ bool TextView::canPerformAction(const std::string& action, const Responder* send
 }
 
 bool TextView::performAction(const std::string& action, const Responder* sender) {
-    if (action == "paste:" || action == "cut:" || action == "copy:" || action == "selectAll:") {
+    if (isEditAction(action)) {
         return canPerformAction(action, sender) && performEditAction(action);
     }
     return View::performAction(action, sender);
