@@ -72,6 +72,8 @@ protected:
     // content's bottom-right corner, both hidden.
     void makeHandles(const platform::Rect& content);
     void showHandles(bool shown);
+    // Notes where a touch began; on a focused box, one in the resize zone starts a resize.
+    void beginTouchAt(platform::Point point);
     // Writes the box's frame into its element.
     void storeFrame();
     // Writes `target` into the element at once and animates the box there.
