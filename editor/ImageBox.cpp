@@ -178,14 +178,7 @@ Rect ImageBox::fittedInside(const Rect& frame, Size layer) {
 }
 
 void ImageBox::checkSize() {
-    if (!superview()) {
-        return;
-    }
-    const Rect target = fittedInside(frame(), layerFrame().size);
-    if (target.size == frame().size) {
-        return;
-    }
-    slideTo(target);
+    slideToSize(fittedInside(frame(), layerFrame().size));
 }
 
 void ImageBox::deleteButtonTouchSelector() {

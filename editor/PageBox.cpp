@@ -123,6 +123,13 @@ void PageBox::slideTo(const Rect& target) {
     View::animate(kSlideDuration, [&] { setFrame(target); });
 }
 
+void PageBox::slideToSize(const Rect& target) {
+    if (!superview() || target.size == frame().size) {
+        return;
+    }
+    slideTo(target);
+}
+
 void PageBox::removeFromPage() {
     if (page_ && storeElement_) {
         page_->removeElement(storeElement_);

@@ -78,6 +78,8 @@ protected:
     void storeFrame();
     // Writes `target` into the element at once and animates the box there.
     void slideTo(const platform::Rect& target);
+    // slideTo when the box lies on a layer and `target` changes its size.
+    void slideToSize(const platform::Rect& target);
     // The frame of the layer the box lies on (none outside a layer).
     platform::Rect layerFrame() const;
     // Removes the element from the page and tells the owner.

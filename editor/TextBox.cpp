@@ -368,14 +368,7 @@ Rect TextBox::sizeChecked(const Rect& frame, Size layer) {
 }
 
 void TextBox::checkSize() {
-    if (!superview()) {
-        return;
-    }
-    const Rect target = sizeChecked(frame(), layerFrame().size);
-    if (target.size == frame().size) {
-        return;
-    }
-    slideTo(target);
+    slideToSize(sizeChecked(frame(), layerFrame().size));
 }
 
 // Deleting
