@@ -57,10 +57,8 @@ const std::vector<std::string>& swatchesForTool(int toolType) {
 BrushSettings::BrushSettings() : ToolRowPanel(kSize, kScrollFrame, kSwatchDrop) {}
 
 void BrushSettings::buildControls() {
-    leftBottomSeparator_ = tool_panel::makeSeparator(kLeftSeparatorFrame, 2);
-    rightBottomSeparator_ = tool_panel::makeSeparator(kRightSeparatorFrame, 3);
-    addSubview(leftBottomSeparator_);
-    addSubview(rightBottomSeparator_);
+    addSubview(tool_panel::makeSeparator(kLeftSeparatorFrame, 2));
+    addSubview(tool_panel::makeSeparator(kRightSeparatorFrame, 3));
 
     const double lastMarkX = kFirstMarkX + kMarkSpacing * (kMarkCount - 1);
     auto groove = View::create(Rect(kFirstMarkX, kSliderY - 2, lastMarkX - kFirstMarkX, 4));

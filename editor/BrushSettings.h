@@ -57,8 +57,6 @@ private:
     int markIndexAt(platform::Point point, bool nearest);
 
     std::shared_ptr<platform::ImageView> selectorImageView_;
-    std::shared_ptr<platform::View> leftBottomSeparator_;
-    std::shared_ptr<platform::View> rightBottomSeparator_;
     std::shared_ptr<CircleView> circleView_;
     bool selectorIsMoving_ = false;
     platform::Point firstTouchPoint_;

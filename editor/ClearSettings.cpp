@@ -6,7 +6,6 @@
 #include "editor/ToolsManager.h"
 #include "model/ResizableImage.h"
 #include "model/TarvelUtils.h"
-#include "platform/foundation/NotFound.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ScrollView.h"

@@ -65,8 +65,12 @@ const platform::Image& ImageBox::image() const {
     return imageContainter_->image();
 }
 
+bool ImageBox::isFileName(const std::string& name) {
+    return !name.empty() && name != "." && name != "..";
+}
+
 bool ImageBox::setImageFile(const std::string& name) {
-    if (name.empty() || name == "." || name == "..") {
+    if (!isFileName(name)) {
         return false;
     }
     if (storeElement()) {
@@ -103,11 +107,7 @@ void ImageBox::touchesBegan(const platform::TouchSet& touches, const platform::E
         View::touchesBegan(touches, event);
         return;
     }
-    firstTouchPoint_ = touches.anyObject()->locationInView(this);
-    if (focused_ && isInResizeZone(firstTouchPoint_)) {
-        isSizeChanging_ = true;
-        beginSize_ = bounds().size;
-    }
+    beginTouchAt(touches.anyObject()->locationInView(this));
 }
 
 void ImageBox::touchesMoved(const platform::TouchSet& touches, const platform::Event& event) {
@@ -178,15 +178,7 @@ Rect ImageBox::fittedInside(const Rect& frame, Size layer) {
 }
 
 void ImageBox::checkSize() {
-    auto layer = superview();
-    if (!layer) {
-        return;
-    }
-    const Rect target = fittedInside(frame(), layer->frame().size);
-    if (target.size == frame().size) {
-        return;
-    }
-    slideTo(target);
+    slideToSize(fittedInside(frame(), layerFrame().size));
 }
 
 void ImageBox::deleteButtonTouchSelector() {

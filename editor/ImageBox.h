@@ -36,6 +36,8 @@ public:
     // The element's content becomes the file's bare name; "", "." and ".."
     // name no file and are refused.
     bool setImageFile(const std::string& name);
+    // Whether a bare name can name a picture file: not "", "." or "..".
+    static bool isFileName(const std::string& name);
 
     void setIsFocuseEnabled(bool enabled) override;
     void checkSize();

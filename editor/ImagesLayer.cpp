@@ -23,7 +23,7 @@ void ImagesLayer::addElement(const std::shared_ptr<StoreElement>& element) {
 
 std::shared_ptr<ImageBox> ImagesLayer::placeImage(const platform::Image& image, const std::string& fileName,
                                                   Point center) {
-    if (fileName.empty() || fileName == "." || fileName == "..") {
+    if (!ImageBox::isFileName(fileName)) {
         return nullptr;
     }
     // Centred on the tap with the size it gets, whatever the picture's own size.

@@ -102,6 +102,14 @@ bool PageBox::isInResizeZone(platform::Point point) const {
     return zone.contains(point);
 }
 
+void PageBox::beginTouchAt(platform::Point point) {
+    firstTouchPoint_ = point;
+    if (focused_ && isInResizeZone(point)) {
+        isSizeChanging_ = true;
+        beginSize_ = bounds().size;
+    }
+}
+
 void PageBox::storeFrame() {
     if (storeElement_) {
         storeElement_->setElementFrame(frame());
@@ -113,6 +121,13 @@ void PageBox::slideTo(const Rect& target) {
         storeElement_->setElementFrame(target);
     }
     View::animate(kSlideDuration, [&] { setFrame(target); });
+}
+
+void PageBox::slideToSize(const Rect& target) {
+    if (!superview() || target.size == frame().size) {
+        return;
+    }
+    slideTo(target);
 }
 
 void PageBox::removeFromPage() {

@@ -72,10 +72,14 @@ protected:
     // content's bottom-right corner, both hidden.
     void makeHandles(const platform::Rect& content);
     void showHandles(bool shown);
+    // Notes where a touch began; on a focused box, one in the resize zone starts a resize.
+    void beginTouchAt(platform::Point point);
     // Writes the box's frame into its element.
     void storeFrame();
     // Writes `target` into the element at once and animates the box there.
     void slideTo(const platform::Rect& target);
+    // slideTo when the box lies on a layer and `target` changes its size.
+    void slideToSize(const platform::Rect& target);
     // The frame of the layer the box lies on (none outside a layer).
     platform::Rect layerFrame() const;
     // Removes the element from the page and tells the owner.

@@ -163,7 +163,7 @@ void PhotoPickerView::openFolder(const std::string& folder) {
     } else {
         folder_ = folder;
     }
-    ++generation_;
+    ++*generation_;
     entries_ = listFolder(folder_);
     title_->setText(folder_ == root_ ? "Photos" : fs::path(folder_).filename().string());
     backButton_->setHidden(folder_ == root_);
@@ -240,18 +240,22 @@ void PhotoPickerView::loadThumbnails() {
     const double scale = platform::Screen::mainScreen().scale();
     const int pixels = int(std::lround(kTileSize * scale));
     std::weak_ptr<PhotoPickerView> weak = std::static_pointer_cast<PhotoPickerView>(shared_from_this());
-    const auto generation = generation_;
+    const auto current = generation_;
+    const std::uint64_t generation = *current;
     for (std::size_t i = 0; i < entries_.size(); ++i) {
         if (entries_[i].isAlbum) {
             continue;
         }
         const std::string path = entries_[i].path;
         platform::Dispatch::globalQueue(platform::QueuePriority::Background).async([=] {
+            // A closed picker or a newer folder no longer wants this one.
+            if (*current != generation || weak.expired()) {
+                return;
+            }
             auto thumbnail = std::make_shared<QImage>(loadThumbnail(path, pixels));
             platform::Dispatch::mainQueue().async([=] {
                 auto picker = weak.lock();
-                if (!picker || picker->generation_ != generation || thumbnail->isNull() ||
-                    i >= picker->tiles_.size()) {
+                if (!picker || *current != generation || thumbnail->isNull() || i >= picker->tiles_.size()) {
                     return;
                 }
                 picker->tiles_[i]->setImage(platform::Image(*thumbnail, scale));

@@ -2,13 +2,14 @@
 // The photo library on this system: the user's pictures folder
 // (XDG_PICTURES_DIR, else the desktop's pictures folder, else ~/Pictures)
 // shown as a grid of thumbnails, its subfolders as albums before the photos.
-// Thumbnails load in the background, a newer folder dropping older loads.
+// Thumbnails load in the background; a newer folder or a closed picker drops the loads not begun.
 // A tap on a photo hands its path to the picker's handler; there is no
 // camera. Main thread only, except the thumbnail loads.
 
 #include "platform/foundation/TargetAction.h"
 #include "platform/ui/View.h"
 
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -75,7 +76,8 @@ private:
     std::shared_ptr<platform::Button> backButton_;
     std::shared_ptr<platform::Label> emptyLabel_;
     platform::TargetAction<const std::string&> photoPicked_;
-    std::uint64_t generation_ = 0;
+    // Shared with the loads, which skip their work once a newer folder opens.
+    std::shared_ptr<std::atomic<std::uint64_t>> generation_ = std::make_shared<std::atomic<std::uint64_t>>(0);
 };
 
 } // namespace scribora

@@ -69,7 +69,9 @@ PictureFile PictureFile::readFitted(const std::string& path, platform::Size with
     result.originalSize = upright;
     if (within.width > 0 && within.height > 0) {
         const platform::Size fitted = TarvelUtils::getSize(upright, within);
-        if (fitted.width < upright.width || fitted.height < upright.height) {
+        // Only the JPEG codec decodes at a smaller size itself; a scaled read
+        // of the other formats garbles palette pictures, so those are read whole.
+        if ((fitted.width < upright.width || fitted.height < upright.height) && reader.format() == "jpeg") {
             const int w = std::max(1, int(std::lround(fitted.width)));
             const int h = std::max(1, int(std::lround(fitted.height)));
             reader.setScaledSize(turned ? QSize(h, w) : QSize(w, h));
@@ -79,6 +81,11 @@ PictureFile PictureFile::readFitted(const std::string& path, platform::Size with
     if (!reader.read(&pixels) || pixels.isNull()) {
         result.status = Status::NotAPicture;
         return result;
+    }
+    // Scaling and turning keep one-bit and palette pictures in their format,
+    // which loses their colours.
+    if (pixels.colorCount() > 0) {
+        pixels = pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
     }
     result.status = Status::Read;
     result.image = platform::Image(std::move(pixels));

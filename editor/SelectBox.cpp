@@ -1,5 +1,6 @@
 #include "editor/SelectBox.h"
 
+#include "editor/PageBox.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Touch.h"
 
@@ -10,15 +11,10 @@ namespace scribora {
 using platform::Point;
 using platform::Rect;
 
-namespace {
-const char* const kResizeHandle = "transform_btn.png";
-constexpr double kHandleMargin = 10;
-} // namespace
-
 SelectBox::SelectBox(const Rect& frame) : View(frame) {}
 
 double SelectBox::margin() {
-    return platform::imageNamed(kResizeHandle).size().width / 2 + kHandleMargin;
+    return platform::imageNamed(PageBox::kResizeHandle).size().width / 2 + PageBox::kHandleMargin;
 }
 
 void SelectBox::didCreate() {
@@ -30,14 +26,13 @@ void SelectBox::didCreate() {
 }
 
 void SelectBox::setupUI() {
-    const auto handle = platform::imageNamed(kResizeHandle);
-    const double m = handle.size().width / 2 + kHandleMargin;
+    const auto handle = platform::imageNamed(PageBox::kResizeHandle);
+    const double m = margin();
     const double w = bounds().width(), h = bounds().height();
     imageContainter_ = View::create<platform::ImageView>(Rect(0, 0, w - m, h - m));
     imageContainter_->setAutoresizingMask(platform::AutoresizingFlexibleSize);
     imageContainter_->setBorderColor(platform::Color::fromWhite(2.0 / 3));
     imageContainter_->setBorderWidth(1);
-    imageContainter_->setImage(image_);
     addSubview(imageContainter_);
 
     resizeImageView_ = View::create<platform::ImageView>(handle);
@@ -50,8 +45,11 @@ void SelectBox::setupUI() {
 }
 
 void SelectBox::setImage(const platform::Image& image) {
-    image_ = image;
     imageContainter_->setImage(image);
+}
+
+const platform::Image& SelectBox::image() const {
+    return imageContainter_->image();
 }
 
 Rect SelectBox::getActualFrame() const {

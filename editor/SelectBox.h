@@ -24,7 +24,7 @@ public:
     explicit SelectBox(const platform::Rect& frame);
 
     void setImage(const platform::Image& image);
-    const platform::Image& image() const { return image_; }
+    const platform::Image& image() const;
     // The selected rectangle in the superview.
     platform::Rect getActualFrame() const;
     // The margin between the selected rectangle and the box's right and bottom edges.
@@ -51,7 +51,6 @@ private:
     std::shared_ptr<platform::ImageView> resizeImageView_;
     std::shared_ptr<platform::ImageView> imageContainter_;
     platform::TargetAction<> finish_;
-    platform::Image image_;
 };
 
 } // namespace scribora

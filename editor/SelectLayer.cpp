@@ -5,6 +5,8 @@
 #include "platform/ui/Touch.h"
 
 #include <algorithm>
+#include <iterator>
+#include <utility>
 
 namespace scribora {
 
@@ -12,6 +14,23 @@ using platform::MenuController;
 using platform::MenuItem;
 using platform::Point;
 using platform::Rect;
+
+namespace {
+
+// The menu's actions; nothing else is offered.
+const std::pair<const char*, void (SelectLayer::*)()> kActions[] = {
+    {"cutSelector:", &SelectLayer::cutSelector},
+    {"duplicateSelector:", &SelectLayer::duplicateSelector},
+    {"deleteSelector:", &SelectLayer::deleteSelector},
+    {"pastSelector:", &SelectLayer::pastSelector},
+    {"cancelSelector:", &SelectLayer::cancelSelector}};
+
+auto findAction(const std::string& action) {
+    return std::find_if(std::begin(kActions), std::end(kActions),
+                        [&](const auto& entry) { return action == entry.first; });
+}
+
+} // namespace
 
 const std::vector<MenuItem>& SelectLayer::firstMenuItems() {
     static const std::vector<MenuItem> items{
@@ -138,24 +157,15 @@ void SelectLayer::cancelSelector() {
 }
 
 bool SelectLayer::canPerformAction(const std::string& action, const platform::Responder*) const {
-    return action == "cutSelector:" || action == "duplicateSelector:" || action == "deleteSelector:" ||
-           action == "pastSelector:" || action == "cancelSelector:";
+    return findAction(action) != std::end(kActions);
 }
 
 bool SelectLayer::performAction(const std::string& action, const platform::Responder*) {
-    if (action == "cutSelector:") {
-        cutSelector();
-    } else if (action == "duplicateSelector:") {
-        duplicateSelector();
-    } else if (action == "deleteSelector:") {
-        deleteSelector();
-    } else if (action == "pastSelector:") {
-        pastSelector();
-    } else if (action == "cancelSelector:") {
-        cancelSelector();
-    } else {
+    const auto found = findAction(action);
+    if (found == std::end(kActions)) {
         return false;
     }
+    (this->*found->second)();
     return true;
 }
 
@@ -191,15 +201,8 @@ void SelectLayer::touchesMoved(const platform::TouchSet& touches, const platform
 }
 
 void SelectLayer::touchesEnded(const platform::TouchSet&, const platform::Event&) {
-    if (!selectBox_) {
-        return;
-    }
-    if (image_.isNull()) {
-        showFirstMenuItem();
-    } else {
-        showSecondMenuItem();
-    }
-    calculateRectForOpenGL();
+    // The box drawn has the last size already.
+    showMenuAfterAction();
 }
 
 } // namespace scribora

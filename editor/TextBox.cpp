@@ -286,16 +286,12 @@ void TextBox::observeKeyboard(bool observe) {
     auto& center = platform::NotificationCenter::defaultCenter();
     if (!observe) {
         center.removeObserver(this, platform::Keyboard::kWillHideNotification);
-        center.removeObserver(this, platform::Keyboard::kWillShowNotification);
         return;
     }
     auto box = self();
     center.addObserver(
         box, [](TextBox& b, const platform::Notification&) { b.keyboardWillHide(); },
         platform::Keyboard::kWillHideNotification);
-    center.addObserver(
-        box, [](TextBox& b, const platform::Notification&) { b.keyboardWillShow(); },
-        platform::Keyboard::kWillShowNotification);
 }
 
 void TextBox::stopObservingAll() {
@@ -372,14 +368,7 @@ Rect TextBox::sizeChecked(const Rect& frame, Size layer) {
 }
 
 void TextBox::checkSize() {
-    if (!superview()) {
-        return;
-    }
-    const Rect target = sizeChecked(frame(), layerFrame().size);
-    if (target.size == frame().size) {
-        return;
-    }
-    slideTo(target);
+    slideToSize(sizeChecked(frame(), layerFrame().size));
 }
 
 // Deleting
@@ -405,11 +394,7 @@ void TextBox::touchesBegan(const platform::TouchSet& touches, const platform::Ev
     if (!ToolsManager::sharedToolsManager().canEdit()) {
         return;
     }
-    firstTouchPoint_ = touches.anyObject()->locationInView(this);
-    if (focused_ && isInResizeZone(firstTouchPoint_)) {
-        isSizeChanging_ = true;
-        beginSize_ = bounds().size;
-    }
+    beginTouchAt(touches.anyObject()->locationInView(this));
 }
 
 void TextBox::touchesMoved(const platform::TouchSet& touches, const platform::Event&) {

@@ -66,7 +66,6 @@ public:
     void okSelector();
     void makeScreenShot();
     void removeScreenShot();
-    void keyboardWillShow() {}
     void keyboardWillHide();
     void willChangeOrientation();
     void didChangeOrientation();

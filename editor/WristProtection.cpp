@@ -56,7 +56,6 @@ void WristProtection::touchesBegan(const TouchSet& touches, const Event&) {
     const Rect zone(handle.minX() - kHandleSlop, 0, handle.width() + 2 * kHandleSlop, kHandleZoneHeight);
     if (zone.contains(p)) {
         isTracking_ = true;
-        fristPosition_ = frame().origin;
     }
     wasMoved_ = false;
 }

@@ -50,7 +50,6 @@ private:
     std::shared_ptr<platform::ImageView> tracker_;
     std::shared_ptr<BlockerView> blockerView_;
     bool isTracking_ = false;
-    platform::Point fristPosition_;
     bool wasMoved_ = false;
 };
 

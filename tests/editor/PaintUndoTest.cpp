@@ -8,6 +8,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "tests/editor/EditorTestSupport.h"
+#include "tests/editor/PageViewTestSupport.h"
 
 #include <QImage>
 #include <filesystem>
@@ -533,14 +534,9 @@ TEST_F(PaintUndoTest, AStrokeDrawnJustBeforeTheAutoSaveIsInTheSavedArchive) {
         platform::KeyedUnarchiver::unarchiveObjectWithFile(NotesManager::archivePathForNote(*note));
     const auto saved = result ? result.root.objectAs<Note>() : nullptr;
     ASSERT_TRUE(saved);
-    std::shared_ptr<StoreElement> painting;
-    for (const auto& element : saved->pages().front()->elements()) {
-        if (element->elementType() == StoreElement::Painting) {
-            painting = element;
-        }
-    }
-    ASSERT_TRUE(painting);
-    EXPECT_EQ(committedBytes(*painting), drawn.data);
+    const auto paintings = editor_test::elementsOfType(*saved->pages().front(), StoreElement::Painting);
+    ASSERT_FALSE(paintings.empty());
+    EXPECT_EQ(committedBytes(*paintings.back()), drawn.data);
     manager.enableAutoSave(false);
 }
 

@@ -224,6 +224,19 @@ TEST_F(PhotoIntakeTest, PhotosAreFittedIntoAPageAtTheScreensScale) {
     }
 }
 
+TEST_F(PhotoIntakeTest, ALargePalettePhotoKeepsItsColoursWhenFitted) {
+    QImage red(2000, 1500, QImage::Format_Mono);
+    red.setColorTable({qRgb(255, 0, 0), qRgb(255, 0, 0)});
+    red.fill(0);
+    const std::string path = folder.path() + "/red.png";
+    ASSERT_TRUE(red.save(QString::fromStdString(path)));
+    const auto prepared = PhotoIntake::preparePhoto(path, 1.0);
+    ASSERT_EQ(prepared.result, PhotoIntake::Result::Stored);
+    const QImage pixels = prepared.image.qimage();
+    EXPECT_EQ(pixels.size(), QSize(768, 576));
+    EXPECT_EQ(pixels.pixel(pixels.width() / 2, pixels.height() / 2), qRgb(255, 0, 0));
+}
+
 TEST_F(PhotoIntakeTest, AStoredPhotoWaitsInTheToolStateWithItsMessage) {
     editor_test::NotificationRecorder recorder({"BlockScreen", "UnblockScreen", "ShowNotification"});
     const auto path = file("photo.png", solidPng(1000, 2000));
