@@ -8,6 +8,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <mutex>
 
 namespace scribora {
 
@@ -59,8 +60,12 @@ PictureFile PictureFile::readFitted(const std::string& path, platform::Size with
         result.status = size.isValid() ? Status::TooLarge : Status::NotAPicture;
         return result;
     }
-    // The header may lie about the size: the decoder is bounded as well.
-    QImageReader::setAllocationLimit(int(maximumPixels * 4 / (1024 * 1024)) + 1);
+    // The header may lie about the size: the decoder is bounded as well. The
+    // bound is process-wide, so it is set once, from the largest picture we
+    // take, and not from reads on several threads.
+    static std::once_flag bounded;
+    std::call_once(bounded,
+                   [] { QImageReader::setAllocationLimit(int(kMaximumPixels * 4 / (1024 * 1024)) + 1); });
     const int orientation = exifOrientationOf(reader.transformation());
     // Orientations 5 to 8 store the picture turned a quarter.
     const bool turned = orientation >= 5;
