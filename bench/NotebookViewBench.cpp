@@ -310,8 +310,6 @@ void PageTurn(benchmark::State& state) {
 
 // Pen stroke
 
-using bench_support::strokePoint;
-
 void PenStrokeInNotebook(benchmark::State& state) {
     const double scale = double(state.range(0));
     OpenNotebook scene(scale, 30, false);
@@ -332,15 +330,7 @@ void PenStrokeInNotebook(benchmark::State& state) {
     platform::BitmapContext screen({768, 1004}, scale);
     int finger = 1, start = 0;
     auto stroke = [&](platform::Window& into) {
-        const auto began = Clock::now();
-        into.beginTouch(finger, strokePoint(start));
-        for (int i = 1; i <= kMoves; ++i) {
-            into.moveTouch(finger, strokePoint(start + i));
-            into.renderFrame(screen);
-        }
-        into.endTouch(finger++, strokePoint(start + kMoves));
-        into.renderFrame(screen);
-        return since(began);
+        return bench_support::strokeWithFrames(into, finger++, start, kMoves, screen);
     };
     // Both strokes must ink their own page.
     stroke(*window);
