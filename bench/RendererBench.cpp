@@ -12,6 +12,7 @@
 // counter is the growth of the resident set during the runs.
 
 #include "bench/support/ProcessMeasures.h"
+#include "bench/support/ShareRecorder.h"
 #include "editor/PageView.h"
 #include "editor/ToolsManager.h"
 #include "model/FilesUtils.h"
@@ -50,10 +51,7 @@ using platform::Rect;
 
 enum Ink { oneStroke = 0, heavy = 1 };
 
-struct Recorder {
-    void finishPreparing(const std::shared_ptr<ShareItem>& item) { last = item; }
-    std::shared_ptr<ShareItem> last;
-};
+using Recorder = bench_support::ShareRecorder;
 
 // The heavy page's painting file, drawn once per scale in the process.
 struct HeavyPainting {
