@@ -25,19 +25,12 @@
 
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-#include <cmath>
-
 namespace {
 
 using namespace scribora;
-using platform::Point;
 using platform::Rect;
-using Clock = std::chrono::steady_clock;
 
 constexpr int kMoves = 100;
-
-using bench_support::strokePoint;
 
 void PenStrokeUnderChrome(benchmark::State& state) {
     const double scale = double(state.range(0));
@@ -76,15 +69,7 @@ void PenStrokeUnderChrome(benchmark::State& state) {
     settle();
     int finger = 1, start = 0;
     auto stroke = [&] {
-        const auto began = Clock::now();
-        window->beginTouch(finger, strokePoint(start));
-        for (int i = 1; i <= kMoves; ++i) {
-            window->moveTouch(finger, strokePoint(start + i));
-            window->renderFrame(screen);
-        }
-        window->endTouch(finger++, strokePoint(start + kMoves));
-        window->renderFrame(screen);
-        const double seconds = std::chrono::duration<double>(Clock::now() - began).count();
+        const double seconds = bench_support::strokeWithFrames(*window, finger++, start, kMoves, screen);
         start = (start + kMoves) % 1200;
         return seconds;
     };

@@ -3,13 +3,12 @@
 // next to libplist's bare parse of the same bytes. The goal: the whole read,
 // checks and objects included, takes at most twice the bare parse.
 
+#include "bench/support/ProcessMeasures.h"
 #include "tests/foundation/KeyedArchiveTestGraph.h"
 
 #include "platform/foundation/PlistHandle.h"
 
 #include <benchmark/benchmark.h>
-
-#include <ctime>
 
 using namespace platform;
 
@@ -63,11 +62,7 @@ BENCHMARK(BM_Unarchive)->Unit(benchmark::kMicrosecond);
 
 // Both in turn, so that the ratio compares runs under the same conditions;
 // timed by this thread's CPU clock, so that a busy machine does not skew it.
-double threadSeconds() {
-    timespec now{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
-    return static_cast<double>(now.tv_sec) + static_cast<double>(now.tv_nsec) * 1e-9;
-}
+using bench_support::threadSeconds;
 
 void BM_UnarchiveOverBareParse(benchmark::State& state) {
     const auto& bytes = notebookBytes();

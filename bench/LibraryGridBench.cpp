@@ -10,6 +10,8 @@
 // painting, so each frame applies and paints a whole screen of new pictures.
 // BM_LibraryScrollMemory: resident memory, the peak over the frames, after
 // scrolling past 20 notebooks and after 1,000; "growth_mb" must stay near 0.
+#include "bench/support/ProcessMeasures.h"
+#include "bench/support/StoredNotebooks.h"
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
@@ -26,9 +28,7 @@
 #include <QImage>
 #include <algorithm>
 #include <benchmark/benchmark.h>
-#include <ctime>
 #include <filesystem>
-#include <fstream>
 #include <string>
 
 using namespace platform;
@@ -66,14 +66,8 @@ std::vector<std::shared_ptr<Note>> makeLibrary() {
             note->createPage();
         }
         note->setBackgroundThumbFile("01_Lines/thumb.png");
-        auto page = note->pages().front();
-        page->setNoteID(note->noteID());
-        std::filesystem::create_directories(page->thumbnailFolder());
-        const std::string name = page->thumbnailFileName();
-        const std::string path = page->thumbnailFolder() + "/" + name;
-        drawn({192, 240}, 2, i, false).qimage().save(QString::fromStdString(path), "PNG");
-        page->setFileName(name);
-        page->setImageFilePath(path);
+        bench_support::storeThumbnailFile(*note->pages().front(), note->noteID(),
+                                          drawn({192, 240}, 2, i, false));
         notes.push_back(note);
     }
     return notes;
@@ -123,23 +117,12 @@ struct Scene {
 };
 
 double residentMegabytes() {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind("VmRSS:", 0) == 0) {
-            return std::stod(line.substr(6)) / 1024.0;
-        }
-    }
-    return 0;
+    return bench_support::statusMegabytes("VmRSS:");
 }
 
 // The main thread's own processor time: what a frame costs it, whatever
 // else the machine runs (the thumbnail reads run on other threads).
-double threadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
+using bench_support::threadSeconds;
 
 void BM_LibraryScrollMemory(benchmark::State& state) {
     testing_support::TestEnvironment env;

@@ -18,6 +18,8 @@
 // one screen per frame, against a static frame, in the main thread's
 // processor time. Goal: "vs_static" at most 1.5.
 
+#include "bench/support/ProcessMeasures.h"
+#include "bench/support/StoredNotebooks.h"
 #include "bench/support/StrokePath.h"
 #include "editor/PageView.h"
 #include "editor/PaintLayer.h"
@@ -44,8 +46,6 @@
 
 #include <chrono>
 #include <cmath>
-#include <ctime>
-#include <filesystem>
 
 namespace {
 
@@ -63,11 +63,7 @@ double since(Clock::time_point from) {
 }
 
 // The main thread's own processor time (background decodes stay out of it).
-double threadSeconds() {
-    timespec ts{};
-    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
-    return ts.tv_sec + ts.tv_nsec * 1e-9;
-}
+using bench_support::threadSeconds;
 
 void settle(testing_support::TestEnvironment& env) {
     platform::Dispatch::waitUntilIdle();
@@ -90,13 +86,7 @@ void storeThumbnail(Page& page, double noteID, int seed) {
     for (int y = 30 + seed % 5 * 6; y < 240; y += 18) {
         ctx.fillRect(Rect(20, y, 100 + seed % 50, 2), platform::Color::fromRGBA(0.1, 0.2, 0.6, 1));
     }
-    page.setNoteID(noteID);
-    std::filesystem::create_directories(page.thumbnailFolder());
-    const std::string name = page.thumbnailFileName();
-    const std::string path = page.thumbnailFolder() + "/" + name;
-    ctx.image().qimage().save(QString::fromStdString(path), "PNG");
-    page.setFileName(name);
-    page.setImageFilePath(path);
+    bench_support::storeThumbnailFile(page, noteID, ctx.image());
 }
 
 std::shared_ptr<Note> makeNote(int pages, bool thumbnails) {
@@ -320,8 +310,6 @@ void PageTurn(benchmark::State& state) {
 
 // Pen stroke
 
-using bench_support::strokePoint;
-
 void PenStrokeInNotebook(benchmark::State& state) {
     const double scale = double(state.range(0));
     OpenNotebook scene(scale, 30, false);
@@ -342,15 +330,7 @@ void PenStrokeInNotebook(benchmark::State& state) {
     platform::BitmapContext screen({768, 1004}, scale);
     int finger = 1, start = 0;
     auto stroke = [&](platform::Window& into) {
-        const auto began = Clock::now();
-        into.beginTouch(finger, strokePoint(start));
-        for (int i = 1; i <= kMoves; ++i) {
-            into.moveTouch(finger, strokePoint(start + i));
-            into.renderFrame(screen);
-        }
-        into.endTouch(finger++, strokePoint(start + kMoves));
-        into.renderFrame(screen);
-        return since(began);
+        return bench_support::strokeWithFrames(into, finger++, start, kMoves, screen);
     };
     // Both strokes must ink their own page.
     stroke(*window);

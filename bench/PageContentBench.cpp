@@ -8,6 +8,7 @@
 // - a 12-megapixel photo made ready to place (read, upright, fit, store),
 //   against Qt's bare decode and scale of the same file (goal ≤ 1.5).
 
+#include "bench/support/ShareRecorder.h"
 #include "editor/PageView.h"
 #include "editor/PaintLayer.h"
 #include "editor/PhotoIntake.h"
@@ -108,12 +109,12 @@ void TextBoxKeyOverBareTextView(benchmark::State& state) {
         const auto start = Clock::now();
         for (int i = 0; i < 20; ++i) {
             home.window->dispatchText("a");
-            home.window->dispatchKey({platform::KeyCode::Backspace});
+            home.window->dispatchKey({platform::KeyCode::Backspace, platform::KeyModifierNone, {}});
         }
         const auto middle = Clock::now();
         for (int i = 0; i < 20; ++i) {
             window->dispatchText("a");
-            window->dispatchKey({platform::KeyCode::Backspace});
+            window->dispatchKey({platform::KeyCode::Backspace, platform::KeyModifierNone, {}});
         }
         boxed += middle - start;
         plain += Clock::now() - middle;
@@ -124,10 +125,7 @@ void TextBoxKeyOverBareTextView(benchmark::State& state) {
     pageView->removeFromSuperview();
 }
 
-struct Recorder {
-    void finishPreparing(const std::shared_ptr<ShareItem>& item) { last = item; }
-    std::shared_ptr<ShareItem> last;
-};
+using Recorder = bench_support::ShareRecorder;
 
 // 20 pages with ink; with content, also 5 text boxes and 2 pictures each.
 std::shared_ptr<Note> notebook(Home& home, bool withContent) {

@@ -1,8 +1,6 @@
 // The registry's start: reading 200 stored notebooks (with the check for
 // files no notebook names) and sorting them for the library.
 
-#include "model/FilesUtils.h"
-#include "model/Note.h"
 #include "model/NotesManager.h"
 #include "platform/foundation/Folders.h"
 #include "bench/support/StoredNotebooks.h"
@@ -10,12 +8,8 @@
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
-
 namespace {
 
-using scribora::FilesUtils;
-using scribora::Note;
 using scribora::NotesManager;
 
 class StoredNotebooks {

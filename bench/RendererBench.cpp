@@ -11,6 +11,8 @@
 // file and encoding that drawing as the PDF stores it. The peak-memory
 // counter is the growth of the resident set during the runs.
 
+#include "bench/support/ProcessMeasures.h"
+#include "bench/support/ShareRecorder.h"
 #include "editor/PageView.h"
 #include "editor/ToolsManager.h"
 #include "model/FilesUtils.h"
@@ -35,7 +37,6 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -50,10 +51,7 @@ using platform::Rect;
 
 enum Ink { oneStroke = 0, heavy = 1 };
 
-struct Recorder {
-    void finishPreparing(const std::shared_ptr<ShareItem>& item) { last = item; }
-    std::shared_ptr<ShareItem> last;
-};
+using Recorder = bench_support::ShareRecorder;
 
 // The heavy page's painting file, drawn once per scale in the process.
 struct HeavyPainting {
@@ -65,17 +63,8 @@ std::map<double, HeavyPainting>& heavyPaintings() {
     return paintings;
 }
 
-// From /proc/self/status, in MB.
-double statusMegabytes(const char* key) {
-    std::ifstream status("/proc/self/status");
-    std::string line;
-    while (std::getline(status, line)) {
-        if (line.rfind(key, 0) == 0) {
-            return std::atof(line.c_str() + std::strlen(key)) / 1024;
-        }
-    }
-    return 0;
-}
+using bench_support::statusMegabytes;
+
 // Starts the peak resident set over from the present one.
 void resetPeakMemory() {
     std::ofstream("/proc/self/clear_refs") << "5";

@@ -5,6 +5,7 @@
 // with writing the same bytes to a local TCP socket: MailOverSocket gives
 // the ratio (base64 and MIME building must not dominate).
 
+#include "bench/support/ShareRecorder.h"
 #include "editor/ToolsManager.h"
 #include "model/FilesUtils.h"
 #include "model/Note.h"
@@ -43,10 +44,7 @@ namespace fs = std::filesystem;
 
 constexpr int kPages = 20;
 
-struct Recorder {
-    void finishPreparing(const std::shared_ptr<ShareItem>& item) { last = item; }
-    std::shared_ptr<ShareItem> last;
-};
+using Recorder = bench_support::ShareRecorder;
 
 struct Answers {
     int count = 0;

@@ -3,7 +3,7 @@
 // tests: it speaks enough of the protocol for curl (EHLO, AUTH PLAIN, MAIL,
 // RCPT, DATA, QUIT), records each message, and can refuse the data.
 
-#include <condition_variable>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <string>
@@ -41,7 +41,7 @@ private:
 
     int listener_ = -1;
     int port_ = 0;
-    bool rejectData_ = false;
+    std::atomic<bool> rejectData_{false}; // set by the test while the server runs
     mutable std::mutex mutex_;
     std::vector<ReceivedMail> mails_;
     std::thread thread_;
