@@ -186,7 +186,7 @@ std::shared_ptr<QVColumnTableViewCell> CommonViewController::cellForPositionAtIn
 
 // One answer for both roles: the grid's data-source and delegate bits do not overlap.
 unsigned CommonViewController::answeredOperations() const {
-    return QVColumnTableViewDataSource::MovePosition | QVColumnTableViewDelegate::DidSelectPosition;
+    return unsigned{QVColumnTableViewDataSource::MovePosition} | QVColumnTableViewDelegate::DidSelectPosition;
 }
 
 void CommonViewController::movePositionAtIndex(QVColumnTableView&, int position, int toIndex) {

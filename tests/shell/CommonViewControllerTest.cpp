@@ -18,18 +18,6 @@ using namespace scribora;
 using namespace platform;
 using library_test::LibraryFixture;
 
-namespace {
-
-std::vector<std::string> titlesOf(const std::vector<std::shared_ptr<Note>>& notes) {
-    std::vector<std::string> titles;
-    for (const auto& note : notes) {
-        titles.push_back(note->noteTitle().value_or("(untitled)"));
-    }
-    return titles;
-}
-
-} // namespace
-
 TEST(CommonViewControllerTest, LaysOutTheGridUnderTheBarAndFollowsTheRegistry) {
     LibraryFixture f;
     const auto& grid = f.library->tableView();
