@@ -186,7 +186,7 @@ std::shared_ptr<QVColumnTableViewCell> CommonViewController::cellForPositionAtIn
 
 // One answer for both roles: the grid's data-source and delegate bits do not overlap.
 unsigned CommonViewController::answeredOperations() const {
-    return QVColumnTableViewDataSource::MovePosition | QVColumnTableViewDelegate::DidSelectPosition;
+    return unsigned{QVColumnTableViewDataSource::MovePosition} | QVColumnTableViewDelegate::DidSelectPosition;
 }
 
 void CommonViewController::movePositionAtIndex(QVColumnTableView&, int position, int toIndex) {
@@ -270,15 +270,7 @@ void CommonViewController::showNote(const std::shared_ptr<Note>& note, const std
 
 void CommonViewController::handOverToNotebookView(const std::shared_ptr<Note>& note, const Rect& fromRect) {
     if (!notebookViewFactory_) {
-        // Nothing to open into yet: the library stays as it was.
-        log("Notebook view not available yet: \"" + note->noteTitle().value_or("") + "\" stays closed");
-        NotesManager::sharedNotesManager().setCurrentNote(nullptr);
-        if (auto cell = currentCell_.lock()) {
-            cell->setAlpha(1);
-        }
-        currentCell_.reset();
-        observeEditMode();
-        post("UnblockScreen");
+        stayInLibrary(*note);
         return;
     }
     std::weak_ptr<CommonViewController> weak = std::static_pointer_cast<CommonViewController>(shared_from_this());
@@ -293,7 +285,7 @@ void CommonViewController::handOverToNotebookView(const std::shared_ptr<Note>& n
                                 }};
     pagesController_ = notebookViewFactory_(request);
     if (!pagesController_) {
-        handOverToNotebookView(note, fromRect); // as if there were no notebook view
+        stayInLibrary(*note); // as if there were no notebook view
         return;
     }
     view()->addSubview(pagesController_->view());
@@ -302,6 +294,18 @@ void CommonViewController::handOverToNotebookView(const std::shared_ptr<Note>& n
     popoverManager_->setPagesToolBar(pagesController_->pagesToolBar());
     popoverManager_->bringInfoAlertViewToFront();
     log("Screen: notebook");
+}
+
+// Nothing to open into: the library stays as it was.
+void CommonViewController::stayInLibrary(const Note& note) {
+    log("Notebook view not available yet: \"" + note.noteTitle().value_or("") + "\" stays closed");
+    NotesManager::sharedNotesManager().setCurrentNote(nullptr);
+    if (auto cell = currentCell_.lock()) {
+        cell->setAlpha(1);
+    }
+    currentCell_.reset();
+    observeEditMode();
+    post("UnblockScreen");
 }
 
 void CommonViewController::removePagesControllerSelector() {

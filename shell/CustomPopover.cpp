@@ -104,7 +104,6 @@ void CustomPopover::presentPopoverFromRect(const Rect& rect, const std::shared_p
     if (!inView) {
         return;
     }
-    superView_ = inView;
     const Rect viewBounds = inView->bounds();
     blockerView_->setFrame(viewBounds);
     inView->addSubview(blockerView_);

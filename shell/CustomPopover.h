@@ -66,7 +66,6 @@ private:
     std::shared_ptr<platform::ImageView> bgImageView_;
     std::shared_ptr<platform::ViewController> vc_;
     std::shared_ptr<BlockerView> blockerView_;
-    std::weak_ptr<platform::View> superView_;
     std::shared_ptr<platform::Label> titleLabel_;
     std::shared_ptr<platform::Button> rightButton_;
     std::shared_ptr<platform::ImageView> arrowView_;

@@ -48,8 +48,7 @@ void InfoAlert::didCreate() {
     observer_ = NotificationCenter::defaultCenter().addObserverForName(
         "ShowNotification", [weak](const Notification& notification) {
             if (auto self = weak.lock()) {
-                self->showNotification(notification.object.isNone() ? std::string()
-                                                                    : notification.object.asString());
+                self->showNotification(notification.object.asString());
             }
         });
 }

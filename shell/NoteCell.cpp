@@ -202,7 +202,6 @@ void NoteCell::setCellType(int cellType) {
 }
 
 void NoteCell::setPageImage(const std::optional<Image>& image) {
-    pageImage_ = image;
     pageImageView_->setImage(image.value_or(Image()));
 }
 
@@ -265,7 +264,6 @@ void NoteCell::removeEditButtons() {
 }
 
 void NoteCell::setEditing(bool editing, bool animated) {
-    isEditing_ = editing;
     removeEditButtons();
     touchButton_->setHidden(!editing);
     if (editing) {
@@ -294,7 +292,7 @@ void NoteCell::settingsButtonTouchSelector() {
 
 void NoteCell::unlockButtonTouchSelector() {
     platform::NotificationCenter::defaultCenter().postNotificationName(
-        isEditing_ ? "ShowPasscodeForNoteSettings" : "ShowPasscodeForNote", note());
+        isEditing() ? "ShowPasscodeForNoteSettings" : "ShowPasscodeForNote", note());
 }
 
 void NoteCell::deleteButtonTouchSelector() {
@@ -350,7 +348,7 @@ void NoteCell::placeEditButtons() {
 
 void NoteCell::touchesEnded(const platform::TouchSet& touches, const platform::Event& event) {
     auto keep = shared_from_this();
-    const bool editing = isEditing_;
+    const bool editing = isEditing();
     const auto touch = touches.anyObject();
     // Always on to the grid: it follows this touch and must end its tap or drop its drag.
     QVColumnTableViewCell::touchesEnded(touches, event);

@@ -97,7 +97,6 @@ private:
     void removeEditButtons();
     void placeEditButtons();
 
-    bool isEditing_ = false;
     std::shared_ptr<platform::ImageView> placeHolderView_;
     std::shared_ptr<platform::ImageView> paperImageView_;
     std::shared_ptr<platform::ImageView> pageImageView_;
@@ -108,7 +107,6 @@ private:
     std::shared_ptr<platform::Button> settingsButton_;
     std::shared_ptr<platform::Button> deleteButton_;
     std::shared_ptr<platform::Button> unlockButton_;
-    std::optional<platform::Image> pageImage_;
     int cellType_ = 0;
     UserData userData_;
     // Counts the notebooks shown; a background read for one no longer shown

@@ -41,9 +41,7 @@ Image stretched(const char* name) {
 }
 
 Rect anchorFrom(const NotificationObject& object) {
-    const auto& frame = object.objectForKey("Frame");
-    return rectFromString(frame.kind() == NotificationObject::Kind::String ? frame.asString()
-                                                                           : std::string());
+    return rectFromString(object.objectForKey("Frame").asString());
 }
 
 } // namespace
@@ -127,6 +125,11 @@ void PopoverManager::presentCustomPopover(const std::shared_ptr<View>& content, 
                                           const Rect& anchor, int direction) {
     auto controller = std::make_shared<ViewController>();
     controller->setView(content);
+    presentCustomPopover(controller, title, anchor, direction);
+}
+
+void PopoverManager::presentCustomPopover(const std::shared_ptr<ViewController>& controller,
+                                          const std::string& title, const Rect& anchor, int direction) {
     auto popover = View::create<CustomPopover>(controller);
     popover->setDelegate(std::static_pointer_cast<CustomPopoverDelegate>(shared_from_this()));
     popover->setTitle(title);
@@ -137,28 +140,19 @@ void PopoverManager::presentCustomPopover(const std::shared_ptr<View>& content, 
 void PopoverManager::showQuestionPopup(const Notification& notification) {
     removeCustomPopover();
     valueObject_ = notification.object;
-    const Rect anchor = rectFromString(valueObject_.objectForKey("Frame").isNone()
-                                           ? std::string()
-                                           : valueObject_.objectForKey("Frame").asString());
     auto self = shared_from_this();
     auto question = std::make_shared<QuestionVC>();
     question->setOkSelector(TargetAction<>(self, &PopoverManager::okSelector));
     question->setCancelSelector(TargetAction<>(self, &PopoverManager::cancelSelector));
     question->setOkButtonTitle("Delete");
     question->setCancelButtonTitle("Cancel");
-    auto popover = View::create<CustomPopover>(question);
-    popover->setDelegate(std::static_pointer_cast<CustomPopoverDelegate>(self));
-    popover->setTitle(kQuestionTitle);
-    currentCustomPopover_ = popover;
-    popover->presentPopoverFromRect(anchor, view_, CustomPopover::ArrowUp, false);
+    presentCustomPopover(question, kQuestionTitle, anchorFrom(valueObject_), CustomPopover::ArrowUp);
 }
 
 void PopoverManager::okSelector() {
     const NotificationObject value = valueObject_;
     if (value.kind() == NotificationObject::Kind::Dictionary) {
-        const auto& selector = value.objectForKey("Selector");
-        const std::string name =
-            selector.kind() == NotificationObject::Kind::String ? selector.asString() : "";
+        const std::string& name = value.objectForKey("Selector").asString();
         for (const auto& perform : performers()) {
             if (perform(value.objectForKey("Target"), name)) {
                 break;

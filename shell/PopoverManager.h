@@ -24,6 +24,7 @@ class Button;
 struct Notification;
 class Popover;
 class View;
+class ViewController;
 } // namespace platform
 
 namespace scribora {
@@ -108,6 +109,8 @@ private:
     // Shows `content` in a new custom popover from `anchor`.
     void presentCustomPopover(const std::shared_ptr<platform::View>& content, const std::string& title,
                               const platform::Rect& anchor, int direction);
+    void presentCustomPopover(const std::shared_ptr<platform::ViewController>& controller,
+                              const std::string& title, const platform::Rect& anchor, int direction);
     void showPicker(const platform::Notification& notification, bool font);
     void printingEnded(bool completed);
 

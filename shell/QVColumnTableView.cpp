@@ -18,23 +18,6 @@ using platform::View;
 
 namespace {
 
-// Switches view animations off for the scope and back to what they were.
-class AnimationsOff {
-public:
-    AnimationsOff() : were_(View::areAnimationsEnabled()) { View::setAnimationsEnabled(false); }
-    ~AnimationsOff() { restore(); }
-    void restore() {
-        if (!restored_) {
-            restored_ = true;
-            View::setAnimationsEnabled(were_);
-        }
-    }
-
-private:
-    bool were_;
-    bool restored_ = false;
-};
-
 int clampPosition(double value, int last) {
     return static_cast<int>(std::clamp(value, 0.0, static_cast<double>(last)));
 }
@@ -275,38 +258,44 @@ std::shared_ptr<QVColumnTableViewCell> QVColumnTableView::cellForPositionAtIndex
         return nullptr;
     }
     const bool inserted = indexesToInsertedAnimatedAtLayout_.count(position) != 0;
-    AnimationsOff animationsOff;
-    CellPtr& entry = visibleCells_[static_cast<std::size_t>(position - firstVisibleCell_)];
-    if (!entry) {
-        auto source = dataSource_.lock();
-        CellPtr cell = source ? source->cellForPositionAtIndex(*this, position) : nullptr;
-        if (!cell) {
-            return nullptr;
+    CellPtr cell;
+    Rect frame;
+    // Making and configuring the cell is not animated; only its placing is.
+    View::performWithoutAnimation([&] {
+        if (!visibleCells_[static_cast<std::size_t>(position - firstVisibleCell_)]) {
+            auto source = dataSource_.lock();
+            CellPtr made = source ? source->cellForPositionAtIndex(*this, position) : nullptr;
+            if (!made) {
+                return;
+            }
+            made->setEditing(editing_, false);
+            // The data source may have moved the cache while making the cell.
+            if (!hasCache_ || position < firstVisibleCell_ || position > lastVisibleCell_) {
+                return;
+            }
+            visibleCells_[static_cast<std::size_t>(position - firstVisibleCell_)] = made;
         }
-        cell->setEditing(editing_, false);
-        // The data source may have moved the cache while making the cell.
-        if (!hasCache_ || position < firstVisibleCell_ || position > lastVisibleCell_) {
-            return nullptr;
+        cell = visibleCells_[static_cast<std::size_t>(position - firstVisibleCell_)];
+        if (answers(QVColumnTableViewDelegate::WillDisplayCell)) {
+            if (auto delegate = delegate_.lock()) {
+                delegate->willDisplayCell(*this, *cell, position);
+            }
         }
-        visibleCells_[static_cast<std::size_t>(position - firstVisibleCell_)] = cell;
+        cell->setSelected(position == selectedIndex_, false);
+        frame = rectForPositionAtIndex(actualVisualPositionForPosition(position));
+        if (inserted) {
+            cell->setFrame(frame);
+            cell->setTransform(platform::AffineTransform::scale(0.1, 0.1));
+            cell->setAlpha(0);
+        }
+    });
+    if (!cell) {
+        return nullptr;
     }
-    CellPtr cell = visibleCells_[static_cast<std::size_t>(position - firstVisibleCell_)];
-    if (answers(QVColumnTableViewDelegate::WillDisplayCell)) {
-        if (auto delegate = delegate_.lock()) {
-            delegate->willDisplayCell(*this, *cell, position);
-        }
-    }
-    cell->setSelected(position == selectedIndex_, false);
-    const Rect frame = rectForPositionAtIndex(actualVisualPositionForPosition(position));
     if (inserted) {
-        cell->setFrame(frame);
-        cell->setTransform(platform::AffineTransform::scale(0.1, 0.1));
-        cell->setAlpha(0);
-        animationsOff.restore();
         cell->setAlpha(1);
         cell->setTransform(platform::AffineTransform());
     } else {
-        animationsOff.restore();
         cell->setFrame(frame);
     }
     return cell;
@@ -409,7 +398,7 @@ void QVColumnTableView::layoutSubviews() {
         if (contentSize != this->contentSize()) {
             setContentSize(contentSize);
         }
-        for (int position = first; position <= lastVisiblePosition(); ++position) {
+        for (int position = first; position <= last; ++position) {
             if (cellBeingMoved_ && position == sourceIndexForMove_) {
                 continue;
             }

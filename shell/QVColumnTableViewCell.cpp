@@ -36,14 +36,12 @@ bool QVColumnTableViewCell::replaceFillingView(std::shared_ptr<View>& slot,
 }
 
 void QVColumnTableViewCell::setBackgroundView(const std::shared_ptr<View>& view) {
-    backgroundViewForcedNil_ = view == nullptr;
     if (replaceFillingView(backgroundView_, view)) {
         insertSubview(view, 0);
     }
 }
 
 void QVColumnTableViewCell::setSelectedBackgroundView(const std::shared_ptr<View>& view) {
-    selectedBackgroundViewForcedNil_ = view == nullptr;
     if (replaceFillingView(selectedBackgroundView_, view)) {
         insertSubviewBelow(view, contentView_);
         view->setAlpha(selected_ || highlighted_ ? 1 : 0);

@@ -64,8 +64,6 @@ private:
     bool selected_ = false;
     bool highlighted_ = false;
     bool editing_ = false;
-    bool backgroundViewForcedNil_ = false;
-    bool selectedBackgroundViewForcedNil_ = false;
 };
 
 } // namespace scribora

@@ -15,7 +15,6 @@ struct TitleSearch::Shared {
     Completion completion;
     // Main thread only:
     std::uint64_t generation = 0;
-    bool alive = true;
     std::shared_ptr<std::atomic<bool>> running; // the running search's cancel flag
 };
 
@@ -25,7 +24,6 @@ TitleSearch::TitleSearch(Completion completion) : shared_(std::make_shared<Share
 
 TitleSearch::~TitleSearch() {
     stop();
-    shared_->alive = false;
 }
 
 bool TitleSearch::matches(const std::optional<std::string>& title, const std::string& lowercaseQuery) {
@@ -83,7 +81,7 @@ void TitleSearch::search(const std::string& text, const Notes& notes) {
         }
         platform::RunLoop::main().post([result = std::move(result), generation, weakShared] {
             auto shared = weakShared.lock();
-            if (!shared || !shared->alive || shared->generation != generation) {
+            if (!shared || shared->generation != generation) {
                 return; // a newer search (or an empty text) answered meanwhile
             }
             shared->running.reset();

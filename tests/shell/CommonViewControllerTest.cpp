@@ -18,18 +18,6 @@ using namespace scribora;
 using namespace platform;
 using library_test::LibraryFixture;
 
-namespace {
-
-std::vector<std::string> titlesOf(const std::vector<std::shared_ptr<Note>>& notes) {
-    std::vector<std::string> titles;
-    for (const auto& note : notes) {
-        titles.push_back(note->noteTitle().value_or("(untitled)"));
-    }
-    return titles;
-}
-
-} // namespace
-
 TEST(CommonViewControllerTest, LaysOutTheGridUnderTheBarAndFollowsTheRegistry) {
     LibraryFixture f;
     const auto& grid = f.library->tableView();
@@ -98,17 +86,29 @@ TEST(CommonViewControllerTest, TheHubPointsAtTheOpenNotebooksBarAndMailShowsOver
 }
 
 TEST(CommonViewControllerTest, WithoutTheNotebookViewOpeningEndsBackInTheLibrary) {
-    LibraryFixture f;
-    f.layout();
-    f.posted.clear();
-    f.fingers.tap(f.centerOf(0));
-    f.env.advance(CommonViewController::kOpenDelay);
-    EXPECT_EQ(f.posted, (std::vector<std::string>{"BlockScreen:Opening Notebook...", "UnblockScreen"}));
-    EXPECT_TRUE(f.logs.contains("Notebook view not available yet"));
-    EXPECT_FALSE(NotesManager::sharedNotesManager().currentNote());
-    EXPECT_EQ(f.library->tableView()->cellForPositionAtIndex(0)->alpha(), 1);
-    NotesManager::sharedNotesManager().setEditNotesMode(true);
-    EXPECT_TRUE(f.library->tableView()->isEditing());
+    // No factory at all, and one that makes no view: both leave the library as it was.
+    for (const bool factoryGivesNothing : {false, true}) {
+        SCOPED_TRACE(factoryGivesNothing ? "factory gives nothing" : "no factory");
+        LibraryFixture f;
+        int asked = 0;
+        if (factoryGivesNothing) {
+            f.library->setNotebookViewFactory([&asked](const NotebookViewRequest&) {
+                ++asked;
+                return std::shared_ptr<OpenNotebookView>();
+            });
+        }
+        f.layout();
+        f.posted.clear();
+        f.fingers.tap(f.centerOf(0));
+        f.env.advance(CommonViewController::kOpenDelay);
+        EXPECT_EQ(asked, factoryGivesNothing ? 1 : 0);
+        EXPECT_EQ(f.posted, (std::vector<std::string>{"BlockScreen:Opening Notebook...", "UnblockScreen"}));
+        EXPECT_TRUE(f.logs.contains("Notebook view not available yet"));
+        EXPECT_FALSE(NotesManager::sharedNotesManager().currentNote());
+        EXPECT_EQ(f.library->tableView()->cellForPositionAtIndex(0)->alpha(), 1);
+        NotesManager::sharedNotesManager().setEditNotesMode(true);
+        EXPECT_TRUE(f.library->tableView()->isEditing());
+    }
 }
 
 TEST(CommonViewControllerTest, PasscodeAndEditModeTaps) {

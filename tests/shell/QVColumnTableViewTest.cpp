@@ -110,6 +110,13 @@ TEST(QVColumnTableViewTest, CellForPositionOutsideTheRangeThrowsAndOffScreenAnsw
     EXPECT_EQ(f.grid->cellForPositionAtIndex(150), nullptr);
 }
 
+TEST(QVColumnTableViewTest, AskingForACellInsideANonAnimatedBlockLeavesAnimationsOn) {
+    GridFixture f(10);
+    f.grid->reloadData();
+    View::performWithoutAnimation([&] { EXPECT_NE(f.grid->cellForPositionAtIndex(0), nullptr); });
+    EXPECT_TRUE(View::areAnimationsEnabled());
+}
+
 TEST(QVColumnTableViewTest, ReloadAsksTheCountBeforeAnyCell) {
     GridFixture f(10);
     f.source->asked.clear();
