@@ -1,6 +1,7 @@
 #include "sharing/EmailSharer.h"
 
 #include "model/Note.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/services/MailMessage.h"
 #include "platform/services/SmtpTransport.h"
@@ -8,26 +9,11 @@
 #include "sharing/MailComposeView.h"
 #include "sharing/ShareItem.h"
 
-#include <fstream>
-#include <iterator>
-
 namespace scribora {
 
 namespace {
 
 constexpr double kJpegQuality = 1.0;
-
-std::optional<std::vector<std::uint8_t>> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    if (!file) {
-        return std::nullopt;
-    }
-    std::vector<std::uint8_t> bytes(std::istreambuf_iterator<char>(file), {});
-    if (file.bad()) {
-        return std::nullopt;
-    }
-    return bytes;
-}
 
 } // namespace
 
@@ -52,7 +38,7 @@ std::optional<platform::MailAttachment> EmailSharer::attachmentForItem(const Sha
         return std::nullopt;
     }
     attachment.mimeType = item.pdfToShare() ? "application/pdf" : "application/zip";
-    auto bytes = readFile(*path);
+    auto bytes = platform::readWholeFile(*path);
     if (!bytes || bytes->empty()) {
         return std::nullopt;
     }

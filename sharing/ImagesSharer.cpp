@@ -1,5 +1,6 @@
 #include "sharing/ImagesSharer.h"
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Image.h"
 #include "sharing/PicturesFolder.h"
@@ -12,8 +13,6 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <unistd.h>
 
 namespace scribora {
@@ -70,11 +69,6 @@ void flushFolder(const std::string& folder) {
         ::fsync(fd);
         ::close(fd);
     }
-}
-
-std::vector<std::uint8_t> readFile(const std::string& path) {
-    std::ifstream file(path, std::ios::binary);
-    return std::vector<std::uint8_t>(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
 }
 
 } // namespace
@@ -152,7 +146,7 @@ std::vector<std::uint8_t> ImagesSharer::imageData(int index) const {
         return item_->imageToShare()->jpegData(kJpegQuality);
     }
     const auto& path = item_->filesToShare()[index];
-    auto bytes = readFile(path);
+    auto bytes = platform::readWholeFile(path).value_or(std::vector<std::uint8_t>());
     // The page files are JPEGs already: their header is checked, not the
     // whole image decoded again.
     QByteArray data =

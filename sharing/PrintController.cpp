@@ -10,7 +10,7 @@
 namespace scribora {
 
 std::optional<platform::PrintContent> PrintController::contentForItem(const ShareItem& item,
-                                                                      std::string* error) {
+                                                                      std::string* error, int* pageCount) {
     platform::PrintContent content;
     if (item.imageToShare()) {
         content.images.push_back(*item.imageToShare());
@@ -34,11 +34,15 @@ std::optional<platform::PrintContent> PrintController::contentForItem(const Shar
             content.images.push_back(std::move(image));
         }
     }
-    if (platform::PrintService::pageCount(content) <= 0) {
+    const int pages = platform::PrintService::pageCount(content);
+    if (pages <= 0) {
         if (error && error->empty()) {
             *error = "The item holds nothing to print";
         }
         return std::nullopt;
+    }
+    if (pageCount) {
+        *pageCount = pages;
     }
     return content;
 }
@@ -50,7 +54,8 @@ void PrintController::present(const std::shared_ptr<ShareItem>& item,
     }
     completion_ = std::move(completion);
     std::string error;
-    content_ = item ? contentForItem(*item, &error) : std::nullopt;
+    int pageCount = 0;
+    content_ = item ? contentForItem(*item, &error, &pageCount) : std::nullopt;
     if (!content_ || !host) {
         finish(false, content_ ? "no view to show the print options over" : error);
         return;
@@ -59,8 +64,7 @@ void PrintController::present(const std::shared_ptr<ShareItem>& item,
     if (outputPdfPath_ && printers.empty()) {
         printers.push_back("PDF");
     }
-    sheet_ = platform::View::create<PrintSheet>(host->bounds(), std::move(printers),
-                                                platform::PrintService::pageCount(*content_));
+    sheet_ = platform::View::create<PrintSheet>(host->bounds(), std::move(printers), pageCount);
     std::weak_ptr<PrintController> weak = weak_from_this();
     sheet_->setPrintHandler([weak](PrintSheet&, const platform::PrintOptions& options) {
         if (auto self = weak.lock()) {

@@ -31,8 +31,10 @@ public:
         return std::shared_ptr<PrintController>(new PrintController());
     }
 
-    // What the item prints; none (and `error` set) when nothing printable can be read.
-    static std::optional<platform::PrintContent> contentForItem(const ShareItem& item, std::string* error);
+    // What the item prints, and its number of pages; none (and `error` set)
+    // when nothing printable can be read.
+    static std::optional<platform::PrintContent> contentForItem(const ShareItem& item, std::string* error,
+                                                                int* pageCount = nullptr);
 
     // Shows the print sheet over `host`; `completion` runs once when the
     // sheet ends (cancelled: not completed).

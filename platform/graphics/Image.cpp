@@ -58,6 +58,15 @@ bool jpegIsComplete(const std::vector<std::uint8_t>& data) {
     return false;
 }
 
+// A file's bytes, refused unread when beyond the size decoding accepts.
+std::optional<std::vector<std::uint8_t>> readImageFile(const std::string& path) {
+    QFile file(QString::fromStdString(path));
+    if (!file.open(QIODevice::ReadOnly) || std::uint64_t(file.size()) > ImageLimits().maximumBytes)
+        return std::nullopt;
+    const QByteArray bytes = file.readAll();
+    return std::vector<std::uint8_t>(bytes.begin(), bytes.end());
+}
+
 Image decode(QIODevice& device, ImageFormat format, double scale) {
     const ImageLimits limits;
     QImageReader reader(&device, format == ImageFormat::Png ? "png" : "jpeg");
@@ -181,11 +190,8 @@ Image Image::fromData(const std::vector<std::uint8_t>& data, double scale) {
 }
 
 Image Image::fromFile(const std::string& path, double scale) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly) || std::uint64_t(file.size()) > ImageLimits().maximumBytes)
-        return {};
-    const QByteArray bytes = file.readAll();
-    return fromData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), scale);
+    const auto data = readImageFile(path);
+    return data ? fromData(*data, scale) : Image();
 }
 
 Image Image::fromData(const std::vector<std::uint8_t>& data, ImageFormat format, double scale) {
@@ -205,11 +211,8 @@ Image Image::fromData(const std::vector<std::uint8_t>& data, ImageFormat format,
 }
 
 Image Image::fromFile(const std::string& path, ImageFormat format, double scale) {
-    QFile file(QString::fromStdString(path));
-    if (!file.open(QIODevice::ReadOnly) || std::uint64_t(file.size()) > ImageLimits().maximumBytes)
-        return {};
-    const QByteArray bytes = file.readAll();
-    return fromData(std::vector<std::uint8_t>(bytes.begin(), bytes.end()), format, scale);
+    const auto data = readImageFile(path);
+    return data ? fromData(*data, format, scale) : Image();
 }
 
 std::vector<std::uint8_t> Image::pngData() const {

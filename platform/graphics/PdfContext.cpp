@@ -10,7 +10,6 @@
 #include <QPageSize>
 
 #include <algorithm>
-#include <cstring>
 #include <fcntl.h>
 #include <filesystem>
 #include <regex>
@@ -116,7 +115,6 @@ enum class StandIn { none, found, unexpected };
 StandIn standInObjects(const std::string& written, int& object, int& mask) {
     static const std::regex header(R"((\d+) 0 obj\s*<<)");
     static const std::regex softMask(R"(/SMask (\d+) 0 R)");
-    StandIn found = StandIn::none;
     for (auto it = std::sregex_iterator(written.begin(), written.end(), header); it != std::sregex_iterator();
          ++it) {
         const auto start = std::size_t(it->position(0));
@@ -126,15 +124,15 @@ StandIn standInObjects(const std::string& written, int& object, int& mask) {
         if (dictionary.find("/Subtype /Image") == std::string::npos)
             continue;
         std::smatch match;
-        if (!std::regex_search(dictionary, match, softMask)) {
-            found = StandIn::unexpected; // a mask, or an image without one
-            continue;
-        }
+        if (!std::regex_search(dictionary, match, softMask))
+            continue; // a mask, or an image without one
         object = std::stoi((*it)[1]);
         mask = std::stoi(match[1]);
         return StandIn::found;
     }
-    return found;
+    // Nothing written: nothing was placed. Anything else is in a form not
+    // known here, and its stand-in would show in the document.
+    return written.empty() ? StandIn::none : StandIn::unexpected;
 }
 
 // A nameless file that goes when closed: beside the document, where there

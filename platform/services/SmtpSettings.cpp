@@ -4,6 +4,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/services/MailMessage.h"
 
+#include <arpa/inet.h>
 #include <charconv>
 
 namespace platform {
@@ -62,7 +63,11 @@ std::optional<SmtpSettings> SmtpSettings::fromConfiguration() {
 }
 
 bool SmtpSettings::isLoopbackHost(const std::string& host) {
-    return host == "localhost" || host == "::1" || host == "[::1]" || host.rfind("127.", 0) == 0;
+    // A dotted address, not a name that merely starts with "127." (which
+    // could resolve anywhere and would carry the password in clear).
+    in_addr address{};
+    return host == "localhost" || host == "::1" || host == "[::1]" ||
+           (::inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127);
 }
 
 std::string SmtpSettings::url() const {

@@ -127,6 +127,9 @@ TEST(SmtpSettingsTest, MailNeedsAHostAndASenderAndPlainSmtpOnlyToThisMachine) {
           {"smtpPort", "2525"}},
          true,
          2525},
+        {{{"smtpHost", "127.example.org"}, {"smtpFrom", "me@example.org"}, {"smtpSecurity", "none"}},
+         false,
+         0},
         {{{"smtpHost", "mail.example.org"}, {"smtpFrom", "me@example.org"}, {"smtpPort", "99999"}}, false, 0},
         {{{"smtpHost", "mail.example.org"}, {"smtpFrom", "not an address"}}, false, 0},
     };
