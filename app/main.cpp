@@ -56,6 +56,7 @@ int main(int argc, char** argv) {
                              "Start it from a desktop session, or under Xvfb: xvfb-run ./run.sh\n");
         return 2;
     }
+    platform::keepPageImagesInTheHeap();
     std::string startError;
     if (!platform::startFoundation(std::vector<std::string>(argv, argv + argc), &startError)) {
         std::fprintf(stderr, "scribora: %s\n", startError.c_str());

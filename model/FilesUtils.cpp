@@ -24,8 +24,6 @@ namespace {
 
 constexpr const char* kInternalData = ".InternalData";
 constexpr const char* kTemporaryMarker = ".tmp-";
-// The staging folders of pack downloads (FilesUtilsPaperPacks.cpp).
-constexpr const char* kDownloadStagingPrefix = ".InApp-download-";
 
 std::string joined(const std::string& folder, const std::string& name) {
     return platform::stringWithFormat("%s/%s", folder.c_str(), name.c_str());

@@ -108,6 +108,11 @@ public:
     static std::vector<std::string> getCategoryFolders();
 
     // ---- end of paper packs ----
+
+private:
+    // Each pack download is unpacked into a fresh folder like this in Library
+    // first; one left at start was cut short.
+    static constexpr const char* kDownloadStagingPrefix = ".InApp-download-";
 };
 
 } // namespace scribora

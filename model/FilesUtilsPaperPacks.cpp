@@ -53,8 +53,6 @@ constexpr const char* kBundleArchives[] = {
 
 // Beside the paper folder, so that the final rename stays on one file system.
 constexpr const char* kStagingFolderName = ".InApp-unpacking";
-// Each download is unpacked into a folder of its own like this first.
-constexpr const char* kDownloadStagingPrefix = ".InApp-download-";
 constexpr const char* kCatalogueFileName = "InAppData";
 constexpr const char* kThumbMarker = "_thumb";
 constexpr const char* kHighResolutionMarker = "@2x";

@@ -301,7 +301,7 @@ bool ZipWriter::addDirectory(const std::string& name) {
     return true;
 }
 
-bool ZipWriter::addFile(const std::string& name, std::vector<std::uint8_t> data) {
+bool ZipWriter::addFileEntry(const std::string& name, PreparedFile file) {
     if (!impl_->archive) {
         return fail("archive already closed");
     }
@@ -312,11 +312,15 @@ bool ZipWriter::addFile(const std::string& name, std::vector<std::uint8_t> data)
     if (!impl_->names.insert(*safe).second) {
         return fail(*safe + ": entry already exists");
     }
-    auto file = std::make_shared<ZipDeflatedEntry>();
     file->name = *safe;
-    file->data = std::move(data);
     impl_->entries.push_back({{}, std::move(file)});
     return true;
+}
+
+bool ZipWriter::addFile(const std::string& name, std::vector<std::uint8_t> data) {
+    auto file = std::make_shared<ZipDeflatedEntry>();
+    file->data = std::move(data);
+    return addFileEntry(name, std::move(file));
 }
 
 ZipWriter::PreparedFile ZipWriter::prepareFile(std::vector<std::uint8_t> data, Deflate deflate) {
@@ -328,47 +332,23 @@ ZipWriter::PreparedFile ZipWriter::prepareFile(std::vector<std::uint8_t> data, D
 }
 
 bool ZipWriter::addPreparedFile(const std::string& name, PreparedFile file) {
-    if (!impl_->archive) {
-        return fail("archive already closed");
-    }
     if (!file || !file->done) {
         return fail(name + ": not prepared");
     }
     if (!file->error.empty()) {
         return fail(file->error);
     }
-    auto safe = safeZipEntryName(name);
-    if (!safe || safe->back() == '/') {
-        return fail("unsafe entry name: " + name);
-    }
-    if (!impl_->names.insert(*safe).second) {
-        return fail(*safe + ": entry already exists");
-    }
-    file->name = *safe;
-    impl_->entries.push_back({{}, std::move(file)});
-    return true;
+    return addFileEntry(name, std::move(file));
 }
 
 bool ZipWriter::addFileFromDisk(const std::string& name, const std::string& diskPath) {
-    if (!impl_->archive) {
-        return fail("archive already closed");
-    }
-    auto safe = safeZipEntryName(name);
-    if (!safe || safe->back() == '/') {
-        return fail("unsafe entry name: " + name);
-    }
     std::error_code ec;
     if (!fs::is_regular_file(diskPath, ec) || ::access(diskPath.c_str(), R_OK) != 0) {
         return fail(diskPath + ": cannot be read");
     }
-    if (!impl_->names.insert(*safe).second) {
-        return fail(*safe + ": entry already exists");
-    }
     auto file = std::make_shared<ZipDeflatedEntry>();
-    file->name = *safe;
     file->diskPath = diskPath;
-    impl_->entries.push_back({{}, std::move(file)});
-    return true;
+    return addFileEntry(name, std::move(file));
 }
 
 bool ZipWriter::close() {

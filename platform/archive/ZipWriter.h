@@ -58,6 +58,9 @@ private:
     struct Impl;
     explicit ZipWriter(std::unique_ptr<Impl> impl);
     bool fail(std::string message);
+    // Names the file and adds it, unless the archive is closed or the name
+    // is unsafe or taken.
+    bool addFileEntry(const std::string& name, PreparedFile file);
 
     std::unique_ptr<Impl> impl_;
     std::string lastError_;

@@ -104,7 +104,6 @@ bool AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
         }
         written += static_cast<std::size_t>(n);
     }
-    size_ += written;
     return true;
 }
 

@@ -36,7 +36,6 @@ public:
     void discard();
     // What failed, once something did.
     const std::string& error() const { return error_; }
-    std::uint64_t size() const { return size_; }
 
 private:
     bool fail(const std::string& what);
@@ -44,7 +43,6 @@ private:
     std::string path_;
     std::string temporary_;
     int fd_ = -1;
-    std::uint64_t size_ = 0;
     std::string error_;
 };
 

@@ -18,7 +18,6 @@ void keepPageImagesInTheHeap() {
 }
 
 bool startFoundation(const std::vector<std::string>& arguments, std::string* error) {
-    keepPageImagesInTheHeap();
     std::string argumentError;
     auto home = Folders::homeFromArguments(arguments, &argumentError);
     if (!argumentError.empty()) {

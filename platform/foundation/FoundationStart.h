@@ -15,8 +15,8 @@ bool startFoundation(const std::vector<std::string>& arguments, std::string* err
 // Keeps blocks of the size of page images (3 to 12 MB, handed between the
 // main thread and workers page after page in an export) in the heap for
 // reuse. Given a fresh mapping each, unmapped when freed, every page pays
-// page faults and interrupts all threads to drop the mapping. Part of
-// startFoundation; benchmarks call it too.
+// page faults and interrupts all threads to drop the mapping. Process-wide,
+// so only a program's main calls it (the application's and the benchmarks').
 void keepPageImagesInTheHeap();
 
 } // namespace platform

@@ -306,9 +306,14 @@ TEST_F(NotesManagerTest, StartRemovesTemporariesOfInterruptedWritesOnlyInOurFold
     // A folder named like a temporary is not a file we wrote.
     const std::string folderLike = data + "/x.tmp-0123456789abcdee";
     fs::create_directories(folderLike);
+    // A pack download whose unpacking was cut short goes whole.
+    const std::string staging = library() + "/.InApp-download-Ab12Cd";
+    fs::create_directories(staging + "/Lined");
+    writeFile(staging + "/Lined/paper.png", "half");
 
     NotesManager::create();
     settle();
+    EXPECT_FALSE(fs::exists(staging));
     for (const auto& path : leftovers) {
         EXPECT_FALSE(fs::exists(path)) << path;
     }
