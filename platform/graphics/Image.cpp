@@ -93,6 +93,8 @@ std::optional<ImageFormat> formatOfExtension(std::string extension) {
     return std::nullopt;
 }
 
+constexpr int kPngFastQuality = 85;
+
 std::vector<std::uint8_t> encode(const QImage& pixels, const char* format, int quality) {
     if (pixels.isNull())
         return {};
@@ -216,7 +218,10 @@ Image Image::fromFile(const std::string& path, ImageFormat format, double scale)
 }
 
 std::vector<std::uint8_t> Image::pngData() const {
-    return encode(pixels_, "png", -1);
+    // zlib's fastest level (Qt maps quality 85 to it): photos and page
+    // thumbnails are stored while the user waits, and the default level
+    // takes several times longer for files little smaller.
+    return encode(pixels_, "png", kPngFastQuality);
 }
 
 std::vector<std::uint8_t> Image::jpegData(double quality) const {
