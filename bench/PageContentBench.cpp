@@ -8,6 +8,8 @@
 // - a 12-megapixel photo made ready to place (read, upright, fit, store),
 //   against Qt's bare decode and scale of the same file (goal ≤ 1.5).
 
+#include "bench/support/ProcessMeasures.h"
+#include "bench/support/RunStepping.h"
 #include "bench/support/ShareRecorder.h"
 #include "editor/PageView.h"
 #include "editor/PaintLayer.h"
@@ -127,7 +129,8 @@ void TextBoxKeyOverBareTextView(benchmark::State& state) {
 
 using Recorder = bench_support::ShareRecorder;
 
-// 20 pages with ink; with content, also 5 text boxes and 2 pictures each.
+// 20 pages with ink; with content, also 5 text boxes and 2 pictures each,
+// every picture a file of its own, as each placing stores one.
 std::shared_ptr<Note> notebook(Home& home, bool withContent) {
     auto note = std::make_shared<Note>();
     note->setBackgroundFile("01_Basic/02_Lined.png");
@@ -137,10 +140,7 @@ std::shared_ptr<Note> notebook(Home& home, bool withContent) {
     NotesManager::sharedNotesManager().setCurrentNote(note);
     platform::BitmapContext ink({768, 960}, 1.0);
     ink.fillRect({100, 300, 500, 6}, platform::Color::fromRGBA(0.8, 0, 0));
-    platform::BitmapContext photo({640, 480}, 1.0);
-    photo.fillRect({0, 0, 640, 480}, platform::Color::fromRGBA(0.2, 0.5, 0.9));
-    photo.fillRect({100, 100, 200, 150}, platform::Color::fromRGBA(1, 0.8, 0));
-    const auto pictureName = FilesUtils::storeImage(photo.image());
+    int pictures = 0;
     for (const auto& page : note->pages()) {
         note->setCurrentPage(page);
         auto view = PageView::create(Rect(0, 44, 768, 960));
@@ -157,7 +157,12 @@ std::shared_ptr<Note> notebook(Home& home, bool withContent) {
             addText(*page, Rect(40, 40 + i * 120, 600, 100),
                     "A line of typed text on the page, number " + std::to_string(i));
         }
-        for (int i = 0; i < 2; ++i) {
+        for (int i = 0; i < 2; ++i, ++pictures) {
+            // Opaque, as a photo from the pictures folder is stored.
+            platform::BitmapContext photo({640, 480}, 1.0, platform::Opacity::Opaque);
+            photo.fillRect({0, 0, 640, 480}, platform::Color::fromRGBA(0.2, 0.5, 0.9));
+            photo.fillRect({100.0 + pictures * 5, 100, 200, 150}, platform::Color::fromRGBA(1, 0.8, 0));
+            const auto pictureName = FilesUtils::storeImage(photo.image());
             auto element = std::make_shared<StoreElement>();
             element->setElementType(StoreElement::Picture);
             element->setElementFrame(Rect(60 + i * 340, 640, 320, 240));
@@ -183,25 +188,36 @@ void PdfWithContentOverInkOnly(benchmark::State& state) {
     const auto run = [&](const std::shared_ptr<Note>& note) {
         NotesManager::sharedNotesManager().setCurrentNote(note);
         renderer->prepareNoteForSharingPDF(note);
-        while (renderer->isPreparingNote()) {
-            home.env.advance(ProcessingManager::kStepDelay);
-        }
+        bench_support::finishRunAsTheApplication(home.env, *renderer);
         return std::filesystem::file_size(*recorder->last->pdfToShare());
     };
+    // Each once untimed first, as a share before would: fonts and the paper
+    // are loaded, and the heap has grown to a run's pages.
+    run(full);
+    run(inkOnly);
     std::chrono::duration<double> withContent{}, ink{};
+    double contentCpu = 0, inkCpu = 0; // of the main thread, seconds
     std::uintmax_t bytes = 0, inkBytes = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
+        const double startCpu = bench_support::threadSeconds();
         bytes = run(full);
         const auto middle = Clock::now();
+        const double middleCpu = bench_support::threadSeconds();
         inkBytes = run(inkOnly);
         withContent += middle - start;
         ink += Clock::now() - middle;
+        contentCpu += middleCpu - startCpu;
+        inkCpu += bench_support::threadSeconds() - middleCpu;
     }
     const double pages = double(state.iterations()) * kPages;
     state.counters["page_ms"] = withContent.count() * 1000 / pages;
     state.counters["ink_page_ms"] = ink.count() * 1000 / pages;
     state.counters["ratio"] = withContent / ink;
+    // The main thread's share; the rest of a page's time is its wait for the
+    // workers and the disk.
+    state.counters["cpu_page_ms"] = contentCpu * 1000 / pages;
+    state.counters["ink_cpu_page_ms"] = inkCpu * 1000 / pages;
     state.counters["pdf_bytes"] = double(bytes);
     state.counters["ink_pdf_bytes"] = double(inkBytes);
     ToolsManager::sharedToolsManager().setIsProcessing(false);
@@ -243,5 +259,5 @@ void PhotoPlaceOverBareDecode(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(TextBoxKeyOverBareTextView)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PdfWithContentOverInkOnly)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(PdfWithContentOverInkOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(PhotoPlaceOverBareDecode)->Unit(benchmark::kMillisecond)->Iterations(5);

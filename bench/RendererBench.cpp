@@ -12,6 +12,7 @@
 // counter is the growth of the resident set during the runs.
 
 #include "bench/support/ProcessMeasures.h"
+#include "bench/support/RunStepping.h"
 #include "bench/support/ShareRecorder.h"
 #include "editor/PageView.h"
 #include "editor/ToolsManager.h"
@@ -25,7 +26,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PdfContext.h"
-#include "platform/graphics/PdfFlateImage.h"
+#include "platform/graphics/PdfEncodedImage.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "sharing/ProcessingManager.h"
@@ -122,17 +123,7 @@ public:
         platform::Dispatch::waitUntilIdle();
         env.runUntilIdle();
     }
-    // Steps a notebook run as the application's run loop does: the work a
-    // page hands to workers goes on while the next page is drawn. (The tests'
-    // clock waits for all background work after every step, which would
-    // serialise the two.) The run waits for its workers before it finishes.
-    void finishRun() {
-        testing_support::TestEnvironment::setIdleWaiter([] { return false; });
-        while (renderer->isPreparingNote()) {
-            env.advance(ProcessingManager::kStepDelay);
-        }
-        testing_support::TestEnvironment::setIdleWaiter([] { return platform::Dispatch::waitUntilIdle(); });
-    }
+    void finishRun() { bench_support::finishRunAsTheApplication(env, *renderer); }
     // One run untimed first, as a share before would: the heap has grown to
     // a run's page images and the paper is decoded.
     void warmUp(bool pdf) {
@@ -385,7 +376,7 @@ void PdfPageOverBareWork(benchmark::State& state) {
         const auto emptied = Clock::now();
         for (int i = 0; i < bench.pages; ++i) {
             const auto drawing = platform::Image::fromRawRGBAFile(painting, width, height, scale);
-            const auto encoded = platform::PdfFlateImage::encode(drawing.qimage());
+            const auto encoded = platform::PdfEncodedImage::encodeLossless(drawing.qimage());
             benchmark::DoNotOptimize(encoded.color.data());
         }
         run += ran - start;

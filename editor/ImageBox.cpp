@@ -1,6 +1,7 @@
 #include "editor/ImageBox.h"
 
 #include "editor/PictureFile.h"
+#include "editor/PictureReadAhead.h"
 #include "editor/ToolsManager.h"
 #include "model/Page.h"
 #include "model/StoreElement.h"
@@ -27,7 +28,8 @@ std::shared_ptr<ImageBox> ImageBox::createWithElement(std::shared_ptr<StoreEleme
     auto box = View::create<ImageBox>(frame, std::move(page), element);
     // A bare name and a stored full path both lead to Library/<name>.
     if (auto path = element->contentFilePath()) {
-        box->setImage(PictureFile::readUpright(*path));
+        auto readAhead = PictureReadAhead::shared().picture(*path);
+        box->setImage(readAhead ? std::move(*readAhead) : PictureFile::readUpright(*path));
     }
     return box;
 }

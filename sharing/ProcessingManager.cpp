@@ -1,6 +1,7 @@
 #include "sharing/ProcessingManager.h"
 
 #include "editor/PageView.h"
+#include "editor/PictureReadAhead.h"
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
@@ -297,6 +298,7 @@ void ProcessingManager::prepareCurrentPage() {
     const auto path = inFolder(outputImagesFolder(), SharingFileNames::pageFileName(currentPageIndex_));
     Image image;
     {
+        readPicturesAhead(*note);
         auto pageView = createPageView(note);
         image = pageView->renderViewToImageWithBackground(true, pageView->frame().size);
         pageView->removeFromSuperview();
@@ -344,6 +346,7 @@ void ProcessingManager::prepareCurrentPageForPDF() {
         finishPrepareNoteForSharingPDF();
         return;
     }
+    readPicturesAhead(*note);
     auto pageView = createPageView(note);
     pageView->prepareViewToPDF();
     if (!pdfData_) {
@@ -459,7 +462,19 @@ void ProcessingManager::endNoteRun() {
         pdfData_->discard(); // nothing of an unfinished run appears
         pdfData_.reset();
     }
+    PictureReadAhead::shared().clear();
     preparingNote_ = false;
+}
+
+void ProcessingManager::readPicturesAhead(const Note& note) {
+    // This page's pictures (read ahead while the page before was drawn) and
+    // the next page's.
+    const auto& pages = note.pages();
+    std::vector<std::shared_ptr<Page>> kept;
+    for (int i = currentPageIndex_; i < currentPageIndex_ + 3 && i < int(pages.size()); ++i) {
+        kept.push_back(pages[std::size_t(i)]);
+    }
+    PictureReadAhead::shared().keepPicturesOf(kept);
 }
 
 } // namespace scribora

@@ -174,13 +174,14 @@ void GraphicsContext::drawImage(const Image& image, const Rect& rect) {
     const QRectF target = toQt(rect.standardized());
     if (target.isEmpty())
         return;
+    if (!image.isStretchable() &&
+        (drawPixelForPixel(image.qimage(), target) || drawImageItself(image.qimage(), target)))
+        return;
     willDrawImage(image.qimage());
     if (image.isStretchable()) {
         drawNineSlice(*painter_, image, target);
         return;
     }
-    if (drawPixelForPixel(image.qimage(), target) || drawImageItself(image.qimage(), target))
-        return;
     painter_->drawImage(target, image.qimage());
 }
 

@@ -66,7 +66,7 @@ protected:
     // device cannot be painted on.
     bool beginPainting(QPaintDevice* device, Size sizeInPoints, double baseScale);
     void endPainting();
-    // Told before an image is drawn (a PDF chooses how to store it).
+    // Told before the painter draws an image (a PDF chooses how to store it).
     virtual void willDrawImage(const QImage&) {}
     // Draws an image into the target (in points) by the context's own means;
     // false leaves it to the painter.

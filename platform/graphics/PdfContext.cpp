@@ -2,7 +2,6 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Dispatch.h"
-#include "platform/graphics/PdfFlateImage.h"
 #include "platform/graphics/QtConversions.h"
 
 #include <QIODevice>
@@ -101,8 +100,9 @@ private:
 
 namespace {
 
-// Encodings waiting while the next pages are drawn; each holds its page's pixels.
-constexpr std::size_t kImagesInFlight = 4;
+// Encodings waiting while the next pages are drawn hold their images'
+// pixels: a few pages' worth at scale 2.
+constexpr std::size_t kBytesInFlight = std::size_t(32) << 20;
 
 // An exact size, so that Qt does not snap it to a standard paper format.
 QPageSize pageSizeOf(Size mediaBox) {
@@ -252,55 +252,34 @@ std::uint64_t PdfContext::bytesWritten() const {
     return output_->written();
 }
 
-bool PdfContext::storesLosslessly(const QImage& image) {
-    if (!image.hasAlphaChannel() || image.isNull())
-        return false;
-    // Flate keeps runs of clear pixels almost free, and anti-aliased ink
-    // costs about what its JPEG would; a mostly covered image (a photo with
-    // an alpha channel) is left to JPEG. Every fourth row is enough to tell.
-    switch (image.format()) {
-    case QImage::Format_ARGB32:
-    case QImage::Format_ARGB32_Premultiplied:
-    case QImage::Format_RGBA8888:
-    case QImage::Format_RGBA8888_Premultiplied:
-        break;
-    default:
-        return storesLosslessly(image.convertToFormat(QImage::Format_RGBA8888_Premultiplied));
-    }
-    // The alpha byte of a pixel read as one word: the high byte of ARGB32
-    // and the fourth byte of RGBA8888, in memory order.
-    const bool argb =
-        image.format() == QImage::Format_ARGB32 || image.format() == QImage::Format_ARGB32_Premultiplied;
-    const std::uint32_t alphaMask =
-        argb ? 0xff000000u : (Q_BYTE_ORDER == Q_LITTLE_ENDIAN ? 0xff000000u : 0x000000ffu);
-    const int width = image.width(), height = image.height();
-    std::int64_t covered = 0, sampled = 0;
-    for (int y = 0; y < height; y += 4) {
-        const auto* row = reinterpret_cast<const std::uint32_t*>(image.constScanLine(y));
-        int inRow = 0;
-        for (int x = 0; x < width; ++x)
-            inRow += (row[x] & alphaMask) != 0;
-        covered += inRow;
-        sampled += width;
-    }
-    return covered * 2 < sampled;
-}
-
 void PdfContext::willDrawImage(const QImage& image) {
-    painter_->setRenderHint(QPainter::LosslessImageRendering, storesLosslessly(image));
+    painter_->setRenderHint(QPainter::LosslessImageRendering, PdfEncodedImage::storesLosslessly(image));
 }
 
 bool PdfContext::drawImageItself(const QImage& image, const QRectF& target) {
-    if (!pageOpen_ || !painter_->testRenderHint(QPainter::LosslessImageRendering))
+    if (!pageOpen_)
         return false;
-    // A new one-pixel image with a mask each time (the writer shares equal
-    // images): the writer places it, and its objects are defined again at the
-    // end. An image fills the unit square whatever its size, so the placement
-    // holds for the real pixels.
+    // An image fills the unit square whatever its size, so a stand-in's
+    // placement holds for the real pixels.
+    const auto placed = standIns_.find(image.cacheKey());
+    if (placed != standIns_.end()) {
+        output_->startCapture();
+        painter_->drawImage(target, placed->second);
+        // The writer shares the stand-in's objects; anything it writes anew
+        // would show as a stand-in.
+        if (!output_->takeCapture().empty())
+            valid_ = false;
+        return true;
+    }
+    // A new one-pixel image with a mask for each image (the writer shares
+    // equal images), stored losslessly, which is the writer's fastest form.
     QImage standIn(1, 1, QImage::Format_ARGB32);
     standIn.fill(qRgba(0, 0, 0, 128));
+    const bool lossless = painter_->testRenderHint(QPainter::LosslessImageRendering);
+    painter_->setRenderHint(QPainter::LosslessImageRendering, true);
     output_->startCapture();
     painter_->drawImage(target, standIn);
+    painter_->setRenderHint(QPainter::LosslessImageRendering, lossless);
     StoredImage stored;
     switch (standInObjects(output_->takeCapture(), stored.object, stored.mask)) {
     case StandIn::none:
@@ -311,29 +290,33 @@ bool PdfContext::drawImageItself(const QImage& image, const QRectF& target) {
     case StandIn::found:
         break;
     }
-    auto promise = std::make_shared<std::promise<PdfFlateImage>>();
+    standIns_.emplace(image.cacheKey(), standIn);
+    stored.pixelBytes = std::size_t(image.sizeInBytes());
+    auto promise = std::make_shared<std::promise<PdfEncodedImage>>();
     stored.encoded = promise->get_future();
     Dispatch::globalQueue(QueuePriority::Default).async([promise, image] {
-        PdfFlateImage encoded;
+        PdfEncodedImage encoded;
         try {
-            encoded = PdfFlateImage::encode(image);
+            encoded = PdfEncodedImage::encode(image);
         } catch (...) { // out of memory: a null image fails the document
         }
         promise->set_value(std::move(encoded));
     });
+    storedBytes_ += stored.pixelBytes;
     stored_.push_back(std::move(stored));
-    spillImages(kImagesInFlight);
+    spillImages(kBytesInFlight);
     return true;
 }
 
-void PdfContext::spillImages(std::size_t atMostPending) {
+void PdfContext::spillImages(std::size_t atMostBytes) {
     while (!stored_.empty()) {
         auto& front = stored_.front();
-        if (stored_.size() <= atMostPending &&
+        if (storedBytes_ <= atMostBytes &&
             front.encoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return;
-        const PdfFlateImage image = front.encoded.get();
+        const PdfEncodedImage image = front.encoded.get();
         const int object = front.object, mask = front.mask;
+        storedBytes_ -= front.pixelBytes;
         stored_.pop_front();
         if (image.isNull()) {
             valid_ = false;
@@ -341,13 +324,21 @@ void PdfContext::spillImages(std::size_t atMostPending) {
         }
         const std::string size = "/Width " + std::to_string(image.width) + "\n/Height " +
                                  std::to_string(image.height) + "\n/BitsPerComponent 8\n";
-        spillObject(mask,
-                    "/Type /XObject\n/Subtype /Image\n" + size +
-                        "/ColorSpace /DeviceGray\n/Filter /FlateDecode\n",
-                    image.alpha);
+        std::string softMask;
+        if (!image.isOpaque()) {
+            spillObject(mask,
+                        "/Type /XObject\n/Subtype /Image\n" + size +
+                            "/ColorSpace /DeviceGray\n/Filter /FlateDecode\n",
+                        image.alpha);
+            softMask = "/SMask " + std::to_string(mask) + " 0 R\n";
+        } else {
+            freed_.push_back(mask);
+        }
+        const char* filter =
+            image.colorFilter == PdfEncodedImage::ColorFilter::Dct ? "/DCTDecode" : "/FlateDecode";
         spillObject(object,
-                    "/Type /XObject\n/Subtype /Image\n" + size + "/ColorSpace /DeviceRGB\n/SMask " +
-                        std::to_string(mask) + " 0 R\n/Filter /FlateDecode\n",
+                    "/Type /XObject\n/Subtype /Image\n" + size + "/ColorSpace /DeviceRGB\n" + softMask +
+                        "/Filter " + filter + "\n",
                     image.color);
     }
 }
@@ -390,14 +381,31 @@ bool PdfContext::writeUpdate() {
     }
     if (std::ferror(spill_))
         return false;
-    auto sorted = spilled_;
-    std::sort(sorted.begin(), sorted.end(), [](const auto& a, const auto& b) { return a.object < b.object; });
+    // One entry for each object defined again, and the freed objects as the
+    // list of free entries that starts at object 0.
+    struct Entry {
+        int object;
+        std::uint64_t offset; // of a free entry: the next free object
+        bool free;
+    };
+    std::vector<Entry> entries;
+    for (const auto& object : spilled_)
+        entries.push_back({object.object, base + std::uint64_t(object.offset), false});
+    auto freed = freed_;
+    std::sort(freed.begin(), freed.end());
+    if (!freed.empty()) {
+        entries.push_back({0, std::uint64_t(freed.front()), true});
+        for (std::size_t i = 0; i < freed.size(); ++i)
+            entries.push_back({freed[i], i + 1 < freed.size() ? std::uint64_t(freed[i + 1]) : 0, true});
+    }
+    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.object < b.object; });
     const std::uint64_t xref = output_->written();
     std::string section = "xref\n";
     char entry[32];
-    for (const auto& object : sorted) {
-        std::snprintf(entry, sizeof entry, "%010llu 00000 n \n",
-                      static_cast<unsigned long long>(base + std::uint64_t(object.offset)));
+    for (const auto& object : entries) {
+        // A freed object's next generation is 1; object 0's stays 65535.
+        std::snprintf(entry, sizeof entry, "%010llu %05d %c \n", static_cast<unsigned long long>(object.offset),
+                      !object.free ? 0 : object.object == 0 ? 65535 : 1, object.free ? 'f' : 'n');
         section += std::to_string(object.object) + " 1\n" + entry;
     }
     section += "trailer\n<<\n/Size " + trailer.size + "\n/Root " + trailer.root + "\n";

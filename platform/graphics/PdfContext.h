@@ -8,8 +8,8 @@
 // Images: one drawn again (the same pixels, such as a paper under every page)
 // is stored once and shared by the pages. An image with an alpha channel that
 // is mostly transparent (ink on a clear page) is stored losslessly, which is
-// both sharper and far smaller than a JPEG with a mask; opaque images are
-// stored as JPEG. The lossless ones are encoded by the context itself, on
+// both sharper and far smaller than a JPEG with a mask; others (a paper, a
+// photo) as JPEG (see PdfEncodedImage). The context encodes them itself, on
 // workers while the next page is drawn: the writer gets a one-pixel stand-in
 // with a mask, and the document ends with an update section that gives those
 // objects the real pixels (every reader takes an object's last definition).
@@ -19,13 +19,14 @@
 // when the document is complete.
 
 #include "platform/graphics/GraphicsContext.h"
-#include "platform/graphics/PdfFlateImage.h"
+#include "platform/graphics/PdfEncodedImage.h"
 
 #include <QPdfWriter>
 
 #include <cstdio>
 #include <deque>
 #include <future>
+#include <unordered_map>
 
 namespace platform {
 
@@ -66,20 +67,18 @@ public:
     // Bytes written to the file so far.
     std::uint64_t bytesWritten() const;
 
-    // Whether the context stores an image losslessly (see above).
-    static bool storesLosslessly(const QImage& image);
-
 protected:
     void willDrawImage(const QImage& image) override;
     bool drawImageItself(const QImage& image, const QRectF& target) override;
 
 private:
-    // A lossless image whose stand-in objects (image and soft mask) the
-    // update section defines again.
+    // An image whose stand-in objects (image and soft mask) the update
+    // section defines again.
     struct StoredImage {
         int object = 0;
         int mask = 0;
-        std::future<PdfFlateImage> encoded;
+        std::size_t pixelBytes = 0; // of the image its encoding holds
+        std::future<PdfEncodedImage> encoded;
     };
     // Where an object of the update section starts in the spill file.
     struct SpilledObject {
@@ -90,9 +89,10 @@ private:
     void openWriter();
     // Ends the painting; true when the document has pages and is whole.
     bool finish();
-    // Encoded images moved to the spill file, in order, until at most
-    // `atMostPending` remain (waiting for the oldest when needed).
-    void spillImages(std::size_t atMostPending);
+    // Encoded images moved to the spill file, in order, until the images
+    // still encoding hold at most `atMostBytes` (waiting for the oldest when
+    // needed).
+    void spillImages(std::size_t atMostBytes);
     void spillObject(int object, const std::string& dictionary, const std::vector<std::uint8_t>& data);
     // Appends the spilled objects and their cross-reference section.
     bool writeUpdate();
@@ -101,9 +101,14 @@ private:
     std::unique_ptr<PdfOutputDevice> output_;
     std::unique_ptr<QPdfWriter> writer_;
     std::deque<StoredImage> stored_;
+    std::size_t storedBytes_ = 0;
+    // The stand-in placed for each image by its QImage::cacheKey(): the
+    // writer keeps one object per stand-in, so drawing it again shares it.
+    std::unordered_map<qint64, QImage> standIns_;
     std::string spillFolder_; // beside the document's file; empty: the system's
     std::FILE* spill_ = nullptr;
     std::vector<SpilledObject> spilled_;
+    std::vector<int> freed_; // stand-in masks of opaque images
     bool valid_ = false;
     bool closed_ = false;
     bool pageOpen_ = false;

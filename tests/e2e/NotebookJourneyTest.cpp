@@ -6,10 +6,10 @@
 #include "tests/e2e/JourneyTest.h"
 #include "tests/e2e/Layout.h"
 #include "tests/e2e/NotebookFiles.h"
+#include "tests/support/PdfTools.h"
 
 #include <QDir>
 #include <QImage>
-#include <QProcess>
 #include <QRegularExpression>
 #include <csignal>
 
@@ -30,10 +30,7 @@ int darkPixels(const QImage& screen, const QRect& area) {
 }
 
 QString toolOutput(const QString& tool, const QStringList& arguments) {
-    QProcess process;
-    process.start(tool, arguments);
-    process.waitForFinished(30000);
-    return QString::fromUtf8(process.readAllStandardOutput());
+    return QString::fromStdString(testing_support::runPdfTool(tool, arguments).value_or(std::string()));
 }
 
 TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsPdf) {

@@ -6,9 +6,11 @@
 
 #include "editor/ImageBox.h"
 #include "editor/ImagesLayer.h"
+#include "editor/PictureReadAhead.h"
 #include "model/FilesUtils.h"
 #include "model/Page.h"
 #include "model/StoreElement.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Button.h"
 
@@ -216,6 +218,37 @@ TEST_F(ImagesLayerTest, ANewPageViewRebuildsThePicturesAndRefusesBadNames) {
     note->currentPage()->removeAllElements();
     EXPECT_TRUE(layer()->boxes().empty());
     EXPECT_TRUE(layer()->subviews().empty());
+}
+
+TEST_F(ImagesLayerTest, PicturesReadAheadAreWhatANewPageViewShowsUntilLetGo) {
+    const auto name = place({300, 200}, {300, 300})->storeElement()->contentFileName();
+    ASSERT_TRUE(name);
+    auto missing = std::make_shared<StoreElement>();
+    missing->setElementType(StoreElement::Picture);
+    missing->setElementFrame({10, 10, 100, 100});
+    missing->setElementContent(std::string("missing-image"));
+    note->currentPage()->addElement(missing);
+    auto& readAhead = PictureReadAhead::shared();
+    readAhead.keepPicturesOf({note->currentPage()});
+    // The file changes under the read (picture files never do; here it
+    // shows which one a box took).
+    const auto path = FilesUtils::pathForStoredName(FilesUtils::getLibraryFolder(), *name);
+    ASSERT_TRUE(path);
+    ASSERT_TRUE(platform::writeFileAtomically(*path, solidPicture({120, 80}).pngData()));
+    const auto rebuiltSizes = [&] {
+        pageView->removeFromSuperview();
+        pageView.reset();
+        makePageView();
+        EXPECT_EQ(layer()->boxes().size(), 2u);
+        EXPECT_TRUE(box(1)->image().isNull()); // a failed read stays the box's own
+        return box(0)->image().size();
+    };
+    EXPECT_EQ(rebuiltSizes(), (Size{300, 200}));
+    readAhead.keepPicturesOf({});
+    EXPECT_EQ(rebuiltSizes(), (Size{120, 80}));
+    readAhead.keepPicturesOf({note->currentPage()});
+    readAhead.clear();
+    EXPECT_EQ(rebuiltSizes(), (Size{120, 80}));
 }
 
 } // namespace

@@ -1,6 +1,7 @@
 #include "platform/graphics/PdfContext.h"
 
 #include "platform/graphics/BitmapContext.h"
+#include "tests/support/PdfTools.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <QFile>
@@ -43,10 +44,25 @@ ParsedPdf parse(const std::vector<std::uint8_t>& bytes) {
             order.push_back(number);
         objects[number] = text.substr(start, end - start);
     }
+    // Objects an update section frees are gone.
+    for (std::size_t at = text.find("\nxref\n"); at != std::string::npos; at = text.find("\nxref\n", at + 1)) {
+        std::istringstream section(text.substr(at + 6, text.find("trailer", at) - at - 6));
+        int first = 0, count = 0;
+        while (section >> first >> count) {
+            for (int i = 0; i < count; ++i) {
+                std::string offset, generation, kind;
+                section >> offset >> generation >> kind;
+                if (kind == "f")
+                    objects.erase(first + i);
+            }
+        }
+    }
     ParsedPdf pdf;
     const std::regex page(R"(/Type\s*/Page\b(?!s))");
     const std::regex box(R"(/MediaBox\s*\[\s*([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s+([-\d.]+)\s*\])");
     for (const int number : order) {
+        if (!objects.count(number))
+            continue;
         const std::string& object = objects[number];
         std::smatch match;
         if (std::regex_search(object, page) && std::regex_search(object, match, box))
@@ -196,7 +212,7 @@ TEST(PdfContextTest, ARepeatedImageIsStoredOnceAndClearInkLosslessly) {
         {"mostly covered", inkImage(0.8), false},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(PdfContext::storesLosslessly(c.image.qimage()), c.lossless) << c.name;
+        EXPECT_EQ(PdfEncodedImage::storesLosslessly(c.image.qimage()), c.lossless) << c.name;
 }
 
 TEST(PdfContextTest, FailuresGiveNoDocument) {
@@ -275,7 +291,7 @@ TEST(PdfContextTest, ClearInkIsStoredWithoutLoss) {
                             ink.qimage().convertToFormat(QImage::Format_RGBA8888_Premultiplied)};
     for (const QImage& form : forms) {
         SCOPED_TRACE(form.format());
-        ASSERT_TRUE(PdfContext::storesLosslessly(form));
+        ASSERT_TRUE(PdfEncodedImage::storesLosslessly(form));
         PdfContext pdf({200, 200});
         pdf.beginPage();
         pdf.fillRect({0, 0, 200, 200}, Color::white());
@@ -305,5 +321,54 @@ TEST(PdfContextTest, ClearInkIsStoredWithoutLoss) {
             }
         EXPECT_EQ(worstAlpha, 0);
         EXPECT_LE(worstColor, 1);
+    }
+}
+
+TEST(PdfContextTest, PhotosAreStoredAsJpegWithAMaskWhereNeededAndReadBack) {
+    // A photo, left half red and right half blue; and a see-through green
+    // film that covers all of its image.
+    QImage photo(100, 100, QImage::Format_RGB32);
+    photo.fill(qRgb(220, 20, 20));
+    for (int y = 0; y < 100; ++y)
+        for (int x = 50; x < 100; ++x)
+            photo.setPixel(x, y, qRgb(20, 20, 220));
+    QImage film(100, 100, QImage::Format_ARGB32_Premultiplied);
+    film.fill(qPremultiply(qRgba(0, 200, 0, 128)));
+
+    testing_support::TemporaryFolder folder;
+    const std::string path = folder.path() + "/photos.pdf";
+    {
+        PdfContext pdf(path, {200, 200});
+        pdf.beginPage();
+        pdf.fillRect({0, 0, 200, 200}, Color::white());
+        pdf.drawImage(Image(photo), Rect(0, 0, 100, 100));
+        pdf.drawImage(Image(film), Rect(100, 100, 100, 100));
+        pdf.beginPage(); // the same photo again, on the next page
+        pdf.drawImage(Image(photo), Rect(100, 0, 100, 100));
+        ASSERT_TRUE(pdf.closeFile());
+    }
+    const auto bytes = readFile(path);
+    EXPECT_EQ(count(bytes, "/DCTDecode"), 2);
+    EXPECT_EQ(parse(bytes).imageCount, 3); // the photo once, the film and its mask
+
+    std::string complaints;
+    const auto pages = testing_support::rasterisePdf(path, 72, &complaints);
+    EXPECT_EQ(complaints, "");
+    ASSERT_EQ(pages.size(), 2u);
+    struct Sample {
+        int page, x, y;
+        QRgb expected;
+    };
+    const Sample samples[] = {
+        {0, 25, 50, qRgb(220, 20, 20)},   {0, 75, 50, qRgb(20, 20, 220)},
+        {0, 150, 150, qRgb(127, 228, 127)}, // half green over white
+        {0, 150, 50, qRgb(255, 255, 255)},  {1, 125, 50, qRgb(220, 20, 20)},
+        {1, 175, 50, qRgb(20, 20, 220)},
+    };
+    for (const Sample& s : samples) {
+        const QRgb got = pages[std::size_t(s.page)].pixel(s.x, s.y);
+        const int off = std::max({std::abs(qRed(got) - qRed(s.expected)), std::abs(qGreen(got) - qGreen(s.expected)),
+                                  std::abs(qBlue(got) - qBlue(s.expected))});
+        EXPECT_LE(off, 6) << "page " << s.page << " at " << s.x << "," << s.y << ": " << std::hex << got;
     }
 }

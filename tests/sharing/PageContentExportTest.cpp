@@ -10,8 +10,8 @@
 #include "platform/archive/ZipArchive.h"
 #include "platform/graphics/BitmapContext.h"
 #include "tests/sharing/RendererTestSupport.h"
+#include "tests/support/PdfTools.h"
 
-#include <QProcess>
 
 using namespace scribora;
 using platform::Rect;
@@ -71,13 +71,12 @@ protected:
 
 // The PDF's text, page by page (form feeds between pages).
 std::string pdfText(const std::string& path) {
-    QProcess extractor;
-    extractor.start("pdftotext", {"-layout", QString::fromStdString(path), "-"});
-    if (!extractor.waitForFinished(60000) || extractor.exitCode() != 0) {
+    const auto text = testing_support::runPdfTool("pdftotext", {"-layout", QString::fromStdString(path), "-"});
+    if (!text) {
         ADD_FAILURE() << "pdftotext failed on " << path;
         return {};
     }
-    return extractor.readAllStandardOutput().toStdString();
+    return *text;
 }
 
 bool hasTextRed(const QImage& image, const Rect& area) {

@@ -8,8 +8,8 @@
 #include "platform/foundation/Folders.h"
 #include "platform/ui/Screen.h"
 #include "tests/sharing/RendererTestSupport.h"
+#include "tests/support/PdfTools.h"
 
-#include <QProcess>
 #include <algorithm>
 #include <csignal>
 #include <filesystem>
@@ -60,14 +60,13 @@ struct PlacedImage {
 };
 
 std::vector<PlacedImage> placedImages(const std::string& path) {
-    QProcess lister;
-    lister.start("pdfimages", {"-list", QString::fromStdString(path)});
-    if (!lister.waitForFinished(60000) || lister.exitCode() != 0) {
+    const auto listed = testing_support::runPdfTool("pdfimages", {"-list", QString::fromStdString(path)});
+    if (!listed) {
         ADD_FAILURE() << "pdfimages failed on " << path;
         return {};
     }
     std::vector<PlacedImage> placed;
-    const auto lines = QString::fromUtf8(lister.readAllStandardOutput()).split('\n');
+    const auto lines = QString::fromStdString(*listed).split('\n');
     for (const auto& line : lines.mid(2)) {
         const auto fields = line.split(' ', Qt::SkipEmptyParts);
         if (fields.size() >= 11) {

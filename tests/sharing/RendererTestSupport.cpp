@@ -10,9 +10,8 @@
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
+#include "tests/support/PdfTools.h"
 
-#include <QDir>
-#include <QProcess>
 
 namespace sharing_test {
 
@@ -122,21 +121,9 @@ void RendererTest::settle() {
 }
 
 std::vector<QImage> RendererTest::rasterise(const std::string& pdfPath) {
-    testing_support::TemporaryFolder folder;
-    QProcess rasteriser;
-    rasteriser.start("pdftoppm", {"-png", "-r", "72", QString::fromStdString(pdfPath),
-                                  QString::fromStdString(folder.path() + "/page")});
-    if (!rasteriser.waitForFinished(60000) || rasteriser.exitCode() != 0) {
+    auto pages = testing_support::rasterisePdf(pdfPath);
+    if (pages.empty()) {
         ADD_FAILURE() << "pdftoppm failed on " << pdfPath;
-        return {};
-    }
-    std::vector<QImage> pages;
-    // pdftoppm numbers the pages with as many digits as the last one needs.
-    const auto names =
-        QDir(QString::fromStdString(folder.path())).entryList({"page-*.png"}, QDir::Files, QDir::Name);
-    for (const auto& name : names) {
-        pages.push_back(
-            QImage(QString::fromStdString(folder.path()) + "/" + name).convertToFormat(QImage::Format_RGB32));
     }
     return pages;
 }

@@ -4,9 +4,9 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Settings.h"
 #include "platform/graphics/PdfContext.h"
+#include "tests/support/PdfTools.h"
 
 #include <QImage>
-#include <QProcess>
 
 #include <cstdlib>
 #include <filesystem>
@@ -103,12 +103,11 @@ bool isJpeg(const std::vector<std::uint8_t>& bytes) {
 }
 
 int pdfPageCount(const std::string& path, bool* portrait) {
-    QProcess info;
-    info.start("pdfinfo", {QString::fromStdString(path)});
-    if (!info.waitForFinished(30000) || info.exitCode() != 0) {
+    const auto info = testing_support::runPdfTool("pdfinfo", {QString::fromStdString(path)});
+    if (!info) {
         return -1;
     }
-    const auto text = info.readAllStandardOutput().toStdString();
+    const std::string& text = *info;
     std::smatch match;
     if (!std::regex_search(text, match, std::regex(R"(Pages:\s+(\d+))"))) {
         return -1;

@@ -3,10 +3,10 @@
 #include "platform/ui/ImageView.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
+#include "tests/support/PdfTools.h"
 #include "tests/support/TestEnvironment.h"
 #include "tests/ui/UiTestSupport.h"
 
-#include <QProcess>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -179,12 +179,8 @@ TEST(ViewRendererTest, RendersAViewTreeAsAPdfPage) {
         ASSERT_TRUE(pdf.closeFile());
     }
     // Rasterise the page at 72 dpi (one pixel a point) and look at it.
-    QProcess rasteriser;
-    rasteriser.start("pdftoppm", {"-png", "-r", "72", "-singlefile", QString::fromStdString(pdfPath),
-                                  QString::fromStdString(folder.path() + "/page")});
-    ASSERT_TRUE(rasteriser.waitForFinished(30000));
-    ASSERT_EQ(rasteriser.exitCode(), 0);
-    QImage page(QString::fromStdString(folder.path() + "/page.png"));
-    ASSERT_EQ(page.size(), QSize(100, 100));
-    expectSamplePixels(page.convertToFormat(QImage::Format_ARGB32), 1);
+    const auto pages = testing_support::rasterisePdf(pdfPath);
+    ASSERT_EQ(pages.size(), 1u);
+    ASSERT_EQ(pages[0].size(), QSize(100, 100));
+    expectSamplePixels(pages[0].convertToFormat(QImage::Format_ARGB32), 1);
 }
