@@ -1,7 +1,7 @@
 #include "editor/ImageBox.h"
 
 #include "editor/PictureFile.h"
-#include "editor/PictureReadAhead.h"
+#include "editor/PageReadAhead.h"
 #include "editor/ToolsManager.h"
 #include "model/Page.h"
 #include "model/StoreElement.h"
@@ -28,7 +28,7 @@ std::shared_ptr<ImageBox> ImageBox::createWithElement(std::shared_ptr<StoreEleme
     auto box = View::create<ImageBox>(frame, std::move(page), element);
     // A bare name and a stored full path both lead to Library/<name>.
     if (auto path = element->contentFilePath()) {
-        auto readAhead = PictureReadAhead::shared().picture(*path);
+        auto readAhead = PageReadAhead::shared().picture(*path);
         box->setImage(readAhead ? std::move(*readAhead) : PictureFile::readUpright(*path));
     }
     return box;

@@ -183,6 +183,12 @@ std::shared_ptr<StoreElement> PaintLayer::findStoredElements() {
     return element;
 }
 
+PageReadAhead::PaintingSize PaintLayer::storedPaintingSize(platform::Size points) {
+    const double scale = drawingScaleFor(platform::Screen::mainScreen().scale(),
+                                         platform::Device::currentDevice().systemVersion());
+    return {pixelsOf(points.width, scale), pixelsOf(points.height, scale), scale};
+}
+
 bool PaintLayer::loadStillPainting() {
     if (!storeElement_ || !storeElement_->contentFileName()) {
         return true;
@@ -195,7 +201,13 @@ bool PaintLayer::loadStillPainting() {
     if (path && !error && size != std::uintmax_t(width) * std::uintmax_t(height) * 4) {
         return false; // the drawable scales it
     }
-    stillPainting_ = path ? Image::fromRawRGBAFile(*path, width, height, drawingScale_) : Image();
+    if (!path) {
+        stillPainting_ = Image();
+    } else if (auto readAhead = PageReadAhead::shared().painting(*path, {width, height, drawingScale_})) {
+        stillPainting_ = std::move(*readAhead);
+    } else {
+        stillPainting_ = Image::fromRawRGBAFile(*path, width, height, drawingScale_);
+    }
     if (stillPainting_.isNull()) {
         platform::log("PaintLayer: the stored painting " + *storeElement_->contentFileName() +
                       " cannot be read; the page starts empty");

@@ -20,6 +20,7 @@
 // holds the painting as an image and makes its drawable (context, program,
 // brushes, upload) only when something changes the drawing.
 
+#include "editor/PageReadAhead.h"
 #include "editor/PaintLayerCanvas.h"
 #include "editor/PaintLayerStroke.h"
 #include "editor/PaintUndoHistory.h"
@@ -57,6 +58,8 @@ public:
     static std::shared_ptr<PaintLayer> create(const platform::Rect& frame, std::shared_ptr<Page> page);
     // The screen's scale, except 1.5 on a system 5.x with a screen scale of 2.
     static double drawingScaleFor(double screenScale, const std::string& systemVersion);
+    // The size a layer of this size on this screen stores its drawing at.
+    static PageReadAhead::PaintingSize storedPaintingSize(platform::Size points);
 
     // Use create(): the surface sets itself up once it is shared.
     PaintLayer(const platform::Rect& frame, std::shared_ptr<Page> page);

@@ -1,7 +1,8 @@
 #include "sharing/ProcessingManager.h"
 
 #include "editor/PageView.h"
-#include "editor/PictureReadAhead.h"
+#include "editor/PageReadAhead.h"
+#include "editor/PaintLayer.h"
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
@@ -298,7 +299,7 @@ void ProcessingManager::prepareCurrentPage() {
     const auto path = inFolder(outputImagesFolder(), SharingFileNames::pageFileName(currentPageIndex_));
     Image image;
     {
-        readPicturesAhead(*note);
+        readPagesAhead(*note);
         auto pageView = createPageView(note);
         image = pageView->renderViewToImageWithBackground(true, pageView->frame().size);
         pageView->removeFromSuperview();
@@ -346,7 +347,7 @@ void ProcessingManager::prepareCurrentPageForPDF() {
         finishPrepareNoteForSharingPDF();
         return;
     }
-    readPicturesAhead(*note);
+    readPagesAhead(*note);
     auto pageView = createPageView(note);
     pageView->prepareViewToPDF();
     if (!pdfData_) {
@@ -462,19 +463,19 @@ void ProcessingManager::endNoteRun() {
         pdfData_->discard(); // nothing of an unfinished run appears
         pdfData_.reset();
     }
-    PictureReadAhead::shared().clear();
+    PageReadAhead::shared().clear();
     preparingNote_ = false;
 }
 
-void ProcessingManager::readPicturesAhead(const Note& note) {
-    // This page's pictures (read ahead while the page before was drawn) and
-    // the next page's.
+void ProcessingManager::readPagesAhead(const Note& note) {
+    // This page's files (read ahead while the pages before were drawn) and
+    // the next two pages'.
     const auto& pages = note.pages();
     std::vector<std::shared_ptr<Page>> kept;
     for (int i = currentPageIndex_; i < currentPageIndex_ + 3 && i < int(pages.size()); ++i) {
         kept.push_back(pages[std::size_t(i)]);
     }
-    PictureReadAhead::shared().keepPicturesOf(kept);
+    PageReadAhead::shared().keepFilesOf(kept, PaintLayer::storedPaintingSize(pageViewFrame().size));
 }
 
 } // namespace scribora

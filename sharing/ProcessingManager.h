@@ -111,8 +111,8 @@ private:
     void prepareCurrentPage();
     void prepareCurrentPageForPDF();
     void prepareNextPage();
-    // Has the current page's and the next page's pictures read on workers.
-    void readPicturesAhead(const Note& note);
+    // Has the current and the next pages' pictures and drawings read on workers.
+    void readPagesAhead(const Note& note);
     void finishPrepareNoteForSharing();
     void finishPrepareNoteForSharingPDF();
     // Restores the current page and clears the run.

@@ -6,7 +6,7 @@
 
 #include "editor/ImageBox.h"
 #include "editor/ImagesLayer.h"
-#include "editor/PictureReadAhead.h"
+#include "editor/PageReadAhead.h"
 #include "model/FilesUtils.h"
 #include "model/Page.h"
 #include "model/StoreElement.h"
@@ -228,8 +228,9 @@ TEST_F(ImagesLayerTest, PicturesReadAheadAreWhatANewPageViewShowsUntilLetGo) {
     missing->setElementFrame({10, 10, 100, 100});
     missing->setElementContent(std::string("missing-image"));
     note->currentPage()->addElement(missing);
-    auto& readAhead = PictureReadAhead::shared();
-    readAhead.keepPicturesOf({note->currentPage()});
+    auto& readAhead = PageReadAhead::shared();
+    const PageReadAhead::PaintingSize drawing{768, 960, 1.0};
+    readAhead.keepFilesOf({note->currentPage()}, drawing);
     // The file changes under the read (picture files never do; here it
     // shows which one a box took).
     const auto path = FilesUtils::pathForStoredName(FilesUtils::getLibraryFolder(), *name);
@@ -244,9 +245,9 @@ TEST_F(ImagesLayerTest, PicturesReadAheadAreWhatANewPageViewShowsUntilLetGo) {
         return box(0)->image().size();
     };
     EXPECT_EQ(rebuiltSizes(), (Size{300, 200}));
-    readAhead.keepPicturesOf({});
+    readAhead.keepFilesOf({}, drawing);
     EXPECT_EQ(rebuiltSizes(), (Size{120, 80}));
-    readAhead.keepPicturesOf({note->currentPage()});
+    readAhead.keepFilesOf({note->currentPage()}, drawing);
     readAhead.clear();
     EXPECT_EQ(rebuiltSizes(), (Size{120, 80}));
 }

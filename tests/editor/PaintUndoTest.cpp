@@ -2,6 +2,7 @@
 // events in order, the files, commits to the page, the pending limit, and
 // the surface's behaviour where things go wrong.
 
+#include "editor/PageReadAhead.h"
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/StoreElement.h"
@@ -541,3 +542,40 @@ TEST_F(PaintUndoTest, AStrokeDrawnJustBeforeTheAutoSaveIsInTheSavedArchive) {
 }
 
 } // namespace
+
+// An export reads the next pages' drawings ahead; a surface for rendering
+// takes one read at its own size and reads the file itself otherwise.
+TEST_F(PaintUndoTest, ARenderingSurfaceTakesItsPaintingReadAheadAtItsSize) {
+    const auto element = storePainting(*page, solidRGBA(96, 120, {255, 0, 0, 255}));
+    const auto path = *element->contentFilePath();
+    ToolsManager::sharedToolsManager().setIsProcessing(true);
+    auto probe = makeSurface();
+    const auto size = PaintLayer::storedPaintingSize(probe->bounds().size);
+    ASSERT_EQ(size.pixelWidth, probe->backingWidth());
+    destroy(probe);
+
+    struct Case {
+        const char* name;
+        PageReadAhead::PaintingSize readAt;
+        Rgba seen;
+    };
+    const Case cases[] = {
+        {"read ahead at its size", size, {255, 0, 0, 255}},
+        {"read ahead at another size", {size.pixelWidth / 2, size.pixelHeight / 2, size.scale / 2}, {0, 0, 255, 255}},
+    };
+    auto& readAhead = PageReadAhead::shared();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(platform::writeFileAtomically(path, solidRGBA(96, 120, {255, 0, 0, 255})));
+        readAhead.keepFilesOf({page}, c.readAt);
+        readAhead.painting(path, c.readAt); // read now
+        // The file changes after the read (stored drawings never do; here it
+        // shows which one the surface took).
+        ASSERT_TRUE(platform::writeFileAtomically(path, solidRGBA(96, 120, {0, 0, 255, 255})));
+        auto rendering = makeSurface();
+        EXPECT_EQ(PagePixels::of(*rendering).at(0, 0), c.seen);
+        destroy(rendering);
+        readAhead.clear();
+    }
+    ToolsManager::sharedToolsManager().setIsProcessing(false);
+}
