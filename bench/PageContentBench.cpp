@@ -196,28 +196,35 @@ void PdfWithContentOverInkOnly(benchmark::State& state) {
     run(full);
     run(inkOnly);
     std::chrono::duration<double> withContent{}, ink{};
-    double contentCpu = 0, inkCpu = 0; // of the main thread, seconds
+    double contentCpu = 0, inkCpu = 0;           // of the main thread, seconds
+    double contentProcess = 0, inkProcess = 0;   // of all threads
     std::uintmax_t bytes = 0, inkBytes = 0;
     for (auto _ : state) {
         const auto start = Clock::now();
         const double startCpu = bench_support::threadSeconds();
+        const double startProcess = bench_support::processSeconds();
         bytes = run(full);
         const auto middle = Clock::now();
         const double middleCpu = bench_support::threadSeconds();
+        const double middleProcess = bench_support::processSeconds();
         inkBytes = run(inkOnly);
         withContent += middle - start;
         ink += Clock::now() - middle;
         contentCpu += middleCpu - startCpu;
         inkCpu += bench_support::threadSeconds() - middleCpu;
+        contentProcess += middleProcess - startProcess;
+        inkProcess += bench_support::processSeconds() - middleProcess;
     }
     const double pages = double(state.iterations()) * kPages;
     state.counters["page_ms"] = withContent.count() * 1000 / pages;
     state.counters["ink_page_ms"] = ink.count() * 1000 / pages;
     state.counters["ratio"] = withContent / ink;
-    // The main thread's share; the rest of a page's time is its wait for the
-    // workers and the disk.
+    // The main thread's share, and the processor time of all threads: with
+    // the encoding and reading on workers, a run is bound by the machine's
+    // cores rather than by the main thread.
     state.counters["cpu_page_ms"] = contentCpu * 1000 / pages;
     state.counters["ink_cpu_page_ms"] = inkCpu * 1000 / pages;
+    state.counters["process_cpu_ratio"] = contentProcess / inkProcess;
     state.counters["pdf_bytes"] = double(bytes);
     state.counters["ink_pdf_bytes"] = double(inkBytes);
     ToolsManager::sharedToolsManager().setIsProcessing(false);

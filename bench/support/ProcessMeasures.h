@@ -17,6 +17,13 @@ inline double threadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
+// The whole process's processor time, all its threads.
+inline double processSeconds() {
+    timespec now{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
 // A line of /proc/self/status ("VmRSS:", "VmHWM:"), in MB; 0 when missing.
 inline double statusMegabytes(const char* key) {
     std::ifstream status("/proc/self/status");
