@@ -1,6 +1,7 @@
 #include "platform/graphics/Image.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/graphics/JpegEncoder.h"
 
 #include <QBuffer>
 #include <QFileInfo>
@@ -228,10 +229,13 @@ std::vector<std::uint8_t> Image::pngData() const {
 std::vector<std::uint8_t> Image::jpegData(double quality) const {
     if (pixels_.isNull())
         return {};
-    // JPEG has no alpha: premultiplied pixels shown over black, as the platform writes them.
-    const QImage opaque =
-        pixels_.convertToFormat(QImage::Format_ARGB32_Premultiplied).convertToFormat(QImage::Format_RGB32);
-    return encodePixels(opaque, "jpeg", int(std::clamp(quality, 0.0, 1.0) * 100 + 0.5));
+    // JPEG has no alpha: premultiplied pixels shown over black, as the
+    // platform writes them. The encoder reads premultiplied rows as they are.
+    const QImage::Format format = pixels_.format();
+    const bool asStored = !pixels_.hasAlphaChannel() || format == QImage::Format_ARGB32_Premultiplied ||
+                          format == QImage::Format_RGBA8888_Premultiplied;
+    return encodeJpeg(asStored ? pixels_ : pixels_.convertToFormat(QImage::Format_ARGB32_Premultiplied),
+                      int(std::clamp(quality, 0.0, 1.0) * 100 + 0.5));
 }
 
 Image Image::fromRawRGBA(const std::uint8_t* data, int pixelWidth, int pixelHeight, double scale) {

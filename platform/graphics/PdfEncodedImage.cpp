@@ -1,6 +1,6 @@
 #include "platform/graphics/PdfEncodedImage.h"
 
-#include "platform/graphics/Image.h"
+#include "platform/graphics/JpegEncoder.h"
 
 #include <libdeflate.h>
 
@@ -171,13 +171,12 @@ PdfEncodedImage PdfEncodedImage::encodeJpeg(const QImage& image) {
     if (!image.hasAlphaChannel()) {
         // Gray forms would give a one-component JPEG; the dictionary says RGB.
         const bool rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_RGB888;
-        encoded.color =
-            encodePixels(rgb ? image : image.convertToFormat(QImage::Format_RGB32), "jpeg", kJpegQuality);
+        encoded.color = platform::encodeJpeg(rgb ? image : image.convertToFormat(QImage::Format_RGB32), kJpegQuality);
         return encoded.color.empty() ? PdfEncodedImage() : encoded;
     }
     const Planes planes = split(image);
     const QImage color(planes.color.get(), planes.width, planes.height, 3 * planes.width, QImage::Format_RGB888);
-    encoded.color = encodePixels(color, "jpeg", kJpegQuality);
+    encoded.color = platform::encodeJpeg(color, kJpegQuality);
     if (encoded.color.empty())
         return {};
     if (!planes.opaque) {

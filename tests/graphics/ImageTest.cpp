@@ -129,6 +129,33 @@ TEST(ImageTest, JpegRoundTripIsCloseAndQualityMatters) {
     }
 }
 
+// The encoder reads each pixel form as stored; the JPEG shows the pixels
+// over black, so a wrong channel order or alpha shows.
+TEST(ImageTest, JpegShowsEveryPixelFormOverBlack) {
+    QImage source(48, 32, QImage::Format_ARGB32);
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 48; ++x)
+            source.setPixel(x, y, qRgba(230, 40 + x * 3, 20 + y * 5, x < 24 ? 255 : 128));
+    const QImage::Format forms[] = {QImage::Format_ARGB32,    QImage::Format_ARGB32_Premultiplied,
+                                    QImage::Format_RGBA8888,  QImage::Format_RGBA8888_Premultiplied,
+                                    QImage::Format_RGB32,     QImage::Format_RGB888,
+                                    QImage::Format_Grayscale8, QImage::Format_RGB30};
+    for (const QImage::Format form : forms) {
+        SCOPED_TRACE(form);
+        const QImage pixels = source.convertToFormat(form);
+        const Image decoded = Image::fromData(Image(pixels).jpegData(0.95));
+        ASSERT_EQ(decoded.qimage().size(), pixels.size());
+        const QImage shown = pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        for (auto [x, y] : {std::pair{4, 4}, {20, 28}, {30, 6}, {44, 26}}) {
+            const QRgb want = shown.pixel(x, y); // premultiplied: the colour over black
+            const QRgb got = decoded.qimage().pixel(x, y);
+            EXPECT_NEAR(qRed(got), qRed(want), 8) << x << "," << y;
+            EXPECT_NEAR(qGreen(got), qGreen(want), 8) << x << "," << y;
+            EXPECT_NEAR(qBlue(got), qBlue(want), 8) << x << "," << y;
+        }
+    }
+}
+
 TEST(ImageTest, DamagedDataGivesTheNullImage) {
     const Image original(opaqueGradient(64, 48));
     const auto png = original.pngData();
