@@ -2,6 +2,7 @@
 
 #include "editor/PhotoOrientation.h"
 #include "model/TarvelUtils.h"
+#include "platform/graphics/PngDecoder.h"
 
 #include <QFile>
 #include <QImageReader>
@@ -83,7 +84,10 @@ PictureFile PictureFile::readFitted(const std::string& path, platform::Size with
         }
     }
     QImage pixels;
-    if (!reader.read(&pixels) || pixels.isNull()) {
+    // Our own stored pictures are plain PNGs, read straight; anything else
+    // goes through Qt's reader.
+    const bool plainPng = reader.format() == "png" && platform::readPlainPng(path, maximumPixels, pixels);
+    if (!plainPng && (!reader.read(&pixels) || pixels.isNull())) {
         result.status = Status::NotAPicture;
         return result;
     }
