@@ -26,8 +26,10 @@ struct FileCloser {
 
 bool readPlainPng(const std::string& path, std::int64_t maximumPixels, QImage& pixels) {
     const std::unique_ptr<std::FILE, FileCloser> file(std::fopen(path.c_str(), "rb"));
-    if (!file)
-        return false;
+    return file && readPlainPng(file.get(), maximumPixels, pixels);
+}
+
+bool readPlainPng(std::FILE* file, std::int64_t maximumPixels, QImage& pixels) {
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, quiet);
     if (!png)
         return false;
@@ -41,7 +43,7 @@ bool readPlainPng(const std::string& path, std::int64_t maximumPixels, QImage& p
         png_set_option(png, PNG_IGNORE_ADLER32, PNG_OPTION_ON);
         png_set_user_limits(png, kLargestSide, kLargestSide);
         png_set_chunk_malloc_max(png, kLargestChunk);
-        png_init_io(png, file.get());
+        png_init_io(png, file);
         png_read_info(png, info);
         const png_uint_32 width = png_get_image_width(png, info);
         const png_uint_32 height = png_get_image_height(png, info);

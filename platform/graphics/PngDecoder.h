@@ -7,6 +7,7 @@
 #include <QImage>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 
 namespace platform {
@@ -15,5 +16,7 @@ namespace platform {
 // `maximumPixels`; false (and `pixels` untouched) for anything else, or a
 // file that cannot be read, which is then Qt's reader's to judge.
 bool readPlainPng(const std::string& path, std::int64_t maximumPixels, QImage& pixels);
+// As above, from an open stream.
+bool readPlainPng(std::FILE* file, std::int64_t maximumPixels, QImage& pixels);
 
 } // namespace platform

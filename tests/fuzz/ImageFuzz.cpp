@@ -2,6 +2,7 @@
 // the limits, and a decoded image encodes again.
 
 #include "platform/graphics/Image.h"
+#include "platform/graphics/PngDecoder.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
@@ -15,6 +16,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         fuzz::require(image.pixelWidth() <= limits.maximumSide && image.pixelHeight() <= limits.maximumSide,
                       "a decoded image is within the limits");
         fuzz::require(!image.pngData().empty(), "a decoded image encodes again");
+    }
+    // The direct read of plain PNGs, bounded as pictures are.
+    constexpr std::int64_t kMaximumPixels = 1 << 20;
+    if (std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb")) {
+        QImage pixels;
+        if (platform::readPlainPng(file, kMaximumPixels, pixels))
+            fuzz::require(!pixels.isNull() && std::int64_t(pixels.width()) * pixels.height() <= kMaximumPixels,
+                          "a plain PNG read is within its bound");
+        std::fclose(file);
     }
     return 0;
 }
