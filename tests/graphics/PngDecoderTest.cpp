@@ -3,6 +3,8 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QImageWriter>
+#include <cstdlib>
+#include <zlib.h>
 #include <fstream>
 #include <gtest/gtest.h>
 
@@ -69,6 +71,61 @@ TEST(PngDecoderTest, PlainPngsReadAsQtReadsThemAndTheRestAreLeftToQt) {
     EXPECT_FALSE(readPlainPng(cut, 1'000'000, pixels));
     EXPECT_FALSE(readPlainPng(flipped, 1'000'000, pixels));
     EXPECT_TRUE(pixels.isNull());
+}
+
+// A PNG of 8-bit RGBA whose rows use the five filter types in turn.
+std::string everyFilter(const QImage& image) {
+    const int width = image.width(), bpp = 4;
+    const std::size_t rowBytes = std::size_t(width) * bpp;
+    std::vector<unsigned char> rows(image.height() * rowBytes), raw;
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < width; ++x) {
+            const QRgb p = image.pixel(x, y);
+            unsigned char* out = &rows[y * rowBytes + std::size_t(x) * bpp];
+            out[0] = qRed(p), out[1] = qGreen(p), out[2] = qBlue(p), out[3] = qAlpha(p);
+        }
+    for (int y = 0; y < image.height(); ++y) {
+        const int filter = y % 5;
+        raw.push_back(std::uint8_t(filter));
+        for (std::size_t i = 0; i < rowBytes; ++i) {
+            const int a = i >= bpp ? rows[y * rowBytes + i - bpp] : 0;
+            const int b = y > 0 ? rows[(y - 1) * rowBytes + i] : 0;
+            const int c = y > 0 && i >= bpp ? rows[(y - 1) * rowBytes + i - bpp] : 0;
+            const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
+            const int predictors[] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
+            raw.push_back(std::uint8_t(rows[y * rowBytes + i] - predictors[filter]));
+        }
+    }
+    uLongf size = compressBound(uLong(raw.size()));
+    std::vector<unsigned char> deflated(size);
+    EXPECT_EQ(compress2(deflated.data(), &size, raw.data(), uLong(raw.size()), 6), Z_OK);
+    deflated.resize(size);
+    std::string png("\x89PNG\r\n\x1a\n", 8);
+    const auto chunk = [&png](const char* type, const std::string& data) {
+        const std::string body = std::string(type, 4) + data;
+        const auto be = [](std::uint32_t v) {
+            return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
+        };
+        png += be(std::uint32_t(data.size())) + body +
+               be(std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
+    };
+    std::string header = {0, 0, char(width >> 8), char(width), 0, 0, char(image.height() >> 8), char(image.height())};
+    header += std::string{8, 6, 0, 0, 0};
+    chunk("IHDR", header);
+    chunk("IDAT", std::string(deflated.begin(), deflated.end()));
+    chunk("IEND", "");
+    return png;
+}
+
+TEST(PngDecoderTest, EveryRowFilterIsUndone) {
+    testing_support::TemporaryFolder folder;
+    const QImage source = gradient(QImage::Format_ARGB32);
+    const std::string path = folder.path() + "/filters.png";
+    std::ofstream(path, std::ios::binary) << everyFilter(source);
+    QImage pixels;
+    ASSERT_TRUE(readPlainPng(path, 1'000'000, pixels));
+    EXPECT_EQ(pixels, source);
+    EXPECT_EQ(QImage(QString::fromStdString(path)), source); // and Qt agrees the file is sound
 }
 
 } // namespace
