@@ -96,6 +96,18 @@ std::optional<ImageFormat> formatOfExtension(std::string extension) {
 
 constexpr int kPngFastQuality = 85;
 
+std::vector<std::uint8_t> encode(const QImage& pixels, const char* format, int quality) {
+    if (pixels.isNull())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    writer.setQuality(quality);
+    if (!writer.write(pixels))
+        return {};
+    return {bytes.begin(), bytes.end()};
+}
 
 std::pair<std::string, std::string> splitExtension(const std::string& name) {
     const auto slash = name.find_last_of('/');
@@ -133,19 +145,6 @@ Image loadCached(const std::string& path, ImageFormat format, double scale) {
 }
 
 } // namespace
-
-std::vector<std::uint8_t> encodePixels(const QImage& pixels, const char* format, int quality) {
-    if (pixels.isNull())
-        return {};
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, format);
-    writer.setQuality(quality);
-    if (!writer.write(pixels))
-        return {};
-    return {bytes.begin(), bytes.end()};
-}
 
 Image::Image(QImage pixels, double scale) : pixels_(std::move(pixels)), scale_(scale > 0 ? scale : 1.0) {}
 
@@ -223,7 +222,7 @@ std::vector<std::uint8_t> Image::pngData() const {
     // zlib's fastest level (Qt maps quality 85 to it): photos and page
     // thumbnails are stored while the user waits, and the default level
     // takes several times longer for files little smaller.
-    return encodePixels(pixels_, "png", kPngFastQuality);
+    return encode(pixels_, "png", kPngFastQuality);
 }
 
 std::vector<std::uint8_t> Image::jpegData(double quality) const {

@@ -26,10 +26,6 @@ struct ImageLimits {
     std::size_t maximumBytes = std::size_t(64) << 20; // of encoded data
 };
 
-// The pixels in a format QImageWriter knows ("png", "jpeg"), as they are
-// (JPEG drops alpha); quality 0..100. Empty on failure.
-std::vector<std::uint8_t> encodePixels(const QImage& pixels, const char* format, int quality);
-
 class Image {
 public:
     Image() = default; // the null image

@@ -169,9 +169,10 @@ PdfEncodedImage PdfEncodedImage::encodeJpeg(const QImage& image) {
     encoded.height = image.height();
     encoded.colorFilter = ColorFilter::Dct;
     if (!image.hasAlphaChannel()) {
-        // Gray forms would give a one-component JPEG; the dictionary says RGB.
-        const bool rgb = image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_RGB888;
-        encoded.color = platform::encodeJpeg(rgb ? image : image.convertToFormat(QImage::Format_RGB32), kJpegQuality);
+        // A gray image would give a one-component JPEG; the dictionary says RGB.
+        const bool gray = image.format() == QImage::Format_Grayscale8;
+        encoded.color =
+            platform::encodeJpeg(gray ? image.convertToFormat(QImage::Format_RGB32) : image, kJpegQuality);
         return encoded.color.empty() ? PdfEncodedImage() : encoded;
     }
     const Planes planes = split(image);
