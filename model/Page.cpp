@@ -68,6 +68,7 @@ void Page::setPageImage(const std::optional<platform::Image>& image) {
     const std::string folder = thumbnailFolder();
     const std::string name = thumbnailFileName();
     const std::string path = platform::stringWithFormat("%s/%s", folder.c_str(), name.c_str());
+    auto written = std::make_shared<std::promise<void>>();
     {
         std::lock_guard lock(thumbnailMutex_);
         pageImage_ = image;
@@ -80,9 +81,15 @@ void Page::setPageImage(const std::optional<platform::Image>& image) {
         // this call holds them.
         fileName_ = name;
         imageFilePath_ = path;
+        thumbnailWritten_ = written->get_future().share();
     }
-    storageQueue().async(
-        [image = *image, folder, path, formerPath] { writeThumbnail(image, folder, path, formerPath); });
+    storageQueue().async([image = *image, folder, path, formerPath, written] {
+        try {
+            writeThumbnail(image, folder, path, formerPath);
+        } catch (...) { // out of memory: no file, and a reader must not wait for ever
+        }
+        written->set_value();
+    });
 }
 
 std::optional<platform::Image> Page::getPageImage() {
@@ -99,6 +106,7 @@ std::optional<platform::Image> Page::getPageImage() {
 
 std::optional<platform::Image> Page::readPageImage() const {
     std::optional<std::string> name;
+    std::shared_future<void> written;
     {
         std::lock_guard lock(thumbnailMutex_);
         if (pageImage_) {
@@ -108,6 +116,10 @@ std::optional<platform::Image> Page::readPageImage() const {
             return std::nullopt;
         }
         name = fileName_;
+        written = thumbnailWritten_;
+    }
+    if (written.valid()) {
+        written.wait();
     }
     // Rebuilt from the current Library folder: the stored absolute path may
     // point into a home folder that has moved since.

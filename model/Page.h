@@ -11,6 +11,7 @@
 #include "platform/foundation/Date.h"
 #include "platform/graphics/Image.h"
 
+#include <future>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -75,10 +76,13 @@ private:
     double noteID_ = 0;
     std::optional<platform::Date> createdDate_;
 
-    mutable std::mutex thumbnailMutex_; // guards the three below
+    mutable std::mutex thumbnailMutex_; // guards the four below
     std::optional<std::string> fileName_;
     std::optional<std::string> imageFilePath_;
     mutable std::optional<platform::Image> pageImage_; // dropped when the page is archived
+    // The last thumbnail write: a read of the file waits for it, since the
+    // cached image may have been dropped before the file was written.
+    std::shared_future<void> thumbnailWritten_;
 };
 
 } // namespace scribora

@@ -9,6 +9,8 @@
 #include <QImage>
 
 #include <atomic>
+#include <chrono>
+#include <future>
 #include <filesystem>
 
 namespace fs = std::filesystem;
@@ -109,6 +111,23 @@ TEST_F(PageThumbnailTest, TheCacheFollowsTheLastImageAndWritingThePageDropsIt) {
     readBack(note);
     model_test::writeFile(*page->imageFilePath(), std::string("no longer an image"));
     EXPECT_EQ(page->getPageImage(), std::nullopt);
+}
+
+// Going back to the library stores the notebook (which drops the cached
+// thumbnail) while the thumbnail may still be on its way to its file: a read
+// then waits for the write instead of finding no file.
+TEST_F(PageThumbnailTest, AReadAfterTheCacheWasDroppedWaitsForTheThumbnailsWrite) {
+    auto note = datedNotebook();
+    const auto page = note->pages()[0];
+    std::promise<void> release;
+    auto held = release.get_future().share();
+    scribora::storageQueue().async([held] { held.wait(); }); // the write queues behind this
+    page->setPageImage(solid(Qt::blue));
+    readBack(note);
+    auto read = std::async(std::launch::async, [page] { return page->readPageImage(); });
+    EXPECT_EQ(read.wait_for(std::chrono::milliseconds(50)), std::future_status::timeout);
+    release.set_value();
+    EXPECT_EQ(colorOf(read.get()), QColor(Qt::blue));
 }
 
 TEST_F(PageThumbnailTest, ThumbnailNamesFromAnArchiveCannotReachOtherFiles) {
