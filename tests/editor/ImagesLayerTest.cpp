@@ -235,6 +235,8 @@ TEST_F(ImagesLayerTest, PicturesReadAheadAreWhatANewPageViewShowsUntilLetGo) {
     // shows which one a box took).
     const auto path = FilesUtils::pathForStoredName(FilesUtils::getLibraryFolder(), *name);
     ASSERT_TRUE(path);
+    // Done reading before the change, whether a worker or this thread read it.
+    ASSERT_TRUE(readAhead.picture(*path));
     ASSERT_TRUE(platform::writeFileAtomically(*path, solidPicture({120, 80}).pngData()));
     const auto rebuiltSizes = [&] {
         pageView->removeFromSuperview();
