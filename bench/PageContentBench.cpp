@@ -225,6 +225,8 @@ void PdfWithContentOverInkOnly(benchmark::State& state) {
     state.counters["cpu_page_ms"] = contentCpu * 1000 / pages;
     state.counters["ink_cpu_page_ms"] = inkCpu * 1000 / pages;
     state.counters["process_cpu_ratio"] = contentProcess / inkProcess;
+    state.counters["proc_page_ms"] = contentProcess * 1000 / pages;
+    state.counters["ink_proc_page_ms"] = inkProcess * 1000 / pages;
     state.counters["pdf_bytes"] = double(bytes);
     state.counters["ink_pdf_bytes"] = double(inkBytes);
     ToolsManager::sharedToolsManager().setIsProcessing(false);
