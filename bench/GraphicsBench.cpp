@@ -1,9 +1,15 @@
 // Costs of the drawing helpers that run per frame or per page: label text,
-// stretchable button backgrounds, raw snapshot conversions and the page JPEG.
+// stretchable button backgrounds, raw snapshot conversions, the page JPEG
+// and the read of a stored picture.
 #include "platform/graphics/BitmapContext.h"
+#include "platform/graphics/PngDecoder.h"
 
+#include <QImageReader>
 #include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <fstream>
 #include <string>
 
 using namespace platform;
@@ -91,5 +97,43 @@ void BM_PageJpeg(benchmark::State& state) {
         benchmark::DoNotOptimize(page.jpegData(0.8));
 }
 BENCHMARK(BM_PageJpeg)->Unit(benchmark::kMillisecond);
+
+// A photo as photo intake stores it: 768 x 960, opaque, PNG at the fast
+// level, with the fine noise of a camera picture. Read directly and by Qt.
+void BM_StoredPhotoReadOverQt(benchmark::State& state) {
+    QImage photo(768, 960, QImage::Format_RGB32);
+    unsigned seed = 1;
+    for (int y = 0; y < photo.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(photo.scanLine(y));
+        for (int x = 0; x < photo.width(); ++x) {
+            seed = seed * 1103515245u + 12345u;
+            const int noise = int(seed >> 16) % 12;
+            row[x] = qRgb((x / 3 + noise) & 0xff, (y / 4 + noise) & 0xff, ((x + y) / 7 + noise) & 0xff);
+        }
+    }
+    const auto png = Image(photo).pngData();
+    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
+                             "/scribora-bench-photo.png";
+    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    using Clock = std::chrono::steady_clock;
+    std::chrono::duration<double> direct{}, byQt{};
+    for (auto _ : state) {
+        const auto start = Clock::now();
+        QImage pixels;
+        if (!readPlainPng(path, 1 << 24, pixels))
+            state.SkipWithError("the direct read refused the photo");
+        const auto middle = Clock::now();
+        QImageReader reader(QString::fromStdString(path));
+        benchmark::DoNotOptimize(reader.read());
+        direct += middle - start;
+        byQt += Clock::now() - middle;
+    }
+    std::remove(path.c_str());
+    state.counters["direct_ms"] = direct.count() * 1000 / double(state.iterations());
+    state.counters["qt_ms"] = byQt.count() * 1000 / double(state.iterations());
+    state.counters["ratio"] = direct / byQt;
+    state.counters["png_bytes"] = double(png.size());
+}
+BENCHMARK(BM_StoredPhotoReadOverQt)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,8 +1,10 @@
 #pragma once
 // A direct read of the PNG files the application writes itself (8-bit RGB or
-// RGBA, not interlaced) into the pixels Qt gives for them (RGB32 or ARGB32),
-// without Qt's extra pass over every row and without zlib's second checksum
-// (each chunk's CRC still guards the data). Any other PNG is left to Qt.
+// RGBA, not interlaced) into the pixels Qt gives for them (RGB32 or ARGB32):
+// libdeflate's inflate and row loops the compiler can widen, in place of
+// zlib's inflate, libpng's byte-at-a-time rows and Qt's extra pass. Every
+// chunk's CRC and the stream's checksum are checked; any other PNG is left
+// to Qt.
 
 #include <QImage>
 

@@ -73,24 +73,29 @@ TEST(PngDecoderTest, PlainPngsReadAsQtReadsThemAndTheRestAreLeftToQt) {
     EXPECT_TRUE(pixels.isNull());
 }
 
-// A PNG of 8-bit RGBA whose rows use the five filter types in turn.
-std::string everyFilter(const QImage& image) {
-    const int width = image.width(), bpp = 4;
+// A PNG of 8-bit RGB or RGBA whose rows use the five filter types in turn,
+// its image data in chunks of 64 bytes, with `extra` chunks (type and data)
+// before it.
+std::string everyFilter(const QImage& image, bool alpha,
+                        const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+    const int width = image.width(), bpp = alpha ? 4 : 3;
     const std::size_t rowBytes = std::size_t(width) * bpp;
     std::vector<unsigned char> rows(image.height() * rowBytes), raw;
     for (int y = 0; y < image.height(); ++y)
         for (int x = 0; x < width; ++x) {
             const QRgb p = image.pixel(x, y);
             unsigned char* out = &rows[y * rowBytes + std::size_t(x) * bpp];
-            out[0] = qRed(p), out[1] = qGreen(p), out[2] = qBlue(p), out[3] = qAlpha(p);
+            out[0] = qRed(p), out[1] = qGreen(p), out[2] = qBlue(p);
+            if (alpha)
+                out[3] = qAlpha(p);
         }
     for (int y = 0; y < image.height(); ++y) {
         const int filter = y % 5;
         raw.push_back(std::uint8_t(filter));
         for (std::size_t i = 0; i < rowBytes; ++i) {
-            const int a = i >= bpp ? rows[y * rowBytes + i - bpp] : 0;
+            const int a = i >= std::size_t(bpp) ? rows[y * rowBytes + i - bpp] : 0;
             const int b = y > 0 ? rows[(y - 1) * rowBytes + i] : 0;
-            const int c = y > 0 && i >= bpp ? rows[(y - 1) * rowBytes + i - bpp] : 0;
+            const int c = y > 0 && i >= std::size_t(bpp) ? rows[(y - 1) * rowBytes + i - bpp] : 0;
             const int p = a + b - c, pa = std::abs(p - a), pb = std::abs(p - b), pc = std::abs(p - c);
             const int predictors[] = {0, a, b, (a + b) / 2, pa <= pb && pa <= pc ? a : pb <= pc ? b : c};
             raw.push_back(std::uint8_t(rows[y * rowBytes + i] - predictors[filter]));
@@ -101,8 +106,8 @@ std::string everyFilter(const QImage& image) {
     EXPECT_EQ(compress2(deflated.data(), &size, raw.data(), uLong(raw.size()), 6), Z_OK);
     deflated.resize(size);
     std::string png("\x89PNG\r\n\x1a\n", 8);
-    const auto chunk = [&png](const char* type, const std::string& data) {
-        const std::string body = std::string(type, 4) + data;
+    const auto chunk = [&png](const std::string& type, const std::string& data) {
+        const std::string body = type + data;
         const auto be = [](std::uint32_t v) {
             return std::string{char(v >> 24), char(v >> 16), char(v >> 8), char(v)};
         };
@@ -110,22 +115,56 @@ std::string everyFilter(const QImage& image) {
                be(std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
     };
     std::string header = {0, 0, char(width >> 8), char(width), 0, 0, char(image.height() >> 8), char(image.height())};
-    header += std::string{8, 6, 0, 0, 0};
+    header += std::string{8, char(alpha ? 6 : 2), 0, 0, 0};
     chunk("IHDR", header);
-    chunk("IDAT", std::string(deflated.begin(), deflated.end()));
+    for (const auto& [type, data] : extra)
+        chunk(type, data);
+    for (std::size_t at = 0; at < deflated.size(); at += 64)
+        chunk("IDAT", std::string(deflated.begin() + at, deflated.begin() + std::min(at + 64, deflated.size())));
     chunk("IEND", "");
     return png;
 }
 
-TEST(PngDecoderTest, EveryRowFilterIsUndone) {
+TEST(PngDecoderTest, EveryRowFilterIsUndoneForBothPixelSizes) {
     testing_support::TemporaryFolder folder;
-    const QImage source = gradient(QImage::Format_ARGB32);
-    const std::string path = folder.path() + "/filters.png";
-    std::ofstream(path, std::ios::binary) << everyFilter(source);
-    QImage pixels;
-    ASSERT_TRUE(readPlainPng(path, 1'000'000, pixels));
-    EXPECT_EQ(pixels, source);
-    EXPECT_EQ(QImage(QString::fromStdString(path)), source); // and Qt agrees the file is sound
+    for (const bool alpha : {false, true}) {
+        SCOPED_TRACE(alpha ? "RGBA" : "RGB");
+        const QImage source = gradient(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+        const std::string path = folder.path() + "/filters.png";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << everyFilter(source, alpha);
+        QImage pixels;
+        ASSERT_TRUE(readPlainPng(path, 1'000'000, pixels));
+        EXPECT_EQ(pixels, source);
+        EXPECT_EQ(QImage(QString::fromStdString(path)), source); // and Qt agrees the file is sound
+    }
+}
+
+// Chunks a reader may skip are skipped; a transparent colour, or a chunk
+// every reader must understand, leaves the file to Qt.
+TEST(PngDecoderTest, OnlyChunksAReaderMaySkipAreSkipped) {
+    testing_support::TemporaryFolder folder;
+    const QImage source = gradient(QImage::Format_RGB32);
+    struct Case {
+        const char* type;
+        std::string data;
+        bool plain;
+    };
+    const Case cases[] = {
+        {"tEXt", std::string("Comment\0hello", 13), true},
+        {"gAMA", std::string{0, 0, char(0xb1), char(0x8f)}, true},
+        {"tRNS", std::string{0, 1, 0, 2, 0, 3}, false},
+        {"ABCD", "data", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.type);
+        const std::string path = folder.path() + "/" + c.type + ".png";
+        std::ofstream(path, std::ios::binary) << everyFilter(source, false, {{c.type, c.data}});
+        QImage pixels;
+        EXPECT_EQ(readPlainPng(path, 1'000'000, pixels), c.plain);
+        if (c.plain) {
+            EXPECT_EQ(pixels, source);
+        }
+    }
 }
 
 } // namespace
