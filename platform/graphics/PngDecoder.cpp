@@ -4,6 +4,7 @@
 
 #include <cstring>
 #include <memory>
+#include <new>
 #include <vector>
 
 namespace platform {
@@ -154,23 +155,37 @@ bool unfilter(std::uint8_t filter, std::uint8_t* __restrict row, const std::uint
     }
 }
 
-// One row into Qt's 32-bit pixels, each a word of A, R, G, B.
+std::uint32_t loadBigEndian(const std::uint8_t* bytes) {
+    std::uint32_t word;
+    std::memcpy(&word, bytes, 4);
+    return __builtin_bswap32(word);
+}
+
+// One row into Qt's 32-bit pixels, each a word of A, R, G, B: a pixel's
+// bytes read as one word and turned, rather than one at a time.
 template <int Bpp>
 void pack(const std::uint8_t* __restrict from, std::uint32_t* __restrict to, std::size_t width) {
-    for (std::size_t x = 0; x < width; ++x) {
-        const std::uint8_t* p = from + x * Bpp;
-        const std::uint32_t alpha = Bpp == 4 ? p[3] : 0xffu;
-        to[x] = alpha << 24 | std::uint32_t(p[0]) << 16 | std::uint32_t(p[1]) << 8 | p[2];
+    if constexpr (Bpp == 4) {
+        for (std::size_t x = 0; x < width; ++x) {
+            const std::uint32_t rgba = loadBigEndian(from + x * 4);
+            to[x] = rgba >> 8 | rgba << 24;
+        }
+    } else {
+        // The last pixel's word would reach past the row.
+        for (std::size_t x = 0; x + 1 < width; ++x)
+            to[x] = 0xff000000u | loadBigEndian(from + x * 3) >> 8;
+        const std::uint8_t* last = from + (width - 1) * 3;
+        to[width - 1] = 0xff000000u | std::uint32_t(last[0]) << 16 | std::uint32_t(last[1]) << 8 | last[2];
     }
 }
 
 template <int Bpp>
-bool unfilterInto(std::vector<std::uint8_t>& raw, const PlainImage& plain, QImage& image) {
+bool unfilterInto(std::uint8_t* raw, const PlainImage& plain, QImage& image) {
     const std::size_t rowBytes = std::size_t(plain.width) * Bpp;
     const std::vector<std::uint8_t> zeros(rowBytes, 0);
     const std::uint8_t* prior = zeros.data();
     for (std::uint32_t y = 0; y < plain.height; ++y) {
-        std::uint8_t* row = raw.data() + y * (rowBytes + 1);
+        std::uint8_t* row = raw + y * (rowBytes + 1);
         if (!unfilter<Bpp>(row[0], row + 1, prior, rowBytes))
             return false;
         pack<Bpp>(row + 1, reinterpret_cast<std::uint32_t*>(image.scanLine(int(y))), plain.width);
@@ -192,7 +207,10 @@ bool readPlainPng(std::FILE* file, std::int64_t maximumPixels, QImage& pixels) {
         return false;
     const int bpp = plain.alpha ? 4 : 3;
     const std::size_t inflatedSize = std::size_t(plain.height) * (1 + std::size_t(plain.width) * bpp);
-    std::vector<std::uint8_t> raw(inflatedSize);
+    // Every byte is written by the inflate, so none is cleared first.
+    const std::unique_ptr<std::uint8_t[]> raw(new (std::nothrow) std::uint8_t[inflatedSize]);
+    if (!raw)
+        return false;
     static thread_local std::unique_ptr<libdeflate_decompressor, Decompressor> decompressor(
         libdeflate_alloc_decompressor());
     // The stream must fill the rows exactly; its checksum is checked too.
@@ -200,16 +218,16 @@ bool readPlainPng(std::FILE* file, std::int64_t maximumPixels, QImage& pixels) {
         !decompressor ? LIBDEFLATE_BAD_DATA
         : kFuzzing && plain.deflated.size() >= 6
             ? libdeflate_deflate_decompress(decompressor.get(), plain.deflated.data() + 2,
-                                            plain.deflated.size() - 6, raw.data(), raw.size(), nullptr)
+                                            plain.deflated.size() - 6, raw.get(), inflatedSize, nullptr)
             : libdeflate_zlib_decompress(decompressor.get(), plain.deflated.data(), plain.deflated.size(),
-                                         raw.data(), raw.size(), nullptr);
+                                         raw.get(), inflatedSize, nullptr);
     if (inflated != LIBDEFLATE_SUCCESS)
         return false;
     plain.deflated = {};
     QImage image(int(plain.width), int(plain.height), plain.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return false;
-    const bool read = plain.alpha ? unfilterInto<4>(raw, plain, image) : unfilterInto<3>(raw, plain, image);
+    const bool read = plain.alpha ? unfilterInto<4>(raw.get(), plain, image) : unfilterInto<3>(raw.get(), plain, image);
     if (read)
         pixels = std::move(image);
     return read;
