@@ -46,6 +46,15 @@ PictureFile PictureFile::read(const std::string& path, long long maximumPixels) 
 
 PictureFile PictureFile::readFitted(const std::string& path, platform::Size within, long long maximumPixels) {
     PictureFile result;
+    // Our own stored pictures are plain PNGs without an orientation, read
+    // straight and whole; anything else goes through Qt's reader.
+    QImage plain;
+    if (platform::readPlainPng(path, maximumPixels, plain)) {
+        result.status = Status::Read;
+        result.originalSize = {double(plain.width()), double(plain.height())};
+        result.image = platform::Image(std::move(plain));
+        return result;
+    }
     QFile file(QString::fromStdString(path));
     if (!file.open(QIODevice::ReadOnly)) {
         return result;
@@ -84,10 +93,7 @@ PictureFile PictureFile::readFitted(const std::string& path, platform::Size with
         }
     }
     QImage pixels;
-    // Our own stored pictures are plain PNGs, read straight; anything else
-    // goes through Qt's reader.
-    const bool plainPng = reader.format() == "png" && platform::readPlainPng(path, maximumPixels, pixels);
-    if (!plainPng && (!reader.read(&pixels) || pixels.isNull())) {
+    if (!reader.read(&pixels) || pixels.isNull()) {
         result.status = Status::NotAPicture;
         return result;
     }

@@ -108,9 +108,10 @@ bool readChunks(std::FILE* file, std::int64_t maximumPixels, PlainImage& image) 
         imageEnded = inImage;
         if (std::memcmp(head + 4, "IEND", 4) == 0)
             return inImage;
-        // A transparent colour, or an unknown chunk the file says a reader
-        // must understand, is beyond a plain read.
-        if (std::memcmp(head + 4, "tRNS", 4) == 0 || (!(head[4] & 0x20) && std::memcmp(head + 4, "PLTE", 4) != 0))
+        // A transparent colour, an orientation, or an unknown chunk the file
+        // says a reader must understand, is beyond a plain read.
+        if (std::memcmp(head + 4, "tRNS", 4) == 0 || std::memcmp(head + 4, "eXIf", 4) == 0 ||
+            (!(head[4] & 0x20) && std::memcmp(head + 4, "PLTE", 4) != 0))
             return false;
     }
 }

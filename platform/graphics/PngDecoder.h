@@ -3,8 +3,8 @@
 // RGBA, not interlaced) into the pixels Qt gives for them (RGB32 or ARGB32):
 // libdeflate's inflate and row loops the compiler can widen, in place of
 // zlib's inflate, libpng's byte-at-a-time rows and Qt's extra pass. Every
-// chunk's CRC and the stream's checksum are checked; any other PNG is left
-// to Qt.
+// chunk's CRC and the stream's checksum are checked; any other PNG, and one
+// that records an orientation, is left to Qt.
 
 #include <QImage>
 

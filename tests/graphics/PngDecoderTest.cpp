@@ -139,8 +139,8 @@ TEST(PngDecoderTest, EveryRowFilterIsUndoneForBothPixelSizes) {
     }
 }
 
-// Chunks a reader may skip are skipped; a transparent colour, or a chunk
-// every reader must understand, leaves the file to Qt.
+// Chunks a reader may skip are skipped; a transparent colour, an
+// orientation, or a chunk every reader must understand, leaves the file to Qt.
 TEST(PngDecoderTest, OnlyChunksAReaderMaySkipAreSkipped) {
     testing_support::TemporaryFolder folder;
     const QImage source = gradient(QImage::Format_RGB32);
@@ -153,6 +153,7 @@ TEST(PngDecoderTest, OnlyChunksAReaderMaySkipAreSkipped) {
         {"tEXt", std::string("Comment\0hello", 13), true},
         {"gAMA", std::string{0, 0, char(0xb1), char(0x8f)}, true},
         {"tRNS", std::string{0, 1, 0, 2, 0, 3}, false},
+        {"eXIf", std::string("MM\0*\0\0\0\x08\0\0", 10), false},
         {"ABCD", "data", false},
     };
     for (const Case& c : cases) {
