@@ -104,7 +104,7 @@ TEST_F(TextLayerTest, UnfocusingRemovesAnEmptyBoxAndStillsOneWithText) {
     tap({500, 800});
     tap({150, 450}); // focus
     tap({150, 450}); // edit
-    window->dispatchKey({platform::KeyCode::Backspace});
+    window->dispatchKey({platform::KeyCode::Backspace, platform::KeyModifierNone, {}});
     EXPECT_EQ(other->textView()->text(), "");
     tap({150, 150}); // the first box takes the focus
     EXPECT_EQ(layer()->boxes().size(), 1u);
@@ -166,7 +166,7 @@ TEST_F(TextLayerTest, TypingGrowsTheBoxSoTheLastLineShowsButNoTallerThanThePage)
     auto placed = write({100, 100}, "one");
     const double h0 = placed->frame().height();
     for (int i = 0; i < 12; ++i) {
-        window->dispatchKey({platform::KeyCode::Return});
+        window->dispatchKey({platform::KeyCode::Return, platform::KeyModifierNone, {}});
         window->dispatchText("line");
     }
     const auto text = placed->textView();
