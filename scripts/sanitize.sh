@@ -10,7 +10,12 @@ BUILD_DIR="${SCRIBORA_ASAN_BUILD_DIR:-build-asan}"
 JOBS="${SCRIBORA_JOBS:-$(nproc)}"
 SANITIZE="-fsanitize=address,undefined -fno-sanitize-recover=all -fno-omit-frame-pointer"
 
-export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1"
+# intercept_tls_get_addr=0: clang 14's runtime misreads the main thread's
+# dynamic TLS under this glibc (a bogus block once Mesa's libraries are
+# loaded) and its exit-time leak check then crashes ("Tracer caught signal
+# 11"), depending on nothing more than the memory layout. Those blocks are
+# malloc'ed, so the leak check still reaches what they hold.
+export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1:detect_stack_use_after_return=0:strict_string_checks=1:intercept_tls_get_addr=0"
 export LSAN_OPTIONS="suppressions=$PWD/scripts/sanitizers/lsan.supp:print_suppressions=0"
 export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
 export QT_QPA_PLATFORM=offscreen
