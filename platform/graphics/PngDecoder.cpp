@@ -62,7 +62,7 @@ bool readChunks(std::FILE* file, std::int64_t maximumPixels, PlainImage& image) 
         // uncompressed, would make it.
         const std::uint64_t inflated = std::uint64_t(image.height) * (1 + std::uint64_t(image.width) * 4);
         const std::uint64_t dataBound = inflated + inflated / 64 + 65536;
-        if (length > (isData ? dataBound : kLargestChunk) || image.deflated.size() + length > dataBound)
+        if (isData ? image.deflated.size() + length > dataBound : length > kLargestChunk)
             return false;
         std::uint8_t* data;
         if (isData) {

@@ -151,6 +151,7 @@ TEST(PngDecoderTest, OnlyChunksAReaderMaySkipAreSkipped) {
     };
     const Case cases[] = {
         {"tEXt", std::string("Comment\0hello", 13), true},
+        {"prVt", std::string(100'000, 'x'), true}, // unknown, and larger than the image
         {"gAMA", std::string{0, 0, char(0xb1), char(0x8f)}, true},
         {"tRNS", std::string{0, 1, 0, 2, 0, 3}, false},
         {"eXIf", std::string("MM\0*\0\0\0\x08\0\0", 10), false},
