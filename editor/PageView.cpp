@@ -83,6 +83,7 @@ void PageView::buildLayers() {
     auto note = NotesManager::sharedNotesManager().currentNote();
     workingPage_ = note ? note->currentPage() : nullptr;
     const Rect area = bounds();
+    pageSize_ = area.size;
 
     backgroundLayer_ = BackgroundLayer::create(area, note.get());
     addSubview(backgroundLayer_);
@@ -294,6 +295,14 @@ std::shared_ptr<platform::ImageView> PageView::insertDrawingImage() {
 }
 
 Image PageView::renderViewToImageWithBackground(bool withBackground, Size andSize) {
+    // A view sized down (to a thumbnail's frame) shrinks its layers, but its
+    // text boxes and pictures keep their size: the page is drawn at its own
+    // size, then the view is given its size back.
+    const Rect shownBounds = bounds();
+    const bool resized = pageSize_.width > 0 && pageSize_.height > 0 && shownBounds.size != pageSize_;
+    if (resized) {
+        setBounds(Rect(shownBounds.origin, pageSize_));
+    }
     const bool paperHidden = backgroundLayer_->isHidden();
     if (!withBackground) {
         backgroundLayer_->setHidden(true);
@@ -310,6 +319,9 @@ Image PageView::renderViewToImageWithBackground(bool withBackground, Size andSiz
     }
     drawing->removeFromSuperview();
     backgroundLayer_->setHidden(paperHidden);
+    if (resized) {
+        setBounds(shownBounds);
+    }
     return image;
 }
 

@@ -119,6 +119,9 @@ private:
     platform::Rect fromOpenGL(const platform::Rect& rect) const;
 
     PageViewLayers makers_;
+    // The size the layers were made at: the page's own size, whatever size
+    // the view is shown at.
+    platform::Size pageSize_;
     std::shared_ptr<Page> workingPage_;
     std::shared_ptr<BackgroundLayer> backgroundLayer_;
     std::shared_ptr<PageViewBoxLayer> imagesLayer_;

@@ -4,6 +4,11 @@
 #include "tests/editor/PageViewTestSupport.h"
 
 #include "editor/BackgroundLayer.h"
+#include "editor/ToolsManager.h"
+#include "model/FilesUtils.h"
+#include "model/Page.h"
+#include "model/StoreElement.h"
+#include "model/TextBoxConfiguration.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PdfContext.h"
 
@@ -51,6 +56,48 @@ TEST_F(PageViewRenderTest, TheThumbnailIsTheDrawingWithoutThePaper) {
     EXPECT_GT(marker[2], 150);
     EXPECT_EQ(pageView->subviews().size(), 6u); // the read-back view is gone again
     EXPECT_FALSE(pageView->backgroundLayer()->isHidden());
+}
+
+// Put away, the view is sized to a thumbnail's frame: its layers shrink with
+// it, but a picture and a text box keep their size. The thumbnail still shows
+// the whole page, and the view comes back as it was.
+TEST_F(PageViewRenderTest, AViewSizedDownStillThumbnailsTheWholePageWithItsBoxes) {
+    platform::BitmapContext photo({300, 200}, 1.0, platform::Opacity::Opaque);
+    photo.fillRect({0, 0, 300, 200}, platform::Color::fromRGBA(0, 0, 1));
+    auto picture = std::make_shared<StoreElement>();
+    picture->setElementType(StoreElement::Picture);
+    picture->setElementFrame({400, 600, 300, 200});
+    picture->setElementContent(*FilesUtils::storeImage(photo.image()));
+    note->currentPage()->addElement(picture);
+    auto text = std::make_shared<StoreElement>();
+    text->setElementType(StoreElement::TextBox);
+    text->setElementFrame({40, 100, 400, 200});
+    auto configuration = ToolsManager::sharedToolsManager().defaultTextBoxConfiguration();
+    configuration->setTextValue("Thumbnail");
+    text->setElementContent(configuration);
+    note->currentPage()->addElement(text);
+    makePageView();
+    drawLines();
+
+    const auto whole = pageView->renderViewToImageWithBackground(false);
+    const auto boxesBefore = pageView->imagesLayer()->subviews().front()->frame();
+    pageView->setFrame(Rect(0, 0, 192, 240));
+    const auto boxesShrunk = pageView->imagesLayer()->subviews().front()->frame();
+    pageView->storeImage();
+    const auto thumbnail = note->currentPage()->getPageImage();
+    ASSERT_TRUE(thumbnail.has_value());
+    EXPECT_EQ(thumbnail->qimage(), whole.qimage());
+    const Rgba blue = imagePixel(*thumbnail, 137, 175); // the picture's middle, a quarter of the way
+    EXPECT_GT(blue[2], 200);
+    EXPECT_LT(blue[0], 60);
+    EXPECT_EQ(imagePixel(*thumbnail, 20, 20)[3], 0); // not the picture drawn at full size
+    EXPECT_EQ(pageView->frame(), Rect(0, 0, 192, 240));
+    EXPECT_EQ(pageView->imagesLayer()->subviews().front()->frame(), boxesShrunk);
+    pageView->setFrame(kPageFrame);
+    const auto boxesBack = pageView->imagesLayer()->subviews().front()->frame();
+    EXPECT_NEAR(boxesBack.origin.x, boxesBefore.origin.x, 1e-6);
+    EXPECT_NEAR(boxesBack.origin.y, boxesBefore.origin.y, 1e-6);
+    EXPECT_EQ(boxesBack.size, boxesBefore.size);
 }
 
 TEST_F(PageViewRenderTest, RenderingWithThePaperGivesTheSameImageAtAnyZoom) {
