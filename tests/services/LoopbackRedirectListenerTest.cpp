@@ -1,0 +1,105 @@
+#include "platform/services/LoopbackRedirectListener.h"
+
+#include "tests/support/TestEnvironment.h"
+
+#include <httplib.h>
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+using platform::LoopbackRedirectListener;
+
+namespace {
+
+class LoopbackRedirectListenerTest : public ::testing::Test {
+protected:
+    bool start(int port = 0) {
+        return listener.start(port, {"/return", "state", "s3cr3t-state"},
+                              [this](const std::string& url) { handed.push_back(url); });
+    }
+    // What the browser gets for `target`.
+    int visit(const std::string& target, const std::string& method = "GET") {
+        httplib::Client client(LoopbackRedirectListener::kHost, port);
+        auto result = method == "GET" ? client.Get(target.c_str()) : client.Post(target.c_str(), "", "text/plain");
+        return result ? result->status : -1;
+    }
+
+    testing_support::TestEnvironment env;
+    LoopbackRedirectListener listener;
+    std::vector<std::string> handed;
+    int port = 0;
+};
+
+} // namespace
+
+TEST_F(LoopbackRedirectListenerTest, HandsOnItsOwnReturnOnceOnTheMainLoopThenStops) {
+    ASSERT_TRUE(start());
+    port = listener.port();
+    EXPECT_EQ(listener.redirectUri(), "http://127.0.0.1:" + std::to_string(port) + "/return");
+
+    EXPECT_EQ(visit("/return?code=abc&state=s3cr3t-state"), 200);
+    EXPECT_TRUE(handed.empty()) << "handed on off the main loop";
+    // A replay before the main loop has run is refused.
+    EXPECT_EQ(visit("/return?code=other&state=s3cr3t-state"), 400);
+    env.runUntilIdle();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_EQ(handed[0], "http://127.0.0.1:" + std::to_string(port) + "/return?code=abc&state=s3cr3t-state");
+    EXPECT_FALSE(listener.isListening());
+    EXPECT_EQ(visit("/return?code=abc&state=s3cr3t-state"), -1);
+}
+
+TEST_F(LoopbackRedirectListenerTest, RefusesEveryOtherRequestAndKeepsWaiting) {
+    ASSERT_TRUE(start());
+    port = listener.port();
+    const struct {
+        const char* method;
+        const char* target;
+        int status;
+    } cases[] = {
+        {"GET", "/return?code=abc", 400},                          // no state
+        {"GET", "/return?code=abc&state=wrong", 400},              // another state
+        {"GET", "/return?code=abc&state=s3cr3t-stat", 400},        // a prefix of it
+        {"GET", "/return/x?code=abc&state=s3cr3t-state", 404},     // another path
+        {"GET", "/?state=s3cr3t-state", 404},
+        {"GET", "/favicon.ico", 404},
+        {"POST", "/return?code=abc&state=s3cr3t-state", 404},      // not a browser's return
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(visit(c.target, c.method), c.status) << c.method << " " << c.target;
+    }
+    env.runUntilIdle();
+    EXPECT_TRUE(handed.empty());
+    EXPECT_TRUE(listener.isListening());
+
+    EXPECT_EQ(visit("/return?error=access_denied&state=s3cr3t-state"), 200);
+    env.runUntilIdle();
+    ASSERT_EQ(handed.size(), 1u);
+    EXPECT_NE(handed[0].find("error=access_denied"), std::string::npos);
+}
+
+TEST_F(LoopbackRedirectListenerTest, AReturnNotYetHandedOnIsDroppedByStopOrRestart) {
+    ASSERT_TRUE(start());
+    port = listener.port();
+    EXPECT_EQ(visit("/return?code=abc&state=s3cr3t-state"), 200);
+    listener.stop();
+    env.runUntilIdle();
+    EXPECT_TRUE(handed.empty());
+
+    ASSERT_TRUE(start());
+    port = listener.port();
+    EXPECT_EQ(visit("/return?code=abc&state=s3cr3t-state"), 200);
+    ASSERT_TRUE(start()); // a new sign-in began before the loop ran
+    env.runUntilIdle();
+    EXPECT_TRUE(handed.empty());
+    EXPECT_TRUE(listener.isListening());
+}
+
+TEST_F(LoopbackRedirectListenerTest, ABusyPortOrNothingToWaitForFailsToStart) {
+    LoopbackRedirectListener other;
+    ASSERT_TRUE(other.start(0, {"/return", "state", "x"}, [](const std::string&) {}));
+    EXPECT_FALSE(start(other.port()));
+    EXPECT_FALSE(listener.isListening());
+    EXPECT_FALSE(listener.start(0, {"/return", "state", ""}, [](const std::string&) {}));
+    EXPECT_FALSE(listener.start(0, {"return", "state", "x"}, [](const std::string&) {}));
+}
