@@ -1,5 +1,6 @@
 #include "platform/net/CurlTransfer.h"
 
+#include <algorithm>
 #include <chrono>
 #include <curl/curl.h>
 #include <memory>
@@ -25,6 +26,9 @@ struct Context {
     curl_off_t lastDown = 0;
     curl_off_t lastUp = 0;
     bool timedOut = false;
+    std::atomic<std::uint64_t>* progress = nullptr;
+    std::FILE* bodyFile = nullptr;
+    std::uint64_t bodyLeft = 0;
     std::vector<std::pair<std::string, std::string>> headers;
 
     void touch() { lastActivity = std::chrono::steady_clock::now(); }
@@ -67,6 +71,21 @@ std::size_t onHeader(char* data, std::size_t size, std::size_t count, void* user
     return length;
 }
 
+std::size_t onReadBody(char* buffer, std::size_t size, std::size_t count, void* user) {
+    auto* context = static_cast<Context*>(user);
+    const auto wanted = static_cast<std::uint64_t>(size * count);
+    const auto length = static_cast<std::size_t>(std::min(wanted, context->bodyLeft));
+    if (length == 0) {
+        return 0;
+    }
+    const std::size_t read = std::fread(buffer, 1, length, context->bodyFile);
+    if (read == 0) {
+        return CURL_READFUNC_ABORT; // the file is shorter than announced
+    }
+    context->bodyLeft -= read;
+    return read;
+}
+
 // Aborts on request, and when nothing has moved for `timeout` seconds: a slow
 // but living transfer of a large pack is not cut off, a stalled one is.
 int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_off_t uploaded) {
@@ -78,6 +97,9 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
         context->lastDown = downloaded;
         context->lastUp = uploaded;
         context->touch();
+        if (context->progress) {
+            context->progress->store(static_cast<std::uint64_t>(downloaded + uploaded));
+        }
         return 0;
     }
     std::chrono::duration<double> idle = std::chrono::steady_clock::now() - context->lastActivity;
@@ -119,6 +141,8 @@ TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
     context.stop = &stop;
     context.alsoStop = alsoStop;
     context.timeout = transfer.timeout > 0 ? transfer.timeout : 60;
+    context.progress = transfer.progress;
+    std::unique_ptr<std::FILE, decltype(&std::fclose)> bodyFile(nullptr, std::fclose);
 
     CURL* handle = curl.get();
     char errorText[CURL_ERROR_SIZE] = {};
@@ -150,12 +174,27 @@ TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
             curl_easy_setopt(handle, CURLOPT_CUSTOMREQUEST, transfer.method.c_str());
         }
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(transfer.body.size()));
-        // Never a null pointer: libcurl would then read the body from stdin.
-        static const char kEmpty[] = "";
-        curl_easy_setopt(handle, CURLOPT_POSTFIELDS,
-                         transfer.body.empty() ? kEmpty
-                                               : reinterpret_cast<const char*>(transfer.body.data()));
+        if (!transfer.bodyFilePath.empty()) {
+            bodyFile.reset(std::fopen(transfer.bodyFilePath.c_str(), "rb"));
+            if (!bodyFile || fseeko(bodyFile.get(), static_cast<off_t>(transfer.bodyFileOffset), SEEK_SET) != 0) {
+                outcome.error = "cannot read the file to send";
+                return outcome;
+            }
+            context.bodyFile = bodyFile.get();
+            context.bodyLeft = transfer.bodyFileLength;
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(transfer.bodyFileLength));
+            curl_easy_setopt(handle, CURLOPT_READFUNCTION, onReadBody);
+            curl_easy_setopt(handle, CURLOPT_READDATA, &context);
+        } else {
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
+                             static_cast<curl_off_t>(transfer.body.size()));
+            // Never a null pointer: libcurl would then read the body from stdin.
+            static const char kEmpty[] = "";
+            curl_easy_setopt(handle, CURLOPT_POSTFIELDS,
+                             transfer.body.empty() ? kEmpty
+                                                   : reinterpret_cast<const char*>(transfer.body.data()));
+        }
     }
 
     curl_slist* headerList = nullptr;

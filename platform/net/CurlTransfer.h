@@ -18,6 +18,13 @@ struct TransferOptions {
     std::vector<std::uint8_t> body;
     double timeout = 60;    // seconds without progress (and to connect)
     bool allowFile = false; // accept file: URLs
+    // When set, the body is this part of a file, read as it is sent (`body`
+    // is ignored), so a large upload is never held in memory.
+    std::string bodyFilePath;
+    std::uint64_t bodyFileOffset = 0;
+    std::uint64_t bodyFileLength = 0;
+    // When set, holds the bytes sent plus received so far.
+    std::atomic<std::uint64_t>* progress = nullptr;
 };
 
 struct TransferOutcome {

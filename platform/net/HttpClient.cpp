@@ -28,6 +28,12 @@ HttpResponse perform(const HttpRequest& request, const std::atomic<bool>& stop,
     transfer.headers = request.headers;
     transfer.body = request.body;
     transfer.timeout = request.timeout;
+    if (request.bodyFile) {
+        transfer.bodyFilePath = request.bodyFile->path;
+        transfer.bodyFileOffset = request.bodyFile->offset;
+        transfer.bodyFileLength = request.bodyFile->length;
+    }
+    transfer.progress = request.progress.get();
     if (request.reloadIgnoringCaches) {
         transfer.headers.emplace_back("Cache-Control", "no-cache");
         transfer.headers.emplace_back("Pragma", "no-cache");

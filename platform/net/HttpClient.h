@@ -11,6 +11,7 @@
 
 #include "platform/net/TransferPool.h"
 
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -29,6 +30,17 @@ struct HttpRequest {
     double timeout = 60; // seconds without progress before giving up
     // Asks every cache on the way for a fresh copy.
     bool reloadIgnoringCaches = false;
+    // When set, the body is this part of a file, read as it is sent (`body`
+    // is ignored): a large upload is streamed, not held.
+    struct FilePart {
+        std::string path;
+        std::uint64_t offset = 0;
+        std::uint64_t length = 0;
+    };
+    std::optional<FilePart> bodyFile;
+    // When set, holds the bytes sent plus received so far, for a caller that
+    // watches a long transfer for stalls.
+    std::shared_ptr<std::atomic<std::uint64_t>> progress;
 };
 
 struct HttpResponse {

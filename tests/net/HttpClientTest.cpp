@@ -148,3 +148,37 @@ TEST(HttpClientTest, SynchronousSendBlocksOnTheCallingThread) {
     EXPECT_TRUE(response.succeeded());
     EXPECT_EQ(response.bodyText(), "POST\n\n");
 }
+
+TEST(HttpClientTest, AFilePartIsSentAsTheBodyAndProgressIsCounted) {
+    TestEnvironment env;
+    testing_support::TemporaryFolder folder;
+    const std::string path = folder.path() + "/body.bin";
+    std::string content;
+    for (int i = 0; i < 9000; ++i) {
+        content.push_back(static_cast<char>('a' + i % 26));
+    }
+    {
+        std::FILE* file = std::fopen(path.c_str(), "wb");
+        std::fwrite(content.data(), 1, content.size(), file);
+        std::fclose(file);
+    }
+    net_test::TestHttpServer server;
+    HttpClient client;
+
+    HttpRequest request;
+    request.method = "POST";
+    request.url = server.url("/echo");
+    request.headers = {{"X-Test", "part"}};
+    request.body = {'i', 'g', 'n', 'o', 'r', 'e', 'd'};
+    request.bodyFile = HttpRequest::FilePart{path, 1000, 7000};
+    request.progress = std::make_shared<std::atomic<std::uint64_t>>(0);
+    auto response = roundTrip(env, client, request);
+    EXPECT_TRUE(response.succeeded()) << response.error;
+    EXPECT_TRUE(response.bodyText() == "POST\npart\n" + content.substr(1000, 7000));
+    EXPECT_GE(request.progress->load(), 7000u);
+
+    request.bodyFile = HttpRequest::FilePart{folder.path() + "/missing.bin", 0, 10};
+    response = roundTrip(env, client, request);
+    EXPECT_FALSE(response.completed);
+    EXPECT_FALSE(response.error.empty());
+}

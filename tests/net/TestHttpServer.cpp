@@ -25,6 +25,7 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
     });
     server.Get("/slow", [this](const httplib::Request&, httplib::Response& res) {
         // Waits for the test to let go; the client's time-out is far shorter.
+        ++slowStarted_;
         auto until = std::chrono::steady_clock::now() + std::chrono::seconds(10);
         while (!released_ && std::chrono::steady_clock::now() < until) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));

@@ -29,7 +29,10 @@ public:
     void setFile(const std::string& name, std::string body);
     // Lets every waiting /slow request answer.
     void release();
+    // Requests answered so far.
     int requestCount() const { return requests_.load(); }
+    // /slow requests that have arrived (answered or still waiting).
+    int slowRequestsStarted() const { return slowStarted_.load(); }
 
 private:
     std::unique_ptr<httplib::Server> server_;
@@ -39,6 +42,7 @@ private:
     std::map<std::string, std::string> files_;
     std::atomic<bool> released_{false};
     std::atomic<int> requests_{0};
+    std::atomic<int> slowStarted_{0};
 };
 
 } // namespace net_test
