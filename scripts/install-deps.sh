@@ -8,7 +8,7 @@ PACKAGES=(
   clang-14 libclang-rt-14-dev
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libplist-dev libzip-dev zlib1g-dev libdeflate-dev libcurl4-openssl-dev libcpp-httplib-dev
-  nlohmann-json3-dev libssl-dev libpng-dev libjpeg-dev
+  nlohmann-json3-dev libssl-dev libsecret-1-dev xdg-utils libpng-dev libjpeg-dev
   libegl-dev libgles-dev libegl-mesa0 libgl1-mesa-dri libgbm1
   fonts-dejavu-core fonts-urw-base35 fonts-liberation2
   fonts-beteckna fonts-adf-baskervald fonts-cabinsketch fonts-comic-neue

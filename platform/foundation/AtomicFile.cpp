@@ -32,10 +32,11 @@ std::string temporaryPathFor(const std::string& path) {
 
 // Creates a fresh temporary file beside the path; a name left behind by an
 // interrupted write is never reused, another is tried instead.
-int createTemporaryFor(const std::string& path, std::string& temporary) {
+int createTemporaryFor(const std::string& path, std::string& temporary, FileAccess access) {
+    const mode_t mode = access == FileAccess::OwnerOnly ? 0600 : 0644;
     for (int attempt = 0; attempt < 16; ++attempt) {
         temporary = temporaryPathFor(path);
-        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+        int fd = ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, mode);
         if (fd >= 0 || errno != EEXIST) {
             return fd;
         }
@@ -61,8 +62,9 @@ bool syncFolderOf(const std::string& path, std::string* error) {
 
 } // namespace
 
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
-    AtomicFileWriter writer(path);
+bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error,
+                         FileAccess access) {
+    AtomicFileWriter writer(path, access);
     if (writer.write(bytes) && writer.commit()) {
         return true;
     }
@@ -72,8 +74,8 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     return false;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path) : path_(path) {
-    fd_ = createTemporaryFor(path, temporary_);
+AtomicFileWriter::AtomicFileWriter(const std::string& path, FileAccess access) : path_(path) {
+    fd_ = createTemporaryFor(path, temporary_, access);
     if (fd_ < 0) {
         platform::fail(&error_, "cannot create " + temporary_);
     }

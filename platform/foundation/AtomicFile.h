@@ -12,16 +12,19 @@
 
 namespace platform {
 
+// Permission bits of a new file; secrets ask for owner-only.
+enum class FileAccess { Default, OwnerOnly };
+
 // Returns false and describes the failure in `error` (when given).
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                         std::string* error = nullptr);
+                         std::string* error = nullptr, FileAccess access = FileAccess::Default);
 // A file written in pieces the same way: into a fresh temporary file beside
 // the path, flushed and renamed at commit, so only a whole file ever appears
 // under the final name. A write that fails makes the writer fail for good;
 // an uncommitted writer removes its temporary file when it goes away.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::string& path);
+    explicit AtomicFileWriter(const std::string& path, FileAccess access = FileAccess::Default);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;

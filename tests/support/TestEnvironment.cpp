@@ -5,6 +5,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Settings.h"
+#include "platform/security/SecretStore.h"
 #include "platform/foundation/UserDefaults.h"
 
 #include <cstdlib>
@@ -39,6 +40,8 @@ TestEnvironment::TestEnvironment() : clock_(std::make_shared<platform::MockClock
         platform::Folders::createAll();
     }
     platform::Settings::shared().setValues({});
+    // No test reaches the desktop's keyring: secrets stay in this test's home.
+    platform::SecretStore::useFileBackendForTests(platform::SecretStore::defaultFileFolder());
     platform::Bundle::setMainBundlePath(buildDir() + "/bundle");
 }
 

@@ -1,0 +1,61 @@
+#pragma once
+// The application's keychain: small secrets (tokens, identifiers) by service
+// and key. The desktop's keyring (libsecret) keeps them when a session bus
+// answers and a trial item can be stored and read back; otherwise they go to
+// a file of mode 0600 in a 0700 folder of the app's home, written atomically,
+// and one log line says they are not keyring-protected. Values are bytes;
+// nothing here ever logs a value. Safe from any thread.
+
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace platform {
+
+class SecretBackend;
+
+class SecretStore {
+public:
+    enum class Backend { Keyring, File };
+
+    // Chooses its backend on first use, under the home of that moment.
+    static SecretStore& shared();
+    // Makes the shared store a file store in `folder` (tests, and hosts
+    // without a keyring they want to skip probing).
+    static void useFileBackendForTests(const std::string& folder);
+
+    std::optional<std::string> read(std::string_view service, std::string_view key);
+    bool write(std::string_view service, std::string_view key, std::string_view value);
+    bool remove(std::string_view service, std::string_view key);
+    Backend backend() const;
+
+    // The folder the file backend keeps its file in, under the current home.
+    static std::string defaultFileFolder();
+
+    explicit SecretStore(std::unique_ptr<SecretBackend> backend);
+    ~SecretStore();
+
+private:
+    mutable std::mutex mutex_;
+    std::unique_ptr<SecretBackend> backend_;
+};
+
+// One place secrets live; the store picks one at start.
+class SecretBackend {
+public:
+    virtual ~SecretBackend() = default;
+    virtual SecretStore::Backend kind() const = 0;
+    virtual std::optional<std::string> read(std::string_view service, std::string_view key) = 0;
+    virtual bool write(std::string_view service, std::string_view key, std::string_view value) = 0;
+    virtual bool remove(std::string_view service, std::string_view key) = 0;
+};
+
+// Secrets in <folder>/secrets.json: {"service": {"key": "<base64>"}}.
+std::unique_ptr<SecretBackend> makeFileSecretBackend(const std::string& folder);
+// The desktop keyring, or none when no session bus answers or a trial item
+// cannot be stored and read back.
+std::unique_ptr<SecretBackend> makeKeyringSecretBackend();
+
+} // namespace platform
