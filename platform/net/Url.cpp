@@ -1,5 +1,8 @@
 #include "platform/net/Url.h"
 
+#include <arpa/inet.h>
+#include <strings.h>
+
 namespace platform {
 
 namespace {
@@ -62,6 +65,51 @@ std::string urlByAppendingPath(std::string_view base, std::string_view relativeP
 std::string serviceBaseUrl(std::string_view host) {
     const bool hasScheme = host.find("://") != std::string_view::npos;
     return hasScheme ? std::string(host) : "https://" + std::string(host);
+}
+
+std::optional<std::string> secureServiceBaseUrl(std::string_view host) {
+    std::string url = serviceBaseUrl(host);
+    const bool https = url.size() > 8 && ::strncasecmp(url.c_str(), "https://", 8) == 0;
+    if (!https && !isLoopbackHost(hostOfUrl(url))) {
+        return std::nullopt;
+    }
+    return url;
+}
+
+bool isLoopbackHost(std::string_view host) {
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
+    }
+    const std::string text(host);
+    in_addr v4{};
+    in6_addr v6{};
+    if (::inet_pton(AF_INET, text.c_str(), &v4) == 1) {
+        return (ntohl(v4.s_addr) >> 24) == 127;
+    }
+    if (::inet_pton(AF_INET6, text.c_str(), &v6) == 1) {
+        return IN6_IS_ADDR_LOOPBACK(&v6);
+    }
+    return ::strcasecmp(text.c_str(), "localhost") == 0;
+}
+
+std::string hostOfUrl(std::string_view url) {
+    const auto schemeEnd = url.find("://");
+    if (schemeEnd == std::string_view::npos) {
+        return {};
+    }
+    std::string_view authority = url.substr(schemeEnd + 3);
+    authority = authority.substr(0, authority.find_first_of("/?#"));
+    if (authority.find_first_of("\\ \t\r\n") != std::string_view::npos) {
+        return {}; // parsers disagree on where such a host ends
+    }
+    if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
+        authority.remove_prefix(at + 1);
+    }
+    if (!authority.empty() && authority.front() == '[') {
+        const auto close = authority.find(']');
+        return close == std::string_view::npos ? std::string() : std::string(authority.substr(1, close - 1));
+    }
+    return std::string(authority.substr(0, authority.find(':')));
 }
 
 } // namespace platform

@@ -2,6 +2,7 @@
 // Building URLs from paths and names that may hold blanks or other characters
 // a URL cannot carry as they are ("08_Ruled Paper"): each is percent-encoded.
 
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -21,5 +22,18 @@ std::string urlByAppendingPath(std::string_view base, std::string_view relativeP
 // A service host as a setting gives it: a URL as it is, a bare host name
 // ("packs.example.com") as HTTPS.
 std::string serviceBaseUrl(std::string_view host);
+
+// serviceBaseUrl, or none when it would reach another machine without TLS:
+// any scheme but https is only allowed to this machine. For the services
+// that carry keys in their requests.
+std::optional<std::string> secureServiceBaseUrl(std::string_view host);
+
+// Whether a host names this machine: "localhost", a dotted 127.x.y.z or
+// ::1 (with or without brackets). Not a name that merely starts with "127.".
+bool isLoopbackHost(std::string_view host);
+
+// The host of a URL without brackets, port or user ("http://[::1]:80/x"
+// gives "::1"); empty when the text has no "scheme://".
+std::string hostOfUrl(std::string_view url);
 
 } // namespace platform

@@ -23,12 +23,16 @@ Analytics& Analytics::shared() {
 
 void Analytics::startSession(const std::string& apiKey) {
     const std::string host = Settings::shared().stringForKey(kHostSetting, "");
+    // The key travels with every batch: never in clear to another machine.
+    const auto base = host.empty() ? std::nullopt : secureServiceBaseUrl(host);
+    if (!host.empty() && !base) {
+        log("Analytics: analyticsHost must be an https URL (plain http only to this machine)");
+    }
     {
         std::lock_guard lock(mutex_);
         started_ = true;
         apiKey_ = apiKey;
-        endpoint_ = host.empty() || apiKey.empty() ? std::string()
-                                                   : urlByAppendingPath(serviceBaseUrl(host), "events");
+        endpoint_ = !base || apiKey.empty() ? std::string() : urlByAppendingPath(*base, "events");
         auto id = secureRandomBytes(8);
         sessionId_ = id ? hexString(*id) : std::string();
         if (!endpoint_.empty() && !client_) {

@@ -1,5 +1,6 @@
 #include "platform/services/OffersClient.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -30,7 +31,12 @@ void OffersClient::requestConnect(const std::string& applicationId, const std::s
     }
     requested_ = true;
     const std::string host = Settings::shared().stringForKey(kHostSetting, "");
-    if (host.empty() || applicationId.empty() || secretKey.empty()) {
+    // The secret key travels in the request: never in clear to another machine.
+    const auto base = host.empty() ? std::nullopt : secureServiceBaseUrl(host);
+    if (!host.empty() && !base) {
+        log("Offers: offersHost must be an https URL (plain http only to this machine)");
+    }
+    if (!base || applicationId.empty() || secretKey.empty()) {
         RunLoop::main().post([] { post(kConnectFailedNotification); });
         return;
     }
@@ -38,7 +44,7 @@ void OffersClient::requestConnect(const std::string& applicationId, const std::s
     const std::string text = body.dump();
     HttpRequest request;
     request.method = "POST";
-    request.url = urlByAppendingPath(serviceBaseUrl(host), "connect");
+    request.url = urlByAppendingPath(*base, "connect");
     // The secret goes in a header, never in the URL, where logs keep it.
     request.headers = {{"Content-Type", "application/json"}, {"X-Secret-Key", secretKey}};
     request.body.assign(text.begin(), text.end());

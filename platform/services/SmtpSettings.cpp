@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
+#include "platform/net/Url.h"
 #include "platform/services/MailMessage.h"
 
 #include <arpa/inet.h>
@@ -63,16 +64,14 @@ std::optional<SmtpSettings> SmtpSettings::fromConfiguration() {
 }
 
 bool SmtpSettings::isLoopbackHost(const std::string& host) {
-    // A dotted address, not a name that merely starts with "127." (which
-    // could resolve anywhere and would carry the password in clear).
-    in_addr address{};
-    return host == "localhost" || host == "::1" || host == "[::1]" ||
-           (::inet_pton(AF_INET, host.c_str(), &address) == 1 && (ntohl(address.s_addr) >> 24) == 127);
+    return platform::isLoopbackHost(host);
 }
 
 std::string SmtpSettings::url() const {
-    return std::string(security == SmtpSecurity::Tls ? "smtps://" : "smtp://") + host + ":" +
-           std::to_string(port);
+    in6_addr address{};
+    const bool ipv6 = ::inet_pton(AF_INET6, host.c_str(), &address) == 1;
+    return std::string(security == SmtpSecurity::Tls ? "smtps://" : "smtp://") + (ipv6 ? "[" + host + "]" : host) +
+           ":" + std::to_string(port);
 }
 
 } // namespace platform

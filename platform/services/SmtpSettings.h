@@ -21,6 +21,8 @@ struct SmtpSettings {
     std::string password;
     std::string from;
     SmtpSecurity security = SmtpSecurity::StartTls;
+    // A CA bundle trusted instead of the system's; empty: the system's.
+    std::string caFile;
     // Seconds without progress (and to connect) before a send fails.
     double timeout = 60;
     // Seconds a whole send may take.
@@ -31,7 +33,7 @@ struct SmtpSettings {
     static std::optional<SmtpSettings> fromConfiguration();
     // A host that names this machine (the only place plain SMTP may go).
     static bool isLoopbackHost(const std::string& host);
-    // "smtp://host:port" or "smtps://host:port".
+    // "smtp://host:port" or "smtps://host:port"; an IPv6 address in brackets.
     std::string url() const;
 };
 

@@ -1,15 +1,21 @@
 #include "platform/services/SmtpTransport.h"
 
+#include "platform/foundation/DateEnvironment.h"
+#include "platform/foundation/DateFormatter.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/StringFormat.h"
 #include "platform/security/Encoding.h"
+#include "platform/security/KeyDerivation.h"
 
 #include <curl/curl.h>
 
 #include <algorithm>
+#include <atomic>
 #include <memory>
 #include <mutex>
+#include <unistd.h>
 
 namespace platform {
 
@@ -55,6 +61,28 @@ std::string safeFileName(const std::string& name) {
     return safe;
 }
 
+// "Mon, 14 Dec 2026 10:00:00 +0100": now, in the sender's zone, with the
+// English names the format requires whatever the user's language.
+std::string mailDate() {
+    DateFormatter formatter;
+    formatter.setDateFormat("EEE, d MMM yyyy HH:mm:ss Z");
+    formatter.setLocale(QLocale(QLocale::English, QLocale::UnitedStates));
+    return formatter.stringFromDate(DateEnvironment::now());
+}
+
+// "<32 hex digits@sender's domain>": random, so no two messages share it.
+std::string messageId(const std::string& from) {
+    static std::atomic<unsigned> counter{0};
+    const auto random = secureRandomBytes(16);
+    const std::string unique =
+        random ? hexString(*random)
+               : stringWithFormat("%.6f.%d.%u", DateEnvironment::now().timeIntervalSince1970(), int(::getpid()),
+                                  ++counter);
+    const auto at = from.rfind('@');
+    const std::string domain = at == std::string::npos ? "localhost" : from.substr(at + 1);
+    return "<" + unique + "@" + domain + ">";
+}
+
 struct CurlCleanup {
     void operator()(CURL* curl) const { curl_easy_cleanup(curl); }
 };
@@ -70,6 +98,8 @@ struct MimeCleanup {
 std::vector<std::string> SmtpTransport::headerLines(const SmtpSettings& settings,
                                                     const MailMessage& message) {
     std::vector<std::string> lines;
+    lines.push_back("Date: " + mailDate());
+    lines.push_back("Message-ID: " + messageId(settings.from));
     lines.push_back("From: " + settings.from);
     lines.push_back("To: " + joinAddresses(message.to));
     if (!message.cc.empty()) {
@@ -110,6 +140,9 @@ SmtpResult SmtpTransport::sendSynchronously(const SmtpSettings& settings, const 
     curl_easy_setopt(handle, CURLOPT_TIMEOUT_MS, long(settings.totalTimeout * 1000));
     if (settings.security == SmtpSecurity::StartTls) {
         curl_easy_setopt(handle, CURLOPT_USE_SSL, long(CURLUSESSL_ALL));
+    }
+    if (!settings.caFile.empty()) {
+        curl_easy_setopt(handle, CURLOPT_CAINFO, settings.caFile.c_str());
     }
     if (!settings.user.empty()) {
         curl_easy_setopt(handle, CURLOPT_USERNAME, settings.user.c_str());

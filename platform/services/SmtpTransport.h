@@ -27,8 +27,9 @@ public:
     // Blocks the calling thread.
     static SmtpResult sendSynchronously(const SmtpSettings& settings, const MailMessage& message);
 
-    // The header lines of the message ("Subject: ..."), encoded where they
-    // carry more than plain ASCII.
+    // The header lines of the message: Date (now, in the user's zone), a new
+    // Message-ID on the sender's domain, From, To, Cc and Subject, encoded
+    // where they carry more than plain ASCII.
     static std::vector<std::string> headerLines(const SmtpSettings& settings, const MailMessage& message);
 };
 

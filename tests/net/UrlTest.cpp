@@ -19,3 +19,37 @@ TEST(UrlTest, PathsAndNamesArePercentEncoded) {
         EXPECT_EQ(urlByAppendingPath(base, path), expected);
     }
 }
+
+TEST(UrlTest, KeyedServicesGoOverHttpsUnlessTheHostIsThisMachine) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"offers.example.com", "https://offers.example.com"},
+        {"https://offers.example.com/v1", "https://offers.example.com/v1"},
+        {"HTTPS://offers.example.com", "HTTPS://offers.example.com"},
+        {"http://offers.example.com", nullptr},
+        {"ftp://offers.example.com", nullptr},
+        {"http://127.0.0.1:8080", "http://127.0.0.1:8080"},
+        {"http://localhost:8080/api", "http://localhost:8080/api"},
+        {"http://[::1]:8080", "http://[::1]:8080"},
+        {"http://127.0.0.1.example.com", nullptr},
+        {"http://127.0.0.1@offers.example.com", nullptr},
+        {"http://offers.example.com#@127.0.0.1", nullptr},
+        {"http://offers.example.com\\@127.0.0.1", nullptr},
+        {"http://localhost.example.com", nullptr},
+    };
+    for (const auto& [host, expected] : cases) {
+        const auto url = secureServiceBaseUrl(host);
+        EXPECT_EQ(url.has_value(), expected != nullptr) << host;
+        if (url && expected) {
+            EXPECT_EQ(*url, expected);
+        }
+    }
+}
+
+TEST(UrlTest, LoopbackHostsAreAddressesOfThisMachineNotLookalikeNames) {
+    for (const char* host : {"localhost", "LocalHost", "127.0.0.1", "127.1.2.3", "::1", "[::1]"}) {
+        EXPECT_TRUE(isLoopbackHost(host)) << host;
+    }
+    for (const char* host : {"", "127.example.org", "128.0.0.1", "::2", "localhost.example.org", "[::1"}) {
+        EXPECT_FALSE(isLoopbackHost(host)) << host;
+    }
+}

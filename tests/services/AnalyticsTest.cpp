@@ -45,6 +45,19 @@ TEST_F(AnalyticsTest, WithoutAHostEventsAreOnlyLogged) {
     EXPECT_EQ(server.requests().size(), 0u);
 }
 
+TEST_F(AnalyticsTest, TheKeyNeverGoesInClearToAnotherMachine) {
+    configure("http://analytics.example.com");
+    platform::LogCapture capture;
+    Analytics::shared().startSession("SECRETKEY0123456789A");
+    EXPECT_TRUE(capture.contains("analyticsHost must be an https URL"));
+    EXPECT_TRUE(capture.contains("events are logged only"));
+    for (std::size_t i = 0; i < Analytics::kBatchSize; ++i) {
+        Analytics::shared().logEvent("e" + std::to_string(i));
+    }
+    env.runUntilIdle();
+    EXPECT_FALSE(capture.contains("could not be sent")) << "nothing was tried";
+}
+
 TEST_F(AnalyticsTest, EventsGoOutInBatchesWithTheKeyInAHeaderNeverLogged) {
     configure(server.baseUrl());
     platform::LogCapture capture;

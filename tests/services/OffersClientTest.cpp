@@ -1,5 +1,6 @@
 #include "platform/services/OffersClient.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "tests/services/RecordingServer.h"
@@ -52,4 +53,14 @@ TEST_F(OffersClientTest, NoHostOrAnErrorIsAFailure) {
     OffersClient::shared().requestConnect("a-uuid", "SECRET");
     env.runUntilIdle();
     EXPECT_EQ(heard, (std::vector<std::string>{OffersClient::kConnectFailedNotification}));
+}
+
+TEST_F(OffersClientTest, TheSecretNeverGoesInClearToAnotherMachine) {
+    platform::LogCapture capture;
+    platform::Settings::shared().setValues({{"offersHost", "http://offers.example.com"}});
+    OffersClient::shared().requestConnect("a-uuid", "SECRET");
+    env.runUntilIdle();
+    EXPECT_EQ(heard, (std::vector<std::string>{OffersClient::kConnectFailedNotification}));
+    EXPECT_TRUE(capture.contains("offersHost must be an https URL"));
+    EXPECT_FALSE(capture.contains("SECRET"));
 }

@@ -1,11 +1,14 @@
 #include "platform/services/SmtpTransport.h"
 
+#include "platform/foundation/DateEnvironment.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+#include <regex>
+#include <set>
 
 using namespace platform;
 using testing_support::MimePart;
@@ -88,6 +91,51 @@ TEST(SmtpTransportTest, ANonAsciiSubjectIsAnEncodedWordAndLineBreaksNeverReachAH
     EXPECT_EQ(lines.back().rfind("Subject: =?UTF-8?B?", 0), 0u);
 }
 
+TEST(SmtpTransportTest, APlainAsciiSubjectWithALineBreakAddsNoHeader) {
+    TestEnvironment env;
+    SmtpTestServer server;
+    for (const std::string subject : {"Ideas\r\nX-Injected: yes", "Ideas\nX-Injected: yes", "Ideas\rX-Injected: yes"}) {
+        auto message = sampleMessage();
+        message.subject = subject;
+        for (const auto& line : SmtpTransport::headerLines(loopback(25), message)) {
+            EXPECT_EQ(line.find_first_of("\r\n"), std::string::npos) << line;
+        }
+        ASSERT_TRUE(SmtpTransport::sendSynchronously(loopback(server.port()), message).sent);
+        const auto mail = MimePart::parse(server.mails().back().data);
+        EXPECT_EQ(mail.header("X-Injected"), "");
+        EXPECT_NE(mail.header("Subject"), "");
+    }
+}
+
+TEST(SmtpTransportTest, EveryMailHasADateInTheSendersZoneAndItsOwnMessageId) {
+    TestEnvironment env;
+    SmtpTestServer server;
+    std::set<std::string> ids;
+    const std::regex idForm(R"(<[0-9a-f]{32}@example\.org>)");
+    struct Case {
+        QTimeZone zone;
+        const char* locale;
+        const char* date;
+    };
+    // The test clock starts on Monday 14 December 2026, 09:00 UTC.
+    const Case cases[] = {
+        {QTimeZone::utc(), "en_US", "Mon, 14 Dec 2026 09:00:00 +0000"},
+        {QTimeZone(5 * 3600 + 1800), "de_DE", "Mon, 14 Dec 2026 14:30:00 +0530"},
+        {QTimeZone(-10 * 3600), "fr_FR", "Sun, 13 Dec 2026 23:00:00 -1000"},
+    };
+    for (const auto& c : cases) {
+        DateEnvironment::setTimeZone(c.zone);
+        DateEnvironment::setLocale(c.locale);
+        ASSERT_TRUE(SmtpTransport::sendSynchronously(loopback(server.port()), sampleMessage()).sent);
+        const auto mail = MimePart::parse(server.mails().back().data);
+        EXPECT_EQ(mail.header("Date"), c.date);
+        const auto id = mail.header("Message-ID");
+        EXPECT_TRUE(std::regex_match(id, idForm)) << id;
+        ids.insert(id);
+    }
+    EXPECT_EQ(ids.size(), std::size(cases));
+}
+
 TEST(SmtpTransportTest, FailuresAreReportedNotSent) {
     TestEnvironment env;
     SmtpTestServer server;
@@ -132,6 +180,7 @@ TEST(SmtpSettingsTest, MailNeedsAHostAndASenderAndPlainSmtpOnlyToThisMachine) {
          0},
         {{{"smtpHost", "mail.example.org"}, {"smtpFrom", "me@example.org"}, {"smtpPort", "99999"}}, false, 0},
         {{{"smtpHost", "mail.example.org"}, {"smtpFrom", "not an address"}}, false, 0},
+        {{{"smtpHost", "::1"}, {"smtpFrom", "me@example.org"}, {"smtpSecurity", "none"}}, true, 25},
     };
     for (const auto& c : cases) {
         Settings::shared().setValues(c.values);
@@ -140,5 +189,21 @@ TEST(SmtpSettingsTest, MailNeedsAHostAndASenderAndPlainSmtpOnlyToThisMachine) {
         if (settings) {
             EXPECT_EQ(settings->port, c.port);
         }
+    }
+}
+
+TEST(SmtpSettingsTest, AnIpv6AddressIsBracketedInTheUrl) {
+    SmtpSettings settings;
+    settings.port = 25;
+    const std::pair<const char*, const char*> cases[] = {
+        {"::1", "smtp://[::1]:25"},
+        {"[::1]", "smtp://[::1]:25"},
+        {"2001:db8::25", "smtp://[2001:db8::25]:25"},
+        {"127.0.0.1", "smtp://127.0.0.1:25"},
+        {"mail.example.org", "smtp://mail.example.org:25"},
+    };
+    for (const auto& [host, url] : cases) {
+        settings.host = host;
+        EXPECT_EQ(settings.url(), url);
     }
 }

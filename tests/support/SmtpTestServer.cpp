@@ -1,30 +1,88 @@
 #include "tests/support/SmtpTestServer.h"
 
 #include <QByteArray>
+#include <openssl/err.h>
+#include <openssl/pem.h>
+#include <openssl/ssl.h>
 
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
+#include <csignal>
 #include <poll.h>
+#include <stdexcept>
 #include <sys/socket.h>
 #include <unistd.h>
 
 namespace testing_support {
 
+// One client connection, plain or (from the handshake on) over TLS.
+class SmtpTestServer::Channel {
+public:
+    explicit Channel(int socket) : socket_(socket) {}
+    ~Channel() {
+        if (ssl_) {
+            SSL_shutdown(ssl_);
+            SSL_free(ssl_);
+        }
+    }
+    Channel(const Channel&) = delete;
+    Channel& operator=(const Channel&) = delete;
+
+    bool encrypted() const { return ssl_ != nullptr; }
+
+    // False when the client refused the handshake (it did not trust us).
+    bool startTls(SSL_CTX* context) {
+        ssl_ = SSL_new(context);
+        SSL_set_fd(ssl_, socket_);
+        if (SSL_accept(ssl_) != 1) {
+            ERR_clear_error();
+            SSL_free(ssl_);
+            ssl_ = nullptr;
+            return false;
+        }
+        return true;
+    }
+
+    // Bytes read, 0 when the peer closed, negative on an error.
+    long read(char* buffer, std::size_t size) {
+        if (ssl_) {
+            const int n = SSL_read(ssl_, buffer, int(size));
+            return n > 0 ? n : (SSL_get_error(ssl_, n) == SSL_ERROR_ZERO_RETURN ? 0 : -1);
+        }
+        return ::recv(socket_, buffer, size, 0);
+    }
+
+    bool write(const std::string& text) {
+        if (ssl_) {
+            return SSL_write(ssl_, text.data(), int(text.size())) == int(text.size());
+        }
+        return sendAll(socket_, text.data(), text.size());
+    }
+
+private:
+    int socket_;
+    SSL* ssl_ = nullptr;
+};
+
 namespace {
 
-void sendLine(int socket, const std::string& line) {
-    const std::string text = line + "\r\n";
-    sendAll(socket, text.data(), text.size());
+using Channel = SmtpTestServer::Channel;
+
+void sendLine(Channel& channel, const std::string& line) {
+    channel.write(line + "\r\n");
 }
 
 // Reads a connection line by line (without CRLF); consumed text is dropped
 // in large steps so long messages stay cheap to read.
 class LineReader {
 public:
-    explicit LineReader(int socket) : socket_(socket) {}
+    explicit LineReader(Channel& channel) : channel_(channel) {}
+
+    // Nothing read ahead: the next bytes may be a TLS handshake.
+    bool isEmpty() const { return consumed_ == buffer_.size(); }
 
     // False when the peer closed.
     bool next(std::string& line) {
@@ -40,7 +98,7 @@ public:
                 return true;
             }
             char chunk[65536];
-            const auto n = ::recv(socket_, chunk, sizeof chunk, 0);
+            const auto n = channel_.read(chunk, sizeof chunk);
             if (n <= 0) {
                 return false;
             }
@@ -49,7 +107,7 @@ public:
     }
 
 private:
-    int socket_;
+    Channel& channel_;
     std::string buffer_;
     std::size_t consumed_ = 0;
 };
@@ -106,10 +164,38 @@ SmtpTestServer::SmtpTestServer() {
     thread_ = std::thread([this] { serve(); });
 }
 
+SmtpTestServer::SmtpTestServer(SmtpTestSecurity security, const TestCertificate& certificate)
+    : security_(security) {
+    if (security != SmtpTestSecurity::Plain) {
+        // TLS writes to a client that hung up (one that refused our
+        // certificate) must fail, not end the test process.
+        ::signal(SIGPIPE, SIG_IGN);
+        tlsContext_ = SSL_CTX_new(TLS_server_method());
+        BIO* certificateBio =
+            BIO_new_mem_buf(certificate.certificatePem.data(), int(certificate.certificatePem.size()));
+        X509* x509 = PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr);
+        BIO* keyBio = BIO_new_mem_buf(certificate.privateKeyPem.data(), int(certificate.privateKeyPem.size()));
+        EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
+        const bool loaded = x509 && key && SSL_CTX_use_certificate(tlsContext_, x509) == 1 &&
+                            SSL_CTX_use_PrivateKey(tlsContext_, key) == 1;
+        X509_free(x509);
+        EVP_PKEY_free(key);
+        BIO_free(certificateBio);
+        BIO_free(keyBio);
+        if (!loaded) {
+            SSL_CTX_free(tlsContext_);
+            throw std::runtime_error("SmtpTestServer: the certificate cannot be used");
+        }
+    }
+    listener_ = listenOnLoopback(port_);
+    thread_ = std::thread([this] { serve(); });
+}
+
 SmtpTestServer::~SmtpTestServer() {
     ::shutdown(listener_, SHUT_RDWR);
     ::close(listener_);
     thread_.join();
+    SSL_CTX_free(tlsContext_);
 }
 
 std::vector<ReceivedMail> SmtpTestServer::mails() const {
@@ -126,12 +212,17 @@ void SmtpTestServer::serve() {
         // Replies go out at once, not held for the client's acknowledgement.
         const int on = 1;
         ::setsockopt(client, IPPROTO_TCP, TCP_NODELAY, &on, sizeof on);
-        converse(client);
+        {
+            Channel channel(client);
+            if (security_ != SmtpTestSecurity::ImplicitTls || channel.startTls(tlsContext_)) {
+                converse(channel);
+            }
+        }
         ::close(client);
     }
 }
 
-void SmtpTestServer::converse(int client) {
+void SmtpTestServer::converse(Channel& client) {
     LineReader reader(client);
     std::string line;
     ReceivedMail mail;
@@ -139,7 +230,23 @@ void SmtpTestServer::converse(int client) {
     while (reader.next(line)) {
         const std::string command = upper(line.substr(0, line.find(' ')));
         if (command == "EHLO" || command == "HELO") {
-            sendLine(client, "250-localhost\r\n250-AUTH PLAIN\r\n250 8BITMIME");
+            const bool offersStartTls = security_ == SmtpTestSecurity::StartTls && !client.encrypted();
+            sendLine(client, std::string("250-localhost\r\n") + (offersStartTls ? "250-STARTTLS\r\n" : "") +
+                                 "250-AUTH PLAIN\r\n250 8BITMIME");
+        } else if (command == "STARTTLS" && security_ == SmtpTestSecurity::StartTls && !client.encrypted()) {
+            if (!reader.isEmpty()) {
+                // Commands sent ahead of the handshake could be injected text.
+                sendLine(client, "503 5.5.1 Nothing may follow STARTTLS");
+                return;
+            }
+            sendLine(client, "220 2.0.0 Ready to start TLS");
+            if (!client.startTls(tlsContext_)) {
+                return;
+            }
+            // The conversation starts again from EHLO, over TLS.
+            mail = ReceivedMail();
+        } else if (command == "STARTTLS") {
+            sendLine(client, "502 5.5.1 STARTTLS not offered");
         } else if (command == "AUTH") {
             std::string response = line.size() > 11 ? line.substr(11) : std::string();
             if (response.empty()) {
@@ -173,6 +280,7 @@ void SmtpTestServer::converse(int client) {
                 continue;
             }
             mail.data = data;
+            mail.encrypted = client.encrypted();
             {
                 std::lock_guard lock(mutex_);
                 mails_.push_back(mail);

@@ -1,7 +1,11 @@
 #pragma once
 // A small SMTP server on 127.0.0.1 (a port the system picks) for the mail
-// tests: it speaks enough of the protocol for curl (EHLO, AUTH PLAIN, MAIL,
-// RCPT, DATA, QUIT), records each message, and can refuse the data.
+// tests: it speaks enough of the protocol for curl (EHLO, STARTTLS, AUTH
+// PLAIN, MAIL, RCPT, DATA, QUIT), records each message, and can refuse the
+// data. With a certificate it offers STARTTLS, or speaks TLS from the first
+// byte (implicit TLS); without one it offers no encryption at all.
+
+#include "tests/support/TestCertificates.h"
 
 #include <atomic>
 #include <map>
@@ -9,6 +13,8 @@
 #include <string>
 #include <thread>
 #include <vector>
+
+struct ssl_ctx_st;
 
 namespace testing_support {
 
@@ -23,11 +29,19 @@ struct ReceivedMail {
     std::string authUser; // from AUTH PLAIN
     std::string authPassword;
     std::string data; // the message, dot-unstuffed, lines ending in CRLF
+    bool encrypted = false; // the message came over TLS
+};
+
+enum class SmtpTestSecurity {
+    Plain,       // no STARTTLS offered
+    StartTls,    // STARTTLS offered, plain text until the client upgrades
+    ImplicitTls, // TLS from the first byte
 };
 
 class SmtpTestServer {
 public:
     SmtpTestServer();
+    SmtpTestServer(SmtpTestSecurity security, const TestCertificate& certificate);
     ~SmtpTestServer();
 
     int port() const { return port_; }
@@ -35,10 +49,14 @@ public:
     void setRejectData(bool reject) { rejectData_ = reject; }
     std::vector<ReceivedMail> mails() const;
 
+    class Channel; // one client connection, plain or TLS
+
 private:
     void serve();
-    void converse(int client);
+    void converse(Channel& channel);
 
+    SmtpTestSecurity security_ = SmtpTestSecurity::Plain;
+    struct ssl_ctx_st* tlsContext_ = nullptr; // none for a plain server
     int listener_ = -1;
     int port_ = 0;
     std::atomic<bool> rejectData_{false}; // set by the test while the server runs
