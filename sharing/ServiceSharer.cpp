@@ -10,12 +10,6 @@ const std::shared_ptr<ServiceSharer>& ServiceSharer::sharedDropBoxSharer() {
     return *shared;
 }
 
-const std::shared_ptr<ServiceSharer>& ServiceSharer::sharedEvernoteSharer() {
-    static const auto* shared =
-        new std::shared_ptr<ServiceSharer>(std::make_shared<ServiceSharer>("Evernote"));
-    return *shared;
-}
-
 void ServiceSharer::loginFromViewController(const std::shared_ptr<platform::View>&) {
     platform::log("ServiceSharer: the " + serviceName_ + " login is not available yet");
 }

@@ -1,9 +1,8 @@
 #pragma once
-// The two network destinations, the file host ("DropBox") and the note
-// service ("Evernote"): their rows ask whether the service is linked and
-// start its login. The service clients are not built yet, so no account is
-// ever linked, a login logs that it is not available, and a share (which
-// an unlinked row never starts) reports an error.
+// A destination behind an account of a network service: the sharing and
+// settings tables ask whether it is linked, start its login and log out.
+// This base form is never linked (a login logs that it is not available and
+// a share reports an error); each service's sharer derives from it.
 
 #include "sharing/SharingDestination.h"
 
@@ -20,13 +19,14 @@ public:
     explicit ServiceSharer(std::string serviceName) : serviceName_(std::move(serviceName)) {}
 
     static const std::shared_ptr<ServiceSharer>& sharedDropBoxSharer();
-    static const std::shared_ptr<ServiceSharer>& sharedEvernoteSharer();
 
     const std::string& serviceName() const { return serviceName_; }
     virtual bool isAuthorized() const { return false; }
     // Starts the service's login shown from `view`; it ends later (the row
     // is ticked again once it has).
     virtual void loginFromViewController(const std::shared_ptr<platform::View>& view);
+    // Forgets the link; posts nothing.
+    virtual void logout() {}
 
 protected:
     void deliver(const std::shared_ptr<ShareItem>& item,

@@ -21,6 +21,7 @@
 #include "sharing/EmailSharer.h"
 #include "sharing/ImagesSharer.h"
 #include "sharing/ProcessingManager.h"
+#include "sharing/EvernoteSharer.h"
 #include "sharing/ServiceSharer.h"
 #include "sharing/ShareItem.h"
 #include "sharing/iTunesSharer.h"
@@ -71,7 +72,7 @@ SharingViewController::Services SharingViewController::Services::standard() {
     services.renderer = ProcessingManager::sharedProcessingManager().shared_from_this();
     services.email = EmailSharer::sharedEmailSharer();
     services.dropBox = ServiceSharer::sharedDropBoxSharer();
-    services.evernote = ServiceSharer::sharedEvernoteSharer();
+    services.evernote = EvernoteSharer::sharedEvernoteSharer();
     services.destinations = {services.email, ImagesSharer::sharedImagesSharer(),
                              iTunesSharer::sharediTunesSharer(), services.dropBox, services.evernote};
     services.reachability = platform::Reachability::create();

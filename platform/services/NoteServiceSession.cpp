@@ -1,0 +1,308 @@
+#include "platform/services/NoteServiceSession.h"
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/Url.h"
+#include "platform/security/SecretStore.h"
+#include "platform/services/UrlOpener.h"
+
+#include <nlohmann/json.hpp>
+
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+constexpr const char* kTokenPath = "/oauth";
+constexpr const char* kAuthorizePath = "/OAuth.action";
+constexpr double kDefaultTimeout = 20;
+constexpr const char* kLogPrefix = "NoteServiceSession: ";
+
+std::string originOf(const std::string& url) {
+    const auto scheme = url.find("://");
+    if (scheme == std::string::npos) {
+        return {};
+    }
+    const auto pathStart = url.find_first_of("/?#", scheme + 3);
+    return url.substr(0, pathStart);
+}
+
+} // namespace
+
+NoteServiceSession::Configuration NoteServiceSession::Configuration::fromSettings() {
+    const auto& settings = Settings::shared();
+    Configuration configuration;
+    configuration.host = settings.stringForKey("evernoteHost", "");
+    configuration.consumerKey = settings.stringForKey("evernoteConsumerKey", "");
+    configuration.consumerSecret = settings.stringForKey("evernoteConsumerSecret", "");
+    try {
+        configuration.redirectPort = std::stoi(settings.stringForKey("evernoteRedirectPort", "0"));
+        configuration.callTimeout = std::stod(settings.stringForKey("evernoteTimeoutSeconds", "20"));
+    } catch (const std::exception&) {
+        log(std::string(kLogPrefix) + "a port or time-out setting is not a number; the defaults are used");
+    }
+    if (configuration.redirectPort < 0 || configuration.redirectPort > 65535) {
+        configuration.redirectPort = 0;
+    }
+    if (!std::isfinite(configuration.callTimeout) || configuration.callTimeout <= 0) {
+        configuration.callTimeout = kDefaultTimeout;
+    }
+    return configuration;
+}
+
+std::shared_ptr<NoteServiceSession> NoteServiceSession::create(Configuration configuration) {
+    return std::shared_ptr<NoteServiceSession>(new NoteServiceSession(std::move(configuration)));
+}
+
+NoteServiceSession::NoteServiceSession(Configuration configuration)
+    : configuration_(std::move(configuration)), noteStore_(NoteStoreClient::create(configuration_.callTimeout)) {}
+
+NoteServiceSession::~NoteServiceSession() = default;
+
+// The kept link
+
+const std::optional<NoteServiceSession::Link>& NoteServiceSession::link() const {
+    if (!link_) {
+        link_.emplace();
+        const auto stored = SecretStore::shared().read(kSecretService, kSecretKey);
+        if (stored) {
+            const auto json = nlohmann::json::parse(*stored, nullptr, false);
+            if (json.is_object() && json.value("token", "") != "" && json.value("noteStoreUrl", "") != "") {
+                Link link{json["token"], json["noteStoreUrl"], std::nullopt};
+                if (json.contains("expires") && json["expires"].is_number()) {
+                    link.expires = json["expires"].get<double>();
+                }
+                *link_ = std::move(link);
+            }
+        }
+    }
+    return *link_;
+}
+
+void NoteServiceSession::storeLink(Link link) {
+    nlohmann::json json{{"token", link.token}, {"noteStoreUrl", link.noteStoreUrl}};
+    if (link.expires) {
+        json["expires"] = *link.expires;
+    }
+    if (!SecretStore::shared().write(kSecretService, kSecretKey, json.dump())) {
+        log(std::string(kLogPrefix) + "the link could not be kept; it lasts until the application quits");
+    }
+    link_ = std::optional<Link>(std::move(link));
+}
+
+void NoteServiceSession::forgetLink() {
+    SecretStore::shared().remove(kSecretService, kSecretKey);
+    link_ = std::optional<Link>();
+}
+
+bool NoteServiceSession::isAuthenticated() const {
+    const auto& current = link();
+    return current && (!current->expires || timeIntervalSince1970Now() < *current->expires);
+}
+
+void NoteServiceSession::logout() {
+    ++attempt_;
+    listener_.stop();
+    http_.cancelAll();
+    if (auto completion = std::exchange(loginCompletion_, nullptr)) {
+        completion(LoginResult::NotAuthenticated);
+    }
+    forgetLink();
+}
+
+// Signing in
+
+std::string NoteServiceSession::baseUrl() const {
+    auto base = serviceBaseUrl(configuration_.host);
+    while (!base.empty() && base.back() == '/') {
+        base.pop_back();
+    }
+    return base;
+}
+
+HttpRequest NoteServiceSession::signedGet(const std::string& path, FormFields parameters, const std::string& token,
+                                          const std::string& tokenSecret) const {
+    const auto url = baseUrl() + path;
+    const OAuth1Credentials credentials{configuration_.consumerKey, configuration_.consumerSecret, token,
+                                        tokenSecret};
+    const auto timestamp = static_cast<std::int64_t>(std::floor(timeIntervalSince1970Now()));
+    const auto signedParameters =
+        OAuth1Signer::sign("GET", url, std::move(parameters), credentials, timestamp, OAuth1Signer::makeNonce());
+    HttpRequest request;
+    request.url = url + "?" + formEncode(signedParameters);
+    request.timeout = configuration_.callTimeout;
+    return request;
+}
+
+void NoteServiceSession::authenticate(LoginCompletion completion) {
+    if (auto previous = std::exchange(loginCompletion_, nullptr)) {
+        previous(LoginResult::NotAuthenticated);
+    }
+    const auto attempt = ++attempt_;
+    http_.cancelAll();
+    loginCompletion_ = std::move(completion);
+    if (!configuration_.isUsable()) {
+        log(std::string(kLogPrefix) + "the note service's host and keys are not set");
+        RunLoop::main().post(weakCall(weak_from_this(), [attempt](NoteServiceSession& self) {
+            self.finishLogin(attempt, LoginResult::Failed);
+        }));
+        return;
+    }
+    const auto stateBytes = OAuth1Signer::makeNonce();
+    state_ = stateBytes;
+    std::weak_ptr<NoteServiceSession> weak = weak_from_this();
+    const bool listening = !state_.empty() &&
+        listener_.start(configuration_.redirectPort, {kReturnPath, "state", state_},
+                        [weak, attempt](const std::string& url) {
+                            if (auto self = weak.lock()) {
+                                self->didReturn(attempt, url);
+                            }
+                        });
+    if (!listening) {
+        RunLoop::main().post(weakCall(weak, [attempt](NoteServiceSession& self) {
+            self.finishLogin(attempt, LoginResult::Failed);
+        }));
+        return;
+    }
+    requestTemporaryToken(attempt, listener_.redirectUri() + "?state=" + state_);
+}
+
+void NoteServiceSession::requestTemporaryToken(std::uint64_t attempt, const std::string& callback) {
+    std::weak_ptr<NoteServiceSession> weak = weak_from_this();
+    http_.send(signedGet(kTokenPath, {{"oauth_callback", callback}}, "", ""),
+               [weak, attempt](const HttpResponse& response) {
+                   auto self = weak.lock();
+                   if (!self || attempt != self->attempt_) {
+                       return;
+                   }
+                   const auto reply = parseFormEncoded(response.bodyText());
+                   const auto token = formValue(reply, "oauth_token");
+                   if (!response.succeeded() || !token || token->empty()) {
+                       log(std::string(kLogPrefix) + "no request token: " +
+                           (response.completed ? "HTTP status " + std::to_string(response.status) : response.error));
+                       self->finishLogin(attempt, LoginResult::Failed);
+                       return;
+                   }
+                   self->requestToken_ = *token;
+                   self->requestTokenSecret_ = formValue(reply, "oauth_token_secret").value_or("");
+                   const auto authorizeUrl = self->baseUrl() + kAuthorizePath + "?" +
+                                             formEncode({{"oauth_token", self->requestToken_}});
+                   if (!UrlOpener::shared().open(authorizeUrl)) {
+                       log(std::string(kLogPrefix) + "the browser could not be opened for the sign-in");
+                       self->finishLogin(attempt, LoginResult::Failed);
+                   }
+               });
+}
+
+void NoteServiceSession::didReturn(std::uint64_t attempt, const std::string& url) {
+    if (attempt != attempt_) {
+        return;
+    }
+    const auto query = parseFormEncoded(queryOfUrl(url));
+    if (formValue(query, "oauth_token") != requestToken_) {
+        log(std::string(kLogPrefix) + "the sign-in returned for another request");
+        finishLogin(attempt, LoginResult::Failed);
+        return;
+    }
+    const auto verifier = formValue(query, "oauth_verifier");
+    if (!verifier || verifier->empty()) {
+        // The user turned the access down on the service's page.
+        finishLogin(attempt, LoginResult::NotAuthenticated);
+        return;
+    }
+    requestAccessToken(attempt, *verifier);
+}
+
+void NoteServiceSession::requestAccessToken(std::uint64_t attempt, const std::string& verifier) {
+    std::weak_ptr<NoteServiceSession> weak = weak_from_this();
+    http_.send(signedGet(kTokenPath, {{"oauth_verifier", verifier}}, requestToken_, requestTokenSecret_),
+               [weak, attempt](const HttpResponse& response) {
+                   auto self = weak.lock();
+                   if (!self || attempt != self->attempt_) {
+                       return;
+                   }
+                   const auto reply = parseFormEncoded(response.bodyText());
+                   Link link{formValue(reply, "oauth_token").value_or(""),
+                             formValue(reply, "edam_noteStoreUrl").value_or(""), std::nullopt};
+                   if (!response.succeeded() || link.token.empty() ||
+                       !self->isAcceptableNoteStoreUrl(link.noteStoreUrl)) {
+                       log(std::string(kLogPrefix) + "no access token: " +
+                           (response.completed ? "HTTP status " + std::to_string(response.status) : response.error));
+                       self->finishLogin(attempt, LoginResult::Failed);
+                       return;
+                   }
+                   // Milliseconds since 1970.
+                   const auto expires = formValue(reply, "edam_expires").value_or("");
+                   if (!expires.empty()) {
+                       try {
+                           link.expires = std::stod(expires) / 1000;
+                       } catch (const std::exception&) {
+                       }
+                   }
+                   self->storeLink(std::move(link));
+                   self->finishLogin(attempt, LoginResult::Authenticated);
+               });
+}
+
+// The token goes to this URL in every call: only over HTTPS, or to the
+// configured service itself (a service on this machine in tests).
+bool NoteServiceSession::isAcceptableNoteStoreUrl(const std::string& url) const {
+    if (url.rfind("https://", 0) == 0) {
+        return url.size() > 8;
+    }
+    const auto origin = originOf(baseUrl());
+    return !origin.empty() && originOf(url) == origin;
+}
+
+void NoteServiceSession::finishLogin(std::uint64_t attempt, LoginResult result) {
+    if (attempt != attempt_) {
+        return;
+    }
+    listener_.stop();
+    requestToken_.clear();
+    requestTokenSecret_.clear();
+    state_.clear();
+    if (auto completion = std::exchange(loginCompletion_, nullptr)) {
+        completion(result);
+    }
+}
+
+// Note store calls
+
+template <typename Result>
+std::function<void(Result)> NoteServiceSession::forgettingOnAuthFailure(std::function<void(Result)> completion) {
+    std::weak_ptr<NoteServiceSession> weak = weak_from_this();
+    return [weak, completion](Result result) {
+        if (const auto* failure = std::get_if<notestore::Failure>(&result)) {
+            if (failure->isAuthenticationFailure()) {
+                if (auto self = weak.lock()) {
+                    log(std::string(kLogPrefix) + "the service no longer takes the token; it is forgotten");
+                    self->forgetLink();
+                }
+            }
+        }
+        completion(std::move(result));
+    };
+}
+
+void NoteServiceSession::listNotebooks(NoteStoreClient::NotebooksCompletion completion) {
+    if (!isAuthenticated()) {
+        completion(notestore::Failure{notestore::Failure::Kind::User, notestore::Failure::kInvalidAuth, {}});
+        return;
+    }
+    noteStore_->listNotebooks(link()->noteStoreUrl, link()->token, forgettingOnAuthFailure(std::move(completion)));
+}
+
+void NoteServiceSession::createNote(const notestore::Note& note, NoteStoreClient::NoteCompletion completion) {
+    if (!isAuthenticated()) {
+        completion(notestore::Failure{notestore::Failure::Kind::User, notestore::Failure::kInvalidAuth, {}});
+        return;
+    }
+    noteStore_->createNote(link()->noteStoreUrl, link()->token, note,
+                           forgettingOnAuthFailure(std::move(completion)));
+}
+
+} // namespace platform

@@ -1,0 +1,102 @@
+#pragma once
+// The user's link to the note service. Signing in is OAuth 1.0a in the
+// user's browser: a request token from <host>/oauth, the browser sent to
+// <host>/OAuth.action, the service's return taken on a loopback listener
+// (with a state of our own, and the request token checked), then the access
+// token, whose reply also names the account's note store URL. The token and
+// that URL are kept in the secret store, so the link outlives the run.
+//
+// The note store calls go out with the kept token; a reply saying the token
+// is no longer valid forgets it, so the next share asks for a sign-in again.
+// Main thread only.
+
+#include "platform/net/HttpClient.h"
+#include "platform/services/LoopbackRedirectListener.h"
+#include "platform/services/NoteStoreClient.h"
+#include "platform/services/OAuth1Signer.h"
+
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace platform {
+
+class NoteServiceSession : public std::enable_shared_from_this<NoteServiceSession> {
+public:
+    // The settings of settings.json (see settings.example.json).
+    struct Configuration {
+        std::string host; // a URL, or a bare host name for HTTPS
+        std::string consumerKey;
+        std::string consumerSecret;
+        int redirectPort = 0;     // 0: any free port
+        double callTimeout = 20;  // seconds a note store call may take
+        static Configuration fromSettings();
+        bool isUsable() const { return !host.empty() && !consumerKey.empty() && !consumerSecret.empty(); }
+    };
+
+    enum class LoginResult {
+        Authenticated,
+        NotAuthenticated, // the user turned the sign-in down, or a newer one replaced it
+        Failed,
+    };
+    using LoginCompletion = std::function<void(LoginResult)>;
+
+    static constexpr const char* kSecretService = "Scribora Evernote";
+    static constexpr const char* kSecretKey = "session";
+    static constexpr const char* kReturnPath = "/evernote/return";
+
+    static std::shared_ptr<NoteServiceSession> create(Configuration configuration);
+    ~NoteServiceSession();
+
+    bool isAuthenticated() const;
+    // Starts a sign-in; its completion runs once, on the main loop.
+    void authenticate(LoginCompletion completion);
+    bool isAuthenticating() const { return loginCompletion_ != nullptr; }
+    // Forgets the kept link and drops a sign-in that runs.
+    void logout();
+
+    // Each ends in its completion within the call time-out; without a link
+    // they fail at once with the service's invalid-authentication code.
+    void listNotebooks(NoteStoreClient::NotebooksCompletion completion);
+    void createNote(const notestore::Note& note, NoteStoreClient::NoteCompletion completion);
+    bool hasCallsRunning() const { return noteStore_->pendingCalls() > 0; }
+
+    const Configuration& configuration() const { return configuration_; }
+
+private:
+    struct Link {
+        std::string token;
+        std::string noteStoreUrl;
+        std::optional<double> expires; // seconds since 1970
+    };
+
+    explicit NoteServiceSession(Configuration configuration);
+    const std::optional<Link>& link() const;
+    void storeLink(Link link);
+    void forgetLink();
+    bool isAcceptableNoteStoreUrl(const std::string& url) const;
+    template <typename Result>
+    std::function<void(Result)> forgettingOnAuthFailure(std::function<void(Result)> completion);
+
+    std::string baseUrl() const;
+    HttpRequest signedGet(const std::string& path, FormFields parameters, const std::string& token,
+                          const std::string& tokenSecret) const;
+    void requestTemporaryToken(std::uint64_t attempt, const std::string& callback);
+    void didReturn(std::uint64_t attempt, const std::string& url);
+    void requestAccessToken(std::uint64_t attempt, const std::string& verifier);
+    void finishLogin(std::uint64_t attempt, LoginResult result);
+
+    Configuration configuration_;
+    HttpClient http_{1};
+    std::shared_ptr<NoteStoreClient> noteStore_;
+    LoopbackRedirectListener listener_;
+    mutable std::optional<std::optional<Link>> link_; // outer: read from the store yet
+    LoginCompletion loginCompletion_;
+    std::uint64_t attempt_ = 0;
+    std::string state_;
+    std::string requestToken_;
+    std::string requestTokenSecret_;
+};
+
+} // namespace platform

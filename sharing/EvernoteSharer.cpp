@@ -1,0 +1,205 @@
+#include "sharing/EvernoteSharer.h"
+
+#include "model/Note.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Settings.h"
+#include "platform/security/Digest.h"
+#include "platform/security/Encoding.h"
+#include "platform/services/NoteServiceSession.h"
+#include "platform/ui/AlertView.h"
+#include "sharing/ShareItem.h"
+
+#include <climits>
+#include <cmath>
+
+namespace scribora {
+
+namespace {
+
+using platform::notestore::Failure;
+using RemoteNote = platform::notestore::Note;
+using platform::notestore::Notebook;
+
+constexpr double kJpegQuality = 1.0;
+// The chain waits this much longer than the session's own time-out.
+constexpr double kAnswerMargin = 10;
+constexpr const char* kDefaultDtd = "http://xml.evernote.com/pub/enml2.dtd";
+
+void post(const char* name, platform::NotificationObject object = {}) {
+    platform::NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
+}
+
+// The shared file's bytes: a page as JPEG, else the PDF's or zip's contents.
+std::optional<platform::Bytes> bodyOf(const ShareItem& item) {
+    if (item.imageToShare()) {
+        auto bytes = item.imageToShare()->jpegData(kJpegQuality);
+        return bytes.empty() ? std::nullopt : std::optional<platform::Bytes>(std::move(bytes));
+    }
+    const auto& path = item.pdfToShare() ? item.pdfToShare() : item.zipToShare();
+    return path ? platform::readWholeFile(*path) : std::nullopt;
+}
+
+} // namespace
+
+const std::shared_ptr<EvernoteSharer>& EvernoteSharer::sharedEvernoteSharer() {
+    static const auto* shared = new std::shared_ptr<EvernoteSharer>(std::make_shared<EvernoteSharer>(
+        platform::NoteServiceSession::create(platform::NoteServiceSession::Configuration::fromSettings())));
+    return *shared;
+}
+
+EvernoteSharer::EvernoteSharer(std::shared_ptr<platform::NoteServiceSession> session)
+    : ServiceSharer("Evernote"), session_(std::move(session)) {}
+
+EvernoteSharer::~EvernoteSharer() = default;
+
+bool EvernoteSharer::isAuthorized() const {
+    return session_->isAuthenticated();
+}
+
+void EvernoteSharer::loginFromViewController(const std::shared_ptr<platform::View>& view) {
+    loginWithViewController(view);
+}
+
+// The sign-in runs in the user's browser, so the view only says where it started.
+void EvernoteSharer::loginWithViewController(const std::shared_ptr<platform::View>&) {
+    std::weak_ptr<EvernoteSharer> weak = weak_from_this();
+    session_->authenticate([weak](platform::NoteServiceSession::LoginResult result) {
+        if (auto self = weak.lock()) {
+            self->loginCompleted(static_cast<int>(result));
+        }
+    });
+}
+
+void EvernoteSharer::loginCompleted(int result) {
+    using Result = platform::NoteServiceSession::LoginResult;
+    switch (static_cast<Result>(result)) {
+    case Result::Failed: {
+        auto alert = platform::View::create<platform::AlertView>(kLoginErrorTitle, kLoginErrorMessage,
+                                                                 std::string("OK"));
+        alert->show();
+        return;
+    }
+    case Result::Authenticated:
+        if (session_->isAuthenticated()) {
+            getNotesList();
+        }
+        return;
+    case Result::NotAuthenticated:
+        return;
+    }
+}
+
+void EvernoteSharer::logout() {
+    session_->logout();
+}
+
+void EvernoteSharer::getNotesList() {
+    post("BlockScreen", std::string(kSetupMessage));
+    std::weak_ptr<EvernoteSharer> weak = weak_from_this();
+    session_->listNotebooks([weak](platform::notestore::Result<std::vector<Notebook>> result) {
+        auto self = weak.lock();
+        if (auto* list = std::get_if<std::vector<Notebook>>(&result)) {
+            if (self) {
+                self->noteBooks_ = std::move(*list);
+            }
+            post("UnblockScreen");
+            post(kServicesWasUpdatedNotification);
+        } else {
+            platform::log("error " + std::get<Failure>(result).describe());
+            post(kServicesWasUpdatedNotification);
+            post("UnblockScreen");
+        }
+    });
+}
+
+double EvernoteSharer::answerTimeout() const {
+    return session_->configuration().callTimeout + kAnswerMargin;
+}
+
+// The note
+
+std::optional<std::string> EvernoteSharer::mimeTypeForItem(const ShareItem& item) {
+    if (item.imageToShare()) {
+        return "image/jpg";
+    }
+    if (item.pdfToShare()) {
+        return "application/pdf";
+    }
+    if (item.zipToShare()) {
+        return "application/zip";
+    }
+    return std::nullopt;
+}
+
+std::string EvernoteSharer::enmlContent(const std::string& mimeType, const std::string& md5Hex,
+                                        const std::string& dtdSystemIdentifier) {
+    return "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+           "<!DOCTYPE en-note SYSTEM \"" +
+           dtdSystemIdentifier + "\"><en-note><en-media type=\"" + mimeType + "\" hash=\"" + md5Hex +
+           "\"/><br/></en-note>";
+}
+
+std::string EvernoteSharer::dtdSystemIdentifier() {
+    const auto value = platform::Settings::shared().stringForKey("enmlDtdUrl", kDefaultDtd);
+    // It goes into the document between quotation marks.
+    if (value.find_first_of("\"<>") != std::string::npos) {
+        platform::log("EvernoteSharer: the enmlDtdUrl setting is not usable; the published one is used");
+        return kDefaultDtd;
+    }
+    return value;
+}
+
+std::int64_t EvernoteSharer::creationTimeNow() {
+    return static_cast<std::int64_t>(std::floor(platform::timeIntervalSince1970Now())) * 1000;
+}
+
+void EvernoteSharer::deliver(const std::shared_ptr<ShareItem>& item,
+                             const std::shared_ptr<ShareCompletion>& completion) {
+    if (creatingNote_) {
+        platform::log("EvernoteSharer: a note is still being created; this share is refused");
+        completion->error();
+        return;
+    }
+    const auto mimeType = item ? mimeTypeForItem(*item) : std::nullopt;
+    auto body = mimeType ? bodyOf(*item) : std::nullopt;
+    if (!body || body->size() > static_cast<std::size_t>(INT32_MAX)) {
+        platform::log("EvernoteSharer: nothing to share");
+        completion->error();
+        return;
+    }
+    const auto hash = platform::md5(*body);
+    platform::notestore::Resource resource;
+    resource.mime = *mimeType;
+    resource.attributes = platform::notestore::ResourceAttributes{item->userInfo()};
+    resource.data = platform::notestore::Data{hash, static_cast<std::int32_t>(body->size()), std::move(*body)};
+
+    RemoteNote note;
+    const auto notebook = item->note();
+    note.title = notebook && notebook->noteTitle() && !notebook->noteTitle()->empty() ? *notebook->noteTitle()
+                                                                                      : item->userInfo().value_or("");
+    note.content = enmlContent(*mimeType, platform::hexString(hash), dtdSystemIdentifier());
+    note.created = creationTimeNow();
+    if (noteBooks_ && !noteBooks_->empty()) {
+        note.notebookGuid = noteBooks_->front().guid;
+    }
+    note.resources.push_back(std::move(resource));
+
+    creatingNote_ = true;
+    std::weak_ptr<EvernoteSharer> weak = weak_from_this();
+    session_->createNote(note, [weak, completion](platform::notestore::Result<RemoteNote> result) {
+        if (auto self = weak.lock()) {
+            self->creatingNote_ = false;
+        }
+        if (const auto* failure = std::get_if<Failure>(&result)) {
+            platform::log("EvernoteSharer: the note was not created: " + failure->describe());
+            completion->error();
+        } else {
+            completion->done();
+        }
+    });
+}
+
+} // namespace scribora
