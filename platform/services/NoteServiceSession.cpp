@@ -21,15 +21,6 @@ constexpr const char* kAuthorizePath = "/OAuth.action";
 constexpr double kDefaultTimeout = 20;
 constexpr const char* kLogPrefix = "NoteServiceSession: ";
 
-std::string originOf(const std::string& url) {
-    const auto scheme = url.find("://");
-    if (scheme == std::string::npos) {
-        return {};
-    }
-    const auto pathStart = url.find_first_of("/?#", scheme + 3);
-    return url.substr(0, pathStart);
-}
-
 } // namespace
 
 NoteServiceSession::Configuration NoteServiceSession::Configuration::fromSettings() {
@@ -116,7 +107,7 @@ void NoteServiceSession::logout() {
 // Signing in
 
 std::string NoteServiceSession::baseUrl() const {
-    auto base = serviceBaseUrl(configuration_.host);
+    auto base = secureServiceBaseUrl(configuration_.host).value_or("");
     while (!base.empty() && base.back() == '/') {
         base.pop_back();
     }
@@ -144,8 +135,8 @@ void NoteServiceSession::authenticate(LoginCompletion completion) {
     const auto attempt = ++attempt_;
     http_.cancelAll();
     loginCompletion_ = std::move(completion);
-    if (!configuration_.isUsable()) {
-        log(std::string(kLogPrefix) + "the note service's host and keys are not set");
+    if (!configuration_.isUsable() || baseUrl().empty()) {
+        log(std::string(kLogPrefix) + "the note service's host and keys are not set, or the host is not HTTPS");
         RunLoop::main().post(weakCall(weak_from_this(), [attempt](NoteServiceSession& self) {
             self.finishLogin(attempt, LoginResult::Failed);
         }));
@@ -247,14 +238,10 @@ void NoteServiceSession::requestAccessToken(std::uint64_t attempt, const std::st
                });
 }
 
-// The token goes to this URL in every call: only over HTTPS, or to the
-// configured service itself (a service on this machine in tests).
+// The token goes to this URL in every call: HTTPS only (plain HTTP only to
+// this machine).
 bool NoteServiceSession::isAcceptableNoteStoreUrl(const std::string& url) const {
-    if (url.rfind("https://", 0) == 0) {
-        return url.size() > 8;
-    }
-    const auto origin = originOf(baseUrl());
-    return !origin.empty() && originOf(url) == origin;
+    return url.find("://") != std::string::npos && secureServiceBaseUrl(url).has_value();
 }
 
 void NoteServiceSession::finishLogin(std::uint64_t attempt, LoginResult result) {
