@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/graphics/Image.h"
 #include "sharing/PicturesFolder.h"
 #include "sharing/ShareItem.h"
@@ -12,6 +13,7 @@
 
 #include <cerrno>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <filesystem>
 #include <unistd.h>
 
@@ -47,6 +49,8 @@ bool saveUnder(const std::string& folder, const std::string& name, const std::ve
     if (fd < 0) {
         return false;
     }
+    // The user's own pictures, outside our private home: modes as the user's mask gives them.
+    ::fchmod(fd, 0644 & ~platform::userCreationMask());
     bool written = writeAll(fd, bytes) && ::fsync(fd) == 0;
     written = ::close(fd) == 0 && written;
     for (int attempt = 0; written && attempt < 100; ++attempt) {
@@ -91,11 +95,8 @@ void ImagesSharer::deliver(const std::shared_ptr<ShareItem>& item,
         count_ = int(item->filesToShare().size());
     }
     const auto album = PicturesFolder::albumFolder();
-    std::error_code error;
-    if (album) {
-        std::filesystem::create_directories(*album, error);
-    }
-    if (count_ == 0 || !album || error) {
+    const bool albumReady = album && platform::createUserFolders(*album);
+    if (count_ == 0 || !albumReady) {
         platform::log(count_ == 0 ? "ImagesSharer: the item holds no image"
                                   : "ImagesSharer: no pictures folder");
         count_ = 0;

@@ -79,7 +79,6 @@ bool writeStreamAtomically(const std::string& path, const ChunkSource& next, std
             return abandon();
         }
     }
-    ::fchmod(fd, 0644); // mkstemp makes files private; these are ordinary documents
     if (::close(fd) != 0 || ::rename(tmp.c_str(), path.c_str()) != 0) {
         error = "cannot write " + path + ": " + std::strerror(errno);
         ::unlink(tmp.c_str());

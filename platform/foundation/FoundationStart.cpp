@@ -1,6 +1,7 @@
 #include "platform/foundation/FoundationStart.h"
 
 #include "platform/foundation/Folders.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/Settings.h"
 
 #ifdef __GLIBC__
@@ -18,6 +19,8 @@ void keepPageImagesInTheHeap() {
 }
 
 bool startFoundation(const std::vector<std::string>& arguments, std::string* error) {
+    // Before anything is made: every file of ours is the user's alone.
+    keepNewFilesPrivate();
     std::string argumentError;
     auto home = Folders::homeFromArguments(arguments, &argumentError);
     if (!argumentError.empty()) {
@@ -35,6 +38,7 @@ bool startFoundation(const std::vector<std::string>& arguments, std::string* err
         }
         return false;
     }
+    makeHomePrivate(Folders::homeFolder());
     // A damaged settings file is logged and leaves the defaults; not fatal.
     Settings::shared().loadFromHome();
     return true;

@@ -1,7 +1,8 @@
 #pragma once
 // What the application does with its foundation before anything else runs:
-// choose the home folder (--home DIR or the default), create the device
-// folders in it and read the settings file.
+// keep new files owner-only, choose the home folder (--home DIR or the
+// default), create the device folders in it (making an older home private)
+// and read the settings file.
 
 #include <string>
 #include <vector>

@@ -3,6 +3,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PrivateFiles.h"
 
 #include <filesystem>
 #include <nlohmann/json.hpp>
@@ -21,7 +22,11 @@ Settings& Settings::shared() {
 }
 
 bool Settings::loadFromHome() {
-    return loadFile((fs::path(Folders::homeFolder()) / kSettingsFileName).string());
+    const auto path = (fs::path(Folders::homeFolder()) / kSettingsFileName).string();
+    if (isReadableByOthers(path)) {
+        log("Warning: " + path + " can be read by other users and may hold passwords; make it private (chmod 600)");
+    }
+    return loadFile(path);
 }
 
 bool Settings::loadFile(const std::string& path) {

@@ -175,7 +175,6 @@ DownloadQueue::RequestId DownloadQueue::addRequest(const std::string& url,
         net::BodySink sink;
         sink.file = file;
         auto outcome = net::performTransfer(transfer, sink, *cancelled, stopping);
-        ::fchmod(fd, 0644); // mkstemp makes it private; a download is an ordinary file
         bool closed = std::fclose(file) == 0;
         result.status = outcome.status;
 

@@ -2,7 +2,10 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 using app_test::AppProcess;
 
@@ -36,4 +39,42 @@ TEST(AppStartTest, FirstStartShowsIdeasInTheLibraryAndQuitsThroughTheSavePath) {
     ASSERT_TRUE(app.waitForExit()) << app.log();
     EXPECT_EQ(app.exitCode(), 0) << app.log();
     EXPECT_NE(app.log().find("Store InApps to disk: Success"), std::string::npos) << app.log();
+}
+
+// A home left open to other users by an older version is closed at start,
+// and whatever the application writes (the first notebook, the unpacked
+// paper packs, the catalogue) is the user's alone, whatever the user's mask.
+TEST(AppStartTest, EverythingInTheHomeIsTheUsersAlone) {
+    testing_support::TemporaryFolder home;
+    std::filesystem::create_directories(home.path() + "/Library");
+    { std::ofstream(home.path() + "/Library/old-note") << "x"; }
+    for (const auto& [path, mode] : {std::pair{home.path(), 0755}, {home.path() + "/Library", 0755},
+                                     {home.path() + "/Library/old-note", 0644}}) {
+        ::chmod(path.c_str(), mode);
+    }
+    const mode_t testMask = ::umask(022); // the process inherits the usual mask
+    AppProcess app(home.path());
+    const bool started = app.start();
+    ::umask(testMask);
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(app.waitForLine("Screen: library")) << app.log();
+    app.sendSignal(SIGTERM);
+    ASSERT_TRUE(app.waitForExit()) << app.log();
+
+    std::vector<std::string> open;
+    std::size_t files = 0;
+    const auto check = [&](const std::filesystem::path& path) {
+        struct stat status {};
+        ::lstat(path.c_str(), &status);
+        files += S_ISREG(status.st_mode) ? 1 : 0;
+        if (!S_ISLNK(status.st_mode) && (status.st_mode & 077) != 0) {
+            open.push_back(path.string());
+        }
+    };
+    check(home.path());
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(home.path())) {
+        check(entry.path());
+    }
+    EXPECT_GT(files, 20u) << "the packs were unpacked";
+    EXPECT_TRUE(open.empty()) << open.size() << " open to others, such as " << open.front();
 }

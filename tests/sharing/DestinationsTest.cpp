@@ -2,6 +2,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PrivateFiles.h"
 #include "platform/foundation/Settings.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/TextField.h"
@@ -86,6 +87,11 @@ TEST_F(DestinationsTest, AlbumSavesEveryPageInOrderAndAnswersLater) {
     for (const auto& file : files) {
         EXPECT_TRUE(isJpeg(readBytes(pictures.album() + "/" + file))) << file;
     }
+    // The user's pictures keep the user's modes, though our own files are private.
+    const auto userMask = fs::perms(platform::userCreationMask());
+    const auto modes = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    EXPECT_EQ(modes(pictures.album() + "/" + files.front()), fs::perms(0644) & ~userMask);
+    EXPECT_EQ(modes(pictures.album()), fs::perms(0777) & ~userMask);
 
     // The same page twice: a second file, nothing overwritten.
     EXPECT_EQ(share(*sharer, imageItem()), Answers{"done"});
