@@ -20,13 +20,14 @@ bool sameText(const std::string& a, const std::string& b) {
            });
 }
 
-HttpResponse perform(const HttpRequest& request, const std::atomic<bool>& stop,
-                     const std::atomic<bool>* alsoStop) {
+// Takes the request by value: a sent request's body moves into the
+// transfer instead of being copied (a note's body can be megabytes).
+HttpResponse perform(HttpRequest request, const std::atomic<bool>& stop, const std::atomic<bool>* alsoStop) {
     net::TransferOptions transfer;
     transfer.method = request.method;
     transfer.url = request.url;
     transfer.headers = request.headers;
-    transfer.body = request.body;
+    transfer.body = std::move(request.body);
     transfer.timeout = request.timeout;
     if (request.bodyFile) {
         transfer.bodyFilePath = request.bodyFile->path;
@@ -86,7 +87,7 @@ HttpClient::RequestId HttpClient::send(HttpRequest request, Completion completio
     const std::atomic<bool>* stopping = &pool_.stopping();
     pool_.submit([request = std::move(request), completion = std::move(completion), cancelled, weakState, id,
                   stopping]() mutable {
-        auto response = std::make_shared<HttpResponse>(perform(request, *cancelled, stopping));
+        auto response = std::make_shared<HttpResponse>(perform(std::move(request), *cancelled, stopping));
         if (cancelled->load() || stopping->load() || !RunLoop::hasMain()) {
             return;
         }
