@@ -5,8 +5,10 @@
 #include "model/FilesUtils.h"
 
 #include "model/InAppObject.h"
+#include "model/PackInstallation.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/FileFlush.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotFound.h"
@@ -117,48 +119,56 @@ platform::ZipLimits packLimits() {
     return limits;
 }
 
-platform::ZipExtractResult extractPack(const std::string& archivePath, const std::string& folder,
-                                       bool* opened) {
-    std::string error;
-    auto archive = platform::ZipArchive::openFile(archivePath, &error);
-    *opened = archive != nullptr;
-    if (!archive) {
-        platform::log(platform::stringWithFormat("Can't open %s: %s", archivePath.c_str(), error.c_str()));
-        return {};
-    }
-    archive->setLimits(packLimits());
-    return archive->extractTo(folder, [](const std::string& name) { return !isPackJunk(name); });
+// A category folder's name as the catalogue gives it: two decimal digits,
+// an underscore and a title ("01_Basic").
+bool isCategoryFolderName(const std::string& name) {
+    return name.size() > kCategoryPrefixLength && name[0] >= '0' && name[0] <= '9' && name[1] >= '0' &&
+           name[1] <= '9' && name[2] == '_';
 }
 
-// Moves what the staging folder holds into the paper folder, merging into
-// category folders that are already there. A link in the paper folder is
-// replaced, never followed.
-bool mergeInto(const fs::path& from, const fs::path& to, std::string& error) {
-    std::error_code ec;
-    for (fs::directory_iterator it(from, ec), end; !ec && it != end; it.increment(ec)) {
-        const fs::path target = to / it->path().filename();
-        std::error_code typeError;
-        const bool isFolder = it->is_directory(typeError) && !it->is_symlink(typeError);
-        const auto targetStatus = fs::symlink_status(target, typeError);
-        if (isFolder && fs::is_directory(targetStatus)) {
-            if (!mergeInto(it->path(), target, error)) {
-                return false;
-            }
-            continue;
-        }
-        if (fs::is_directory(targetStatus)) {
-            error = target.string() + " is a folder";
-            return false;
-        }
-        std::error_code renameError;
-        fs::rename(it->path(), target, renameError);
-        if (renameError) {
-            error = target.string() + ": " + renameError.message();
-            return false;
-        }
+// What a pack's entries brought: the unpacked files, and the entries that lie
+// in no category folder (never unpacked).
+struct UnpackedPack {
+    bool opened = false;
+    platform::ZipExtractResult result;
+    std::vector<std::string> outsideCategories;
+};
+
+UnpackedPack extractPack(const std::string& archivePath, const std::string& folder) {
+    UnpackedPack pack;
+    std::string error;
+    auto archive = platform::ZipArchive::openFile(archivePath, &error);
+    pack.opened = archive != nullptr;
+    if (!archive) {
+        platform::log(platform::stringWithFormat("Can't open %s: %s", archivePath.c_str(), error.c_str()));
+        return pack;
     }
-    if (ec) {
-        error = from.string() + ": " + ec.message();
+    archive->setLimits(packLimits());
+    pack.result = archive->extractTo(folder, [&pack](const std::string& name) {
+        if (isPackJunk(name)) {
+            return false;
+        }
+        // A file at the top, or a folder like "C:", is no category.
+        const std::size_t slash = name.find('/');
+        if (slash == std::string::npos || !isCategoryFolderName(name.substr(0, slash))) {
+            pack.outsideCategories.push_back(name);
+            return false;
+        }
+        return true;
+    });
+    for (const std::string& name : pack.outsideCategories) {
+        platform::log(platform::stringWithFormat("Entry outside a category folder skipped: %s in %s",
+                                                 name.c_str(), archivePath.c_str()));
+    }
+    return pack;
+}
+
+// Flushes every unpacked file and folder, so that once moved into place no
+// paper can turn out empty or short after a crash.
+bool flushUnpacked(const std::string& staging) {
+    std::string error;
+    if (!platform::flushFolderTree(staging, &error)) {
+        platform::log("Can't flush the unpacked papers: " + error);
         return false;
     }
     return true;
@@ -208,37 +218,46 @@ void FilesUtils::createAllSubcategoriesForInApp() {
             platform::log(platform::stringWithFormat("Can't find pack archive: %s.zip", name));
             continue;
         }
-        bool opened = false;
-        reportExtraction(extractPack(*archive, staging, &opened), *archive);
+        reportExtraction(extractPack(*archive, staging).result, *archive);
     }
     // A damaged bundle does not mend itself, so what could be unpacked is kept.
     fs::create_directory(staging, error);
+    if (!flushUnpacked(staging)) {
+        return; // tried again at the next start
+    }
     fs::rename(staging, paperFolder, error);
     if (error) {
         platform::log(platform::stringWithFormat("Can't move the paper folder into place: %s",
                                                  error.message().c_str()));
+        return;
     }
+    platform::flushFolder(getLibraryFolder());
 }
 
 bool FilesUtils::unzipInAppArchive(const std::string& path) {
     // Unpacked beside the paper folder (one file system, so the moves are
     // renames), and moved in only once the whole pack was accepted.
-    std::string staging = joined(getLibraryFolder(), std::string(kDownloadStagingPrefix) + "XXXXXX");
-    bool clean = ::mkdtemp(staging.data()) != nullptr;
+    const std::string pattern = joined(getLibraryFolder(), std::string(kDownloadStagingPrefix) + "XXXXXX");
+    std::string staging = pattern, aside = pattern;
+    bool clean = ::mkdtemp(staging.data()) != nullptr && ::mkdtemp(aside.data()) != nullptr;
     if (!clean) {
-        platform::log(platform::stringWithFormat("Can't create %s", staging.c_str()));
+        platform::log(platform::stringWithFormat("Can't create %s", pattern.c_str()));
     } else {
-        bool opened = false;
-        const platform::ZipExtractResult result = extractPack(path, staging, &opened);
-        clean = opened && reportExtraction(result, path) && result.refused.empty() && !result.written.empty();
-        std::string mergeError;
-        if (clean && !mergeInto(staging, getInAppFolder(), mergeError)) {
+        const UnpackedPack pack = extractPack(path, staging);
+        clean = pack.opened && reportExtraction(pack.result, path) && pack.result.refused.empty() &&
+                pack.outsideCategories.empty() && !pack.result.written.empty() && flushUnpacked(staging);
+        std::string installError;
+        if (clean && !installUnpackedPack(staging, getInAppFolder(), aside, installError)) {
             platform::log(platform::stringWithFormat("Can't move %s into the paper folder: %s", path.c_str(),
-                                                     mergeError.c_str()));
+                                                     installError.c_str()));
             clean = false;
         }
-        std::error_code ignored;
-        fs::remove_all(staging, ignored);
+    }
+    for (const std::string& folder : {staging, aside}) {
+        if (folder != pattern) {
+            std::error_code ignored;
+            fs::remove_all(folder, ignored);
+        }
     }
     std::error_code error;
     if (!fs::remove(path, error) || error) {

@@ -126,6 +126,10 @@ void PasscodeSettings::setState(std::int32_t state) {
     const std::int32_t former = state_;
     state_ = state;
     cancelPendingSteps();
+    // A check or step dropped above would have turned the keypad back on.
+    if (!isUserInteractionEnabled()) {
+        setKeypadEnabled(true);
+    }
     setPasscode(std::nullopt);
     passcodeToCheck_.reset();
     wipe(firstPasscode_);

@@ -1,5 +1,7 @@
 #include "platform/foundation/AtomicFile.h"
 
+#include "platform/foundation/FileFlush.h"
+
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -47,17 +49,7 @@ int createTemporaryFor(const std::string& path, std::string& temporary, FileAcce
 // The rename lives in the folder's own entries: until they reach the disk a
 // power cut may bring back the former file, or none at all.
 bool syncFolderOf(const std::string& path, std::string* error) {
-    const std::string folder = std::filesystem::path(path).parent_path().string();
-    int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        return fail(error, "cannot open " + folder);
-    }
-    // Some file systems cannot sync a folder (EINVAL); the rename is all they offer.
-    const bool synced = ::fsync(fd) == 0 || errno == EINVAL;
-    const int syncErrno = errno;
-    ::close(fd);
-    errno = syncErrno;
-    return synced || fail(error, "cannot flush " + folder);
+    return flushFolder(std::filesystem::path(path).parent_path().string(), error);
 }
 
 } // namespace

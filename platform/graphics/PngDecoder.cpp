@@ -33,6 +33,14 @@ bool readExactly(std::FILE* file, void* into, std::size_t size) {
     return std::fread(into, 1, size, file) == size;
 }
 
+// A chunk's type is four ASCII letters; anything else is a damaged file.
+bool isChunkType(const std::uint8_t* type) {
+    for (int i = 0; i < 4; ++i)
+        if (!((type[i] >= 'A' && type[i] <= 'Z') || (type[i] >= 'a' && type[i] <= 'z')))
+            return false;
+    return true;
+}
+
 struct Decompressor {
     void operator()(libdeflate_decompressor* d) const { libdeflate_free_decompressor(d); }
 };
@@ -57,6 +65,8 @@ bool readChunks(std::FILE* file, std::int64_t maximumPixels, PlainImage& image) 
         if (!readExactly(file, head, 8))
             return false;
         const std::uint32_t length = bigEndian(head);
+        if (!isChunkType(head + 4))
+            return false;
         const bool isData = std::memcmp(head + 4, "IDAT", 4) == 0;
         // Image data can be no larger than its inflated size, stored
         // uncompressed, would make it.

@@ -367,3 +367,24 @@ TEST(ZipArchiveTest, AnEntryLyingAboutItsSizeIsStoppedAtTheLimit) {
     EXPECT_TRUE(inflated.overLimit) << inflated.error;
     EXPECT_TRUE(extracted.overLimit) << extracted.error;
 }
+
+// An entry that inflates to less than its directory says is damaged, even
+// when its checksum matches the bytes it holds: a pack cut short is refused,
+// not installed with a short paper.
+TEST(ZipArchiveTest, AnEntryShorterThanItsDirectorySaysIsRefused) {
+    TemporaryFolder tmp;
+    const std::string zipPath = tmp.path() + "/short.zip";
+    craftArchive(zipPath, {{"a/short.png", std::string(4000, 's')}});
+    Bytes zip = readFile(zipPath);
+    claimSize(zip, 5000);
+    auto archive = ZipArchive::openData(zip);
+    ASSERT_TRUE(archive);
+
+    const auto inflated = archive->inflate();
+    EXPECT_FALSE(inflated.ok);
+    EXPECT_TRUE(inflated.entries.empty());
+    EXPECT_EQ(inflated.error, "a/short.png: size does not match the archive's directory");
+    const auto extracted = archive->extractTo(tmp.path() + "/out");
+    EXPECT_FALSE(extracted.ok);
+    EXPECT_EQ(listTree(tmp.path() + "/out"), std::vector<std::string>{"a"});
+}

@@ -61,11 +61,21 @@ TEST(PngDecoderTest, PlainPngsReadAsQtReadsThemAndTheRestAreLeftToQt) {
     QImage pixels;
     EXPECT_FALSE(readPlainPng(rgb, 37 * 23 - 1, pixels)); // more pixels than allowed
     EXPECT_FALSE(readPlainPng(folder.path() + "/missing.png", 1'000'000, pixels));
-    // Cut short, and with a byte of the image data changed (its chunk's CRC no longer holds).
+    // Cut short; with only a chunk's stored CRC changed (its data still
+    // inflates); and with a byte of the image data changed.
     std::ifstream in(rgb, std::ios::binary);
     std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     const std::string cut = folder.path() + "/cut.png", flipped = folder.path() + "/flipped.png";
+    const std::string wrongCrc = folder.path() + "/crc.png";
     std::ofstream(cut, std::ios::binary) << bytes.substr(0, bytes.size() / 2);
+    std::string crcChanged = bytes;
+    const std::size_t data = crcChanged.find("IDAT");
+    const std::size_t dataLength =
+        std::size_t(std::uint8_t(crcChanged[data - 2])) << 8 | std::uint8_t(crcChanged[data - 1]);
+    ASSERT_EQ(crcChanged.substr(data - 4, 2), std::string(2, '\0'));
+    crcChanged[data + 4 + dataLength] ^= 0x01;
+    std::ofstream(wrongCrc, std::ios::binary) << crcChanged;
+    EXPECT_FALSE(readPlainPng(wrongCrc, 1'000'000, pixels));
     bytes[bytes.find("IDAT") + 20] ^= 0x55;
     std::ofstream(flipped, std::ios::binary) << bytes;
     EXPECT_FALSE(readPlainPng(cut, 1'000'000, pixels));
@@ -145,7 +155,7 @@ TEST(PngDecoderTest, OnlyChunksAReaderMaySkipAreSkipped) {
     testing_support::TemporaryFolder folder;
     const QImage source = gradient(QImage::Format_RGB32);
     struct Case {
-        const char* type;
+        std::string type;
         std::string data;
         bool plain;
     };
@@ -156,11 +166,15 @@ TEST(PngDecoderTest, OnlyChunksAReaderMaySkipAreSkipped) {
         {"tRNS", std::string{0, 1, 0, 2, 0, 3}, false},
         {"eXIf", std::string("MM\0*\0\0\0\x08\0\0", 10), false},
         {"ABCD", "data", false},
+        // Not four letters: damage, whatever the case bits say.
+        {"pr1t", "data", false},
+        {"pr t", "data", false},
+        {std::string("pr\xe9t", 4), "data", false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
-        const std::string path = folder.path() + "/" + c.type + ".png";
-        std::ofstream(path, std::ios::binary) << everyFilter(source, false, {{c.type, c.data}});
+        const std::string path = folder.path() + "/chunk.png";
+        std::ofstream(path, std::ios::binary | std::ios::trunc) << everyFilter(source, false, {{c.type, c.data}});
         QImage pixels;
         EXPECT_EQ(readPlainPng(path, 1'000'000, pixels), c.plain);
         if (c.plain) {

@@ -349,3 +349,24 @@ TEST_F(NotesManagerTest, TheArchiveIsWrittenAfterTheThumbnailsQueuedBeforeIt) {
     EXPECT_EQ(notes[0]->noteTitle(), "ordered");
     EXPECT_EQ(notes[0]->currentPage()->fileName(), note->currentPage()->fileName());
 }
+
+TEST_F(NotesManagerTest, ADeletionWaitsForTheSavesQueuedBeforeIt) {
+    writeFile(library() + "/FirstRun", "");
+    auto manager = NotesManager::create();
+    settle();
+    auto note = noteCreatedAt(1700000000, "deleted");
+    const std::string archive = NotesManager::archivePathForNote(*note);
+
+    // A save still waiting on a slow disk must not bring the notebook back
+    // after its deletion.
+    std::mutex gate;
+    gate.lock();
+    scribora::storageQueue().async([&gate] { std::lock_guard wait(gate); });
+    manager->storeNoteToDisk(note);
+    manager->removeNote(note);
+    gate.unlock();
+    settle();
+
+    EXPECT_FALSE(fs::exists(archive));
+    EXPECT_TRUE(FilesUtils::getNotesFromDisk().empty());
+}

@@ -1,3 +1,4 @@
+#include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "tests/shell/PanelsTestSupport.h"
 
@@ -172,4 +173,27 @@ TEST_F(PasscodeSettingsTest, CancelDropsPendingStepsSoNothingReachesTheNextShowi
     env.runUntilIdle();
     env.advance(1);
     EXPECT_EQ(recorder->results, (std::vector<std::string>{"cancel"}));
+}
+
+TEST_F(PasscodeSettingsTest, OnlyTheNewestCheckIsAnswered) {
+    // Keys pressed while the loop does not turn, so that the right code's
+    // check is still on its way when the panel is asked again and a wrong
+    // code typed: its late match must open nothing.
+    const auto press = [this](const std::string& digits) {
+        for (char digit : digits) {
+            auto key = std::dynamic_pointer_cast<platform::Button>(
+                passcodePanel->viewWithTag(PasscodeSettings::kDigitKeyTag + (digit - '0')));
+            passcodePanel->numPadButtonTouchSelector(*key);
+        }
+    };
+    enter(PasscodeSettings::Check, "5555");
+    press("5555");
+    enter(PasscodeSettings::Check, "1234");
+    EXPECT_TRUE(passcodePanel->isUserInteractionEnabled()) << "a new state takes digits at once";
+    press("9999");
+    env.runUntilIdle();
+    env.advance(1);
+    EXPECT_TRUE(recorder->results.empty());
+    EXPECT_GT(passcodePanel->failLabel()->alpha(), 0);
+    EXPECT_EQ(passcodePanel->failLabel()->text(), "Failed Passcode Attempt");
 }
