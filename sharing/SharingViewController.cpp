@@ -45,6 +45,9 @@ constexpr int kDropBoxRow = 3;
 constexpr int kEvernoteRow = 4;
 
 constexpr const char* kCellIdentifier = "Cell";
+// Each run's own folder in Caches/Temp.
+constexpr const char* kRunFolderFormat = "Sharing-%f";
+constexpr const char* kRunFolderPrefix = "Sharing-";
 constexpr const char* kProcessing = "Processing...";
 constexpr const char* kSharing = "Sharing...";
 constexpr const char* kPrintingDone = "Printing completed successfully";
@@ -311,14 +314,11 @@ void SharingViewController::createShareItem() {
     const bool pdf = defaults.integerForKey(kTypeKey) != 0;
 
     // The run's own folder: its end removes it and nothing else in Caches/Temp.
-    const auto temp = FilesUtils::getTempFolder();
-    runFolder_ = (std::filesystem::path(temp) / FilesUtils::uniqueTimeName("Sharing-%f", temp)).string();
-    std::error_code ignored;
-    std::filesystem::create_directories(*runFolder_, ignored);
+    runFolder_ = RunFolder::create(kRunFolderFormat);
 
     ToolsManager::sharedToolsManager().setIsProcessing(true);
     auto& renderer = *services_.renderer;
-    renderer.setOutputFolder(runFolder_);
+    renderer.setOutputFolder(runFolder());
     renderer.setFinishPreparing(
         ProcessingManager::FinishPreparing(shared_from_this(), &SharingViewController::finishPreparing));
     platform::logAnalyticsEvent(platform::stringWithFormat("Sharing: %s, %s", wholeNote ? "Notebook" : "Page",
@@ -396,12 +396,12 @@ void SharingViewController::finishPrintingWithStatus(bool completed) {
 }
 
 void SharingViewController::endRun() {
-    if (runFolder_) {
-        std::error_code ignored;
-        std::filesystem::remove_all(*runFolder_, ignored);
-        runFolder_.reset();
-    }
+    runFolder_.reset();
     shareItem_.reset();
+}
+
+void SharingViewController::removeAbandonedRunFolders() {
+    RunFolder::removeAbandoned(kRunFolderPrefix);
 }
 
 } // namespace scribora

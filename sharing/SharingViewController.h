@@ -14,6 +14,7 @@
 
 #include "platform/foundation/TargetAction.h"
 #include "platform/ui/TableView.h"
+#include "model/RunFolder.h"
 #include "sharing/SharingChain.h"
 
 #include <functional>
@@ -83,7 +84,12 @@ public:
     void finishPreparing(const std::shared_ptr<ShareItem>& item);
 
     // The folder of the running run (none when idle).
-    const std::optional<std::string>& runFolder() const { return runFolder_; }
+    std::optional<std::string> runFolder() const {
+        return runFolder_ ? std::optional<std::string>(runFolder_->path()) : std::nullopt;
+    }
+    // At start: the folders of sharing runs that ended without their end
+    // (the process was killed) are removed.
+    static void removeAbandonedRunFolders();
     // The alert on screen, if any.
     const std::shared_ptr<platform::AlertView>& alertView() const { return alertView_; }
 
@@ -123,7 +129,7 @@ private:
     std::shared_ptr<SharingChain> chain_;
     PrintHandler printHandler_;
     std::shared_ptr<ShareItem> shareItem_;
-    std::optional<std::string> runFolder_;
+    std::unique_ptr<RunFolder> runFolder_;
     bool forPrint_ = false;
     bool isSharing_ = false;
     bool preparing_ = false;

@@ -14,6 +14,7 @@
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/StatusBarOverlay.h"
 #include "platform/ui/Window.h"
+#include "sharing/SharingViewController.h"
 #include "shell/CommonViewController.h"
 #include "shell/PagesControllerHost.h"
 #include "shell/SplashScreen.h"
@@ -75,6 +76,8 @@ void AppDelegate::initApplication() {
 
     // Every run starts without undo snapshots.
     FilesUtils::removeAllFilesInFolder(FilesUtils::getUndoFolder());
+    // Nor with the files of sharing runs that were killed before their end.
+    SharingViewController::removeAbandonedRunFolders();
 
     std::weak_ptr<AppDelegate> weak = shared_from_this();
     std::weak_ptr<NavigationController> navigation = navigation_;

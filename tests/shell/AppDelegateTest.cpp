@@ -36,6 +36,10 @@ struct StartFixture : ::testing::Test {
 TEST_F(StartFixture, ThreeStepsOneSecondApart) {
     const std::string undo = FilesUtils::getUndoFolder();
     std::ofstream(undo + "/stale.snapshot") << "x";
+    // A sharing run killed before its end left its folder behind.
+    const std::string killedRun = FilesUtils::getTempFolder() + "/Sharing-1797238000.000000";
+    std::filesystem::create_directories(killedRun + "/Pages");
+    std::ofstream(killedRun + "/Pages/Page 1.jpg") << "x";
 
     ASSERT_TRUE(app->didFinishLaunching(Rect(0, 0, 768, 1024)));
     ASSERT_TRUE(app->splash());
@@ -49,6 +53,7 @@ TEST_F(StartFixture, ThreeStepsOneSecondApart) {
     ASSERT_TRUE(app->rootController());
     EXPECT_TRUE(app->navigationController()->isNavigationBarHidden());
     EXPECT_FALSE(std::filesystem::exists(undo + "/stale.snapshot"));
+    EXPECT_FALSE(std::filesystem::exists(killedRun));
     EXPECT_EQ(NotesManager::sharedNotesManager().notes().size(), 1u); // the first run's "Ideas"
     EXPECT_FALSE(app->window()->rootViewController());
 
