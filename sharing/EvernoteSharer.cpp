@@ -102,6 +102,7 @@ void EvernoteSharer::getNotesList() {
     session_->listNotebooks([weak](platform::notestore::Result<std::vector<Notebook>> result) {
         auto self = weak.lock();
         if (auto* list = std::get_if<std::vector<Notebook>>(&result)) {
+            platform::log("EvernoteSharer: " + std::to_string(list->size()) + " notebooks listed");
             if (self) {
                 self->noteBooks_ = std::move(*list);
             }
@@ -197,6 +198,7 @@ void EvernoteSharer::deliver(const std::shared_ptr<ShareItem>& item,
             platform::log("EvernoteSharer: the note was not created: " + failure->describe());
             completion->error();
         } else {
+            platform::log("EvernoteSharer: note created");
             completion->done();
         }
     });

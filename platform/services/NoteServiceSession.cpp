@@ -234,6 +234,7 @@ void NoteServiceSession::requestAccessToken(std::uint64_t attempt, const std::st
                        }
                    }
                    self->storeLink(std::move(link));
+                   log(std::string(kLogPrefix) + "signed in");
                    self->finishLogin(attempt, LoginResult::Authenticated);
                });
 }

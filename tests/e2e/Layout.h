@@ -45,6 +45,7 @@ inline constexpr QPoint kTextDone{724, 740};
 inline constexpr QPoint kShareNotebook{662, 158};
 inline constexpr QPoint kSharePdf{662, 207};
 inline constexpr QPoint kShareToDocuments{516, 346};
+inline constexpr QPoint kShareToEvernote{516, 434};
 inline constexpr QPoint kShareGo{711, 104};
 
 } // namespace e2e::layout

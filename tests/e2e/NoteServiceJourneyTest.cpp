@@ -1,0 +1,78 @@
+// The note service from the sharing panel: ticking "Evernote" signs in
+// through the browser (a script that follows the service's redirect back
+// into the application, as a browser would), and a page shared to it
+// arrives at the loopback note store as a note.
+
+#include "tests/e2e/JourneyTest.h"
+#include "tests/e2e/Layout.h"
+#include "tests/sharing/NoteServiceTestServer.h"
+
+#include <QFile>
+#include <csignal>
+#include <cstdlib>
+
+namespace e2e {
+namespace {
+
+using NoteServiceJourney = JourneyTest;
+using sharing_test::NoteServiceTestServer;
+
+void writeFile(const std::string& path, const std::string& text, QFile::Permissions permissions) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    file.close();
+    file.setPermissions(permissions);
+}
+
+TEST_F(NoteServiceJourney, SignInFromTheSharingPanelAndShareAPage) {
+    NoteServiceTestServer server;
+    server.setNotebooks({{"g1", "First"}});
+    ASSERT_NO_FATAL_FAILURE(writeFile(home() + "/settings.json",
+                                      "{\"evernoteHost\": \"" + server.baseUrl() +
+                                          "\", \"evernoteConsumerKey\": \"" + NoteServiceTestServer::kConsumerKey +
+                                          "\", \"evernoteConsumerSecret\": \"" +
+                                          NoteServiceTestServer::kConsumerSecret + "\"}",
+                                      QFile::ReadOwner | QFile::WriteOwner));
+    // xdg-open hands web addresses to $BROWSER when no desktop claims them.
+    const std::string browser = home() + "/browser.sh";
+    ASSERT_NO_FATAL_FAILURE(writeFile(browser, "#!/bin/sh\nexec curl -sSL -o /dev/null \"$1\"\n",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ::setenv("BROWSER", browser.c_str(), 1);
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(openNotebook(0));
+    desktop().tap(layout::kShareButton);
+    ASSERT_TRUE(waitFor("Popover shown: Sharing"));
+    desktop().tap(layout::kShareToEvernote);
+    ASSERT_TRUE(waitFor("NoteServiceSession: signed in"));
+    ASSERT_TRUE(waitFor("EvernoteSharer: 1 notebooks listed"));
+    ASSERT_TRUE(waitFor("Overlay gone"));
+    EXPECT_EQ(server.badSignatures(), 0);
+
+    // Linked now: the row ticks, and the page goes out as a note.
+    desktop().tap(layout::kShareToEvernote);
+    desktop().capture("evernote-ticked");
+    desktop().tap(layout::kShareGo);
+    ASSERT_TRUE(waitFor("EvernoteSharer: note created"));
+    ASSERT_TRUE(waitFor("Overlay gone"));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
+    ::unsetenv("BROWSER");
+
+    const auto notes = server.createdNotes();
+    ASSERT_EQ(notes.size(), 1u);
+    EXPECT_EQ(notes[0].note.title, "Ideas");
+    EXPECT_EQ(notes[0].note.notebookGuid, "g1");
+    ASSERT_EQ(notes[0].note.resources.size(), 1u);
+    const auto& resource = notes[0].note.resources[0];
+    EXPECT_EQ(resource.mime, "image/jpg");
+    ASSERT_TRUE(resource.data && resource.data->body);
+    EXPECT_GT(resource.data->body->size(), 10000u);
+    // JPEG data, as the page's image.
+    EXPECT_EQ((*resource.data->body)[0], 0xFF);
+    EXPECT_EQ((*resource.data->body)[1], 0xD8);
+}
+
+} // namespace
+} // namespace e2e
