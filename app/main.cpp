@@ -14,6 +14,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,18 @@ int main(int argc, char** argv) {
     const auto saveLoop = hasArgument(argc, argv, "--save-loop") ? SaveLoop::start(delegate) : nullptr;
     // Closing the window, Ctrl+Q and a stop signal all end the event loop;
     // the delegate then saves an open notebook before the process ends.
+    // A minimised or hidden window is the application in the background.
+    auto inBackground = std::make_shared<bool>(false);
+    QObject::connect(&host, &QWindow::visibilityChanged, [delegate, inBackground](QWindow::Visibility visibility) {
+        const bool hidden = visibility == QWindow::Minimized || visibility == QWindow::Hidden;
+        if (hidden && !*inBackground) {
+            *inBackground = true;
+            delegate->applicationDidEnterBackground();
+        } else if (!hidden && *inBackground) {
+            *inBackground = false;
+            delegate->applicationWillEnterForeground();
+        }
+    });
     QObject::connect(&app, &QGuiApplication::aboutToQuit, [delegate] { delegate->applicationWillTerminate(); });
     TerminationSignals stopSignals([](int) { QCoreApplication::quit(); });
     platform::log("Scribora is running");

@@ -13,7 +13,11 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/StatusBarOverlay.h"
+#include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/Window.h"
+#include "promotion/BundleInfo.h"
+#include "promotion/Ventiro.h"
+#include "promotion/ZorletMore.h"
 #include "sharing/SharingViewController.h"
 #include "shell/CommonViewController.h"
 #include "shell/PagesControllerHost.h"
@@ -55,8 +59,15 @@ bool AppDelegate::didFinishLaunching(const Rect& screenBounds) {
 
 void AppDelegate::initApplication() {
     const Settings& settings = Settings::shared();
-    // The message and badge clients join here, in this order, once they are
-    // part of the application.
+    // Both promotion clients stay off (no request at all) until their hosts
+    // and keys are set.
+    auto messages = Ventiro::sharedInstance();
+    messages->setKeyChainAccessGroup(std::string(kKeychainTeamPrefix) + bundle_info::bundleIdentifier());
+    messages->invokeWithParams({{Ventiro::kApplicationCodeParam, settings.stringForKey("messageApplicationCode", "")},
+                                {Ventiro::kSecretKeyParam, settings.stringForKey("messageSecretKey", "")}});
+    auto badge = ZorletMore::getInstance();
+    badge->activateWithAppID(settings.stringForKey("badgeApplicationId", ""));
+    badge->changeCGPointShowForBadge(Point{-4, -2});
     Analytics::shared().startSession(settings.stringForKey("analyticsApiKey", ""));
     OffersClient::shared().requestConnect(settings.stringForKey("offersApplicationId", ""),
                                           settings.stringForKey("offersSecretKey", ""));
@@ -132,6 +143,11 @@ void AppDelegate::unblockScreen(const Notification&) {
 
 void AppDelegate::applicationDidEnterBackground() {
     InAppManager::sharedInAppManager()->storeData();
+}
+
+void AppDelegate::applicationWillEnterForeground() {
+    Ventiro::sharedInstance()->restoreFromBackground();
+    NotificationCenter::defaultCenter().postNotificationName(kApplicationWillEnterForegroundNotification);
 }
 
 void AppDelegate::applicationWillTerminate() {

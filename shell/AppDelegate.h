@@ -45,7 +45,8 @@ public:
 
     void applicationDidEnterBackground();
     void applicationWillTerminate();
-    void applicationWillEnterForeground() {}
+    // The message client resumes; the badge client hears the event.
+    void applicationWillEnterForeground();
 
     const std::shared_ptr<platform::Window>& window() const { return window_; }
     const std::shared_ptr<SplashScreen>& splash() const { return splash_; }
@@ -55,6 +56,8 @@ public:
 
     static constexpr double kStepDelay = 1.0;
     static constexpr double kFadeInDuration = 1.0;
+    // The maker's prefix of the message client's keychain access group.
+    static constexpr const char* kKeychainTeamPrefix = "K7P2V9X4ZQ.";
 
 private:
     AppDelegate() = default;

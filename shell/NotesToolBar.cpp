@@ -7,6 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "promotion/ZorletMore.h"
 
 namespace scribora {
 
@@ -58,6 +59,8 @@ void NotesToolBar::didCreate() {
                                  &NotesToolBar::addNoteSelector, ControlEventTouchUpInside);
     addSubview(createNoteButton_);
     layoutSubviews();
+    // The badge client puts its news badge on More.
+    ZorletMore::getInstance()->addButtonToZorlet(moreButton_);
 }
 
 std::shared_ptr<Button> NotesToolBar::makeTextButton(const char* title, void (NotesToolBar::*action)()) {
@@ -112,7 +115,7 @@ void NotesToolBar::settingsTouchSelector() {
 }
 
 void NotesToolBar::moreTouchSelector() {
-    // The badge client hears of the More page here once it is part of the app.
+    ZorletMore::getInstance()->viewPageMore();
     endLibraryEditMode();
     moreHandler_();
 }

@@ -40,6 +40,10 @@ std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) 
     const std::size_t length = size * count;
     context->touch();
     BodySink& sink = *context->sink;
+    if (sink.limit && sink.memory && sink.memory->size() + length > sink.limit) {
+        sink.tooLarge = true;
+        return 0;
+    }
     if (sink.memory) {
         sink.memory->insert(sink.memory->end(), data, data + length);
     } else if (sink.file && std::fwrite(data, 1, length, sink.file) != length) {
@@ -138,6 +142,7 @@ TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
     }
     Context context;
     context.sink = &sink;
+    sink.limit = transfer.maxBodyBytes;
     context.stop = &stop;
     context.alsoStop = alsoStop;
     context.timeout = transfer.timeout > 0 ? transfer.timeout : 60;
@@ -216,6 +221,8 @@ TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
     } else if (result == CURLE_ABORTED_BY_CALLBACK) {
         outcome.cancelled = true;
         outcome.error = "The request was cancelled.";
+    } else if (sink.tooLarge) {
+        outcome.error = "The reply is too large.";
     } else if (sink.writeFailed) {
         outcome.error = "cannot write the received data";
     } else {

@@ -25,6 +25,7 @@ struct TransferOptions {
     std::uint64_t bodyFileLength = 0;
     // When set, holds the bytes sent plus received so far.
     std::atomic<std::uint64_t>* progress = nullptr;
+    std::size_t maxBodyBytes = 0; // a longer reply body fails the transfer; 0: no limit
 };
 
 struct TransferOutcome {
@@ -41,6 +42,8 @@ struct BodySink {
     std::vector<std::uint8_t>* memory = nullptr;
     std::FILE* file = nullptr;
     bool writeFailed = false;
+    bool tooLarge = false;
+    std::size_t limit = 0; // set from the transfer's maxBodyBytes
 };
 TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
                                 const std::atomic<bool>& stop, const std::atomic<bool>* alsoStop = nullptr);

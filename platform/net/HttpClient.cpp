@@ -35,6 +35,7 @@ HttpResponse perform(HttpRequest request, const std::atomic<bool>& stop, const s
         transfer.bodyFileLength = request.bodyFile->length;
     }
     transfer.progress = request.progress.get();
+    transfer.maxBodyBytes = request.maxBodyBytes;
     if (request.reloadIgnoringCaches) {
         transfer.headers.emplace_back("Cache-Control", "no-cache");
         transfer.headers.emplace_back("Pragma", "no-cache");

@@ -41,6 +41,8 @@ struct HttpRequest {
     // When set, holds the bytes sent plus received so far, for a caller that
     // watches a long transfer for stalls.
     std::shared_ptr<std::atomic<std::uint64_t>> progress;
+    // A longer reply body fails the request as a transport failure; 0: no limit.
+    std::size_t maxBodyBytes = 0;
 };
 
 struct HttpResponse {

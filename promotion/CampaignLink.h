@@ -1,0 +1,16 @@
+#pragma once
+// Which campaign links the application opens: web links always, store links
+// when a store application takes their scheme, nothing else (a server's
+// reply must not make the desktop run a file or another handler).
+
+#include <string>
+
+namespace platform {
+class UrlOpener;
+}
+
+namespace scribora {
+
+bool campaignLinkMayOpen(const std::string& url, platform::UrlOpener& opener);
+
+} // namespace scribora

@@ -1,0 +1,495 @@
+#include "promotion/Ventiro.h"
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/Url.h"
+#include "platform/ui/Device.h"
+#include "promotion/VentiroDevice.h"
+
+#include <cmath>
+#include <random>
+
+namespace scribora {
+
+using namespace platform;
+using campaign_rules::number;
+using campaign_rules::text;
+
+namespace {
+
+constexpr double kDay = 86400;
+
+bool holdsText(const Json& list, const std::string& value) {
+    for (const auto& item : list) {
+        if (item.is_string() && item.get<std::string>() == value) {
+            return true;
+        }
+    }
+    return false;
+}
+
+// An array whose every element has the given type; anything else is dropped
+// as a reply of the wrong form.
+bool isArrayOf(const Json& value, bool (Json::*test)() const noexcept) {
+    if (!value.is_array()) {
+        return false;
+    }
+    for (const auto& item : value) {
+        if (!(item.*test)()) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// The reply's "error", 0 when it has none; none when it is not a whole number.
+std::optional<long long> errorOf(const Json& reply) {
+    auto it = reply.find("error");
+    if (it == reply.end()) {
+        return 0;
+    }
+    if (!it->is_number_integer()) {
+        return std::nullopt;
+    }
+    return it->get<long long>();
+}
+
+} // namespace
+
+std::shared_ptr<Ventiro> Ventiro::sharedInstance() {
+    static const std::shared_ptr<Ventiro> instance = create();
+    return instance;
+}
+
+std::shared_ptr<Ventiro> Ventiro::create() {
+    return std::shared_ptr<Ventiro>(new Ventiro());
+}
+
+Ventiro::Ventiro() : networkProbe_(Reachability::interfacesAreUp), http_(std::make_unique<HttpClient>(1)) {
+    random_ = [] {
+        static std::mt19937 engine{std::random_device{}()};
+        return static_cast<std::uint32_t>(engine());
+    };
+}
+
+Ventiro::~Ventiro() {
+    NotificationCenter::defaultCenter().removeObserver(this);
+}
+
+void Ventiro::setKeyChainAccessGroup(const std::string& group) {
+    kcaGroup_ = group;
+    keychain_.setAccessGroup(group);
+}
+
+void Ventiro::setServerHost(const std::string& host) {
+    hostOverride_ = host;
+}
+
+void Ventiro::setTimeouts(double requestTimeout, double imageTimeout) {
+    requestTimeout_ = requestTimeout;
+    imageTimeout_ = imageTimeout;
+}
+
+void Ventiro::setNetworkProbe(Reachability::Probe probe) {
+    networkProbe_ = std::move(probe);
+    probeReplaced_ = true;
+}
+
+void Ventiro::setDeviceValues(VentiroDeviceValues values) {
+    deviceValues_ = std::move(values);
+}
+
+void Ventiro::setRandomSource(std::function<std::uint32_t()> random) {
+    random_ = std::move(random);
+}
+
+bool Ventiro::isConnectedToNetwork() const {
+    // A server on this machine is there without any network.
+    if (!probeReplaced_ && !baseUrl_.empty() && isLoopbackHost(hostOfUrl(baseUrl_))) {
+        return true;
+    }
+    return networkProbe_ && networkProbe_();
+}
+
+double Ventiro::nowReference() const {
+    return Date::now().timeIntervalSinceReferenceDate();
+}
+
+bool Ventiro::invokeWithParams(const std::map<std::string, std::string>& params) {
+    if (!observing_) {
+        observing_ = true;
+        NotificationCenter::defaultCenter().addObserver(shared_from_this(), &Ventiro::orientationChanged,
+                                                        Device::kOrientationDidChangeNotification);
+    }
+    auto code = params.find(kApplicationCodeParam);
+    auto key = params.find(kSecretKeyParam);
+    if (code == params.end() || key == params.end() || code->second.empty() || key->second.empty()) {
+        log("Message server: no application code or key is set; the message client stays off");
+        return false;
+    }
+    params_ = params;
+    applicationCode_ = code->second;
+    secretKey_ = key->second;
+    keychain_.setApplicationCode(applicationCode_);
+    openURL_.clear();
+    needToOpenURL_ = false;
+    initCheck();
+    initDaysAndRuns();
+    startChain();
+    return true;
+}
+
+void Ventiro::restoreFromBackground() {
+    // One chain at a time: a return while one runs (or a message is up) starts none.
+    if (invoked_ || systemBusy_ || chainRunning_ || params_.empty()) {
+        return;
+    }
+    openURL_.clear();
+    needToOpenURL_ = false;
+    initCheck();
+    initDaysAndRuns();
+    startChain();
+}
+
+void Ventiro::initCheck() {
+    applicationsList_ = Json::array();
+    promotingList_ = Json::array();
+    shownList_ = keychain_.shownList();
+    recentList_ = keychain_.recentList();
+}
+
+void Ventiro::initDaysAndRuns() {
+    if (auto params = keychain_.launchParams()) {
+        days_ = static_cast<int>(std::trunc((nowReference() - params->firstLaunchTime) / kDay));
+        runs_ = params->runNum;
+    } else {
+        days_ = 0;
+        runs_ = 0;
+    }
+}
+
+void Ventiro::updateRunsAndDays() {
+    if (auto params = keychain_.launchParams()) {
+        days_ = static_cast<int>(std::trunc((nowReference() - params->firstLaunchTime) / kDay));
+        runs_ = params->runNum + 1;
+        keychain_.setLaunchParams({params->firstLaunchTime, runs_}, true);
+    } else {
+        keychain_.setLaunchParams({nowReference(), 1}, true);
+        days_ = 0;
+        runs_ = 0;
+    }
+}
+
+void Ventiro::startChain() {
+    if (chainRunning_) {
+        return;
+    }
+    const std::string host = hostOverride_ ? *hostOverride_ : Settings::shared().stringForKey(kHostSetting, "");
+    if (host.empty()) {
+        if (!loggedNoHost_) {
+            loggedNoHost_ = true;
+            log("Message server: no host is set; no messages are asked for");
+        }
+        return;
+    }
+    baseUrl_ = serviceBaseUrl(host);
+    chainRunning_ = true;
+    if (days_ == 0 && runs_ == 0) {
+        getHistoryInfo();
+    } else {
+        getDownloadsAndPromoListInfo();
+    }
+}
+
+void Ventiro::endChain() {
+    chainRunning_ = false;
+}
+
+const VentiroDeviceValues& Ventiro::device() {
+    if (!deviceValues_) {
+        deviceValues_ = ventiro_device::currentValues();
+    }
+    return *deviceValues_;
+}
+
+Json Ventiro::body(const std::string& method) {
+    return ventiro_wire::commonBody(method, applicationCode_, device());
+}
+
+std::optional<HttpRequest> Ventiro::request(const Json& body) const {
+    if (baseUrl_.empty()) {
+        return std::nullopt;
+    }
+    return ventiro_wire::makeRequest(baseUrl_, applicationCode_, secretKey_, body, requestTimeout_);
+}
+
+void Ventiro::sendInBackground(const Json& body, std::function<void(Ventiro&, const HttpResponse&)> done) {
+    auto built = request(body);
+    std::weak_ptr<Ventiro> weak = weak_from_this();
+    Dispatch::detachNewThread([built = std::move(built), weak, done = std::move(done)] {
+        HttpResponse response;
+        if (built) {
+            response = HttpClient::sendSynchronously(*built);
+        } else {
+            response.error = "the request could not be made";
+        }
+        Dispatch::mainQueue().async([weak, response = std::move(response), done] {
+            if (auto self = weak.lock(); self && done) {
+                done(*self, response);
+            }
+        });
+    });
+}
+
+void Ventiro::getHistoryInfo() {
+    if (!isConnectedToNetwork()) {
+        endChain();
+        return;
+    }
+    systemBusy_ = true;
+    sendInBackground(body("get_history"), [](Ventiro& self, const HttpResponse& response) {
+        self.didGetHistory(response);
+    });
+}
+
+void Ventiro::didGetHistory(const HttpResponse& response) {
+    systemBusy_ = false;
+    if (!response.completed) {
+        log("Message server: get_history failed: " + response.error);
+        endChain();
+        return;
+    }
+    if (auto reply = ventiro_wire::replyObject(response, "get_history")) {
+        const auto error = errorOf(*reply);
+        const auto data = reply->find("data");
+        if (error == 0 && data != reply->end() && data->is_object()) {
+            const bool wellFormed = data->contains("days") && data->contains("runs") &&
+                                    (*data)["days"].is_number_integer() && (*data)["runs"].is_number_integer();
+            if (wellFormed) {
+                days_ = (*data)["days"].get<int>();
+                runs_ = (*data)["runs"].get<int>();
+                keychain_.setLaunchParams({nowReference() - days_ * kDay, runs_}, false);
+            } else {
+                log("Message server: get_history data is not of the expected form");
+            }
+        }
+    }
+    getDownloadsAndPromoListInfo();
+}
+
+void Ventiro::getDownloadsAndPromoListInfo() {
+    if (!isConnectedToNetwork()) {
+        endChain();
+        return;
+    }
+    systemBusy_ = true;
+    sendInBackground(body("get_service_info"), [](Ventiro& self, const HttpResponse& response) {
+        self.didGetServiceInfo(response);
+    });
+}
+
+void Ventiro::didGetServiceInfo(const HttpResponse& response) {
+    systemBusy_ = false;
+    if (!response.completed) {
+        log("Message server: get_service_info failed: " + response.error);
+        endChain();
+        return;
+    }
+    const Json reply = ventiro_wire::replyObject(response, "get_service_info").value_or(Json::object());
+
+    applicationsList_ = Json::array();
+    if (auto it = reply.find("installed_list"); it != reply.end()) {
+        if (isArrayOf(*it, &Json::is_string)) {
+            applicationsList_ = *it;
+            keychain_.setApplicationsList(applicationsList_);
+        } else {
+            log("Message server: installed_list is not a list of codes");
+        }
+    }
+    promotingList_ = Json::array();
+    if (auto it = reply.find("promotion_list"); it != reply.end()) {
+        if (isArrayOf(*it, &Json::is_object)) {
+            promotingList_ = *it;
+            keychain_.setPromotingList(promotingList_);
+        } else {
+            log("Message server: promotion_list is not a list of records");
+        }
+    }
+
+    // Promoted applications installed since their click count as downloads.
+    const Json records = promotingList_;
+    for (const auto& record : records) {
+        const auto code = text(record, "applicationCode");
+        const auto promoted = text(record, "promotion_app_sdk_key");
+        if (!code || *code != applicationCode_ || !promoted || !holdsText(applicationsList_, *promoted)) {
+            continue;
+        }
+        for (auto it = promotingList_.begin(); it != promotingList_.end(); ++it) {
+            if (*it == record) {
+                promotingList_.erase(it);
+                break;
+            }
+        }
+        if (sendDownloadForCompaign(text(record, "compaignID").value_or(""), text(record, "instanceID").value_or(""),
+                                    *promoted)) {
+            keychain_.setPromotingList(promotingList_);
+        }
+    }
+
+    // The server's least number of days between two impressions.
+    const auto days = reply.find("days");
+    const double last = keychain_.lastImpressionDate();
+    if (days != reply.end() && days->is_number_integer() && days->get<long long>() != 0 && last != 0 &&
+        nowReference() < last + days->get<long long>() * kDay) {
+        log("Message server: the last message was shown too recently");
+        endChain();
+        return;
+    }
+    getCompaniesInfo();
+}
+
+void Ventiro::getCompaniesInfo() {
+    if (!isConnectedToNetwork()) {
+        endChain();
+        return;
+    }
+    Json message = body("get_data");
+    message["recentList"] = recentList_;
+    message["installedList"] = applicationsList_;
+    message["days"] = days_;
+    message["runs"] = runs_;
+    auto built = request(message);
+    if (!built) {
+        endChain();
+        return;
+    }
+    built->reloadIgnoringCaches = true;
+    std::weak_ptr<Ventiro> weak = weak_from_this();
+    http_->send(std::move(*built), [weak](const HttpResponse& response) {
+        if (auto self = weak.lock()) {
+            self->didGetData(response);
+        }
+    });
+}
+
+void Ventiro::didGetData(const HttpResponse& response) {
+    endChain();
+    if (!response.completed) {
+        log("Message server: get_data failed: " + response.error);
+        return;
+    }
+    NotificationCenter::defaultCenter().postNotificationName(kLogNotification, response.bodyText());
+    companies_ = Json::array();
+    if (auto reply = ventiro_wire::replyObject(response, "get_data")) {
+        const auto error = errorOf(*reply);
+        if (!error) {
+            log("Message server: get_data error is not a number");
+        } else if (*error != 0) {
+            return;
+        } else if (auto data = reply->find("data"); data != reply->end() && data->is_array()) {
+            for (const auto& campaign : *data) {
+                if (campaign.is_object()) {
+                    companies_.push_back(campaign);
+                }
+            }
+        }
+    }
+    showInstance(getInstanceToShow());
+    updateRunsAndDays();
+}
+
+bool Ventiro::sendImpressionForCompaign(const std::string& compaignID, const std::string& instanceID) {
+    if (!isConnectedToNetwork()) {
+        return false;
+    }
+    Json message = body("add_impression");
+    message["compaignID"] = compaignID;
+    message["instanceID"] = instanceID;
+    sendInBackground(message, {});
+
+    const Json campaign = compaignToShow_.value_or(Json::object());
+    const std::string bundleVersion = device().applicationVersion;
+    if (text(campaign, "visibility") == "ONETIME") {
+        shownList_.push_back(Json{{"id", compaignID}, {"bundleVersion", bundleVersion}});
+        keychain_.setShownList(shownList_);
+    }
+    if (auto key = text(campaign, "promotion_app_sdk_key"); key && !key->empty()) {
+        Json record = Json::object();
+        record["compaignID"] = compaignID;
+        record["promotion_app_sdk_key"] = *key;
+        record["bundleVersion"] = bundleVersion;
+        record["timestamp"] = timeIntervalSince1970Now();
+        campaign_rules::addComgaignToRecentList(recentList_, record);
+        campaign_rules::truncateRecentIfNeeded(recentList_);
+        keychain_.setRecentList(recentList_);
+    }
+    keychain_.setLastImpressionDate(nowReference());
+    return true;
+}
+
+std::optional<Json> Ventiro::getCompaignByID(const std::string& compaignID) const {
+    std::optional<Json> found;
+    for (const auto& campaign : companies_) {
+        if (text(campaign, "id") == compaignID) {
+            found = campaign;
+        }
+    }
+    return found;
+}
+
+bool Ventiro::sendClickForCompaign(const std::string& compaignID, const std::string& instanceID) {
+    if (!isConnectedToNetwork()) {
+        return false;
+    }
+    Json message = body("add_click");
+    message["compaignID"] = compaignID;
+    message["instanceID"] = instanceID;
+    message["storePromotion"] = false;
+    if (auto campaign = getCompaignByID(compaignID)) {
+        auto key = text(*campaign, "promotion_app_sdk_key");
+        bool listed = false;
+        for (const auto& record : promotingList_) {
+            listed = listed || text(record, "promotion_app_sdk_key") == key;
+        }
+        if (key && !listed && *key != applicationCode_) {
+            message["storePromotion"] = true;
+            message["promotion_app_sdk_key"] = *key;
+            promotingList_.push_back(message);
+            keychain_.setPromotingList(promotingList_);
+        }
+    }
+    sendInBackground(message, [](Ventiro& self, const HttpResponse& response) { self.didSendClick(response); });
+    return true;
+}
+
+bool Ventiro::sendDownloadForCompaign(const std::string& compaignID, const std::string& instanceID,
+                                      const std::string& promoCode) {
+    if (!isConnectedToNetwork()) {
+        return false;
+    }
+    Json message = body("add_download");
+    message["compaignID"] = compaignID;
+    message["instanceID"] = instanceID;
+    message["promotion_app_sdk_key"] = promoCode;
+    message["promoList"] = promotingList_.dump();
+    sendInBackground(message, [](Ventiro& self, const HttpResponse& response) {
+        if (!response.completed) {
+            return;
+        }
+        log("Download response: " + response.bodyText());
+        auto reply = ventiro_wire::replyObject(response, "add_download");
+        if (!reply) {
+            return;
+        }
+        if (auto list = reply->find("promotion_list"); list != reply->end() && isArrayOf(*list, &Json::is_object)) {
+            self.promotingList_ = *list;
+            self.keychain_.setPromotingList(self.promotingList_);
+        }
+    });
+    return true;
+}
+
+} // namespace scribora

@@ -1,0 +1,27 @@
+#pragma once
+// The values the message server is told about this device, as Linux has
+// them: the pad's idiom, the version of this build (or of the bundle's
+// Info.plist), the system's version, the screen in pixels and the locale.
+// There is no hardware address and no advertising identifier here: a random
+// identifier made once per installation and kept in the secret store takes
+// the place of the device identifiers, and the advertising one stays empty.
+
+#include "promotion/VentiroWire.h"
+
+#include <string>
+
+namespace scribora {
+
+namespace ventiro_device {
+
+VentiroDeviceValues currentValues();
+
+// The language and the country of the locale joined by "_", or the
+// language alone when the locale names no country.
+std::string realLocaleIdentifier();
+// 40 lower-case hex digits, made on first use and kept in the secret store.
+std::string installIdentifier();
+
+} // namespace ventiro_device
+
+} // namespace scribora

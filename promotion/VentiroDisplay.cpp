@@ -1,0 +1,298 @@
+// The message client's display: choosing the campaign and its instance,
+// the alert, the picture banner and its download, the link of an action.
+#include "platform/foundation/Date.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
+#include "platform/security/Crc16.h"
+#include "platform/services/UrlOpener.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Window.h"
+#include "promotion/CampaignBanner.h"
+#include "promotion/CampaignLink.h"
+#include "promotion/Ventiro.h"
+
+#include <array>
+
+namespace scribora {
+
+using namespace platform;
+using campaign_rules::number;
+using campaign_rules::text;
+
+namespace {
+
+struct BannerSource {
+    std::string url;
+    std::uint16_t crc = 0;
+};
+
+// The picture's bytes when one of kImageTries fetches gives a 2xx reply whose
+// checksum matches; none otherwise.
+std::optional<std::vector<std::uint8_t>> fetchChecked(const BannerSource& source, double timeout) {
+    HttpRequest request;
+    request.url = source.url;
+    request.timeout = timeout;
+    request.maxBodyBytes = Ventiro::kMaxImageBytes;
+    request.reloadIgnoringCaches = true;
+    for (int attempt = 0; attempt < Ventiro::kImageTries; ++attempt) {
+        const HttpResponse response = HttpClient::sendSynchronously(request);
+        if (response.succeeded() && crc16CcittFalse(response.body.data(), response.body.size()) == source.crc) {
+            return response.body;
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<Json> Ventiro::getInstanceToShow() {
+    campaign_rules::Context context;
+    context.days = days_;
+    context.runs = runs_;
+    context.now1970 = timeIntervalSince1970Now();
+    context.applicationCode = applicationCode_;
+    context.bundleVersion = device().applicationVersion;
+    context.installedList = applicationsList_;
+    context.shownList = shownList_;
+    context.random = random_;
+    compaignToShow_ = campaign_rules::filterCompaigns(companies_, context);
+    if (!compaignToShow_) {
+        return std::nullopt;
+    }
+    std::vector<const Json*> instances;
+    if (auto it = compaignToShow_->find("instances"); it != compaignToShow_->end() && it->is_array()) {
+        for (const auto& instance : *it) {
+            if (instance.is_object()) {
+                instances.push_back(&instance);
+            }
+        }
+    }
+    if (instances.empty()) {
+        return std::nullopt;
+    }
+    return *instances[random_() % instances.size()];
+}
+
+void Ventiro::showInstance(const std::optional<Json>& instance) {
+    if (!instance) {
+        return;
+    }
+    instanceToShow_ = instance;
+    const auto type = text(*instance, "type");
+    if (type == "SYSTEM") {
+        showAlert(*instance);
+    } else if (type == "STANDART") {
+        downloadDataForBanner();
+    }
+}
+
+std::string Ventiro::idOf(const std::optional<Json>& object) const {
+    return object ? text(*object, "id").value_or("") : std::string();
+}
+
+void Ventiro::whenScreensAreIn(void (Ventiro::*step)()) {
+    auto window = Window::keyWindow();
+    if (!window) {
+        return;
+    }
+    // During start-up the library would be laid over a message shown now.
+    if (!window->rootViewController()) {
+        RunLoop::main().callAfter(kScreensWait,
+                                  weakCall(weak_from_this(), [step](Ventiro& self) { self.whenScreensAreIn(step); }));
+        return;
+    }
+    (this->*step)();
+}
+
+void Ventiro::showAlert(const Json&) {
+    invoked_ = true;
+    isGraphicInstanse_ = false;
+    whenScreensAreIn(&Ventiro::presentAlert);
+}
+
+void Ventiro::presentAlert() {
+    if (!instanceToShow_) {
+        return;
+    }
+    const Json& instance = *instanceToShow_;
+    std::vector<std::string> others;
+    if (text(compaignToShow_.value_or(Json::object()), "promotion_id") != "-1") {
+        others.push_back(text(instance, "action_button_label").value_or(""));
+    }
+    alert_ = View::create<AlertView>(text(instance, "title").value_or(""), text(instance, "text").value_or(""),
+                                     text(instance, "close_button_label").value_or(""), others);
+    std::weak_ptr<Ventiro> weak = weak_from_this();
+    alert_->setClickedButtonHandler([weak](AlertView&, int index) {
+        if (auto self = weak.lock()) {
+            self->alertClickedButtonAtIndex(index);
+        }
+    });
+    alert_->show();
+    log("Message alert shown");
+    sendImpressionForCompaign(idOf(compaignToShow_), idOf(instanceToShow_));
+}
+
+void Ventiro::alertClickedButtonAtIndex(int buttonIndex) {
+    invoked_ = false;
+    alert_.reset();
+    if (buttonIndex == 0 || !instanceToShow_) {
+        return;
+    }
+    sendClickForCompaign(idOf(compaignToShow_), idOf(instanceToShow_));
+    if (auto url = text(*instanceToShow_, "campaign_right_button_url")) {
+        openURL_ = *url;
+        needToOpenURL_ = canOpenCampaignURL(*url);
+    }
+}
+
+bool Ventiro::canOpenCampaignURL(const std::string& url) const {
+    if (campaignLinkMayOpen(url, UrlOpener::shared())) {
+        return true;
+    }
+    log("Message server: a campaign link that is not a web or store link is not opened");
+    return false;
+}
+
+void Ventiro::didSendClick(const HttpResponse& response) {
+    if (!response.succeeded()) {
+        log("Message server: add_click failed; the link is not opened");
+        return;
+    }
+    if (!needToOpenURL_) {
+        return;
+    }
+    needToOpenURL_ = false;
+    UrlOpener::shared().open(openURL_);
+    bannerCancelButtonAction();
+}
+
+void Ventiro::downloadDataForBanner() {
+    if (invoked_ || !instanceToShow_) {
+        return;
+    }
+    std::array<std::optional<BannerSource>, 2> sources;
+    const std::array<const char*, 2> keys{"PORTRAIT", "LANDSCAPE"};
+    for (std::size_t i = 0; i < keys.size(); ++i) {
+        auto entry = instanceToShow_->find(keys[i]);
+        if (entry == instanceToShow_->end() || !entry->is_object()) {
+            continue;
+        }
+        sources[i] = BannerSource{text(*entry, "image_url").value_or(""),
+                                  static_cast<std::uint16_t>(static_cast<long long>(number(*entry, "crc16")) & 0xFFFF)};
+    }
+    if (!sources[0] && !sources[1]) {
+        // A banner without a picture would be an empty frame on a black screen.
+        log("Message banner has no picture; nothing is shown");
+        return;
+    }
+    const std::uint64_t generation = ++bannerGeneration_;
+    const double timeout = imageTimeout_;
+    std::weak_ptr<Ventiro> weak = weak_from_this();
+    Dispatch::detachNewThread([sources, generation, timeout, weak] {
+        std::array<std::vector<std::uint8_t>, 2> bytes;
+        bool failed = false;
+        for (std::size_t i = 0; i < sources.size() && !failed; ++i) {
+            if (!sources[i]) {
+                continue;
+            }
+            auto fetched = fetchChecked(*sources[i], timeout);
+            failed = !fetched;
+            if (fetched) {
+                bytes[i] = std::move(*fetched);
+            }
+        }
+        Dispatch::mainQueue().async([weak, generation, bytes = std::move(bytes), failed] {
+            auto self = weak.lock();
+            if (!self) {
+                return;
+            }
+            const Image portrait = bytes[0].empty() ? Image() : Image::fromData(bytes[0]);
+            const Image landscape = bytes[1].empty() ? Image() : Image::fromData(bytes[1]);
+            self->didDownloadBanner(generation, portrait, landscape, failed);
+        });
+    });
+}
+
+void Ventiro::didDownloadBanner(std::uint64_t generation, Image portrait, Image landscape, bool failed) {
+    if (generation != bannerGeneration_ || invoked_) {
+        return;
+    }
+    if (failed || (portrait.isNull() && landscape.isNull())) {
+        log("Message banner pictures could not be fetched; nothing is shown");
+        return;
+    }
+    portraitImgData_ = std::move(portrait);
+    landscapeImgData_ = std::move(landscape);
+    invoked_ = true;
+    isGraphicInstanse_ = true;
+    whenScreensAreIn(&Ventiro::presentBanner);
+}
+
+void Ventiro::presentBanner() {
+    sendImpressionForCompaign(idOf(compaignToShow_), idOf(instanceToShow_));
+    showGraphicsInstance();
+    log("Message banner shown");
+}
+
+void Ventiro::showGraphicsInstance() {
+    auto window = Window::keyWindow();
+    if (!window) {
+        return;
+    }
+    isGraphicInstanse_ = true;
+    std::weak_ptr<Ventiro> weak = weak_from_this();
+    CampaignBanner::show(
+        *window, portraitImgData_, landscapeImgData_, currentOrientation_,
+        [weak] {
+            if (auto self = weak.lock()) {
+                self->bannerActionButtonAction();
+            }
+        },
+        [weak] {
+            if (auto self = weak.lock()) {
+                self->bannerCancelButtonAction();
+            }
+        });
+    invoked_ = true;
+}
+
+void Ventiro::bannerActionButtonAction() {
+    if (!instanceToShow_) {
+        return;
+    }
+    const std::string url = text(*instanceToShow_, "campaign_right_button_url").value_or("");
+    if (url.empty()) {
+        return;
+    }
+    sendClickForCompaign(idOf(compaignToShow_), idOf(instanceToShow_));
+    openURL_ = url;
+    needToOpenURL_ = canOpenCampaignURL(url);
+}
+
+void Ventiro::bannerCancelButtonAction() {
+    invoked_ = false;
+    auto window = Window::keyWindow();
+    if (window && window->viewWithTag(CampaignBanner::kBoxTag)) {
+        CampaignBanner::remove(*window);
+        log("Message banner closed");
+    }
+    portraitImgData_ = Image();
+    landscapeImgData_ = Image();
+}
+
+void Ventiro::orientationChanged(const Notification&) {
+    const int orientation = static_cast<int>(Device::currentDevice().orientation());
+    if (orientation == 0 || orientation == 5 || orientation == 6 || orientation == currentOrientation_) {
+        return;
+    }
+    currentOrientation_ = orientation;
+    if (invoked_ && isGraphicInstanse_) {
+        showGraphicsInstance();
+    }
+}
+
+} // namespace scribora

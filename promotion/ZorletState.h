@@ -1,0 +1,62 @@
+#pragma once
+// The badge's rules and stored state. The badge comes on when the server
+// announces a page version the user has not opened, for this kind of device
+// and country, once the appearance delay has passed since the time base
+// (2 days before the first appearance, 4 days after); opening the More page
+// takes it away and remembers the version for good. Everything is kept in
+// the secret store under "qov.brovia.<bundle identifier>".
+
+#include <nlohmann/json.hpp>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <string>
+
+namespace scribora {
+
+class ZorletState : public std::enable_shared_from_this<ZorletState> {
+public:
+    static constexpr const char* kChangeStateNotification = "ZQ_NAME_ZORLET_CHANGE_STATE_BADGE";
+    static constexpr double kFirstDelay = 172800;  // 2 days
+    static constexpr double kLaterDelay = 345600;  // 4 days
+    static constexpr double kForegroundCheckDelay = 1.5;
+
+    // Reads the stored state; on the very first start the time base is now.
+    static std::shared_ptr<ZorletState> create();
+    ~ZorletState();
+
+    void updateState(const std::optional<nlohmann::json>& reply);
+    // After a return to the foreground: afterFromBackground in 1.5 s.
+    void fromBackground();
+    void afterFromBackground();
+    // The user opens the More page.
+    void viewAd();
+    void saveData();
+    void saveToKeyChain();
+
+    const std::string& service() const { return service_; }
+    std::string p_strAPP_ID;
+    bool b_stateShow = false;
+    std::string p_stateDevice;
+    std::string p_stateCountry;
+    long long p_stateAdVersion = -1;
+    std::map<std::string, bool> p_dictClickMoreGlobal;
+    double m_timeIntervalBeginWork = 0;
+    bool b_stateFirstDellay = false;
+    bool b_stateSeeBadge = false;
+
+private:
+    ZorletState();
+    void load();
+    bool isEligibleDeviceAndCountry() const;
+    bool versionWasOpened(long long version) const;
+    // The badge comes on once the delay since the time base has passed;
+    // true when it did.
+    bool comeOnWhenDelayPassed();
+    void postChange();
+
+    std::string service_;
+};
+
+} // namespace scribora

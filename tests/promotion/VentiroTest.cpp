@@ -1,0 +1,502 @@
+// The message client against a loopback server that decrypts and checks
+// every request: the chain, the counters, the frequency cap, conversions,
+// failure modes, the alert and the banner.
+
+#include "promotion/Ventiro.h"
+
+#include "platform/foundation/Date.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/security/Crc16.h"
+#include "platform/security/SecretStore.h"
+#include "platform/services/UrlOpener.h"
+#include "platform/ui/AlertView.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/TouchSimulator.h"
+#include "platform/ui/ViewController.h"
+#include "platform/ui/Window.h"
+#include "promotion/CampaignBanner.h"
+#include "promotion/CampaignLink.h"
+#include "tests/promotion/PromotionServer.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <QBuffer>
+#include <QImage>
+#include <cmath>
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace scribora;
+using promotion_test::PromotionServer;
+using promotion_test::Reply;
+using testing_support::TestEnvironment;
+
+namespace {
+
+constexpr const char* kKey = "0123456789abcdef";
+
+std::string pngOf(int width, int height) {
+    QImage image(width, height, QImage::Format_ARGB32);
+    image.fill(Qt::darkCyan);
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return bytes.toStdString();
+}
+
+int crcOf(const std::string& bytes) {
+    return crc16CcittFalse(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size());
+}
+
+std::string dataReply(const Json& campaigns) {
+    return Json{{"error", 0}, {"data", campaigns}}.dump();
+}
+
+Json alertCampaign(const char* promotionId = "12") {
+    return Json::array({{{"id", "c1"},
+                         {"runs", 0},
+                         {"match_runs_exactly", "0"},
+                         {"visibility", "ALWAYS"},
+                         {"promotion_id", promotionId},
+                         {"promotion_app_sdk_key", "NEWAPP"},
+                         {"instances",
+                          Json::array({{{"id", "i1"},
+                                        {"type", "SYSTEM"},
+                                        {"title", "Try Inkwell"},
+                                        {"text", "Our new app"},
+                                        {"close_button_label", "Later"},
+                                        {"action_button_label", "Get it"},
+                                        {"campaign_right_button_url", "https://example.com/inkwell"}}})}}});
+}
+
+struct VentiroTest : ::testing::Test {
+    TestEnvironment env;
+    PromotionServer server{kKey};
+    std::shared_ptr<Window> window = Window::create(Rect(0, 0, 768, 1024));
+    std::shared_ptr<RecordingUrlOpener> opener = std::make_shared<RecordingUrlOpener>();
+    std::shared_ptr<ViewController> screens = std::make_shared<ViewController>();
+    TouchSimulator fingers{window, [this](double s) { env.advance(s); }};
+
+    VentiroTest() {
+        window->makeKeyAndVisible();
+        window->setRootViewController(screens);
+        UrlOpener::setShared(opener);
+        Device::currentDevice().setOrientation(DeviceOrientation::Portrait);
+    }
+    ~VentiroTest() override {
+        UrlOpener::setShared(nullptr);
+        if (auto alert = AlertView::visibleAlert()) {
+            alert->dismissWithClickedButtonIndex(0, false);
+        }
+    }
+
+    std::shared_ptr<Ventiro> makeClient(const std::string& secret = kKey) {
+        auto client = Ventiro::create();
+        client->setServerHost(server.baseUrl());
+        client->setNetworkProbe([] { return true; });
+        client->setTimeouts(1, 1);
+        client->setRandomSource([] { return 0u; });
+        VentiroDeviceValues device;
+        device.applicationVersion = "1.0";
+        device.osVersion = "12";
+        device.locale = "en_US";
+        device.openUdid = std::string(40, 'a');
+        device.resolution = "768x1024";
+        client->setDeviceValues(device);
+        secret_ = secret;
+        return client;
+    }
+    void start(Ventiro& client) {
+        client.invokeWithParams({{"vtApplicationCode", "APP"}, {"secretKey", secret_}});
+        env.runUntilIdle();
+    }
+    std::optional<std::string> stored(const std::string& key) {
+        return SecretStore::shared().read("Ventiro", key);
+    }
+    int storedRuns() {
+        auto params = stored("APPlaunchParams");
+        if (!params) {
+            return -1;
+        }
+        Json object = Json::parse(*params);
+        return object["runNum"].is_string() ? std::stoi(object["runNum"].get<std::string>())
+                                            : object["runNum"].get<int>();
+    }
+    // A later run: counters stored, so the chain starts at get_service_info.
+    void storeLaunch(double daysAgo, int runs) {
+        const double first = Date::now().timeIntervalSinceReferenceDate() - daysAgo * 86400;
+        SecretStore::shared().write("Ventiro", "APPlaunchParams",
+                                    Json{{"firstLaunchTimeImterval", secondsString(first)},
+                                         {"runNum", std::to_string(runs)}}
+                                        .dump());
+    }
+    void tapButton(const std::shared_ptr<View>& button) {
+        fingers.tap(button->convertPointToView(button->bounds().center(), nullptr));
+    }
+
+    std::string secret_;
+};
+
+} // namespace
+
+TEST_F(VentiroTest, FirstRunAsksForHistoryThenServiceInfoThenDataInTheWireFormat) {
+    // A secret longer than 16 bytes is cut to the key's 16.
+    auto client = makeClient(std::string(kKey) + "-longer-than-16");
+    start(*client);
+
+    ASSERT_EQ(server.methods(), (std::vector<std::string>{"get_history", "get_service_info", "get_data"}));
+    const std::vector<std::string> common{"method",           "applicationCode",     "applicationVersion",
+                                          "osVersion",        "applicationLocale",   "applicationOpenUDID",
+                                          "applicationODIN",  "resolution",          "adsIdentifier"};
+    for (const auto& request : server.requests()) {
+        SCOPED_TRACE(request.method);
+        EXPECT_EQ(request.target, "/api");
+        EXPECT_EQ(request.codeHeader, "APP");
+        EXPECT_EQ(request.contentType, "application/x-www-form-urlencoded");
+        std::vector<std::string> keys;
+        for (const auto& [key, value] : request.body.items()) {
+            keys.push_back(key);
+        }
+        ASSERT_GE(keys.size(), common.size());
+        // Every field is sent, also the empty ones after a missing value.
+        EXPECT_EQ(std::vector<std::string>(keys.begin(), keys.begin() + common.size()), common);
+        EXPECT_EQ(request.body["applicationODIN"], "");
+        EXPECT_EQ(request.body["adsIdentifier"], "");
+        EXPECT_EQ(request.body["applicationLocale"], "en_US");
+    }
+    const Json data = server.requestsFor("get_data").front().body;
+    EXPECT_EQ(data["recentList"], Json::array());
+    EXPECT_EQ(data["installedList"], Json::array());
+    EXPECT_EQ(data["days"], 0);
+    EXPECT_EQ(data["runs"], 0);
+    EXPECT_EQ(storedRuns(), 1);
+    EXPECT_FALSE(client->chainRunning());
+
+    // The next start is a later run: no history.
+    auto later = makeClient();
+    start(*later);
+    EXPECT_EQ(server.requestsFor("get_history").size(), 1u);
+    EXPECT_EQ(server.requestsFor("get_data").back().body["runs"], 1);
+    EXPECT_EQ(storedRuns(), 2);
+}
+
+TEST_F(VentiroTest, HistoryBackdatesTheFirstLaunch) {
+    server.reply("get_history", {200, R"({"error": 0, "data": {"days": 3, "runs": 7}})"});
+    auto client = makeClient();
+    start(*client);
+    const Json data = server.requestsFor("get_data").front().body;
+    EXPECT_EQ(data["days"], 3);
+    EXPECT_EQ(data["runs"], 7);
+    EXPECT_EQ(storedRuns(), 8);
+    EXPECT_EQ(client->days(), 3);
+
+    // A history of the wrong form leaves the counters at 0.
+    SecretStore::shared().remove("Ventiro", "APPlaunchParams");
+    server.reply("get_history", {200, R"({"error": 0, "data": {"days": "many", "runs": 7}})"});
+    auto other = makeClient();
+    start(*other);
+    EXPECT_EQ(server.requestsFor("get_data").back().body["runs"], 0);
+}
+
+TEST_F(VentiroTest, FrequencyCapHoldsBackTheCampaigns) {
+    struct Case {
+        double impressionDaysAgo; // < 0: none stored
+        int serverDays;
+        bool asksForData;
+    };
+    const Case cases[] = {{2, 3, false}, {2, 0, true}, {-1, 3, true}, {4, 3, true}, {2.9, 3, false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::to_string(c.impressionDaysAgo) + " / " + std::to_string(c.serverDays));
+        storeLaunch(5, 2);
+        if (c.impressionDaysAgo >= 0) {
+            const double at = Date::now().timeIntervalSinceReferenceDate() - c.impressionDaysAgo * 86400;
+            SecretStore::shared().write("Ventiro", "lastImpressionDate", secondsString(at));
+        } else {
+            SecretStore::shared().remove("Ventiro", "lastImpressionDate");
+        }
+        server.reply("get_service_info", {200, Json{{"days", c.serverDays}}.dump()});
+        const auto before = server.requestsFor("get_data").size();
+        auto client = makeClient();
+        start(*client);
+        EXPECT_EQ(server.requestsFor("get_data").size() - before, c.asksForData ? 1u : 0u);
+        EXPECT_EQ(storedRuns(), c.asksForData ? 3 : 2) << "a held-back run is not counted";
+    }
+}
+
+TEST_F(VentiroTest, InstalledPromotionsAreReportedAsDownloadsOnce) {
+    storeLaunch(1, 1);
+    const Json first = {{"applicationCode", "APP"}, {"promotion_app_sdk_key", "A"}, {"compaignID", "c1"},
+                        {"instanceID", "i1"}};
+    const Json second = {{"applicationCode", "APP"}, {"promotion_app_sdk_key", "B"}, {"compaignID", "c2"},
+                         {"instanceID", "i2"}};
+    const Json notYet = {{"applicationCode", "APP"}, {"promotion_app_sdk_key", "C"}, {"compaignID", "c3"},
+                         {"instanceID", "i3"}};
+    const Json otherApp = {{"applicationCode", "ELSE"}, {"promotion_app_sdk_key", "A"}, {"compaignID", "c4"},
+                           {"instanceID", "i4"}};
+    server.reply("get_service_info",
+                 {200, Json{{"installed_list", {"A", "B"}}, {"promotion_list", {first, second, notYet, otherApp}}}
+                           .dump()});
+    auto client = makeClient();
+    start(*client);
+
+    const auto downloads = server.requestsFor("add_download");
+    ASSERT_EQ(downloads.size(), 2u);
+    EXPECT_EQ(downloads[0].body["compaignID"], "c1");
+    EXPECT_EQ(downloads[0].body["instanceID"], "i1");
+    EXPECT_EQ(downloads[0].body["promotion_app_sdk_key"], "A");
+    EXPECT_EQ(downloads[1].body["promotion_app_sdk_key"], "B");
+    EXPECT_TRUE(downloads[1].body["promoList"].is_string());
+    EXPECT_EQ(client->promotingList(), Json::array({notYet, otherApp}));
+    EXPECT_EQ(client->applicationsList(), Json::array({"A", "B"}));
+    EXPECT_EQ(Json::parse(*stored("promotingList")), Json::array({notYet, otherApp}));
+}
+
+TEST_F(VentiroTest, RepliesThatFailShowNothing) {
+    struct Case {
+        const char* what;
+        Reply data;
+        bool runCounted;
+    };
+    const Case cases[] = {
+        {"404", {404, dataReply(alertCampaign())}, true},
+        {"not JSON", {200, "<html>"}, true},
+        {"a JSON list", {200, "[1, 2]"}, true},
+        {"error set", {200, R"({"error": 3, "data": []})"}, false},
+        {"error of the wrong type", {200, R"({"error": "none", "data": []})"}, true},
+        {"over 1 MB", {200, std::string(ventiro_wire::kMaxReplyBytes + 1, ' ')}, false},
+        {"stalls past the time-out", {200, dataReply(alertCampaign()), 5}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        storeLaunch(1, 4);
+        server.reply("get_data", c.data);
+        auto client = makeClient();
+        start(*client);
+        EXPECT_EQ(AlertView::visibleAlert(), nullptr);
+        EXPECT_EQ(server.requestsFor("add_impression").size(), 0u);
+        EXPECT_EQ(storedRuns(), c.runCounted ? 5 : 4);
+        EXPECT_FALSE(client->chainRunning());
+    }
+}
+
+TEST_F(VentiroTest, NoServerEndsTheChainWithoutCounting) {
+    auto client = makeClient();
+    client->setServerHost("http://127.0.0.1:1");
+    start(*client);
+    EXPECT_FALSE(client->systemBusy());
+    EXPECT_FALSE(client->chainRunning());
+    EXPECT_FALSE(stored("APPlaunchParams"));
+
+    // Offline: nothing is sent at all.
+    auto offline = makeClient();
+    offline->setNetworkProbe([] { return false; });
+    start(*offline);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+TEST_F(VentiroTest, AlertReportsAndOpensTheLinkOnlyAfterTheClickIsTaken) {
+    storeLaunch(1, 1);
+    server.reply("get_data", {200, dataReply(alertCampaign())});
+    server.reply("add_click", {500, "{}"});
+    auto client = makeClient();
+    start(*client);
+    env.advance(AlertView::kShowDuration);
+
+    auto alert = AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), "Try Inkwell");
+    EXPECT_EQ(alert->numberOfButtons(), 2);
+    EXPECT_TRUE(client->invoked());
+    ASSERT_EQ(server.requestsFor("add_impression").size(), 1u);
+    EXPECT_EQ(server.requestsFor("add_impression")[0].body["compaignID"], "c1");
+    EXPECT_EQ(server.requestsFor("add_impression")[0].body["instanceID"], "i1");
+    EXPECT_EQ(client->recentList().size(), 1u);
+
+    // While the alert is up a return from the background asks nothing.
+    const auto asked = server.requests().size();
+    client->restoreFromBackground();
+    env.runUntilIdle();
+    EXPECT_EQ(server.requests().size(), asked);
+
+    tapButton(alert->buttonAtIndex(1));
+    env.advance(AlertView::kDismissDuration);
+    env.runUntilIdle();
+    const auto clicks = server.requestsFor("add_click");
+    ASSERT_EQ(clicks.size(), 1u);
+    EXPECT_EQ(clicks[0].body["storePromotion"], true);
+    EXPECT_EQ(clicks[0].body["promotion_app_sdk_key"], "NEWAPP");
+    EXPECT_TRUE(opener->opened.empty()) << "the click was refused";
+    EXPECT_EQ(client->promotingList().size(), 1u);
+
+    // Next run: the server takes the click and the link opens.
+    server.reply("add_click", {200, "{}"});
+    storeLaunch(1, 1);
+    auto again = makeClient();
+    start(*again);
+    env.advance(AlertView::kShowDuration);
+    ASSERT_TRUE(AlertView::visibleAlert());
+    tapButton(AlertView::visibleAlert()->buttonAtIndex(1));
+    env.advance(AlertView::kDismissDuration);
+    env.runUntilIdle();
+    EXPECT_EQ(opener->opened, (std::vector<std::string>{"https://example.com/inkwell"}));
+    EXPECT_FALSE(again->invoked());
+}
+
+TEST_F(VentiroTest, MessagesWaitUntilTheScreensAreIn) {
+    window->setRootViewController(nullptr);
+    storeLaunch(1, 1);
+    server.reply("get_data", {200, dataReply(alertCampaign())});
+    auto client = makeClient();
+    start(*client);
+    env.advance(2);
+    EXPECT_EQ(AlertView::visibleAlert(), nullptr);
+    EXPECT_TRUE(client->invoked());
+    EXPECT_TRUE(server.requestsFor("add_impression").empty());
+
+    window->setRootViewController(screens);
+    env.advance(Ventiro::kScreensWait);
+    env.runUntilIdle();
+    EXPECT_TRUE(AlertView::visibleAlert());
+    EXPECT_EQ(server.requestsFor("add_impression").size(), 1u);
+}
+
+TEST_F(VentiroTest, AlertWithoutPromotionHasOnlyItsCloseButton) {
+    storeLaunch(1, 1);
+    server.reply("get_data", {200, dataReply(alertCampaign("-1"))});
+    auto client = makeClient();
+    start(*client);
+    env.advance(AlertView::kShowDuration);
+    auto alert = AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->numberOfButtons(), 1);
+    tapButton(alert->buttonAtIndex(0));
+    env.advance(AlertView::kDismissDuration);
+    env.runUntilIdle();
+    EXPECT_FALSE(client->invoked());
+    EXPECT_TRUE(server.requestsFor("add_click").empty());
+}
+
+TEST_F(VentiroTest, OnlyOneChainRunsAtATime) {
+    storeLaunch(1, 1);
+    server.reply("get_data", {200, dataReply(Json::array()), 0.5});
+    auto client = makeClient();
+    client->setTimeouts(5, 5);
+    client->invokeWithParams({{"vtApplicationCode", "APP"}, {"secretKey", kKey}});
+    // Until get_data is on its way, only the chain's own steps run.
+    while (server.requestsFor("get_data").empty()) {
+        env.loop().runDue();
+        std::this_thread::yield();
+    }
+    EXPECT_TRUE(client->chainRunning());
+    client->restoreFromBackground();
+    env.runUntilIdle();
+    EXPECT_EQ(server.requestsFor("get_service_info").size(), 1u);
+    EXPECT_EQ(server.requestsFor("get_data").size(), 1u);
+
+    client->restoreFromBackground();
+    env.runUntilIdle();
+    EXPECT_EQ(server.requestsFor("get_data").size(), 2u);
+}
+
+TEST(CampaignLinkTest, OnlyWebAndStoreLinksOpen) {
+    RecordingUrlOpener opener;
+    opener.schemes = {"itms-apps"};
+    struct Case {
+        const char* url;
+        bool opens;
+    };
+    const Case cases[] = {
+        {"https://example.com/app", true}, {"http://example.com", true},  {"HTTPS://example.com", true},
+        {"itms-apps://itunes/id1", true},  {"itms://itunes/id1", false},  {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},     {"data:text/html,x", false},   {"smb://host/share", false},
+        {"relative/path", false},          {"", false},                    {"https:evil", false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(campaignLinkMayOpen(c.url, opener), c.opens) << c.url;
+    }
+}
+
+namespace {
+
+Json bannerCampaign(const Json& instanceExtras) {
+    Json instance = {{"id", "b1"}, {"type", "STANDART"}, {"campaign_right_button_url", "https://example.com/b"}};
+    instance.update(instanceExtras);
+    return Json::array({{{"id", "c9"}, {"match_runs_exactly", "0"}, {"visibility", "ALWAYS"},
+                         {"instances", Json::array({instance})}}});
+}
+
+} // namespace
+
+TEST_F(VentiroTest, BannerPicturesAreCheckedAndTriedThreeTimes) {
+    const std::string picture = pngOf(300, 200);
+    struct Case {
+        int failFirst;
+        bool shown;
+        int fetches;
+    };
+    for (const Case c : {Case{0, true, 1}, Case{2, true, 3}, Case{3, false, 3}}) {
+        SCOPED_TRACE(c.failFirst);
+        const std::string name = "p" + std::to_string(c.failFirst) + ".png";
+        server.setImage(name, picture, c.failFirst);
+        server.reply("get_data", {200, dataReply(bannerCampaign(
+                                           {{"PORTRAIT", {{"image_url", server.imageUrl(name)},
+                                                          {"crc16", crcOf(picture)}}}}))});
+        const auto impressions = server.requestsFor("add_impression").size();
+        storeLaunch(1, 1);
+        auto client = makeClient();
+        start(*client);
+        EXPECT_EQ(server.imageFetches(name), c.fetches);
+        EXPECT_EQ(bool(window->viewWithTag(CampaignBanner::kBoxTag)), c.shown);
+        EXPECT_EQ(bool(window->viewWithTag(CampaignBanner::kDimTag)), c.shown);
+        EXPECT_EQ(server.requestsFor("add_impression").size() - impressions, c.shown ? 1u : 0u);
+        if (c.shown) {
+            auto box = window->viewWithTag(CampaignBanner::kBoxTag);
+            EXPECT_EQ(box->bounds().size, (Size{341, 241}));
+            EXPECT_EQ(box->center(), (Point{384, 512}));
+            client->bannerCancelButtonAction();
+        }
+    }
+}
+
+TEST_F(VentiroTest, BannerTurnsWithTheDeviceAndCloses) {
+    const std::string picture = pngOf(400, 300);
+    server.setImage("land.png", picture);
+    server.reply("get_data", {200, dataReply(bannerCampaign({{"LANDSCAPE", {{"image_url", server.imageUrl("land.png")},
+                                                                             {"crc16", crcOf(picture)}}}}))});
+    storeLaunch(1, 1);
+    auto client = makeClient();
+    start(*client);
+    auto box = window->viewWithTag(CampaignBanner::kBoxTag);
+    ASSERT_TRUE(box);
+    // Portrait with only a landscape picture: turned by pi.
+    EXPECT_EQ(box->transform(), AffineTransform::rotation(M_PI));
+    Device::currentDevice().setOrientation(DeviceOrientation::LandscapeLeft);
+    EXPECT_EQ(box->transform(), AffineTransform::rotation(0));
+    Device::currentDevice().setOrientation(DeviceOrientation::FaceUp);
+    EXPECT_EQ(client->currentOrientation(), 3);
+    Device::currentDevice().setOrientation(DeviceOrientation::LandscapeRight);
+    EXPECT_EQ(box->transform(), AffineTransform::rotation(M_PI));
+    Device::currentDevice().setOrientation(DeviceOrientation::Portrait);
+
+    // The picture's action reports a click; the link opens once it is taken.
+    auto action = box->subviews()[2];
+    tapButton(action);
+    env.runUntilIdle();
+    EXPECT_EQ(server.requestsFor("add_click").size(), 1u);
+    EXPECT_EQ(opener->opened, (std::vector<std::string>{"https://example.com/b"}));
+    EXPECT_FALSE(window->viewWithTag(CampaignBanner::kBoxTag));
+    EXPECT_FALSE(window->viewWithTag(CampaignBanner::kDimTag));
+    EXPECT_FALSE(client->invoked());
+}
+
+TEST_F(VentiroTest, BannerWithoutPicturesShowsNothing) {
+    server.reply("get_data", {200, dataReply(bannerCampaign(Json::object()))});
+    storeLaunch(1, 1);
+    auto client = makeClient();
+    start(*client);
+    EXPECT_FALSE(window->viewWithTag(CampaignBanner::kDimTag));
+    EXPECT_TRUE(server.requestsFor("add_impression").empty());
+    EXPECT_FALSE(client->invoked());
+    EXPECT_EQ(storedRuns(), 2);
+}
