@@ -32,7 +32,6 @@ namespace scribora {
 
 class EvernoteSharer : public ServiceSharer, public std::enable_shared_from_this<EvernoteSharer> {
 public:
-    static constexpr const char* kServicesWasUpdatedNotification = "ServicesWasUpdated";
     static constexpr const char* kLoginErrorTitle = "Error";
     static constexpr const char* kLoginErrorMessage = "Could not authenticate";
     static constexpr const char* kSetupMessage = "Setup...";

@@ -4,12 +4,6 @@
 
 namespace scribora {
 
-const std::shared_ptr<ServiceSharer>& ServiceSharer::sharedDropBoxSharer() {
-    static const auto* shared =
-        new std::shared_ptr<ServiceSharer>(std::make_shared<ServiceSharer>("DropBox"));
-    return *shared;
-}
-
 void ServiceSharer::loginFromViewController(const std::shared_ptr<platform::View>&) {
     platform::log("ServiceSharer: the " + serviceName_ + " login is not available yet");
 }

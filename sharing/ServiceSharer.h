@@ -16,9 +16,10 @@ namespace scribora {
 
 class ServiceSharer : public SharingDestination {
 public:
-    explicit ServiceSharer(std::string serviceName) : serviceName_(std::move(serviceName)) {}
+    // Posted (no object) when a service's link state may have changed.
+    static constexpr const char* kServicesWasUpdatedNotification = "ServicesWasUpdated";
 
-    static const std::shared_ptr<ServiceSharer>& sharedDropBoxSharer();
+    explicit ServiceSharer(std::string serviceName) : serviceName_(std::move(serviceName)) {}
 
     const std::string& serviceName() const { return serviceName_; }
     virtual bool isAuthorized() const { return false; }

@@ -18,6 +18,13 @@ void ShareCompletion::finish(Outcome outcome) {
 }
 
 void SharingDestination::share(const std::shared_ptr<ShareItem>& item) {
+    if (isSharing() && !allowsOverlappingShares()) {
+        // Reported on the loop, as any delivery's answer, to handlers of its own.
+        auto refused = std::make_shared<ShareCompletion>();
+        refused->error_ = error_;
+        platform::RunLoop::main().post([refused] { refused->error(); });
+        return;
+    }
     if (isSharing()) {
         abandon();
     }

@@ -46,7 +46,8 @@ public:
     // Only the mail destination ever cancels.
     void setCancelSelector(Handler handler) { cancel_ = std::move(handler); }
 
-    // Starts a delivery of the item (a share still running is abandoned first).
+    // Starts a delivery of the item (a share still running is abandoned
+    // first, or, where overlapping shares are not allowed, the new one fails).
     void share(const std::shared_ptr<ShareItem>& item);
     // True from share() until its report.
     bool isSharing() const { return current_ && !current_->isFinished(); }
@@ -68,6 +69,9 @@ protected:
     virtual void deliver(const std::shared_ptr<ShareItem>& item,
                          const std::shared_ptr<ShareCompletion>& completion) = 0;
     virtual void didAbandon() {}
+    // A destination that cannot run two deliveries answers false: a share()
+    // while one runs then fails at once, and the running one goes on.
+    virtual bool allowsOverlappingShares() const { return true; }
     void noteProgress();
 
 private:

@@ -21,6 +21,7 @@
 #include "sharing/EmailSharer.h"
 #include "sharing/ImagesSharer.h"
 #include "sharing/ProcessingManager.h"
+#include "sharing/DropBoxSharer.h"
 #include "sharing/EvernoteSharer.h"
 #include "sharing/ServiceSharer.h"
 #include "sharing/ShareItem.h"
@@ -74,7 +75,7 @@ SharingViewController::Services SharingViewController::Services::standard() {
     Services services;
     services.renderer = ProcessingManager::sharedProcessingManager().shared_from_this();
     services.email = EmailSharer::sharedEmailSharer();
-    services.dropBox = ServiceSharer::sharedDropBoxSharer();
+    services.dropBox = DropBoxSharer::sharedDropBoxSharer();
     services.evernote = EvernoteSharer::sharedEvernoteSharer();
     services.destinations = {services.email, ImagesSharer::sharedImagesSharer(),
                              iTunesSharer::sharediTunesSharer(), services.dropBox, services.evernote};

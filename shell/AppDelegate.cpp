@@ -8,6 +8,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/Analytics.h"
+#include "platform/services/FileHostClient.h"
 #include "platform/services/OffersClient.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
@@ -22,6 +23,7 @@
 #include "shell/CommonViewController.h"
 #include "shell/PagesControllerHost.h"
 #include "shell/SplashScreen.h"
+#include "sharing/DropBoxSharer.h"
 
 namespace scribora {
 
@@ -40,6 +42,13 @@ bool AppDelegate::didFinishLaunching(const Rect& screenBounds) {
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(self, &AppDelegate::blockScreen, "BlockScreen");
     center.addObserver(self, &AppDelegate::unblockScreen, "UnblockScreen");
+    // The browser's return from the file host's sign-in arrives as an opened URL.
+    std::weak_ptr<AppDelegate> weakSelf = self;
+    DropBoxSharer::sharedDropBoxSharer()->client()->setReturnHandler([weakSelf](const std::string& url) {
+        if (auto delegate = weakSelf.lock()) {
+            delegate->handleOpenURL(url);
+        }
+    });
 
     window_ = Window::create(screenBounds);
     window_->setBackgroundColor(Color::black());
@@ -98,6 +107,15 @@ void AppDelegate::initApplication() {
         if (delegate && controller) {
             delegate->finishWithNC(controller);
         }
+    });
+}
+
+bool AppDelegate::handleOpenURL(const std::string& url) {
+    return DropBoxSharer::sharedDropBoxSharer()->handleOpenURL(url, [](bool linked) {
+        if (linked) {
+            log("App linked successfully!");
+        }
+        NotificationCenter::defaultCenter().postNotificationName(ServiceSharer::kServicesWasUpdatedNotification);
     });
 }
 

@@ -4,13 +4,15 @@
 // fading in over the splash), shows and hides the blocking progress overlay
 // for everyone ("BlockScreen" / "UnblockScreen"), and handles leaving: the
 // pack catalogue is stored, and an open notebook is saved through the same
-// path as closing it before the process ends.
+// path as closing it before the process ends. URLs handed to the
+// application go to the file host's sign-in.
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/services/CrashReporter.h"
 
 #include <memory>
+#include <string>
 
 namespace platform {
 class NavigationController;
@@ -42,6 +44,11 @@ public:
 
     void blockScreen(const platform::Notification& notification);
     void unblockScreen(const platform::Notification& notification);
+
+    // A URL handed to the application (the browser's return from the file
+    // host's sign-in): true when the file host takes it; once its sign-in has
+    // settled "ServicesWasUpdated" is posted. Any other URL: false, nothing posted.
+    bool handleOpenURL(const std::string& url);
 
     void applicationDidEnterBackground();
     void applicationWillTerminate();

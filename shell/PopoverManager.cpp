@@ -1,5 +1,6 @@
 #include "shell/PopoverManager.h"
 
+
 #include "editor/ColorPickerView.h"
 #include "editor/FontPickerView.h"
 #include "editor/PhotoIntake.h"
@@ -191,7 +192,16 @@ void PopoverManager::showMissing(const char* what) {
 }
 
 void PopoverManager::showSettings() {
-    showMissing("settings");
+    removeCustomPopover();
+    auto settings = SettingsViewController::create(settingsServices_ ? *settingsServices_
+                                                                     : SettingsViewController::Services::standard());
+    auto bar = notesToolBar_.lock();
+    settings->beginAppearanceTransition(true, false);
+    presentCustomPopover(settings, "Settings", bar ? bar->getActualFrameOfSettingsButton() : Rect(),
+                         CustomPopover::ArrowUp);
+    // On screen means laid out: the footer exists when the table hears it has appeared.
+    settings->view()->layoutIfNeeded();
+    settings->endAppearanceTransition();
 }
 
 void PopoverManager::showSharingSettings() {

@@ -6,12 +6,13 @@
 // open one. A popover the hub closes tells no delegate; one the user closes
 // by touching outside it does.
 //
-// The settings table and the tutorial are not part of the application yet:
-// asking for them shows nothing and logs one line.
+// The tutorial is not part of the application yet: asking for it shows
+// nothing and logs one line.
 
 #include "platform/foundation/NotificationObject.h"
 #include "sharing/SharingViewController.h"
 #include "shell/CustomPopover.h"
+#include "shell/SettingsViewController.h"
 
 #include <functional>
 #include <memory>
@@ -82,6 +83,8 @@ public:
         sharingServices_ = std::move(services);
     }
     const std::shared_ptr<SharingViewController>& sharingViewController() const { return sharingVC_; }
+    // What the settings popover's rows link (tests give their own).
+    void setSettingsServices(SettingsViewController::Services services) { settingsServices_ = std::move(services); }
     const std::shared_ptr<platform::Button>& shareButton() const { return shareButton_; }
     const std::shared_ptr<PrintController>& printController() const { return printController_; }
     const std::shared_ptr<platform::Popover>& currentPopoverController() const {
@@ -117,6 +120,7 @@ private:
     std::shared_ptr<CustomPopover> currentCustomPopover_;
     std::shared_ptr<SharingViewController> sharingVC_;
     std::optional<SharingViewController::Services> sharingServices_;
+    std::optional<SettingsViewController::Services> settingsServices_;
     std::shared_ptr<platform::Popover> currentPopoverController_;
     std::shared_ptr<PhotoPickerView> imagePickerController_;
     std::shared_ptr<platform::Button> shareButton_;

@@ -4,8 +4,9 @@
 
 namespace platform {
 
-std::shared_ptr<WatchedRequest> WatchedRequest::send(const std::shared_ptr<HttpClient>& client, HttpRequest request,
-                                                     double stallTimeout, HttpClient::Completion completion,
+std::shared_ptr<WatchedRequest> WatchedRequest::send(const std::shared_ptr<HttpClient>& client,
+                                                     HttpRequest request, double stallTimeout,
+                                                     HttpClient::Completion completion,
                                                      std::function<void()> progressed) {
     std::shared_ptr<WatchedRequest> watched(new WatchedRequest());
     watched->client_ = client;
@@ -20,9 +21,8 @@ std::shared_ptr<WatchedRequest> WatchedRequest::send(const std::shared_ptr<HttpC
     request.timeout = std::max(request.timeout, watched->stallTimeout_ + 30);
     std::weak_ptr<WatchedRequest> weak = watched;
     // The completion keeps the watch alive until the request ends.
-    watched->id_ = client->send(std::move(request), [watched](const HttpResponse& response) {
-        watched->finish(response);
-    });
+    watched->id_ = client->send(std::move(request),
+                                [watched](const HttpResponse& response) { watched->finish(response); });
     watched->timer_ = RunLoop::main().scheduleRepeating(std::min(1.0, watched->stallTimeout_),
                                                         weakCall(weak, [](WatchedRequest& w) { w.check(); }));
     return watched;

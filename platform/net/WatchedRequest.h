@@ -7,8 +7,8 @@
 // cut off. The completion runs once, on the main run loop; never after
 // cancel().
 
-#include "platform/net/HttpClient.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/HttpClient.h"
 
 #include <functional>
 #include <memory>
@@ -21,8 +21,9 @@ public:
 
     // `progressed` (optional) runs on the main loop whenever the watch sees
     // bytes moving.
-    static std::shared_ptr<WatchedRequest> send(const std::shared_ptr<HttpClient>& client, HttpRequest request,
-                                                double stallTimeout, HttpClient::Completion completion,
+    static std::shared_ptr<WatchedRequest> send(const std::shared_ptr<HttpClient>& client,
+                                                HttpRequest request, double stallTimeout,
+                                                HttpClient::Completion completion,
                                                 std::function<void()> progressed = {});
     ~WatchedRequest();
 

@@ -114,4 +114,15 @@ std::optional<Bytes> base64Decode(std::string_view text) {
     return out;
 }
 
+std::string base64UrlEncode(const Bytes& bytes) {
+    std::string text = base64Encode(bytes);
+    for (char& c : text) {
+        c = c == '+' ? '-' : c == '/' ? '_' : c;
+    }
+    while (!text.empty() && text.back() == '=') {
+        text.pop_back();
+    }
+    return text;
+}
+
 } // namespace platform

@@ -15,5 +15,7 @@ std::optional<Bytes> bytesFromHex(std::string_view hex); // either case
 
 std::string base64Encode(const Bytes& bytes);
 std::optional<Bytes> base64Decode(std::string_view text);
+// The URL-safe alphabet ("-" and "_") without padding, as PKCE and JWTs use.
+std::string base64UrlEncode(const Bytes& bytes);
 
 } // namespace platform

@@ -68,7 +68,9 @@ struct LoopbackRedirectListener::State {
 
 LoopbackRedirectListener::LoopbackRedirectListener() : state_(std::make_shared<State>()) {}
 
-LoopbackRedirectListener::~LoopbackRedirectListener() { state_->shutDown(); }
+LoopbackRedirectListener::~LoopbackRedirectListener() {
+    state_->shutDown();
+}
 
 bool LoopbackRedirectListener::start(int port, Expectation expectation, Handler handler) {
     state_->shutDown();
@@ -99,9 +101,9 @@ bool LoopbackRedirectListener::start(int port, Expectation expectation, Handler 
     std::weak_ptr<State> weakState = state_;
     server->Get(".*", [expectation, accepted, generation, weakState, handler](const httplib::Request& request,
                                                                               httplib::Response& response) {
-        const bool matches = request.path == expectation.path &&
-                             request.has_param(expectation.parameterName.c_str()) &&
-                             sameSecret(request.get_param_value(expectation.parameterName.c_str()), expectation.value);
+        const bool matches =
+            request.path == expectation.path && request.has_param(expectation.parameterName.c_str()) &&
+            sameSecret(request.get_param_value(expectation.parameterName.c_str()), expectation.value);
         bool expected = false;
         if (!matches || !accepted->compare_exchange_strong(expected, true)) {
             response.status = request.path == expectation.path ? 400 : 404;
@@ -157,7 +159,9 @@ bool LoopbackRedirectListener::start(int port, Expectation expectation, Handler 
     return true;
 }
 
-void LoopbackRedirectListener::stop() { state_->shutDown(); }
+void LoopbackRedirectListener::stop() {
+    state_->shutDown();
+}
 
 bool LoopbackRedirectListener::isListening() const {
     std::lock_guard lock(state_->mutex);

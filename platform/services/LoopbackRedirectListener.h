@@ -24,9 +24,9 @@ public:
     using Handler = std::function<void(const std::string& url)>;
 
     struct Expectation {
-        std::string path;                   // "/oauth/return"
+        std::string path;                    // "/oauth/return"
         std::string parameterName = "state"; // the parameter that carries the value
-        std::string value;                  // what the sign-in sent
+        std::string value;                   // what the sign-in sent
     };
 
     LoopbackRedirectListener();

@@ -1,5 +1,7 @@
 #include "platform/security/Encoding.h"
 
+#include "platform/security/Digest.h"
+
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -37,4 +39,10 @@ TEST(EncodingTest, HexIsLowerCaseAndReadsEitherCase) {
     EXPECT_EQ(hexString(bytes), "009aff10");
     EXPECT_EQ(bytesFromHex("009AFF10"), bytes);
     EXPECT_EQ(bytesFromHex(""), Bytes{});
+}
+
+TEST(EncodingTest, UrlSafeBase64GivesThePkceChallengeOfThePublishedExample) {
+    EXPECT_EQ(platform::base64UrlEncode(platform::sha256("dBjftJeZ4CVP-mB92K27uhbUJU1p1r_wW1gFWFOEjXk")),
+              "E9Melhoa2OwvFrEMTJguCHaoeK1t8URWbuGJSstw-cM");
+    EXPECT_EQ(platform::base64UrlEncode({0xfb, 0xff}), "-_8");
 }

@@ -149,12 +149,10 @@ TEST_F(HubFixture, EntryPointsWithoutContentShowNothingAndLogOneLine) {
     LogCapture logs;
     auto cell = cellFor(NotesManager::sharedNotesManager().notes().front());
     cell->deleteButtonTouchSelector();
-    hub->showSettings();
-    EXPECT_FALSE(hub->currentCustomPopover()); // the question closed, nothing new shown
     NotificationCenter::defaultCenter().postNotificationName("Show Tutorial");
     NotificationCenter::defaultCenter().postNotificationName("Show Tutorial");
     NotificationCenter::defaultCenter().postNotificationName("HidePopOver"); // nothing open: no change
-    EXPECT_EQ(logs.count("Popover not available yet: settings"), 1u);
+    EXPECT_FALSE(hub->currentCustomPopover()); // the question closed, nothing new shown
     EXPECT_EQ(logs.count("Popover not available yet: tutorial"), 2u);
     EXPECT_EQ(window->subviews().size(), 2u); // the message box and the cell
 }

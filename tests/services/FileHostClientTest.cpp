@@ -1,0 +1,277 @@
+#include "platform/services/FileHostClient.h"
+
+#include "platform/foundation/MockClock.h"
+#include "platform/net/FormEncoding.h"
+#include "platform/net/WatchedRequest.h"
+#include "platform/security/SecretStore.h"
+#include "platform/services/UrlOpener.h"
+#include "tests/support/FileHostTestServer.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+using platform::FileHostClient;
+using platform::FileHostConfig;
+using testing_support::FileHostTestServer;
+
+namespace {
+
+class FileHostClientTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        opener = std::make_shared<platform::RecordingUrlOpener>();
+        // The "browser" follows the sign-in page's redirect into the listener.
+        opener->onOpen = [](const std::string& url) { testing_support::visitInBrowser(url); };
+        platform::UrlOpener::setShared(opener);
+    }
+    void TearDown() override { platform::UrlOpener::setShared(nullptr); }
+
+    std::shared_ptr<FileHostClient> makeClient(FileHostConfig config = {}) {
+        config.appKey = "testappkey00001";
+        config.authorizeUrl = server.authorizeUrl();
+        config.apiHost = server.baseUrl();
+        config.contentHost = server.baseUrl();
+        config.redirectPort = 0; // the system picks; a real one is registered with the service
+        auto made = FileHostClient::create(config);
+        std::weak_ptr<FileHostClient> weak = made;
+        made->setReturnHandler([this, weak](const std::string& url) {
+            returns.push_back(url);
+            if (auto c = weak.lock()) {
+                accepted = c->handleOpenURL(url, [this](bool linked) { settled.push_back(linked); });
+            }
+        });
+        return made;
+    }
+    void link(FileHostClient& c) {
+        ASSERT_EQ(c.startLink(), FileHostClient::LinkStart::Started);
+        env.runUntilIdle();
+        ASSERT_TRUE(c.isLinked());
+    }
+    std::string writeFile(const std::string& name, const std::string& content) {
+        const std::string path = folder.path() + "/" + name;
+        std::ofstream(path, std::ios::binary) << content;
+        return path;
+    }
+    FileHostClient::UploadResult uploadNow(FileHostClient& c, const std::string& remote,
+                                           const std::string& local) {
+        FileHostClient::UploadResult result;
+        int answers = 0;
+        c.upload(remote, local, [&](const FileHostClient::UploadResult& r) {
+            result = r;
+            ++answers;
+        });
+        env.runUntilIdle();
+        EXPECT_EQ(answers, 1);
+        return result;
+    }
+
+    testing_support::TestEnvironment env;
+    testing_support::TemporaryFolder folder;
+    FileHostTestServer server;
+    std::shared_ptr<platform::RecordingUrlOpener> opener;
+    std::vector<std::string> returns;
+    std::vector<bool> settled;
+    bool accepted = false;
+};
+
+} // namespace
+
+TEST_F(FileHostClientTest, SignsInWithPkceKeepsTheTokensSecretAndUploadsUnderTheArgumentHeader) {
+    auto client = makeClient();
+    EXPECT_FALSE(client->isLinked());
+    ASSERT_EQ(client->startLink(), FileHostClient::LinkStart::Started);
+    ASSERT_EQ(opener->opened.size(), 1u);
+    const auto query = server.lastAuthorizeQuery();
+    EXPECT_EQ(query.at("client_id"), "testappkey00001");
+    EXPECT_EQ(query.at("response_type"), "code");
+    EXPECT_EQ(query.at("code_challenge_method"), "S256");
+    EXPECT_EQ(query.at("token_access_type"), "offline");
+    EXPECT_GE(query.at("state").size(), 32u);
+    EXPECT_EQ(query.at("redirect_uri").rfind("http://127.0.0.1:", 0), 0u);
+
+    env.runUntilIdle();
+    ASSERT_EQ(returns.size(), 1u);
+    EXPECT_TRUE(accepted);
+    EXPECT_EQ(settled, std::vector<bool>{true});
+    EXPECT_TRUE(client->isLinked());
+    // The verifier went only to the token endpoint, and it matched the challenge.
+    EXPECT_EQ(server.tokenRequests("authorization_code"), 1);
+    EXPECT_EQ(server.lastTokenForm().count("code_verifier"), 1u);
+    EXPECT_EQ(opener->opened[0].find(server.lastTokenForm().at("code_verifier")), std::string::npos);
+    const auto stored =
+        platform::SecretStore::shared().read(FileHostClient::kSecretService, FileHostClient::kSecretKey);
+    ASSERT_TRUE(stored);
+    EXPECT_NE(stored->find(server.currentRefreshToken()), std::string::npos);
+    // A second client (the next launch) reads the link from the store.
+    EXPECT_TRUE(makeClient()->isLinked());
+
+    const std::string bytes(5000, '\xab');
+    const auto result = uploadNow(*client, "/Scribora/Café ☕/Page 0.jpg", writeFile("page.jpg", bytes));
+    ASSERT_TRUE(result.succeeded) << result.error;
+    EXPECT_EQ(result.remotePath, "/Scribora/Café ☕/Page 0.jpg");
+    const auto uploads = server.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_EQ(uploads[0].path, "/Scribora/Café ☕/Page 0.jpg");
+    EXPECT_TRUE(uploads[0].bytes == bytes);
+    EXPECT_FALSE(uploads[0].viaSession);
+    EXPECT_EQ(uploads[0].argHeader, "{\"path\":\"/Scribora/Caf\\u00e9 \\u2615/Page "
+                                    "0.jpg\",\"mode\":\"add\",\"autorename\":true,\"mute\":false}");
+    EXPECT_EQ(server.authorizations().back(), "Bearer " + server.currentAccessToken());
+}
+
+TEST_F(FileHostClientTest, ARefusedSignInOrAForeignReturnLinksNothing) {
+    auto client = makeClient();
+    server.setDenyAuthorization(true);
+    ASSERT_EQ(client->startLink(), FileHostClient::LinkStart::Started);
+    env.runUntilIdle();
+    EXPECT_TRUE(accepted) << "the refusal is the sign-in's own return";
+    EXPECT_EQ(settled, std::vector<bool>{false});
+    EXPECT_FALSE(client->isLinked());
+    EXPECT_EQ(server.tokenRequests("authorization_code"), 0);
+
+    // Only the running sign-in's redirect with its state is taken.
+    opener->onOpen = nullptr;
+    ASSERT_EQ(client->startLink(), FileHostClient::LinkStart::Started);
+    const auto redirect = *platform::formValue(
+        platform::parseFormEncoded(platform::queryOfUrl(client->authorizeUrl())), "redirect_uri");
+    const auto state = *platform::formValue(
+        platform::parseFormEncoded(platform::queryOfUrl(client->authorizeUrl())), "state");
+    EXPECT_FALSE(client->handleOpenURL(redirect + "?code=x&state=other", {}));
+    EXPECT_FALSE(client->handleOpenURL("http://127.0.0.1:1/elsewhere?code=x&state=" + state, {}));
+    EXPECT_FALSE(client->handleOpenURL(redirect + "x?code=x&state=" + state, {}));
+    EXPECT_TRUE(client->isLinking());
+    // A code the service never issued is refused at the exchange.
+    EXPECT_TRUE(client->handleOpenURL(redirect + "?code=forged&state=" + state,
+                                      [this](bool linked) { settled.push_back(linked); }));
+    env.runUntilIdle();
+    EXPECT_EQ(settled, (std::vector<bool>{false, false}));
+    EXPECT_FALSE(client->isLinked());
+    EXPECT_FALSE(client->handleOpenURL(redirect + "?code=x&state=" + state, {})) << "one return per sign-in";
+}
+
+TEST_F(FileHostClientTest, NoBrowserLeavesTheSignInPageToOpenByHand) {
+    auto client = makeClient();
+    opener->onOpen = nullptr;
+    opener->answer = false;
+    ASSERT_EQ(client->startLink(), FileHostClient::LinkStart::BrowserFailed);
+    EXPECT_EQ(client->authorizeUrl(), opener->opened.at(0));
+    EXPECT_EQ(testing_support::visitInBrowser(client->authorizeUrl()), 200);
+    env.runUntilIdle();
+    EXPECT_TRUE(client->isLinked());
+
+    auto unconfigured = FileHostClient::create(FileHostConfig{});
+    EXPECT_EQ(unconfigured->startLink(), FileHostClient::LinkStart::NotConfigured);
+}
+
+TEST_F(FileHostClientTest, AnExpiredTokenIsRefreshedOnceAndTheCallRepeated) {
+    auto client = makeClient();
+    link(*client);
+    server.expireAccessToken();
+    auto result = uploadNow(*client, "/Scribora/A/x.pdf", writeFile("x.pdf", "pdf"));
+    EXPECT_TRUE(result.succeeded) << result.error;
+    EXPECT_EQ(server.tokenRequests("refresh_token"), 1);
+    EXPECT_EQ(server.unauthorizedAnswers(), 1);
+    EXPECT_EQ(server.uploads().size(), 1u);
+
+    // A grant the service forgot: one refresh, then the failure, and the link is gone.
+    server.expireAccessToken();
+    server.releaseStalls();
+    platform::SecretStore::shared().write(FileHostClient::kSecretService, FileHostClient::kSecretKey,
+                                          R"({"access_token":"dead","refresh_token":"unknown"})");
+    auto stale = makeClient();
+    result = uploadNow(*stale, "/Scribora/A/y.pdf", writeFile("y.pdf", "pdf"));
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(server.tokenRequests("refresh_token"), 2);
+    EXPECT_FALSE(stale->isLinked());
+}
+
+TEST_F(FileHostClientTest, LargeFilesGoUpInASessionOfChunks) {
+    FileHostConfig config;
+    config.sessionThreshold = 1000;
+    config.chunkSize = 400;
+    auto client = makeClient(config);
+    link(*client);
+    std::string bytes;
+    for (int i = 0; i < 2500; ++i) {
+        bytes.push_back(static_cast<char>(i * 7));
+    }
+    const auto result = uploadNow(*client, "/Scribora/Big/notebook.zip", writeFile("big.zip", bytes));
+    ASSERT_TRUE(result.succeeded) << result.error;
+    const auto uploads = server.uploads();
+    ASSERT_EQ(uploads.size(), 1u);
+    EXPECT_TRUE(uploads[0].viaSession);
+    EXPECT_EQ(uploads[0].path, "/Scribora/Big/notebook.zip");
+    EXPECT_TRUE(uploads[0].bytes == bytes);
+}
+
+TEST_F(FileHostClientTest, FailedUploadsReportOnceWithTheirReason) {
+    auto client = makeClient();
+    link(*client);
+    const auto local = writeFile("p.pdf", "pdf");
+    const struct {
+        FileHostTestServer::UploadMode mode;
+        const char* reason;
+    } cases[] = {
+        {FileHostTestServer::UploadMode::Conflict, "path/conflict"},
+        {FileHostTestServer::UploadMode::ServerError, "503"},
+        {FileHostTestServer::UploadMode::DropConnection, ""},
+    };
+    for (const auto& c : cases) {
+        server.setUploadMode(c.mode);
+        const auto result = uploadNow(*client, "/Scribora/A/p.pdf", local);
+        EXPECT_FALSE(result.succeeded);
+        EXPECT_NE(result.error.find(c.reason), std::string::npos) << result.error;
+    }
+    EXPECT_FALSE(uploadNow(*client, "/Scribora/A/p.pdf", folder.path() + "/missing.pdf").succeeded);
+    EXPECT_TRUE(server.uploads().empty());
+}
+
+TEST_F(FileHostClientTest, AStalledUploadFailsAfterItsTimeOut) {
+    FileHostConfig config;
+    config.uploadTimeout = 60;
+    auto client = makeClient(config);
+    link(*client);
+    server.setUploadMode(FileHostTestServer::UploadMode::Stall);
+    int answers = 0;
+    FileHostClient::UploadResult result;
+    client->upload("/Scribora/A/p.pdf", writeFile("p.pdf", "pdf"),
+                   [&](const FileHostClient::UploadResult& r) {
+                       result = r;
+                       ++answers;
+                   });
+    server.waitForStalls(1);
+    auto clock = std::dynamic_pointer_cast<platform::MockClock>(env.loop().clock());
+    clock->set(clock->now() + 1); // the body went out: the last movement
+    env.loop().runDue();
+    clock->set(clock->now() + 59);
+    env.loop().runDue();
+    EXPECT_EQ(answers, 0);
+    clock->set(clock->now() + 2);
+    env.loop().runDue();
+    EXPECT_EQ(answers, 1);
+    EXPECT_FALSE(result.succeeded);
+    EXPECT_EQ(result.error, platform::WatchedRequest::kTimedOut);
+    EXPECT_FALSE(client->isUploading());
+    server.releaseStalls();
+    env.runUntilIdle();
+    EXPECT_EQ(answers, 1);
+}
+
+TEST_F(FileHostClientTest, UnlinkForgetsAtOnceAndRevokesTheGrant) {
+    auto client = makeClient();
+    link(*client);
+    client->unlink();
+    EXPECT_FALSE(client->isLinked());
+    EXPECT_FALSE(
+        platform::SecretStore::shared().read(FileHostClient::kSecretService, FileHostClient::kSecretKey));
+    env.runUntilIdle();
+    EXPECT_EQ(server.revokeRequests(), 1);
+    EXPECT_TRUE(server.currentRefreshToken().empty());
+}
+
+TEST(FileHostClientHeaderTest, TheArgumentHeaderStaysAscii) {
+    EXPECT_EQ(FileHostClient::headerJson(R"({"path":"/é/😀/a\u007fb"})"),
+              R"({"path":"/\u00e9/\ud83d\ude00/a\u007fb"})");
+}
