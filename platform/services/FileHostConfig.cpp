@@ -1,5 +1,6 @@
 #include "platform/services/FileHostConfig.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Url.h"
 
@@ -19,9 +20,18 @@ double number(const Settings& settings, const char* key, double fallback) {
     return end != text->c_str() && *end == '\0' && value > 0 ? value : fallback;
 }
 
+// Tokens and the app secret travel to these addresses, so another machine is
+// reached only over HTTPS; such a setting counts as missing.
 std::string address(const Settings& settings, const char* key) {
     const auto text = settings.stringForKey(key);
-    return text ? serviceBaseUrl(*text) : std::string();
+    if (!text) {
+        return {};
+    }
+    auto url = secureServiceBaseUrl(*text);
+    if (!url) {
+        log(std::string("FileHostConfig: ") + key + " must use HTTPS; it is ignored");
+    }
+    return url.value_or(std::string());
 }
 
 } // namespace
