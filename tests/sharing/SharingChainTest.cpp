@@ -137,6 +137,28 @@ TEST_F(SharingChainTest, ADestinationThatNeverAnswersCountsAsFailedAfterItsTimeo
     EXPECT_EQ(messages.size(), 2u);
 }
 
+TEST_F(SharingChainTest, ALateAnswerFromAnEarlierDestinationDoesNotMoveTheChain) {
+    // iTunes times out; while DropBox is still at work, iTunes answers.
+    fakes[2]->answer = Answer::Never;
+    fakes[3]->answer = Answer::Never;
+    run({false, false, true, true, true});
+    env.advance(fakes[2]->answerTimeout());
+    env.runUntilIdle();
+    ASSERT_EQ(chain->currentStep(), 3);
+
+    fakes[2]->pending->done();
+    env.runUntilIdle();
+    EXPECT_EQ(chain->currentStep(), 3);
+    EXPECT_EQ(shared, (std::vector<std::string>{"iTunes", "DropBox"}));
+    EXPECT_EQ(messages, std::vector<std::string>{"Sharing to iTunes failed"});
+
+    // DropBox's own answer still moves it on.
+    fakes[3]->pending->done();
+    env.runUntilIdle();
+    EXPECT_EQ(shared, (std::vector<std::string>{"iTunes", "DropBox", "Evernote"}));
+    EXPECT_EQ(finished, 1);
+}
+
 TEST_F(SharingChainTest, NoTimeoutCountsWhileTheUserHasTheShareInHand) {
     fakes[0]->answer = Answer::Never;
     fakes[0]->waitingForUser = true;
