@@ -8,6 +8,7 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/TextView.h"
 
+#include <QTextDocument>
 #include <algorithm>
 
 namespace scribora {
@@ -96,7 +97,17 @@ void MailComposeView::setSubject(std::string subject) {
 }
 
 void MailComposeView::setMessageBody(std::string body) {
+    html_.reset();
     bodyView_->setText(body);
+    refresh();
+}
+
+void MailComposeView::setHtmlBody(std::string html) {
+    QTextDocument document;
+    document.setHtml(QString::fromStdString(html));
+    htmlShownAs_ = document.toPlainText().trimmed().toStdString();
+    html_ = std::move(html);
+    bodyView_->setText(htmlShownAs_);
     refresh();
 }
 
@@ -106,6 +117,10 @@ platform::MailMessage MailComposeView::message() const {
     message.cc = platform::parseAddressList(ccField_->text());
     message.subject = subjectField_->text();
     message.body = bodyView_->text();
+    if (html_ && message.body == htmlShownAs_) {
+        message.body = *html_;
+        message.bodyIsHtml = true;
+    }
     message.attachment = attachment_;
     return message;
 }

@@ -41,6 +41,8 @@ public:
     void setCcRecipients(std::vector<std::string> addresses);
     void setSubject(std::string subject);
     void setMessageBody(std::string body);
+    // An HTML letter: the body shows its text; sent unedited, it goes as HTML.
+    void setHtmlBody(std::string html);
     void setAttachment(platform::MailAttachment attachment);
 
     void setSendHandler(SendHandler handler) { send_ = std::move(handler); }
@@ -71,6 +73,8 @@ private:
     void refresh();
 
     std::optional<platform::MailAttachment> attachment_;
+    std::optional<std::string> html_;
+    std::string htmlShownAs_;
     SendHandler send_;
     CancelHandler cancel_;
     bool sending_ = false;

@@ -19,6 +19,7 @@
 #include "promotion/BundleInfo.h"
 #include "promotion/Ventiro.h"
 #include "promotion/ZorletMore.h"
+#include "promotion/UICustomWebView.h"
 #include "sharing/SharingViewController.h"
 #include "shell/CommonViewController.h"
 #include "shell/PagesControllerHost.h"
@@ -84,6 +85,11 @@ void AppDelegate::initApplication() {
                                    std::static_pointer_cast<CrashReporterDelegate>(shared_from_this()));
     reachability_ = Reachability::create();
     reachability_->startNotifier();
+    std::weak_ptr<Reachability> monitor = reachability_;
+    UICustomWebView::setNetworkMonitor([monitor] {
+        auto reachability = monitor.lock();
+        return reachability && reachability->isReachable();
+    });
 
     FilesUtils::createAllSubcategoriesForInApp();
     InAppManager::sharedInAppManager();
@@ -160,6 +166,7 @@ void AppDelegate::unblockScreen(const Notification&) {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    NotificationCenter::defaultCenter().postNotificationName(kApplicationWillResignActiveNotification);
     InAppManager::sharedInAppManager()->storeData();
 }
 
@@ -173,6 +180,7 @@ void AppDelegate::applicationWillTerminate() {
         return;
     }
     terminated_ = true;
+    NotificationCenter::defaultCenter().postNotificationName(kApplicationWillTerminateNotification);
     // Quitting must not lose the open notebook: it is closed and written
     // the same way the close button does it.
     if (rootController_) {

@@ -10,8 +10,10 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
+#include "promotion/MoreView.h"
 #include "sharing/EmailSharer.h"
 #include "sharing/ProcessingManager.h"
+#include "sharing/TwitterSharer.h"
 #include "shell/NoteCell.h"
 #include "shell/NotesToolBar.h"
 #include "shell/PopoverManager.h"
@@ -83,6 +85,7 @@ void CommonViewController::viewDidLoad() {
     popoverManager_->setView(root);
     // The mail composer is shown over the root view.
     EmailSharer::sharedEmailSharer()->setViewController(root);
+    TwitterSharer::sharedTwitterSharer().setViewController(root);
     popoverManager_->setNotesToolBar(notesToolBar_);
     settingsManager_->setView(root);
     noteSettings_ = View::create<NoteSettings>();
@@ -488,18 +491,26 @@ void CommonViewController::storeButtonTouchSelector() {
     addView(storeView_, AnimationTransition::FlipFromLeft);
 }
 
+// The one place where the More screen opens.
 void CommonViewController::moreButtonTouchSelector() {
     view()->endEditing(true);
+    auto self = std::static_pointer_cast<CommonViewController>(shared_from_this());
     if (!moreView_) {
-        log("Screen not available yet: More");
-        return;
+        // Made on first use: its pages start the web engine, which start-up does without.
+        moreView_ = View::create<MoreView>(view()->bounds());
+        moreView_->setViewController(view());
     }
+    moreView_->setCloseViewSelector(
+        TargetAction<const std::shared_ptr<View>&>(self, &CommonViewController::closeView));
     moreView_->setFrame(view()->bounds());
+    moreView_->revert();
     addView(moreView_, AnimationTransition::FlipFromRight);
+    log("Screen: More");
 }
 
 void CommonViewController::closeView(const std::shared_ptr<View>& shown) {
-    removeView(shown, shown == moreView_ ? AnimationTransition::FlipFromLeft : AnimationTransition::FlipFromRight);
+    removeView(shown, shown == std::static_pointer_cast<View>(moreView_) ? AnimationTransition::FlipFromLeft
+                                                                         : AnimationTransition::FlipFromRight);
 }
 
 void CommonViewController::addView(const std::shared_ptr<View>& shown, AnimationTransition transition) {

@@ -6,9 +6,9 @@
 // flips the store and the More screen in and out.
 //
 // Screens that other parts of the application provide plug in here: the
-// notebook view through setNotebookViewFactory(), the store and the More screen through
-// setStoreView() / setMoreView(). Until one is set, its entry point logs one
-// line and leaves the library as it was.
+// notebook view through setNotebookViewFactory(), the store through
+// setStoreView(). Until one is set, its entry point logs one line and leaves
+// the library as it was. The More screen is made the first time it opens.
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Geometry.h"
@@ -26,6 +26,7 @@ class ImageView;
 
 namespace scribora {
 
+class MoreView;
 class Note;
 class NoteCell;
 class NoteSettings;
@@ -82,7 +83,6 @@ public:
     // Plug-in points.
     void setNotebookViewFactory(NotebookViewFactory factory) { notebookViewFactory_ = std::move(factory); }
     void setStoreView(std::shared_ptr<platform::View> view) { storeView_ = std::move(view); }
-    void setMoreView(std::shared_ptr<platform::View> view) { moreView_ = std::move(view); }
 
     // View lifecycle
     void viewDidLoad() override;
@@ -131,6 +131,7 @@ public:
     const std::shared_ptr<PopoverManager>& popoverManager() const { return popoverManager_; }
     const std::shared_ptr<SettingsManager>& settingsManager() const { return settingsManager_; }
     const std::shared_ptr<OpenNotebookView>& pagesController() const { return pagesController_; }
+    const std::shared_ptr<MoreView>& moreView() const { return moreView_; }
     bool canSearch() const { return canSearch_; }
     int currentCellIndex() const { return currentCellIndex_; }
 
@@ -164,7 +165,7 @@ private:
     std::shared_ptr<PasscodeSettings> passcodeSettings_;
     std::shared_ptr<QVColumnTableView> tableView_;
     std::shared_ptr<platform::View> storeView_;
-    std::shared_ptr<platform::View> moreView_;
+    std::shared_ptr<MoreView> moreView_;
     Notes dataProvider_;
     bool canSearch_ = false;
     std::weak_ptr<NoteCell> currentCell_;

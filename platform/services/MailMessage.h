@@ -1,5 +1,5 @@
 #pragma once
-// One outgoing mail: addresses, subject, a plain-text body and at most one
+// One outgoing mail: addresses, subject, a plain-text or HTML body and at most one
 // attachment, as the mail composer hands it to the transport.
 
 #include <cstdint>
@@ -20,6 +20,8 @@ struct MailMessage {
     std::vector<std::string> cc;
     std::string subject;
     std::string body;
+    // The body is HTML (a written letter such as a recommendation) rather than plain text.
+    bool bodyIsHtml = false;
     std::optional<MailAttachment> attachment;
 
     // Every address of the envelope: To, then Cc.

@@ -166,7 +166,7 @@ SmtpResult SmtpTransport::sendSynchronously(const SmtpSettings& settings, const 
     std::unique_ptr<curl_mime, MimeCleanup> mime(curl_mime_init(handle));
     curl_mimepart* text = curl_mime_addpart(mime.get());
     curl_mime_data(text, message.body.data(), message.body.size());
-    curl_mime_type(text, "text/plain; charset=UTF-8");
+    curl_mime_type(text, message.bodyIsHtml ? "text/html; charset=UTF-8" : "text/plain; charset=UTF-8");
     std::unique_ptr<curl_slist, SlistCleanup> textHeaders(
         curl_slist_append(nullptr, "Content-Transfer-Encoding: 8bit"));
     curl_mime_headers(text, textHeaders.release(), 1);

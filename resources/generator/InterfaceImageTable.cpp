@@ -11,6 +11,8 @@
 #include "resources/generator/PanelArt.h"
 #include "resources/generator/ToolbarArt.h"
 
+#include <vector>
+
 namespace scribora::generator {
 
 namespace {
@@ -413,7 +415,14 @@ const InterfaceImage table[] = {
 } // namespace
 
 std::span<const InterfaceImage> InterfaceImages::all() {
-    return table;
+    static const std::vector<InterfaceImage> images = [] {
+        std::vector<InterfaceImage> list(std::begin(table), std::end(table));
+        for (const auto extra : {moreImageTable()}) {
+            list.insert(list.end(), extra.begin(), extra.end());
+        }
+        return list;
+    }();
+    return images;
 }
 
 } // namespace scribora::generator

@@ -35,6 +35,9 @@ struct InterfaceImage {
     Caps caps{};
 };
 
+// Tables of screens kept in files of their own (one line each in all()).
+std::span<const InterfaceImage> moreImageTable();
+
 class InterfaceImages {
 public:
     static std::span<const InterfaceImage> all();

@@ -1,0 +1,77 @@
+#include "promotion/MoreToolBar.h"
+
+#include "model/ResizableImage.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+
+namespace scribora {
+
+using namespace platform;
+
+namespace {
+
+constexpr double kBackX = 8;
+constexpr double kBackY = 7;
+constexpr double kBackWidth = 64;
+constexpr double kBackHeight = 30;
+constexpr double kTitleWidth = 300;
+
+} // namespace
+
+MoreToolBar::MoreToolBar(const Rect& frame) : View(frame) {}
+
+void MoreToolBar::didCreate() {
+    View::didCreate();
+    setTag(kTag);
+    setAutoresizingMask(AutoresizingFlexibleWidth);
+    initUI();
+}
+
+void MoreToolBar::initUI() {
+    background_ = View::create<ImageView>(bounds());
+    background_->setTag(kBackgroundTag);
+    background_->setImage(resizableImageWithInsets(imageNamed("bar_bg.png"), EdgeInsets{0, 2, 0, 2}));
+    background_->setAutoresizingMask(AutoresizingFlexibleWidth);
+    addSubview(background_);
+
+    backButton_ = View::create<Button>(ButtonType::Custom, Rect(kBackX, kBackY, kBackWidth, kBackHeight));
+    backButton_->setTag(kBackButtonTag);
+    const EdgeInsets caps{0, 6, 0, 6};
+    backButton_->setBackgroundImage(resizableImageWithInsets(imageNamed("normal_btn.png"), caps));
+    backButton_->setBackgroundImage(resizableImageWithInsets(imageNamed("over_btn.png"), caps),
+                                    ControlStateHighlighted);
+    backButton_->setTitle(std::string("Back"));
+    backButton_->setTitleFont(Font::boldSystemFont(12));
+    backButton_->setTitleColor(Color::white());
+    backButton_->setTitleShadowColor(Color{0, 0, 0, 0.5});
+    backButton_->setTitleShadowOffset(Size{0, -1});
+    backButton_->addTarget(std::static_pointer_cast<MoreToolBar>(shared_from_this()), &MoreToolBar::backTouched,
+                           ControlEventTouchUpInside);
+    addSubview(backButton_);
+
+    titleLabel_ = View::create<Label>(Rect(0, 0, kTitleWidth, getActualHeight()));
+    titleLabel_->setFont(Font::boldSystemFont(20));
+    titleLabel_->setTextColor(Color::white());
+    titleLabel_->setBackgroundColor(Color::clear());
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    titleLabel_->setShadowColor(Color{0, 0, 0, 0.6});
+    titleLabel_->setShadowOffset(Size{0, -1});
+    titleLabel_->setText("Scribora");
+    addSubview(titleLabel_);
+    layoutSubviews();
+}
+
+void MoreToolBar::layoutSubviews() {
+    View::layoutSubviews();
+    if (titleLabel_) {
+        titleLabel_->setCenter(Point{bounds().size.width / 2, getActualHeight() / 2});
+    }
+}
+
+void MoreToolBar::backTouched() {
+    backButtonTouchSelector_();
+}
+
+} // namespace scribora

@@ -1,0 +1,261 @@
+#include "promotion/WebCacher.h"
+
+#include "model/FilesUtils.h"
+#include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
+#include "platform/net/HttpClient.h"
+#include "platform/security/Digest.h"
+#include "platform/security/Encoding.h"
+#include "platform/web/WebContent.h"
+#include "promotion/UICustomWebView.h"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <map>
+#include <system_error>
+
+namespace scribora {
+
+namespace fs = std::filesystem;
+using namespace platform;
+
+namespace {
+
+constexpr const char* kPlaceholder = "scribora-cached-image:";
+constexpr double kImageTimeout = 30;
+
+std::size_t limitSetting(const char* key, std::size_t fallback) {
+    const auto text = Settings::shared().stringForKey(key);
+    if (!text) {
+        return fallback;
+    }
+    try {
+        const long long value = std::stoll(*text);
+        return value > 0 ? static_cast<std::size_t>(value) : fallback;
+    } catch (...) {
+        return fallback;
+    }
+}
+
+std::uintmax_t folderSize(const fs::path& folder) {
+    std::uintmax_t total = 0;
+    std::error_code error;
+    for (const auto& entry : fs::directory_iterator(folder, error)) {
+        if (entry.is_regular_file(error)) {
+            total += entry.file_size(error);
+        }
+    }
+    return total;
+}
+
+std::uintmax_t sizeOrZero(const fs::path& path) {
+    std::error_code error;
+    const auto size = fs::file_size(path, error);
+    return error ? 0 : size;
+}
+
+bool writeText(const fs::path& path, const std::string& text) {
+    return writeFileAtomically(path.string(), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+}
+
+} // namespace
+
+// The page's own copy with every image source replaced by a placeholder
+// (srcset dropped, so the cached copy shows the one file that was kept).
+const char* const WebCacher::kCollectScript = R"((function() {
+    var root = document.documentElement.cloneNode(true);
+    var live = document.images;
+    var copies = root.getElementsByTagName('img');
+    var names = [];
+    for (var i = 0; i < copies.length && i < live.length; i++) {
+        var src = live[i].src || '';
+        copies[i].removeAttribute('srcset');
+        if (/^https?:/i.test(src)) {
+            copies[i].setAttribute('src', 'scribora-cached-image:' + names.length);
+            names.push(src);
+        }
+    }
+    return JSON.stringify({html: root.innerHTML, images: names});
+})())";
+
+WebCacheLimits WebCacheLimits::fromSettings() {
+    WebCacheLimits limits;
+    limits.maxPageBytes = limitSetting("moreCacheMaxPageBytes", limits.maxPageBytes);
+    limits.maxImageBytes = limitSetting("moreCacheMaxImageBytes", limits.maxImageBytes);
+    limits.maxFolderBytes = limitSetting("moreCacheMaxFolderBytes", limits.maxFolderBytes);
+    return limits;
+}
+
+std::string WebCacher::cacheFolder() {
+    return (fs::path(FilesUtils::getLibraryFolder()) / kFolderName).string();
+}
+
+std::string WebCacher::lastPathComponent(const std::string& url) {
+    std::string path = url.substr(0, url.find_first_of("?#"));
+    while (!path.empty() && path.back() == '/') {
+        path.pop_back();
+    }
+    const auto slash = path.find_last_of('/');
+    return slash == std::string::npos ? path : path.substr(slash + 1);
+}
+
+std::string WebCacher::cachedImageName(const std::string& url) {
+    std::string name;
+    for (char c : lastPathComponent(url)) {
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
+                           c == '_' || c == '-';
+        name += plain ? c : '_';
+    }
+    if (name.size() > 64) {
+        name = name.substr(name.size() - 64);
+    }
+    if (name.empty() || name.front() == '.') {
+        name = "image" + name;
+    }
+    return hexString(sha1(url)).substr(0, 16) + "_" + name;
+}
+
+std::optional<CollectedPage> WebCacher::parseCollected(const std::string& json, const std::string& currentUrl) {
+    const auto parsed = nlohmann::json::parse(json, nullptr, false);
+    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("html") || !parsed["html"].is_string()) {
+        return std::nullopt;
+    }
+    CollectedPage page;
+    page.html = parsed["html"].get<std::string>();
+    page.currentUrl = currentUrl;
+    if (parsed.contains("images") && parsed["images"].is_array()) {
+        for (const auto& image : parsed["images"]) {
+            page.images.push_back(image.is_string() ? image.get<std::string>() : std::string());
+        }
+    }
+    return page;
+}
+
+void WebCacher::cachePageFromWebView(const std::shared_ptr<UICustomWebView>& webView) {
+    auto* content = webView ? webView->content() : nullptr;
+    if (!content) {
+        return;
+    }
+    std::weak_ptr<UICustomWebView> weak = webView;
+    const std::string currentUrl = content->shownUrl();
+    content->runScript(kCollectScript, [weak, currentUrl](const std::string& result) {
+        auto page = parseCollected(result, currentUrl);
+        if (!page) {
+            log("Web cache: the page could not be read");
+            return;
+        }
+        const auto limits = WebCacheLimits::fromSettings();
+        Dispatch::detachNewThread([weak, page = std::move(*page), limits] {
+            const auto complete = cachePageInBG(page, limits);
+            if (!complete) {
+                return;
+            }
+            RunLoop::main().post([weak, complete = *complete] {
+                if (auto view = weak.lock()) {
+                    view->setB_stateLoadFromInternet(complete);
+                }
+            });
+        });
+    });
+}
+
+std::optional<bool> WebCacher::cachePageInBG(const CollectedPage& page, const WebCacheLimits& limits) {
+    const fs::path folder = cacheFolder();
+    std::error_code error;
+    fs::create_directories(folder, error);
+    if (!fs::is_directory(folder, error)) {
+        log("Web cache: the cache folder cannot be made");
+        return std::nullopt;
+    }
+    const std::string pageName = lastPathComponent(page.currentUrl);
+    if (pageName.empty() || pageName == "." || pageName == "..") {
+        return std::nullopt;
+    }
+    if (page.html.size() > limits.maxPageBytes) {
+        log("Web cache: the page is over its size limit; the cache stays as it was");
+        return std::nullopt;
+    }
+
+    // Fetch every image first: a limit passed midway must leave nothing half written.
+    struct Fetched {
+        std::string name;
+        std::vector<std::uint8_t> bytes;
+        bool ok = false;
+    };
+    std::map<std::string, Fetched> images; // by URL
+    bool complete = true;
+    for (const auto& url : page.images) {
+        if (url.empty() || images.count(url)) {
+            continue;
+        }
+        Fetched fetched{cachedImageName(url), {}, false};
+        HttpRequest request;
+        request.url = url;
+        request.timeout = kImageTimeout;
+        auto response = HttpClient::sendSynchronously(request);
+        if (response.succeeded()) {
+            if (response.body.size() > limits.maxImageBytes) {
+                log("Web cache: an image is over its size limit; the cache stays as it was");
+                return std::nullopt;
+            }
+            fetched.bytes = std::move(response.body);
+            fetched.ok = true;
+        } else {
+            complete = false;
+        }
+        images.emplace(url, std::move(fetched));
+    }
+
+    std::string html = page.html;
+    for (std::size_t i = page.images.size(); i-- > 0;) {
+        // From the last, so placeholder 1 never eats the start of 10.
+        const std::string token = std::string("\"") + kPlaceholder + std::to_string(i) + "\"";
+        const auto found = images.find(page.images[i]);
+        const std::string replacement =
+            "\"" + (found != images.end() && found->second.ok ? found->second.name : page.images[i]) + "\"";
+        for (auto at = html.find(token); at != std::string::npos; at = html.find(token, at + replacement.size())) {
+            html.replace(at, token.size(), replacement);
+        }
+    }
+
+    std::uintmax_t after = folderSize(folder) - sizeOrZero(folder / pageName) + html.size();
+    for (const auto& [url, fetched] : images) {
+        if (fetched.ok) {
+            after = after - sizeOrZero(folder / fetched.name) + fetched.bytes.size();
+        }
+    }
+    if (after > limits.maxFolderBytes) {
+        log("Web cache: the cache folder would pass its size limit; the cache stays as it was");
+        return std::nullopt;
+    }
+
+    for (const auto& [url, fetched] : images) {
+        if (fetched.ok && !writeFileAtomically((folder / fetched.name).string(), fetched.bytes)) {
+            complete = false;
+        }
+    }
+    if (!writeText(folder / pageName, html)) {
+        log("Web cache: the page could not be written");
+        return false;
+    }
+    return complete;
+}
+
+WebCacher::CachedPage WebCacher::getHtmlAndBasePathForHttpAddress(const std::string& address) {
+    CachedPage cached;
+    cached.basePath = cacheFolder();
+    const std::string name = lastPathComponent(address);
+    if (name.empty() || name == "." || name == "..") {
+        return cached;
+    }
+    if (auto bytes = readWholeFile((fs::path(cached.basePath) / name).string())) {
+        cached.html = std::string(bytes->begin(), bytes->end());
+    }
+    return cached;
+}
+
+} // namespace scribora

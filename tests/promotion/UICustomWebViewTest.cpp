@@ -1,0 +1,211 @@
+#include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/ui/ApplicationEvents.h"
+#include "promotion/WebCacher.h"
+#include "tests/promotion/HelpPageTestSupport.h"
+
+#include <filesystem>
+#include <fstream>
+
+namespace promotion_test {
+namespace {
+
+using scribora::UICustomWebView;
+using Shown = UICustomWebView::Shown;
+namespace fs = std::filesystem;
+
+void storeState(const std::string& url, std::optional<std::string> date, bool complete) {
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    if (date) {
+        defaults.setString(*date, url + ".p_dateUpdate");
+    }
+    defaults.setBool(complete, url + ".b_stateLoadFromInternet");
+}
+
+void writeCachedPage(const std::string& text) {
+    fs::create_directories(scribora::WebCacher::cacheFolder());
+    std::ofstream(fs::path(scribora::WebCacher::cacheFolder()) / "about_portrait.html") << text;
+}
+
+struct ProbeCase {
+    const char* name;
+    std::optional<std::string> storedDate;
+    bool storedComplete;
+    bool online;
+    int status; // 0: no reply at all (the host is unreachable)
+    std::optional<std::string> lastModified;
+    Shown expected;
+    std::optional<std::string> expectedDate;
+    bool expectedComplete;
+};
+
+TEST_F(HelpPageTest, TheHostsHeadersDecideWhatIsShown) {
+    const std::string bundled = kBundledDate;
+    const ProbeCase cases[] = {
+        {"no date", std::nullopt, false, true, 200, std::nullopt, Shown::Offline, std::nullopt, false},
+        {"the bundled copy's date", std::nullopt, false, true, 200, bundled, Shown::Offline, std::nullopt, false},
+        {"a new version", std::nullopt, false, true, 200, "Mon, 01 Jun 2026 10:00:00 GMT", Shown::Live,
+         "Mon, 01 Jun 2026 10:00:00 GMT", false},
+        {"the cached version", "V1", true, true, 200, "V1", Shown::Cached, "V1", true},
+        {"the version whose caching did not finish", "V1", false, true, 200, "V1", Shown::Live, "V1", false},
+        {"a newer version than the cached one", "V1", true, true, 200, "V2", Shown::Live, "V2", false},
+        {"an error page with a new date", "V1", true, true, 500, "V2", Shown::Cached, "V1", true},
+        {"an error page, nothing cached", std::nullopt, false, true, 404, "V2", Shown::Offline, std::nullopt, false},
+        {"offline with a complete cache", "V1", true, false, 200, "V2", Shown::Cached, "V1", true},
+        {"offline with an incomplete cache", "V1", false, false, 200, "V2", Shown::Offline, "V1", false},
+        {"offline, stored date is the bundled one", bundled, true, false, 200, "V2", Shown::Offline, bundled, true},
+        {"host unreachable with a complete cache", "V1", true, true, 0, std::nullopt, Shown::Cached, "V1", true},
+    };
+    writeCachedPage("<p>cached copy</p>");
+    int index = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = "/scribora/case" + std::to_string(index++) + ".html";
+        const std::string url = c.status ? host.url(path) : "http://127.0.0.1:1" + path;
+        storeState(url, c.storedDate, c.storedComplete);
+        host.setReply(path, {c.status ? c.status : 200, c.lastModified, "<p>live</p>"});
+        online = c.online;
+
+        auto page = makePage(url);
+        EXPECT_EQ(page->shown(), c.expected);
+        EXPECT_EQ(page->p_dateUpdate(), c.expectedDate);
+        EXPECT_EQ(page->b_stateLoadFromInternet(), c.expectedComplete);
+        ASSERT_EQ(content(*page).loads.size(), 1u);
+        const auto& load = content(*page).loads[0];
+        switch (c.expected) {
+        case Shown::Live: EXPECT_EQ(load.url, url); break;
+        case Shown::Offline:
+            EXPECT_FALSE(load.isHtml);
+            EXPECT_EQ(fs::path(load.url).filename(), "about_portrait.html");
+            EXPECT_EQ(load.url.rfind("file://", 0), 0u);
+            break;
+        case Shown::Cached: EXPECT_TRUE(load.isHtml); break;
+        case Shown::Nothing: break;
+        }
+        // Only the headers are asked for; the page view loads the page itself.
+        EXPECT_EQ(host.requests("GET", path), 0);
+    }
+}
+
+TEST_F(HelpPageTest, WithoutAHostTheOfflineCopyShowsWithoutAsking) {
+    auto page = makePage("");
+    EXPECT_EQ(page->shown(), Shown::Offline);
+    EXPECT_FALSE(page->isProbing());
+}
+
+TEST_F(HelpPageTest, AskedAgainEveryTwelveHours) {
+    host.setReply(kPagePath, {200, std::string("V1"), ""});
+    auto page = makePage();
+    EXPECT_EQ(host.requests("HEAD", kPagePath), 1);
+    env.advance(UICustomWebView::kRetryInterval - 1);
+    env.runUntilIdle();
+    EXPECT_EQ(host.requests("HEAD", kPagePath), 1);
+    env.advance(1);
+    env.runUntilIdle();
+    EXPECT_EQ(host.requests("HEAD", kPagePath), 2);
+    env.advance(UICustomWebView::kRetryInterval);
+    env.runUntilIdle();
+    EXPECT_EQ(host.requests("HEAD", kPagePath), 3);
+}
+
+TEST_F(HelpPageTest, DateAndFlagAreKeptUnderThePageUrlAndReadBack) {
+    host.setReply(kPagePath, {200, std::string("V7"), ""});
+    const std::string url = host.url(kPagePath);
+    auto page = makePage();
+    ASSERT_EQ(page->shown(), Shown::Live);
+    auto& defaults = platform::UserDefaults::standardUserDefaults();
+    EXPECT_FALSE(defaults.stringForKey(url + ".p_dateUpdate"));
+
+    platform::NotificationCenter::defaultCenter().postNotificationName(platform::kApplicationWillResignActiveNotification);
+    EXPECT_EQ(defaults.stringForKey(url + ".p_dateUpdate"), "V7");
+    EXPECT_FALSE(defaults.boolForKey(url + ".b_stateLoadFromInternet"));
+
+    page->setB_stateLoadFromInternet(true);
+    platform::NotificationCenter::defaultCenter().postNotificationName(platform::kApplicationWillTerminateNotification);
+    EXPECT_TRUE(defaults.boolForKey(url + ".b_stateLoadFromInternet"));
+
+    page.reset();
+    writeCachedPage("<p>kept</p>");
+    auto next = makePage();
+    EXPECT_EQ(next->p_dateUpdate(), "V7");
+    EXPECT_TRUE(next->b_stateLoadFromInternet());
+    EXPECT_EQ(next->shown(), Shown::Cached);
+    EXPECT_EQ(content(*next).loads.back().html, "<p>kept</p>");
+}
+
+TEST_F(HelpPageTest, OnlyALivePageIsCachedAndNotAfterAFailedLoad) {
+    host.setReply("/img/logo.png", {200, std::nullopt, "PNGDATA", "image/png"});
+    host.setReply(kPagePath, {200, std::string("V1"), ""});
+    auto page = makePage();
+    ASSERT_EQ(page->shown(), Shown::Live);
+    auto& live = content(*page);
+    live.scriptAnswer = R"({"html":"<img src=\"scribora-cached-image:0\">","images":[")" + host.url("/img/logo.png") +
+                        R"("]})";
+    live.finish();
+    env.runUntilIdle();
+    EXPECT_EQ(live.scripts.size(), 1u);
+    EXPECT_TRUE(page->b_stateLoadFromInternet());
+    EXPECT_TRUE(fs::exists(fs::path(scribora::WebCacher::cacheFolder()) / "about_portrait.html"));
+
+    // The offline copy shown by a page without a host is never cached.
+    auto offline = makePage("");
+    content(*offline).finish();
+    env.runUntilIdle();
+    EXPECT_TRUE(content(*offline).scripts.empty());
+
+    // A failed load ends caching for that page view.
+    host.setReply(kPagePath, {200, std::string("V2"), ""});
+    auto failing = makePage();
+    ASSERT_EQ(failing->shown(), Shown::Live);
+    content(*failing).fail();
+    EXPECT_EQ(failing->shown(), Shown::Offline);
+    content(*failing).finish();
+    env.runUntilIdle();
+    EXPECT_TRUE(content(*failing).scripts.empty());
+}
+
+TEST_F(HelpPageTest, AFailingOfflineCopyIsNotLoadedAgainAndAgain) {
+    auto page = makePage("");
+    content(*page).fail();
+    content(*page).fail();
+    EXPECT_EQ(content(*page).loads.size(), 1u);
+}
+
+TEST_F(HelpPageTest, TappedLinksOpenOutsideOnlyForWebAndMail) {
+    auto page = makePage("");
+    auto& fake = content(*page);
+    using platform::NavigationType;
+    struct LinkCase {
+        const char* url;
+        NavigationType type;
+        bool openerAnswers;
+        bool loadsInside;
+        bool openedOutside;
+    };
+    const LinkCase cases[] = {
+        {"http://example.org/a", NavigationType::LinkClicked, true, false, true},
+        {"https://example.org/b", NavigationType::LinkClicked, true, false, true},
+        {"mailto:someone@example.org", NavigationType::LinkClicked, true, false, true},
+        {"http://example.org/c", NavigationType::LinkClicked, false, true, true},
+        {"mailto:x@example.org", NavigationType::LinkClicked, false, false, true},
+        {"file:///etc/passwd", NavigationType::LinkClicked, true, false, false},
+        {"javascript:alert(1)", NavigationType::LinkClicked, true, false, false},
+        {"tel:123", NavigationType::LinkClicked, true, false, false},
+        {"http://example.org/d", NavigationType::Typed, true, true, false},
+        {"file:///bundle/help_portrait.html", NavigationType::Other, true, true, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.url);
+        opener->opened.clear();
+        opener->answer = c.openerAnswers;
+        platform::LogCapture log;
+        EXPECT_EQ(fake.navigate(c.url, c.type), c.loadsInside);
+        EXPECT_EQ(!opener->opened.empty(), c.openedOutside);
+        const bool refused = !c.loadsInside && !c.openedOutside;
+        EXPECT_EQ(log.contains("was refused"), refused);
+    }
+}
+
+} // namespace
+} // namespace promotion_test

@@ -1,0 +1,126 @@
+#include "promotion/WebCacher.h"
+#include "tests/promotion/HelpHostServer.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace promotion_test {
+namespace {
+
+using scribora::CollectedPage;
+using scribora::WebCacheLimits;
+using scribora::WebCacher;
+namespace fs = std::filesystem;
+
+std::string readText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class WebCacherTest : public ::testing::Test {
+protected:
+    fs::path folder() const { return WebCacher::cacheFolder(); }
+    CollectedPage page(std::string html, std::vector<std::string> images) const {
+        return {std::move(html), std::move(images), host.url("/scribora/help_portrait.html")};
+    }
+
+    testing_support::TestEnvironment env;
+    HelpHostServer host;
+};
+
+TEST_F(WebCacherTest, SameNamedImagesFromTwoPlacesAreKeptApart) {
+    host.setReply("/a/logo.png", {200, std::nullopt, "first logo", "image/png"});
+    host.setReply("/b/logo.png", {200, std::nullopt, "second logo", "image/png"});
+    const std::string a = host.url("/a/logo.png");
+    const std::string b = host.url("/b/logo.png");
+    const auto complete = WebCacher::cachePageInBG(
+        page(R"(<img src="scribora-cached-image:0"><img src="scribora-cached-image:1"><img src="scribora-cached-image:0">)",
+             {a, b, a}),
+        WebCacheLimits{});
+    ASSERT_EQ(complete, true);
+    const std::string nameA = WebCacher::cachedImageName(a);
+    const std::string nameB = WebCacher::cachedImageName(b);
+    EXPECT_NE(nameA, nameB);
+    EXPECT_EQ(readText(folder() / nameA), "first logo");
+    EXPECT_EQ(readText(folder() / nameB), "second logo");
+    EXPECT_EQ(readText(folder() / "help_portrait.html"),
+              "<img src=\"" + nameA + "\"><img src=\"" + nameB + "\"><img src=\"" + nameA + "\">");
+    EXPECT_EQ(host.requests("GET", "/a/logo.png"), 1);
+
+    // Read back with the folder as its base, so the names resolve beside it.
+    const auto cached = WebCacher::getHtmlAndBasePathForHttpAddress(host.url("/scribora/help_portrait.html"));
+    EXPECT_EQ(cached.basePath, folder().string());
+    ASSERT_TRUE(cached.html);
+    EXPECT_NE(cached.html->find(nameB), std::string::npos);
+}
+
+TEST_F(WebCacherTest, AnImageThatCannotBeFetchedLeavesThePageIncomplete) {
+    host.setReply("/ok.png", {200, std::nullopt, "ok", "image/png"});
+    const std::string missing = host.url("/missing.png");
+    const auto complete = WebCacher::cachePageInBG(
+        page(R"(<img src="scribora-cached-image:0"><img src="scribora-cached-image:1">)", {host.url("/ok.png"), missing}),
+        WebCacheLimits{});
+    ASSERT_EQ(complete, false);
+    // The page is written, pointing at the image's own address where no copy exists.
+    const std::string html = readText(folder() / "help_portrait.html");
+    EXPECT_NE(html.find("\"" + missing + "\""), std::string::npos);
+    EXPECT_NE(html.find(WebCacher::cachedImageName(host.url("/ok.png"))), std::string::npos);
+}
+
+TEST_F(WebCacherTest, TenOrMoreImagesKeepTheirOwnPlaceholders) {
+    std::string html;
+    std::vector<std::string> images;
+    for (int i = 0; i < 12; ++i) {
+        const std::string path = "/i" + std::to_string(i) + ".png";
+        host.setReply(path, {200, std::nullopt, "image " + std::to_string(i), "image/png"});
+        images.push_back(host.url(path));
+        html += "<img src=\"scribora-cached-image:" + std::to_string(i) + "\">";
+    }
+    ASSERT_EQ(WebCacher::cachePageInBG(page(html, images), WebCacheLimits{}), true);
+    const std::string written = readText(folder() / "help_portrait.html");
+    for (const auto& url : images) {
+        EXPECT_NE(written.find(WebCacher::cachedImageName(url)), std::string::npos) << url;
+    }
+    EXPECT_EQ(written.find("scribora-cached-image"), std::string::npos);
+}
+
+TEST_F(WebCacherTest, AnythingOverItsLimitLeavesTheCacheAsItWas) {
+    host.setReply("/big.png", {200, std::nullopt, std::string(100, 'x'), "image/png"});
+    fs::create_directories(folder());
+    std::ofstream(folder() / "help_portrait.html") << "old page";
+    struct LimitCase {
+        const char* name;
+        WebCacheLimits limits;
+        std::string html;
+    };
+    const LimitCase cases[] = {
+        {"image", {1000, 50, 100000}, "<p>x</p>"},
+        {"page", {5, 1000, 100000}, "<p>longer than five</p>"},
+        {"folder", {1000, 1000, 60}, "<p>x</p>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = WebCacher::cachePageInBG(page(c.html + R"(<img src="scribora-cached-image:0">)",
+                                                          {host.url("/big.png")}),
+                                                     c.limits);
+        EXPECT_FALSE(result.has_value());
+        EXPECT_EQ(readText(folder() / "help_portrait.html"), "old page");
+        EXPECT_FALSE(fs::exists(folder() / WebCacher::cachedImageName(host.url("/big.png"))));
+    }
+}
+
+TEST_F(WebCacherTest, AMissingCachedPageGivesNoTextButTheFolder) {
+    const auto cached = WebCacher::getHtmlAndBasePathForHttpAddress("http://host/scribora/more_portrait.html");
+    EXPECT_FALSE(cached.html);
+    EXPECT_EQ(cached.basePath, folder().string());
+    EXPECT_EQ(WebCacher::lastPathComponent("http://h/a/b.html?x=1#y"), "b.html");
+}
+
+} // namespace
+} // namespace promotion_test
