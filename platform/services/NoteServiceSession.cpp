@@ -142,8 +142,7 @@ void NoteServiceSession::authenticate(LoginCompletion completion) {
         }));
         return;
     }
-    const auto stateBytes = OAuth1Signer::makeNonce();
-    state_ = stateBytes;
+    state_ = OAuth1Signer::makeNonce();
     std::weak_ptr<NoteServiceSession> weak = weak_from_this();
     const bool listening = !state_.empty() &&
         listener_.start(configuration_.redirectPort, {kReturnPath, "state", state_},
