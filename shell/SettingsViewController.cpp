@@ -2,6 +2,7 @@
 
 #include "model/FilesUtils.h"
 #include "model/ResizableImage.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Font.h"
@@ -105,6 +106,7 @@ void SettingsViewController::servicesWasUpdated(const Notification&) {
     if (tableView_) {
         tableView_->reloadData();
     }
+    log("Settings: DropBox " + checkService(0) + ", Evernote " + checkService(1));
 }
 
 void SettingsViewController::documentsFolderUpdated() {

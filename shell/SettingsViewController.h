@@ -38,7 +38,7 @@ public:
     ~SettingsViewController() override;
 
     static constexpr double kWidth = 320;
-    static constexpr double kHeight = 438;
+    static constexpr double kHeight = 345;
     static constexpr double kFooterHeight = 133;
     static constexpr double kMessageDuration = 2.0;
     static constexpr const char* kAutoSaveKey = "AutoSaveEnabled";

@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QStandardPaths>
 #include <csignal>
+#include <cstdlib>
 #include <iostream>
 
 namespace e2e {
@@ -28,7 +29,25 @@ void JourneyTest::SetUp() {
     desktop_ = std::make_unique<XDesktop>(server_.display(), captures);
 }
 
+void JourneyTest::writeFile(const std::string& path, const std::string& text,
+                            QFile::Permissions permissions) {
+    QFile file(QString::fromStdString(path));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(text.data(), static_cast<qint64>(text.size()));
+    file.close();
+    file.setPermissions(permissions);
+}
+
+void JourneyTest::useFetchingBrowser() {
+    // xdg-open hands web addresses to $BROWSER when no desktop claims them.
+    const std::string browser = home() + "/browser.sh";
+    ASSERT_NO_FATAL_FAILURE(writeFile(browser, "#!/bin/sh\nexec curl -sSL -o /dev/null \"$1\"\n",
+                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    ::setenv("BROWSER", browser.c_str(), 1);
+}
+
 void JourneyTest::TearDown() {
+    ::unsetenv("BROWSER");
     if (HasFailure()) {
         if (app_ && desktop_) {
             desktop_->capture("at-failure");

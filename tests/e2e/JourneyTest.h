@@ -12,6 +12,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QFile>
 #include <QPoint>
 #include <memory>
 #include <string>
@@ -55,6 +56,13 @@ protected:
     void drawStroke(QPoint from, QPoint to);
     void typeIntoNewTextBox(QPoint at, const std::string& text);
     void turnToNewPage(int pages);
+
+    // Writes a file with these permissions (settings.json, scripts).
+    static void writeFile(const std::string& path, const std::string& text, QFile::Permissions permissions);
+    // Makes xdg-open hand web addresses to a script in the home that fetches
+    // them as a browser would, following redirects (into the application's
+    // loopback listener); undone when the test ends.
+    void useFetchingBrowser();
 
     // The notebooks on disk, read the way the application reads them.
     std::vector<std::shared_ptr<scribora::Note>> notebooksOnDisk() const;

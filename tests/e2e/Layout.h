@@ -8,6 +8,9 @@ namespace e2e::layout {
 
 // Library
 inline constexpr QPoint kAddButton{101, 41};
+inline constexpr QPoint kSettingsButton{650, 41};
+// Settings popover (below the settings button)
+inline constexpr QPoint kSettingsDropBox{588, 219};
 // The middle of the library cell at `position` (three columns of 256, rows of 332).
 inline QPoint libraryCell(int position) {
     return {128 + 256 * (position % 3), 226 + 332 * (position / 3)};
@@ -45,6 +48,7 @@ inline constexpr QPoint kTextDone{724, 740};
 inline constexpr QPoint kShareNotebook{662, 158};
 inline constexpr QPoint kSharePdf{662, 207};
 inline constexpr QPoint kShareToDocuments{516, 346};
+inline constexpr QPoint kShareToDropBox{516, 390};
 inline constexpr QPoint kShareToEvernote{516, 434};
 inline constexpr QPoint kShareGo{711, 104};
 

@@ -7,7 +7,6 @@
 #include "tests/e2e/Layout.h"
 #include "tests/sharing/NoteServiceTestServer.h"
 
-#include <QFile>
 #include <csignal>
 #include <cstdlib>
 
@@ -17,28 +16,16 @@ namespace {
 using NoteServiceJourney = JourneyTest;
 using sharing_test::NoteServiceTestServer;
 
-void writeFile(const std::string& path, const std::string& text, QFile::Permissions permissions) {
-    QFile file(QString::fromStdString(path));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(text.data(), static_cast<qint64>(text.size()));
-    file.close();
-    file.setPermissions(permissions);
-}
-
 TEST_F(NoteServiceJourney, SignInFromTheSharingPanelAndShareAPage) {
     NoteServiceTestServer server;
     server.setNotebooks({{"g1", "First"}});
-    ASSERT_NO_FATAL_FAILURE(writeFile(home() + "/settings.json",
-                                      "{\"evernoteHost\": \"" + server.baseUrl() +
-                                          "\", \"evernoteConsumerKey\": \"" + NoteServiceTestServer::kConsumerKey +
-                                          "\", \"evernoteConsumerSecret\": \"" +
-                                          NoteServiceTestServer::kConsumerSecret + "\"}",
-                                      QFile::ReadOwner | QFile::WriteOwner));
-    // xdg-open hands web addresses to $BROWSER when no desktop claims them.
-    const std::string browser = home() + "/browser.sh";
-    ASSERT_NO_FATAL_FAILURE(writeFile(browser, "#!/bin/sh\nexec curl -sSL -o /dev/null \"$1\"\n",
-                                      QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    ::setenv("BROWSER", browser.c_str(), 1);
+    ASSERT_NO_FATAL_FAILURE(
+        writeFile(home() + "/settings.json",
+                  "{\"evernoteHost\": \"" + server.baseUrl() + "\", \"evernoteConsumerKey\": \"" +
+                      NoteServiceTestServer::kConsumerKey + "\", \"evernoteConsumerSecret\": \"" +
+                      NoteServiceTestServer::kConsumerSecret + "\"}",
+                  QFile::ReadOwner | QFile::WriteOwner));
+    ASSERT_NO_FATAL_FAILURE(useFetchingBrowser());
 
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
@@ -58,7 +45,6 @@ TEST_F(NoteServiceJourney, SignInFromTheSharingPanelAndShareAPage) {
     ASSERT_TRUE(waitFor("Overlay gone"));
     ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
-    ::unsetenv("BROWSER");
 
     const auto notes = server.createdNotes();
     ASSERT_EQ(notes.size(), 1u);
