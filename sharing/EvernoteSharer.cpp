@@ -10,6 +10,7 @@
 #include "platform/security/Encoding.h"
 #include "platform/services/NoteServiceSession.h"
 #include "platform/ui/AlertView.h"
+#include "platform/ui/UrlCopyAlert.h"
 #include "sharing/ShareItem.h"
 
 #include <climits>
@@ -66,11 +67,13 @@ void EvernoteSharer::loginFromViewController(const std::shared_ptr<platform::Vie
 // The sign-in runs in the user's browser, so the view only says where it started.
 void EvernoteSharer::loginWithViewController(const std::shared_ptr<platform::View>&) {
     std::weak_ptr<EvernoteSharer> weak = weak_from_this();
-    session_->authenticate([weak](platform::NoteServiceSession::LoginResult result) {
-        if (auto self = weak.lock()) {
-            self->loginCompleted(static_cast<int>(result));
-        }
-    });
+    session_->authenticate(
+        [weak](platform::NoteServiceSession::LoginResult result) {
+            if (auto self = weak.lock()) {
+                self->loginCompleted(static_cast<int>(result));
+            }
+        },
+        [](const std::string& url) { platform::UrlCopyAlert::show(url); });
 }
 
 void EvernoteSharer::loginCompleted(int result) {

@@ -11,9 +11,10 @@
 // notebook list under the progress overlay and posts "ServicesWasUpdated"),
 // and logout.
 //
-// A share while an earlier note is still being created is refused (the
-// earlier one is not sent twice); every call ends within the session's call
-// time-out. Main thread only.
+// A share while an earlier one runs is refused, also when its caller gave
+// up on it while its note is still on the way (it is not sent twice); a call
+// fails once nothing has moved for the session's call time-out. Main thread
+// only.
 
 #include "platform/services/NoteStoreTypes.h"
 #include "sharing/ServiceSharer.h"
@@ -62,6 +63,7 @@ public:
     static std::int64_t creationTimeNow();
 
 protected:
+    bool allowsOverlappingShares() const override { return false; }
     void deliver(const std::shared_ptr<ShareItem>& item,
                  const std::shared_ptr<ShareCompletion>& completion) override;
 

@@ -128,13 +128,15 @@ HttpRequest NoteServiceSession::signedGet(const std::string& path, FormFields pa
     return request;
 }
 
-void NoteServiceSession::authenticate(LoginCompletion completion) {
+void NoteServiceSession::authenticate(LoginCompletion completion,
+                                      std::function<void(const std::string&)> browserUnavailable) {
     if (auto previous = std::exchange(loginCompletion_, nullptr)) {
         previous(LoginResult::NotAuthenticated);
     }
     const auto attempt = ++attempt_;
     http_.cancelAll();
     loginCompletion_ = std::move(completion);
+    browserUnavailable_ = std::move(browserUnavailable);
     if (!configuration_.isUsable() || baseUrl().empty()) {
         log(std::string(kLogPrefix) + "the note service's host and keys are not set, or the host is not HTTPS");
         RunLoop::main().post(weakCall(weak_from_this(), [attempt](NoteServiceSession& self) {
@@ -182,7 +184,11 @@ void NoteServiceSession::requestTemporaryToken(std::uint64_t attempt, const std:
                                              formEncode({{"oauth_token", self->requestToken_}});
                    if (!UrlOpener::shared().open(authorizeUrl)) {
                        log(std::string(kLogPrefix) + "the browser could not be opened for the sign-in");
-                       self->finishLogin(attempt, LoginResult::Failed);
+                       if (self->browserUnavailable_) {
+                           self->browserUnavailable_(authorizeUrl);
+                       } else {
+                           self->finishLogin(attempt, LoginResult::Failed);
+                       }
                    }
                });
 }
@@ -252,6 +258,7 @@ void NoteServiceSession::finishLogin(std::uint64_t attempt, LoginResult result) 
     requestToken_.clear();
     requestTokenSecret_.clear();
     state_.clear();
+    browserUnavailable_ = nullptr;
     if (auto completion = std::exchange(loginCompletion_, nullptr)) {
         completion(result);
     }

@@ -50,8 +50,12 @@ public:
     ~NoteServiceSession();
 
     bool isAuthenticated() const;
-    // Starts a sign-in; its completion runs once, on the main loop.
-    void authenticate(LoginCompletion completion);
+    // Starts a sign-in; its completion runs once, on the main loop. When no
+    // browser can be started, `browserUnavailable` gets the address to open
+    // by hand and the sign-in goes on waiting for the return (without the
+    // handler it fails).
+    void authenticate(LoginCompletion completion,
+                      std::function<void(const std::string& url)> browserUnavailable = {});
     bool isAuthenticating() const { return loginCompletion_ != nullptr; }
     // Forgets the kept link and drops a sign-in that runs.
     void logout();
@@ -93,6 +97,7 @@ private:
     LoopbackRedirectListener listener_;
     mutable std::optional<std::optional<Link>> link_; // outer: read from the store yet
     LoginCompletion loginCompletion_;
+    std::function<void(const std::string&)> browserUnavailable_;
     std::uint64_t attempt_ = 0;
     std::string state_;
     std::string requestToken_;

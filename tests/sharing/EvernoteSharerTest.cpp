@@ -239,19 +239,43 @@ TEST_F(EvernoteSharerTest, AStalledCallEndsAtTheTimeOutAndASecondShareIsRefused)
     jumpClock(1);
     EXPECT_EQ(recorder_->answers, std::vector<std::string>{"error"});
 
-    // The caller gives up on a share and starts another: the note still on
-    // its way is not sent a second time.
+    // A share while one runs is refused, and the running one goes on.
     sharer_->share(titledPdf());
     ASSERT_EQ(waitForCreateCalls(2), 2u);
     auto second = std::make_shared<sharing_test::AnswerRecorder>();
     second->attach(*sharer_);
     sharer_->share(titledPdf());
+    platform::RunLoop::main().runDue(); // not runUntilIdle: that waits for the stalled call
     EXPECT_EQ(second->answers, std::vector<std::string>{"error"});
+    EXPECT_TRUE(sharer_->isSharing());
+
+    // The caller gives up on it: a new share must still not send the note
+    // that is on its way a second time.
+    sharer_->abandon();
+    auto third = std::make_shared<sharing_test::AnswerRecorder>();
+    third->attach(*sharer_);
+    sharer_->share(titledPdf());
+    EXPECT_EQ(third->answers, std::vector<std::string>{"error"});
     jumpClock(1);
     jumpClock(21);
     EXPECT_EQ(recorder_->answers, std::vector<std::string>{"error"});
     EXPECT_EQ(second->answers, std::vector<std::string>{"error"});
+    EXPECT_EQ(third->answers, std::vector<std::string>{"error"});
     EXPECT_EQ(waitForCreateCalls(2), 2u);
+}
+
+TEST_F(EvernoteSharerTest, WithoutABrowserTheSignInAddressIsShownToCopyAndTheSignInWaits) {
+    opener_->answer = false;
+    signIn();
+    const auto alert = platform::AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    ASSERT_EQ(opener_->opened.size(), 1u);
+    EXPECT_EQ(alert->message(), opener_->opened[0]);
+    alert->dismissWithClickedButtonIndex(0, false);
+    // The user opens it by hand.
+    NoteServiceTestServer::visit(opener_->opened[0]);
+    env_.runUntilIdle();
+    EXPECT_TRUE(sharer_->isAuthorized());
 }
 
 } // namespace
