@@ -95,6 +95,8 @@ void UICustomWebView::didCreate() {
         content_->setFrameChanged([weak] {
             if (auto view = weak.lock()) {
                 view->setNeedsDisplay();
+                view->framed_ = true;
+                view->logDrawn();
             }
         });
         content_->setSize(bounds().size, 1.0);
@@ -205,6 +207,7 @@ void UICustomWebView::showStoredOrOffline() {
 
 void UICustomWebView::showOffline() {
     shown_ = Shown::Offline;
+    loaded_ = framed_ = drawnLogged_ = false;
     if (!content_) {
         return;
     }
@@ -219,6 +222,7 @@ void UICustomWebView::showOffline() {
 
 void UICustomWebView::showCached() {
     shown_ = Shown::Cached;
+    loaded_ = framed_ = drawnLogged_ = false;
     if (!content_) {
         return;
     }
@@ -230,6 +234,7 @@ void UICustomWebView::showCached() {
 
 void UICustomWebView::showLive() {
     shown_ = Shown::Live;
+    loaded_ = framed_ = drawnLogged_ = false;
     if (content_) {
         content_->loadUrl(p_strRequest_);
     }
@@ -253,7 +258,28 @@ bool UICustomWebView::shouldStartLoadWithRequest(const std::string& url, Navigat
     return false;
 }
 
+// Once per load, when it has finished and a frame of it has come (in either order).
+void UICustomWebView::logDrawn() {
+    if (loaded_ && framed_ && !drawnLogged_) {
+        drawnLogged_ = true;
+        log("Help page drawn: " + p_url_offline_);
+    }
+}
+
+const char* UICustomWebView::shownName(Shown shown) {
+    switch (shown) {
+    case Shown::Offline: return "offline";
+    case Shown::Cached: return "cached";
+    case Shown::Live: return "live";
+    case Shown::Nothing: break;
+    }
+    return "nothing";
+}
+
 void UICustomWebView::webViewDidFinishLoad() {
+    loaded_ = true;
+    log("Help page loaded: " + p_url_offline_ + " (" + shownName(shown_) + ")");
+    logDrawn();
     // Only a page that came from the host is worth keeping: an offline or
     // cached copy cached again would later pass for the live page.
     if (shown_ == Shown::Live && b_stateLocalLoadWebView_ && connectedToNetwork()) {

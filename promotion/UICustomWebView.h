@@ -61,6 +61,7 @@ public:
 
     // What the page view chose to show last.
     Shown shown() const { return shown_; }
+    static const char* shownName(Shown shown);
     platform::WebContent* content() const { return content_.get(); }
     bool isProbing() const { return probe_ != 0; }
 
@@ -89,6 +90,7 @@ private:
     void showStoredOrOffline();
     std::string key(const char* format) const;
     void scheduleRetry();
+    void logDrawn();
 
     std::string p_strRequest_;
     std::string p_url_offline_;
@@ -104,6 +106,9 @@ private:
     platform::Point touchStart_{};
     platform::Point lastTouch_{};
     bool dragged_ = false;
+    bool loaded_ = false;      // the shown page has finished loading
+    bool framed_ = false;      // a frame has come since it began
+    bool drawnLogged_ = false; // both were logged
 };
 
 } // namespace scribora

@@ -1,0 +1,62 @@
+// The More screen in the real window: More opens on the More page, Help and
+// a turn of the device show the Help page's landscape copy, About shows its
+// text, and Back returns to the library. Every page is the bundle's offline
+// copy (no host is set), drawn by the web engine.
+
+#include "tests/e2e/JourneyTest.h"
+
+#include <QColor>
+#include <QImage>
+
+namespace e2e {
+namespace {
+
+constexpr QPoint kMoreButton{712, 42};
+constexpr QPoint kBackButton{40, 41};
+// The page buttons in the bottom bar: 110 wide, 12 apart, centred.
+constexpr QPoint kHelpUpright{384, 1002};
+constexpr QPoint kAboutSideways{390, 746};
+
+// Pixels of the pages' heading brown inside `area`.
+int headingPixels(const QImage& image, const QRect& area) {
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y) {
+        for (int x = area.left(); x <= area.right() && x < image.width(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            count += std::abs(c.red() - 90) < 24 && std::abs(c.green() - 59) < 24 && std::abs(c.blue() - 30) < 24;
+        }
+    }
+    return count;
+}
+
+using MoreJourney = JourneyTest;
+
+TEST_F(MoreJourney, MoreHelpTurnAboutAndBack) {
+    launch();
+    desktop().tap(kMoreButton);
+    ASSERT_TRUE(waitFor("Screen: More"));
+    ASSERT_TRUE(waitForAll({"Help page drawn: more_portrait.html", "Help page drawn: help_portrait.html",
+                            "Help page drawn: help_ladnscape.html", "Help page drawn: about_landscape.html"}));
+
+    desktop().tap(kHelpUpright);
+    ASSERT_TRUE(waitFor("Analytics event: Открыли страницу Help"));
+    desktop().key("ctrl+r");
+    // The turn lays the screen out again on the chosen page.
+    ASSERT_TRUE(waitFor("Analytics event: Открыли страницу Help"));
+    const QImage help = desktop().capture("help-sideways");
+
+    desktop().tap(kAboutSideways);
+    ASSERT_TRUE(waitFor("Analytics event: Открыли страницу About"));
+    const QImage about = desktop().capture("about-sideways");
+    // The page area between the band of buttons and the bottom bar shows the
+    // page's text (the screen is upright, so it shows the sideways window's left part).
+    const QRect page(0, 20 + 44 + 144, 768, 748 - 44 - 144 - 44);
+    EXPECT_GT(headingPixels(about, page), 300);
+    EXPECT_NE(about.copy(page), help.copy(page));
+
+    desktop().tap(kBackButton);
+    ASSERT_TRUE(waitFor("Screen: library"));
+}
+
+} // namespace
+} // namespace e2e
