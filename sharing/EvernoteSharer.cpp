@@ -146,6 +146,25 @@ std::string EvernoteSharer::enmlContent(const std::string& mimeType, const std::
            "\"/><br/></en-note>";
 }
 
+std::string EvernoteSharer::noteTitle(const std::string& title, const std::string& fallback) {
+    constexpr std::size_t kMaxCharacters = 255;
+    std::string cleaned;
+    std::size_t characters = 0;
+    for (const char c : title) {
+        const auto byte = static_cast<unsigned char>(c);
+        const bool startsCharacter = (byte & 0xC0) != 0x80;
+        if (startsCharacter && ++characters > kMaxCharacters) {
+            break;
+        }
+        cleaned += byte < 0x20 || byte == 0x7F ? ' ' : c;
+    }
+    const auto first = cleaned.find_first_not_of(' ');
+    if (first == std::string::npos) {
+        return fallback.empty() || fallback == title ? fallback : noteTitle(fallback, {});
+    }
+    return cleaned.substr(first, cleaned.find_last_not_of(' ') - first + 1);
+}
+
 std::string EvernoteSharer::dtdSystemIdentifier() {
     const auto value = platform::Settings::shared().stringForKey("enmlDtdUrl", kDefaultDtd);
     // It goes into the document between quotation marks.
@@ -182,8 +201,8 @@ void EvernoteSharer::deliver(const std::shared_ptr<ShareItem>& item,
 
     RemoteNote note;
     const auto notebook = item->note();
-    note.title = notebook && notebook->noteTitle() && !notebook->noteTitle()->empty() ? *notebook->noteTitle()
-                                                                                      : item->userInfo().value_or("");
+    note.title = noteTitle(notebook && notebook->noteTitle() ? *notebook->noteTitle() : std::string(),
+                           item->userInfo().value_or(""));
     note.content = enmlContent(*mimeType, platform::hexString(hash), dtdSystemIdentifier());
     note.created = creationTimeNow();
     if (noteBooks_ && !noteBooks_->empty()) {

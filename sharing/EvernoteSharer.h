@@ -57,6 +57,10 @@ public:
     static std::optional<std::string> mimeTypeForItem(const ShareItem& item);
     static std::string enmlContent(const std::string& mimeType, const std::string& md5Hex,
                                    const std::string& dtdSystemIdentifier);
+    // The note's title: the notebook's, in the form the service takes (no
+    // control characters, no blanks at either end, at most 255 characters);
+    // `fallback` when nothing is left.
+    static std::string noteTitle(const std::string& title, const std::string& fallback);
     // The DTD's SYSTEM identifier of the settings ("enmlDtdUrl").
     static std::string dtdSystemIdentifier();
     // Now in whole seconds since 1970, as milliseconds.

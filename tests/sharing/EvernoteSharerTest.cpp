@@ -109,6 +109,24 @@ TEST_F(EvernoteSharerTest, EnmlBodyAndMimeTable) {
     EXPECT_EQ(EvernoteSharer::dtdSystemIdentifier(), "http://xml.evernote.com/pub/enml2.dtd");
 }
 
+TEST_F(EvernoteSharerTest, TitlesTakeTheServicesForm) {
+    const std::string longTitle = std::string(254, 'a') + "\xc3\xa9\xc3\xa9";
+    const struct {
+        std::string title;
+        std::string expected;
+    } cases[] = {
+        {"Trip", "Trip"},
+        {"  Trip\t\n", "Trip"},
+        {"a\nb", "a b"},
+        {"", "Page.jpg"},
+        {" \r ", "Page.jpg"},
+        {longTitle, std::string(254, 'a') + "\xc3\xa9"}, // 255 characters, none cut in half
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(EvernoteSharer::noteTitle(c.title, "Page.jpg"), c.expected) << c.title;
+    }
+}
+
 TEST_F(EvernoteSharerTest, CreationTimeIsWholeSecondsInMilliseconds) {
     env_.advance(0.75);
     const auto created = EvernoteSharer::creationTimeNow();
