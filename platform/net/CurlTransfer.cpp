@@ -189,6 +189,9 @@ TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
             context.bodyLeft = transfer.bodyFileLength;
             curl_easy_setopt(handle, CURLOPT_POSTFIELDSIZE_LARGE,
                              static_cast<curl_off_t>(transfer.bodyFileLength));
+            // Larger reads than the default 64 KB: a streamed upload makes
+            // fewer file reads and socket writes, and still holds little.
+            curl_easy_setopt(handle, CURLOPT_UPLOAD_BUFFERSIZE, 512L * 1024);
             curl_easy_setopt(handle, CURLOPT_READFUNCTION, onReadBody);
             curl_easy_setopt(handle, CURLOPT_READDATA, &context);
         } else {
