@@ -11,6 +11,7 @@ inline constexpr QPoint kAddButton{101, 41};
 inline constexpr QPoint kSettingsButton{650, 41};
 // Settings popover (below the settings button)
 inline constexpr QPoint kSettingsDropBox{588, 219};
+inline constexpr QPoint kSettingsEvernote{588, 263};
 // The middle of the library cell at `position` (three columns of 256, rows of 332).
 inline QPoint libraryCell(int position) {
     return {128 + 256 * (position % 3), 226 + 332 * (position / 3)};

@@ -1,7 +1,7 @@
 // The note service from the sharing panel: ticking "Evernote" signs in
 // through the browser (a script that follows the service's redirect back
-// into the application, as a browser would), and a page shared to it
-// arrives at the loopback note store as a note.
+// into the application, as a browser would), a page shared to it arrives
+// at the loopback note store as a note, and the settings log out and in.
 
 #include "tests/e2e/JourneyTest.h"
 #include "tests/e2e/Layout.h"
@@ -16,7 +16,7 @@ namespace {
 using NoteServiceJourney = JourneyTest;
 using sharing_test::NoteServiceTestServer;
 
-TEST_F(NoteServiceJourney, SignInFromTheSharingPanelAndShareAPage) {
+TEST_F(NoteServiceJourney, SignInFromTheSharingPanelShareAPageThenLogOutAndInFromSettings) {
     NoteServiceTestServer server;
     server.setNotebooks({{"g1", "First"}});
     ASSERT_NO_FATAL_FAILURE(
@@ -44,6 +44,15 @@ TEST_F(NoteServiceJourney, SignInFromTheSharingPanelAndShareAPage) {
     ASSERT_TRUE(waitFor("EvernoteSharer: note created"));
     ASSERT_TRUE(waitFor("Overlay gone"));
     ASSERT_NO_FATAL_FAILURE(goHome());
+
+    // In the settings the linked row logs out; tapped again it signs in anew.
+    desktop().tap(layout::kSettingsButton);
+    ASSERT_TRUE(waitFor("Popover shown: Settings"));
+    desktop().tap(layout::kSettingsEvernote);
+    desktop().tap(layout::kSettingsEvernote);
+    ASSERT_TRUE(waitFor("NoteServiceSession: signed in"));
+    ASSERT_TRUE(waitFor("Settings: DropBox Log In, Evernote Log Out"));
+    EXPECT_EQ(server.tokenRequests(), 4);
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 
     const auto notes = server.createdNotes();
