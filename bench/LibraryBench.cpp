@@ -19,6 +19,7 @@
 #include "shell/CommonViewController.h"
 #include "shell/SearchBar.h"
 #include "shell/UICustomTextField.h"
+#include "bench/support/AppStart.h"
 #include "bench/support/StoredNotebooks.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -47,14 +48,8 @@ void StartToFirstFrame200Notebooks(benchmark::State& state) {
     double startTotal = 0;
     double readTotal = 0;
     for (auto _ : state) {
-        NotesManager::resetShared();
-        auto app = AppDelegate::create();
-        app->didFinishLaunching(platform::Rect(0, 0, 768, 1024));
-        const auto start = Clock::now();
-        app->initApplication();
-        app->finishWithNC(app->navigationController());
-        app->window()->renderFrame(frame);
-        startTotal += seconds(start);
+        const auto [app, took] = bench_support::startToFirstFrame(frame);
+        startTotal += took;
 
         state.PauseTiming();
         const auto read = Clock::now();

@@ -7,9 +7,10 @@
 // StartToFirstFrameWithSlowServers: the time from the services-and-model step
 // to the library's first drawn frame with both clients configured against
 // servers that take 2 s to answer, against the same start with both
-// unconfigured, alternately; "ratio" is that quotient (goal <= 1.05: no
-// network wait on the main thread).
+// unconfigured, alternately; "ratio" is the quotient of their medians
+// (goal <= 1.05: no network wait on the main thread).
 
+#include "bench/support/AppStart.h"
 #include "bench/support/StoredNotebooks.h"
 #include "model/FilesUtils.h"
 #include "model/NotesManager.h"
@@ -26,7 +27,9 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
+#include <vector>
 
 namespace {
 
@@ -37,6 +40,15 @@ constexpr const char* kKey = "0123456789abcdef";
 
 double seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
+}
+
+double median(std::vector<double> values) {
+    if (values.empty()) {
+        return 0;
+    }
+    std::sort(values.begin(), values.end());
+    const std::size_t middle = values.size() / 2;
+    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 std::string twentyCampaigns() {
@@ -109,14 +121,7 @@ void StartToFirstFrameWithSlowServers(benchmark::State& state) {
     // One start; its time to the first frame.
     auto startOnce = [&](bool slow) {
         platform::Settings::shared().setValues(slow ? configured : std::map<std::string, std::string>{});
-        NotesManager::resetShared();
-        auto app = AppDelegate::create();
-        app->didFinishLaunching(platform::Rect(0, 0, 768, 1024));
-        const auto start = Clock::now();
-        app->initApplication();
-        app->finishWithNC(app->navigationController());
-        app->window()->renderFrame(frame);
-        const double took = seconds(start);
+        const double took = bench_support::startToFirstFrame(frame).seconds;
         // The slow servers' answers come in before the next start.
         env.runUntilIdle();
         return took;
@@ -124,22 +129,25 @@ void StartToFirstFrameWithSlowServers(benchmark::State& state) {
     // Once each first, so that one-time set-up (TLS library, stores) counts for neither.
     startOnce(true);
     startOnce(false);
-    double withServers = 0, without = 0;
+    std::vector<double> withServers, without;
     int i = 0;
     for (auto _ : state) {
         for (int turn = 0; turn < 2; ++turn) {
             const bool slow = (turn + i) % 2 == 0;
-            (slow ? withServers : without) += startOnce(slow);
+            (slow ? withServers : without).push_back(startOnce(slow));
         }
         ++i;
     }
-    state.counters["configured_ms"] = withServers * 1000 / double(state.iterations());
-    state.counters["unconfigured_ms"] = without * 1000 / double(state.iterations());
-    state.counters["ratio"] = without > 0 ? withServers / without : 0;
+    // Medians: a start is short, and the machine's other work shows in single runs.
+    const double configuredMs = median(withServers) * 1000;
+    const double unconfiguredMs = median(without) * 1000;
+    state.counters["configured_ms"] = configuredMs;
+    state.counters["unconfigured_ms"] = unconfiguredMs;
+    state.counters["ratio"] = unconfiguredMs > 0 ? configuredMs / unconfiguredMs : 0;
     NotesManager::resetShared();
 }
 
 } // namespace
 
 BENCHMARK(GetDataRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(StartToFirstFrameWithSlowServers)->Unit(benchmark::kMillisecond)->Iterations(4);
+BENCHMARK(StartToFirstFrameWithSlowServers)->Unit(benchmark::kMillisecond)->Iterations(9);

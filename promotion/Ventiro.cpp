@@ -76,6 +76,7 @@ Ventiro::Ventiro() : networkProbe_(Reachability::interfacesAreUp), http_(std::ma
 }
 
 Ventiro::~Ventiro() {
+    stopping_->store(true);
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
@@ -229,10 +230,10 @@ std::optional<HttpRequest> Ventiro::request(const Json& body) const {
 void Ventiro::sendInBackground(const Json& body, std::function<void(Ventiro&, const HttpResponse&)> done) {
     auto built = request(body);
     std::weak_ptr<Ventiro> weak = weak_from_this();
-    Dispatch::detachNewThread([built = std::move(built), weak, done = std::move(done)] {
+    Dispatch::detachNewThread([built = std::move(built), weak, done = std::move(done), stopping = stopping_] {
         HttpResponse response;
         if (built) {
-            response = HttpClient::sendSynchronously(*built);
+            response = HttpClient::sendSynchronously(*built, *stopping);
         } else {
             response.error = "the request could not be made";
         }

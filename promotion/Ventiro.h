@@ -18,6 +18,7 @@
 #include "promotion/VentiroKeychain.h"
 #include "promotion/VentiroWire.h"
 
+#include <atomic>
 #include <map>
 #include <memory>
 #include <optional>
@@ -155,6 +156,9 @@ private:
     std::function<std::uint32_t()> random_;
     VentiroKeychain keychain_;
     std::unique_ptr<platform::HttpClient> http_;
+    // Set when the client goes, so that requests still on their threads give
+    // up instead of holding the process's exit for their time-out.
+    std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
 
     int days_ = 0;
     int runs_ = 0;

@@ -32,14 +32,15 @@ struct BannerSource {
 
 // The picture's bytes when one of kImageTries fetches gives a 2xx reply whose
 // checksum matches; none otherwise.
-std::optional<std::vector<std::uint8_t>> fetchChecked(const BannerSource& source, double timeout) {
+std::optional<std::vector<std::uint8_t>> fetchChecked(const BannerSource& source, double timeout,
+                                                      const std::atomic<bool>& stop) {
     HttpRequest request;
     request.url = source.url;
     request.timeout = timeout;
     request.maxBodyBytes = Ventiro::kMaxImageBytes;
     request.reloadIgnoringCaches = true;
-    for (int attempt = 0; attempt < Ventiro::kImageTries; ++attempt) {
-        const HttpResponse response = HttpClient::sendSynchronously(request);
+    for (int attempt = 0; attempt < Ventiro::kImageTries && !stop.load(); ++attempt) {
+        const HttpResponse response = HttpClient::sendSynchronously(request, stop);
         if (response.succeeded() && crc16CcittFalse(response.body.data(), response.body.size()) == source.crc) {
             return response.body;
         }
@@ -192,14 +193,14 @@ void Ventiro::downloadDataForBanner() {
     const std::uint64_t generation = ++bannerGeneration_;
     const double timeout = imageTimeout_;
     std::weak_ptr<Ventiro> weak = weak_from_this();
-    Dispatch::detachNewThread([sources, generation, timeout, weak] {
+    Dispatch::detachNewThread([sources, generation, timeout, weak, stopping = stopping_] {
         std::array<std::vector<std::uint8_t>, 2> bytes;
         bool failed = false;
         for (std::size_t i = 0; i < sources.size() && !failed; ++i) {
             if (!sources[i]) {
                 continue;
             }
-            auto fetched = fetchChecked(*sources[i], timeout);
+            auto fetched = fetchChecked(*sources[i], timeout, *stopping);
             failed = !fetched;
             if (fetched) {
                 bytes[i] = std::move(*fetched);

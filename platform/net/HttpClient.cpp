@@ -130,6 +130,10 @@ HttpResponse HttpClient::sendSynchronously(const HttpRequest& request) {
     return perform(request, never, nullptr);
 }
 
+HttpResponse HttpClient::sendSynchronously(const HttpRequest& request, const std::atomic<bool>& stop) {
+    return perform(request, stop, nullptr);
+}
+
 void HttpClient::waitUntilTransfersDone() {
     pool_.waitUntilIdle();
 }

@@ -77,6 +77,8 @@ public:
 
     // Sends on the calling thread and blocks; for work already off the main thread.
     static HttpResponse sendSynchronously(const HttpRequest& request);
+    // The same, given up (as cancelled) soon after `stop` becomes true.
+    static HttpResponse sendSynchronously(const HttpRequest& request, const std::atomic<bool>& stop);
 
     // Blocks until no request is running; their completions may still be
     // waiting on the main run loop.

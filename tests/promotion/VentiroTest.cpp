@@ -22,6 +22,7 @@
 
 #include <QBuffer>
 #include <QImage>
+#include <chrono>
 #include <cmath>
 #include <gtest/gtest.h>
 
@@ -499,4 +500,19 @@ TEST_F(VentiroTest, BannerWithoutPicturesShowsNothing) {
     EXPECT_TRUE(server.requestsFor("add_impression").empty());
     EXPECT_FALSE(client->invoked());
     EXPECT_EQ(storedRuns(), 2);
+}
+
+TEST_F(VentiroTest, AClientThatGoesStopsItsRequests) {
+    server.reply("get_history", {200, R"({"error": 0})", 30});
+    auto client = makeClient();
+    client->setTimeouts(60, 60);
+    client->invokeWithParams({{"vtApplicationCode", "APP"}, {"secretKey", kKey}});
+    while (server.requestsFor("get_history").empty()) {
+        std::this_thread::yield();
+    }
+    const auto start = std::chrono::steady_clock::now();
+    client.reset();
+    env.runUntilIdle();
+    // Not held for the server's 30 s: the process could end at once.
+    EXPECT_LT(std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count(), 10);
 }
