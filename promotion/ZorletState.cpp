@@ -46,6 +46,17 @@ std::optional<ArchiveValue> unarchive(const std::optional<std::string>& stored) 
     return result.root;
 }
 
+// The reply's numbers, JSON true and false among them (they read as 1 and 0).
+std::optional<double> numberOf(const nlohmann::json& value) {
+    if (value.is_boolean()) {
+        return value.get<bool>() ? 1 : 0;
+    }
+    if (value.is_number()) {
+        return value.get<double>();
+    }
+    return std::nullopt;
+}
+
 std::string bytesText(const std::optional<std::vector<std::uint8_t>>& bytes) {
     return bytes ? std::string(bytes->begin(), bytes->end()) : std::string();
 }
@@ -118,12 +129,17 @@ void ZorletState::updateState(const std::optional<nlohmann::json>& reply) {
     if (!reply || !reply->is_object()) {
         return;
     }
-    auto show = reply->find("show");
-    auto version = reply->find("version");
-    if (show == reply->end() || version == reply->end() || !show->is_number() || !version->is_number()) {
+    auto showField = reply->find("show");
+    auto versionField = reply->find("version");
+    if (showField == reply->end() || versionField == reply->end()) {
         return;
     }
-    b_stateShow = show->get<double>() != 0;
+    const auto show = numberOf(*showField);
+    const auto version = numberOf(*versionField);
+    if (!show || !version) {
+        return;
+    }
+    b_stateShow = *show != 0;
     if (auto params = reply->find("params"); params != reply->end() && params->is_object()) {
         if (auto device = params->find("device"); device != params->end() && device->is_string()) {
             p_stateDevice = device->get<std::string>();
@@ -132,7 +148,7 @@ void ZorletState::updateState(const std::optional<nlohmann::json>& reply) {
             p_stateCountry = country->get<std::string>();
         }
     }
-    const auto announced = static_cast<long long>(version->get<double>());
+    const auto announced = static_cast<long long>(*version);
     if (announced == p_stateAdVersion && versionWasOpened(announced)) {
         b_stateSeeBadge = false;
     } else if (!b_stateShow || !isEligibleDeviceAndCountry()) {

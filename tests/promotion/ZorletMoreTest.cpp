@@ -27,7 +27,7 @@ using testing_support::TestEnvironment;
 namespace {
 
 constexpr double kDay = 86400;
-const char* kVersion5 = R"({"show": 1, "version": 5, "params": {"device": "all", "country": "all"}})";
+const char* kVersion5 = R"({"show": true, "version": 5, "params": {"device": "all", "country": "all"}})";
 const char* kVersion6 = R"({"show": 1, "version": 6, "params": {"device": "all", "country": "all"}})";
 
 struct ZorletMoreTest : ::testing::Test {
