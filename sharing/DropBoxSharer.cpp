@@ -4,7 +4,9 @@
 #include "model/Note.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/StringFormat.h"
 #include "platform/services/FileHostClient.h"
+#include "platform/ui/AlertView.h"
 #include "platform/ui/UrlCopyAlert.h"
 #include "sharing/ShareItem.h"
 #include "sharing/SharingFileNames.h"
@@ -48,9 +50,23 @@ void DropBoxSharer::loginFromViewController(const std::shared_ptr<platform::View
     if (isAuthorized()) {
         return;
     }
-    if (client_->startLink() == platform::FileHostClient::LinkStart::BrowserFailed) {
+    switch (client_->startLink()) {
+    case platform::FileHostClient::LinkStart::Started:
+        return;
+    case platform::FileHostClient::LinkStart::BrowserFailed:
         platform::UrlCopyAlert::show(client_->authorizeUrl());
+        return;
+    case platform::FileHostClient::LinkStart::NotConfigured:
+        showMessage(kNotSetUpMessage);
+        return;
+    case platform::FileHostClient::LinkStart::ListenerFailed:
+        showMessage(platform::stringWithFormat(kCannotListenMessage, client_->config().redirectPort));
+        return;
     }
+}
+
+void DropBoxSharer::showMessage(const std::string& message) {
+    platform::View::create<platform::AlertView>("", message, std::string("OK"))->show();
 }
 
 void DropBoxSharer::logout() {

@@ -27,6 +27,10 @@ namespace scribora {
 class DropBoxSharer : public ServiceSharer, public std::enable_shared_from_this<DropBoxSharer> {
 public:
     static constexpr const char* kRootFolder = "/Scribora";
+    static constexpr const char* kNotSetUpMessage =
+        "DropBox is not set up: fill in the fileHost settings in settings.json.";
+    static constexpr const char* kCannotListenMessage =
+        "DropBox sign-in cannot start: port %d on this computer is in use.";
 
     // On the file host of the application's settings, made on first use.
     static const std::shared_ptr<DropBoxSharer>& sharedDropBoxSharer();
@@ -64,6 +68,7 @@ protected:
 
 private:
     void removeUploadCopy();
+    static void showMessage(const std::string& message);
 
     std::shared_ptr<platform::FileHostClient> client_;
     std::optional<std::string> uploadFilePath_;

@@ -172,6 +172,14 @@ TEST_F(DropBoxSharerTest, LoginAndLogoutDoNothingInTheWrongStateAndNoBrowserShow
     EXPECT_EQ(platform::Pasteboard::generalPasteboard().string(), sharer->client()->authorizeUrl());
     env.advance(1);
     EXPECT_FALSE(platform::AlertView::visibleAlert());
+
+    // A file host without settings says so instead of doing nothing.
+    auto unset = std::make_shared<DropBoxSharer>(platform::FileHostClient::create({}));
+    unset->loginFromViewController(nullptr);
+    alert = platform::AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->message(), DropBoxSharer::kNotSetUpMessage);
+    alert->dismissWithClickedButtonIndex(0, false);
 }
 
 } // namespace
