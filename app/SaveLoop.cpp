@@ -3,6 +3,7 @@
 #include "model/Note.h"
 #include "model/NotesManager.h"
 #include "model/StorageQueue.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "shell/AppDelegate.h"
 #include "shell/CommonViewController.h"
@@ -61,6 +62,9 @@ void SaveLoop::storeRound() {
         }
     }
     ++round_;
+    // The stores logged after this line belong to this round (the log names
+    // notebooks by their archives, not their titles).
+    platform::log("Save loop: round " + std::to_string(round_));
     for (const auto& note : manager.notes()) {
         const std::string base = std::regex_replace(note->noteTitle().value_or(""), roundSuffix, "");
         note->setNoteTitle(base + " #" + std::to_string(round_));

@@ -1,4 +1,5 @@
 // scribora: the desktop host of the notes application.
+#include "app/BackgroundWatcher.h"
 #include "app/HostWindow.h"
 #include "app/SaveLoop.h"
 #include "app/TerminationSignals.h"
@@ -71,22 +72,14 @@ int main(int argc, char** argv) {
     delegate->didFinishLaunching(platform::Screen::mainScreen().bounds());
     HostWindow host(delegate->window(), scaleFromArguments(argc, argv));
     host.show();
+    // A minimised, hidden or unmapped window is the application in the background.
+    BackgroundWatcher background(
+        host, [delegate] { delegate->applicationDidEnterBackground(); },
+        [delegate] { delegate->applicationWillEnterForeground(); });
     // Only for the kill tests (see the README): saves without end.
     const auto saveLoop = hasArgument(argc, argv, "--save-loop") ? SaveLoop::start(delegate) : nullptr;
     // Closing the window, Ctrl+Q and a stop signal all end the event loop;
     // the delegate then saves an open notebook before the process ends.
-    // A minimised or hidden window is the application in the background.
-    auto inBackground = std::make_shared<bool>(false);
-    QObject::connect(&host, &QWindow::visibilityChanged, [delegate, inBackground](QWindow::Visibility visibility) {
-        const bool hidden = visibility == QWindow::Minimized || visibility == QWindow::Hidden;
-        if (hidden && !*inBackground) {
-            *inBackground = true;
-            delegate->applicationDidEnterBackground();
-        } else if (!hidden && *inBackground) {
-            *inBackground = false;
-            delegate->applicationWillEnterForeground();
-        }
-    });
     QObject::connect(&app, &QGuiApplication::aboutToQuit, [delegate] { delegate->applicationWillTerminate(); });
     TerminationSignals stopSignals([](int) { QCoreApplication::quit(); });
     platform::log("Scribora is running");

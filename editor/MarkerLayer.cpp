@@ -139,6 +139,8 @@ MarkerLayer::MarkerLayer(const Rect& frame) : View(frame) {
     setBackgroundColor(platform::Color::clear());
     setOpaque(false);
     setAutoresizingMask(platform::AutoresizingFlexibleWidth | platform::AutoresizingFlexibleHeight);
+    // Told of every finger, so a second one can call the stroke off.
+    setMultipleTouchEnabled(true);
     scale_ = platform::Screen::mainScreen().scale();
     pixelWidth_ = std::max(pixelsOf(bounds().width(), scale_), 0);
     pixelHeight_ = std::max(pixelsOf(bounds().height(), scale_), 0);
@@ -180,11 +182,17 @@ bool MarkerLayer::surfaceIsBusy() const {
 
 // Touches
 
-void MarkerLayer::touchesBegan(const platform::TouchSet& touches, const platform::Event&) {
+void MarkerLayer::touchesBegan(const platform::TouchSet& touches, const platform::Event& event) {
     const auto touch = touches.anyObject();
     if (!touch) {
         return;
     }
+    // Two fingers on the layer are a pinch, a pan or a two-finger tap: never ink.
+    if (event.touchesForView(this).size() > 1) {
+        abandonStroke();
+        return;
+    }
+    strokeTouch_ = touch;
     // A stroke ended before the last one was displayed: its hand-over is
     // finished now, so it is not handed over twice.
     completeHandOver();
@@ -208,7 +216,7 @@ void MarkerLayer::touchesBegan(const platform::TouchSet& touches, const platform
 }
 
 void MarkerLayer::touchesMoved(const platform::TouchSet& touches, const platform::Event&) {
-    const auto touch = touches.anyObject();
+    const auto touch = strokeTouchIn(touches);
     if (!touch || strokeRefused_) {
         return;
     }
@@ -222,10 +230,11 @@ void MarkerLayer::touchesMoved(const platform::TouchSet& touches, const platform
 }
 
 void MarkerLayer::touchesEnded(const platform::TouchSet& touches, const platform::Event&) {
-    const auto touch = touches.anyObject();
+    const auto touch = strokeTouchIn(touches);
     if (!touch) {
         return;
     }
+    strokeTouch_.reset();
     if (strokeRefused_) {
         strokeRefused_ = false;
         return;
@@ -247,11 +256,32 @@ void MarkerLayer::touchesEnded(const platform::TouchSet& touches, const platform
     platform::log("Stroke ended");
 }
 
-void MarkerLayer::touchesCancelled(const platform::TouchSet&, const platform::Event&) {
+void MarkerLayer::touchesCancelled(const platform::TouchSet& touches, const platform::Event&) {
+    if (!strokeTouchIn(touches)) {
+        return;
+    }
+    strokeTouch_.reset();
     if (strokeRefused_) {
         strokeRefused_ = false;
         return;
     }
+    dropStroke();
+}
+
+std::shared_ptr<platform::Touch> MarkerLayer::strokeTouchIn(const platform::TouchSet& touches) const {
+    return strokeTouch_ && touches.contains(strokeTouch_) ? strokeTouch_ : nullptr;
+}
+
+void MarkerLayer::abandonStroke() {
+    const bool drawing = strokeTouch_ && !strokeRefused_;
+    strokeTouch_.reset();
+    strokeRefused_ = false;
+    if (drawing) {
+        dropStroke();
+    }
+}
+
+void MarkerLayer::dropStroke() {
     if (wasDrawing_) {
         wasDrawing_ = false;
         needToPresent_ = false;

@@ -15,6 +15,7 @@
 // page view is put away (finishPendingStroke). Main thread only.
 
 #include "platform/graphics/Color.h"
+#include "platform/ui/Touch.h"
 #include "platform/ui/View.h"
 
 #include <QImage>
@@ -117,6 +118,13 @@ private:
     void clearBitmap();
     void stampDot(platform::Point pixel);
     void markDirty(const platform::Rect& rect);
+    // The finger that draws the stroke, when `touches` holds it.
+    std::shared_ptr<platform::Touch> strokeTouchIn(const platform::TouchSet& touches) const;
+    // A second finger came: the stroke so far goes, and its finger draws no
+    // more; only a finger that comes down alone starts a stroke.
+    void abandonStroke();
+    // Takes the stroke under way out of the bitmap (a held one stays).
+    void dropStroke();
     // Made only when a stroke needs it: a page view that is only rendered never touches it.
     void makeBitmap();
 
@@ -133,6 +141,7 @@ private:
     bool needToPresent_ = false;
     bool strokeRefused_ = false;
     bool heldStroke_ = false;
+    std::shared_ptr<platform::Touch> strokeTouch_;
     // The held stroke as it was when the next stroke began: what a cancel
     // of that stroke goes back to.
     std::optional<QImage> heldBitmap_;

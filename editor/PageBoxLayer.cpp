@@ -8,8 +8,6 @@
 
 namespace scribora {
 
-const char* const PageBoxLayer::kRemoveAllElementsNotification = "RemoveAllElements";
-
 PageBoxLayer::PageBoxLayer(const platform::Rect& frame, std::shared_ptr<Page> page,
                            StoreElement::Type elementType)
     : PageViewBoxLayer(frame), page_(std::move(page)), elementType_(elementType) {
@@ -23,7 +21,7 @@ void PageBoxLayer::didCreate() {
     auto self = std::static_pointer_cast<PageBoxLayer>(shared_from_this());
     platform::NotificationCenter::defaultCenter().addObserver(
         self, [](PageBoxLayer& layer, const platform::Notification&) { layer.removeAllElements(); },
-        kRemoveAllElementsNotification);
+        Page::kRemoveAllElementsNotification);
     findStoredElements();
 }
 

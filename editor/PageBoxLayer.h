@@ -17,8 +17,6 @@ class Page;
 
 class PageBoxLayer : public PageViewBoxLayer {
 public:
-    static const char* const kRemoveAllElementsNotification; // "RemoveAllElements"
-
     // A layer of the boxes of one element type.
     PageBoxLayer(const platform::Rect& frame, std::shared_ptr<Page> page, StoreElement::Type elementType);
 

@@ -145,8 +145,10 @@ void PhotoPickerView::didCreate() {
     grid_->setAlwaysBounceVertical(true);
     addSubview(grid_);
 
-    emptyLabel_ = View::create<platform::Label>(Rect(0, kHeaderHeight + 20, w, 30));
-    emptyLabel_->setText("No Photos");
+    // Two lines: that there are none, and where they are looked for.
+    emptyLabel_ = View::create<platform::Label>(Rect(10, kHeaderHeight + 20, w - 20, 60));
+    emptyLabel_->setNumberOfLines(0);
+    emptyLabel_->setLineBreakMode(platform::LineBreakMode::WordWrap);
     emptyLabel_->setTextAlignment(platform::TextAlignment::Center);
     emptyLabel_->setTextColor(platform::Color::fromWhite(0.5));
     emptyLabel_->setHidden(true);
@@ -167,6 +169,7 @@ void PhotoPickerView::openFolder(const std::string& folder) {
     entries_ = listFolder(folder_);
     title_->setText(folder_ == root_ ? "Photos" : fs::path(folder_).filename().string());
     backButton_->setHidden(folder_ == root_);
+    emptyLabel_->setText("No Photos in " + folder_);
     emptyLabel_->setHidden(!entries_.empty());
 
     for (const auto& tile : tiles_) {

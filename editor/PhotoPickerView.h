@@ -57,6 +57,8 @@ public:
     const std::shared_ptr<platform::ScrollView>& gridView() const { return grid_; }
     const std::shared_ptr<platform::Label>& titleLabel() const { return title_; }
     const std::shared_ptr<platform::Button>& backButton() const { return backButton_; }
+    // Shown when the folder holds nothing to pick, naming the folder.
+    const std::shared_ptr<platform::Label>& emptyLabel() const { return emptyLabel_; }
 
 protected:
     void didCreate() override;

@@ -196,11 +196,11 @@ void NotesManager::storeNoteToDisk(const std::shared_ptr<Note>& note) {
     // thumbnail that is not on disk yet.
     auto data = platform::KeyedArchiver::archivedDataWithRootObject(note);
     const std::string path = archivePathForNote(*note);
-    const std::string title = note->noteTitle().value_or("");
-    storageQueue().async([data = std::move(data), path, title] {
+    storageQueue().async([data = std::move(data), path] {
         FilesUtils::getDataFolder(); // made when absent
         if (data && platform::writeFileAtomically(path, *data)) {
-            platform::log("Stored notebook \"" + title + "\"");
+            // Named by its archive, never by its title (the user's words).
+            platform::log("Stored notebook " + std::filesystem::path(path).filename().string());
         } else {
             platform::log("Can't store data to disk...");
             // Closing a notebook would otherwise look like a successful save.

@@ -17,9 +17,9 @@ namespace fs = std::filesystem;
 
 namespace scribora {
 
-namespace {
+const char* const Page::kRemoveAllElementsNotification = "RemoveAllElements";
 
-constexpr const char* kRemoveAllElements = "RemoveAllElements";
+namespace {
 
 constexpr const char* kClearPageKey = "ClearPage";
 constexpr const char* kNoteIDKey = "NoteID";
@@ -149,7 +149,7 @@ void Page::removeElement(const std::shared_ptr<StoreElement>& element) {
 
 void Page::removeAllElements() {
     elements_.clear();
-    platform::NotificationCenter::defaultCenter().postNotificationName(kRemoveAllElements);
+    platform::NotificationCenter::defaultCenter().postNotificationName(kRemoveAllElementsNotification);
 }
 
 std::optional<std::string> Page::imageFilePath() const {

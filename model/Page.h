@@ -26,6 +26,9 @@ namespace scribora {
 
 class Page : public platform::Archivable {
 public:
+    // Posted with no object by removeAllElements(): every page's box layers empty.
+    static const char* const kRemoveAllElementsNotification; // "RemoveAllElements"
+
     // Clear, no elements, noteID 0 and no date until the notebook sets them.
     Page() = default;
 

@@ -49,6 +49,9 @@ constexpr const char* kCellIdentifier = "Cell";
 // Each run's own folder in Caches/Temp.
 constexpr const char* kRunFolderFormat = "Sharing-%f";
 constexpr const char* kRunFolderPrefix = "Sharing-";
+constexpr const char* kPrintCellIdentifier = "PrintCell";
+// Why the Print row is greyed.
+constexpr const char* kNoPrinterReason = "No printer is set up";
 constexpr const char* kProcessing = "Processing...";
 constexpr const char* kSharing = "Sharing...";
 constexpr const char* kPrintingDone = "Printing completed successfully";
@@ -127,9 +130,13 @@ int SharingViewController::numberOfRowsInSection(platform::TableView&, int secti
 
 std::shared_ptr<platform::TableViewCell>
 SharingViewController::cellForRowAtIndexPath(platform::TableView& table, const IndexPath& path) {
-    auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    const bool print = path.section != kDestinationSection;
+    const char* identifier = print ? kPrintCellIdentifier : kCellIdentifier;
+    auto cell = table.dequeueReusableCellWithIdentifier(identifier);
     if (!cell) {
-        cell = platform::TableViewCell::create(platform::TableViewCellStyle::Default, kCellIdentifier);
+        // The Print row has a detail line for the reason it is greyed.
+        cell = platform::TableViewCell::create(
+            print ? platform::TableViewCellStyle::Subtitle : platform::TableViewCellStyle::Default, identifier);
     }
     cell->setSelectionStyle(platform::TableViewCellSelectionStyle::Gray);
     cell->textLabel()->setTextColor(platform::Color::black());
@@ -139,8 +146,10 @@ SharingViewController::cellForRowAtIndexPath(platform::TableView& table, const I
         cell->textLabel()->setText("Print");
         cell->imageView()->setImage(platform::imageNamed("printer.png"));
         cell->setAccessoryType(platform::TableViewCellAccessoryType::DisclosureIndicator);
-        if (!isPrintingAvailable()) {
-            // No printer: the row looks disabled and a tap only deselects it.
+        const bool available = isPrintingAvailable();
+        cell->detailTextLabel()->setText(available ? "" : kNoPrinterReason);
+        if (!available) {
+            // No printer: the row looks disabled, says why, and a tap only deselects it.
             cell->textLabel()->setTextColor(kDisabledTitle);
             cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
         }

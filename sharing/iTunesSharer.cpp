@@ -23,7 +23,7 @@ const std::shared_ptr<iTunesSharer>& iTunesSharer::sharediTunesSharer() {
 void iTunesSharer::deliver(const std::shared_ptr<ShareItem>& item,
                            const std::shared_ptr<ShareCompletion>& completion) {
     if (item && store(*item)) {
-        platform::log("iTunesSharer: stored " + *item->userInfo());
+        platform::log("iTunesSharer: stored the shared file"); // its name carries the title
         completion->done();
     } else {
         completion->error();

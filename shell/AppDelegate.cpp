@@ -166,11 +166,14 @@ void AppDelegate::unblockScreen(const Notification&) {
 }
 
 void AppDelegate::applicationDidEnterBackground() {
+    log("Application: background");
     NotificationCenter::defaultCenter().postNotificationName(kApplicationWillResignActiveNotification);
+    // The open notebook is not written here: closing it and the auto-save do that.
     InAppManager::sharedInAppManager()->storeData();
 }
 
 void AppDelegate::applicationWillEnterForeground() {
+    log("Application: foreground");
     Ventiro::sharedInstance()->restoreFromBackground();
     NotificationCenter::defaultCenter().postNotificationName(kApplicationWillEnterForegroundNotification);
 }

@@ -50,6 +50,8 @@ public:
     // settled "ServicesWasUpdated" is posted. Any other URL: false, nothing posted.
     bool handleOpenURL(const std::string& url);
 
+    // The host's window went out of sight (the catalogue is stored) or came
+    // back; each posts its platform event for the clients that follow it.
     void applicationDidEnterBackground();
     void applicationWillTerminate();
     // The message client resumes; the badge client hears the event.

@@ -149,17 +149,8 @@ void CommonViewController::viewDidAppear(bool) {
 }
 
 void CommonViewController::logScreen() const {
-    // The first few titles, enough for a reader of the log to see where it is.
-    constexpr std::size_t kTitlesLogged = 5;
-    std::string titles;
-    for (std::size_t i = 0; i < dataProvider_.size() && i < kTitlesLogged; ++i) {
-        titles += i ? ", " : "";
-        titles += "\"" + dataProvider_[i]->noteTitle().value_or("") + "\"";
-    }
-    if (dataProvider_.size() > kTitlesLogged) {
-        titles += ", ...";
-    }
-    log("Screen: library (" + std::to_string(dataProvider_.size()) + " notebooks: " + titles + ")");
+    // Titles are the user's own words: the log names only how many there are.
+    log("Screen: library (" + std::to_string(dataProvider_.size()) + " notebooks)");
 }
 
 void CommonViewController::didReceiveMemoryWarning() {
@@ -273,7 +264,7 @@ void CommonViewController::showNote(const std::shared_ptr<Note>& note, const std
 
 void CommonViewController::handOverToNotebookView(const std::shared_ptr<Note>& note, const Rect& fromRect) {
     if (!notebookViewFactory_) {
-        stayInLibrary(*note);
+        stayInLibrary();
         return;
     }
     std::weak_ptr<CommonViewController> weak = std::static_pointer_cast<CommonViewController>(shared_from_this());
@@ -288,7 +279,7 @@ void CommonViewController::handOverToNotebookView(const std::shared_ptr<Note>& n
                                 }};
     pagesController_ = notebookViewFactory_(request);
     if (!pagesController_) {
-        stayInLibrary(*note); // as if there were no notebook view
+        stayInLibrary(); // as if there were no notebook view
         return;
     }
     view()->addSubview(pagesController_->view());
@@ -300,8 +291,8 @@ void CommonViewController::handOverToNotebookView(const std::shared_ptr<Note>& n
 }
 
 // Nothing to open into: the library stays as it was.
-void CommonViewController::stayInLibrary(const Note& note) {
-    log("Notebook view not available yet: \"" + note.noteTitle().value_or("") + "\" stays closed");
+void CommonViewController::stayInLibrary() {
+    log("Notebook view not available yet: the notebook stays closed");
     NotesManager::sharedNotesManager().setCurrentNote(nullptr);
     if (auto cell = currentCell_.lock()) {
         cell->setAlpha(1);

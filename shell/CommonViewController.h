@@ -149,7 +149,7 @@ private:
     void observeEditMode();
     void reloadFromRegistry();
     void handOverToNotebookView(const std::shared_ptr<Note>& note, const platform::Rect& fromRect);
-    void stayInLibrary(const Note& note);
+    void stayInLibrary();
     void finishClosing();
     void flip(platform::AnimationTransition transition, const std::function<void()>& change);
     std::shared_ptr<NoteCell> cellAt(int position);

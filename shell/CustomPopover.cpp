@@ -126,7 +126,13 @@ void CustomPopover::presentPopoverFromRect(const Rect& rect, const std::shared_p
     const double contentWidth = vc_->view()->frame().size.width;
     const double reach = aw / 2 + 40;
     const double e = ax - reach + w > viewBounds.size.width ? viewBounds.size.width - contentWidth + 5 : ax;
-    const double x = std::trunc(e - reach);
+    // The rule above keeps a popover off the right edge; an anchor near the
+    // left edge would put it partly off the view, so it starts at the edge
+    // and the arrow below moves over to the anchor.
+    double x = std::trunc(e - reach);
+    if (x < 0 && w <= viewBounds.size.width) {
+        x = 0;
+    }
     const double y = std::trunc(down ? ay - h + 14 : ay);
     setFrame(Rect(x, y, std::trunc(w), std::trunc(h + bottomGap_)));
 

@@ -1,5 +1,7 @@
 #include "shell/PagesControllerHost.h"
 
+#include "editor/BrushSettings.h"
+#include "editor/ClearSettings.h"
 #include "editor/TextBoxEditing.h"
 #include "shell/PagesController.h"
 #include "shell/PagesToolBar.h"
@@ -48,6 +50,9 @@ CommonViewController::NotebookViewFactory makePagesControllerFactory() {
     return [bar](const NotebookViewRequest& request) mutable -> std::shared_ptr<OpenNotebookView> {
         if (!bar) {
             bar = platform::View::create<PagesToolBar>(platform::Rect(0, 0, request.frame.width(), 44));
+            // Without its panels the bar selects the drawing tools but drops nothing.
+            bar->setBrushSettings(platform::View::create<BrushSettings>());
+            bar->setClearSettings(platform::View::create<ClearSettings>());
         }
         auto controller = platform::View::create<PagesController>(request.frame);
         controller->setFromRect(request.fromRect);

@@ -11,7 +11,8 @@ namespace scribora {
 
 class PagesToolBar;
 
-// The editor bar is made once and handed to every notebook opened.
+// The editor bar, with its brush and eraser panels, is made once and handed
+// to every notebook opened.
 CommonViewController::NotebookViewFactory makePagesControllerFactory();
 
 } // namespace scribora

@@ -8,6 +8,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextInput.h"
 #include "shell/PanelStyle.h"
 
 #include <cmath>
@@ -358,6 +359,30 @@ void PasscodeSettings::cancelPendingSteps() {
 
 void PasscodeSettings::touchesBegan(const TouchSet&, const Event&) {
     // Touches on the panel go no further.
+}
+
+void PasscodeSettings::didMoveToWindow() {
+    if (window()) {
+        becomeFirstResponder();
+    }
+}
+
+bool PasscodeSettings::keyPressed(const KeyPress& key) {
+    int tag = 0;
+    if (key.key == KeyCode::Backspace) {
+        tag = kDeleteKeyTag;
+    } else if (key.key == KeyCode::Character && !(key.modifiers & KeyModifierControl) && key.text.size() == 1 &&
+               key.text[0] >= '0' && key.text[0] <= '9') {
+        tag = kDigitKeyTag + (key.text[0] - '0');
+    } else {
+        return false;
+    }
+    // The keypad's own key, so a typed digit goes where a tapped one does.
+    auto button = std::dynamic_pointer_cast<Button>(viewWithTag(tag));
+    if (button && isUserInteractionEnabled() && button->isEnabled()) {
+        numPadButtonTouchSelector(*button);
+    }
+    return true;
 }
 
 } // namespace scribora

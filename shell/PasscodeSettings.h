@@ -64,6 +64,10 @@ public:
     bool isCheckRunning() const { return checking_; }
 
     void touchesBegan(const platform::TouchSet& touches, const platform::Event& event) override;
+    // On screen it takes the computer's keys: digits and Backspace act as the
+    // keypad's keys, and only while the keypad is on.
+    bool canBecomeFirstResponder() const override { return true; }
+    bool keyPressed(const platform::KeyPress& key) override;
 
     static constexpr double kStepDelay = 0.5;
     static constexpr int kDigitKeyTag = 100;
@@ -72,6 +76,7 @@ public:
 
 protected:
     void didCreate() override;
+    void didMoveToWindow() override;
 
 private:
     void buildKeypad();

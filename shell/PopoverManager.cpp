@@ -1,8 +1,8 @@
 #include "shell/PopoverManager.h"
 
 
-#include "editor/ColorPickerView.h"
-#include "editor/FontPickerView.h"
+#include "editor/ColorPickerVC.h"
+#include "editor/FontPickerVC.h"
 #include "editor/PhotoIntake.h"
 #include "editor/PhotoPickerView.h"
 #include "editor/TextBoxEditing.h"
@@ -252,8 +252,8 @@ void PopoverManager::showColorPicker(const Notification& notification) {
 
 void PopoverManager::showPicker(const Notification& notification, bool font) {
     const auto shown = currentCustomPopover_ ? currentCustomPopover_->viewController()->view() : nullptr;
-    const bool sameKind = font ? bool(std::dynamic_pointer_cast<FontPickerView>(shown))
-                               : bool(std::dynamic_pointer_cast<ColorPickerView>(shown));
+    const bool sameKind = font ? bool(std::dynamic_pointer_cast<FontPickerVC>(shown))
+                               : bool(std::dynamic_pointer_cast<ColorPickerVC>(shown));
     removeCustomPopover();
     if (sameKind || !view_) {
         return; // a second request closes the picker
@@ -263,11 +263,11 @@ void PopoverManager::showPicker(const Notification& notification, bool font) {
     const double h = view_->frame().size.height;
     const Rect anchor(r.origin.x, h - (k + r.origin.y), r.size.width, r.size.height);
     if (!font) {
-        presentCustomPopover(View::create<ColorPickerView>(Rect(Point{0, 0}, kPickerSize)), "Choose color",
+        presentCustomPopover(View::create<ColorPickerVC>(Rect(Point{0, 0}, kPickerSize)), "Choose color",
                              anchor, CustomPopover::ArrowDown);
         return;
     }
-    auto picker = View::create<FontPickerView>(Rect(Point{0, 0}, kPickerSize));
+    auto picker = View::create<FontPickerVC>(Rect(Point{0, 0}, kPickerSize));
     if (auto box = TextBoxEditing::current()) {
         const auto configuration = box->textBoxConfiguration();
         if (configuration && configuration->fontValue()) {

@@ -135,9 +135,14 @@ int QVColumnTableView::destinationForPoint(Point point) {
         return kNotFound;
     }
     int dest = positionIndexForCellAtPoint(point);
-    if (dest == kNotFound) {
-        // Beside the columns, above the first row or below the last position:
-        // the nearest position in the grid, at most the last one.
+    const bool allOnScreen = !hasCache_ || (firstVisibleCell_ <= 0 && lastVisibleCell_ >= n - 1);
+    if (dest == kNotFound && allOnScreen) {
+        // On no position: the last one.
+        dest = n - 1;
+    } else if (dest == kNotFound) {
+        // Part of the grid is scrolled away, so the last position may be off
+        // screen: beside the columns, above the first row or below the last
+        // position, the nearest position in the grid, at most the last one.
         const platform::EdgeInsets inset = contentInset();
         const double width = columnWidth();
         const int columns = numberOfColumns();

@@ -9,6 +9,7 @@ namespace platform {
 
 class Event;
 class TouchSet;
+struct KeyPress;
 
 class Responder {
 public:
@@ -29,6 +30,12 @@ public:
     virtual bool canResignFirstResponder() const { return true; }
     virtual bool resignFirstResponder() { return true; }
     virtual bool isFirstResponder() const { return false; }
+    // A key from the computer's keyboard, for a first responder that takes no
+    // text (a keypad of its own); true when it was used.
+    virtual bool keyPressed(const KeyPress& key) {
+        (void)key;
+        return false;
+    }
 
     // Edit actions are named like "cut:" or "paste:". The default asks the
     // next responder, so a view that knows an action answers for its subtree.

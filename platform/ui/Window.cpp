@@ -166,8 +166,10 @@ bool Window::dispatchKey(const KeyPress& key) {
             return responder->canPerformAction(action, nullptr) && responder->performAction(action, nullptr);
         }
     }
-    auto* input = dynamic_cast<TextInput*>(responder.get());
-    return input && input->handleKey(key);
+    if (auto* input = dynamic_cast<TextInput*>(responder.get())) {
+        return input->handleKey(key);
+    }
+    return responder->keyPressed(key);
 }
 
 bool Window::dispatchText(const std::string& text) {

@@ -71,7 +71,8 @@ public:
 
     // Keys from the computer's keyboard, one path for the host and for tests:
     // Ctrl+A/C/V/X ask the responder chain for the edit action, the rest go
-    // to a first responder that takes text. True when something used the key.
+    // to a first responder that takes text, or to its keyPressed() when it
+    // takes none. True when something used the key.
     bool dispatchKey(const KeyPress& key);
     // Text committed by an input method.
     bool dispatchText(const std::string& text);

@@ -34,11 +34,12 @@ TEST(AppStartTest, FirstStartShowsIdeasInTheLibraryAndQuitsThroughTheSavePath) {
     AppProcess app(home.path());
     ASSERT_TRUE(app.start());
     ASSERT_TRUE(app.waitForLine("Screen: splash")) << app.log();
-    ASSERT_TRUE(app.waitForLine("Screen: library (1 notebooks: \"Ideas\")")) << app.log();
+    ASSERT_TRUE(app.waitForLine("Screen: library (1 notebooks)")) << app.log();
     app.sendSignal(SIGTERM);
     ASSERT_TRUE(app.waitForExit()) << app.log();
     EXPECT_EQ(app.exitCode(), 0) << app.log();
     EXPECT_NE(app.log().find("Store InApps to disk: Success"), std::string::npos) << app.log();
+    EXPECT_EQ(app.log().find("Ideas"), std::string::npos) << "a title in the log:\n" << app.log();
 }
 
 // A home left open to other users by an older version is closed at start,

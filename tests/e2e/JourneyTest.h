@@ -45,6 +45,8 @@ protected:
     app_test::AppProcess& app() { return *app_; }
     // The log of the run that ended last.
     const std::vector<std::string>& lastRunLines() const { return lastRunLines_; }
+    // The logs of every run that has ended.
+    const std::string& endedRunsLog() const { return earlierLogs_; }
     XDesktop& desktop() { return *desktop_; }
     const std::string& home() const { return home_.path(); }
 

@@ -35,37 +35,58 @@ std::map<std::string, int> roundsOf(const std::vector<std::string>& titles) {
     return rounds;
 }
 
-// The titles listed by the last "Screen: library (N notebooks: ...)" line.
-std::vector<std::string> listedTitles(const std::vector<std::string>& lines, int* count) {
-    static const std::regex library(R"(Screen: library \(([0-9]+) notebooks: (.*)\)$)");
-    static const std::regex quoted("\"([^\"]*)\"");
-    std::vector<std::string> titles;
-    *count = -1;
+// The count of the last "Screen: library (N notebooks)" line, or -1.
+int listedCount(const std::vector<std::string>& lines) {
+    static const std::regex library(R"(Screen: library \(([0-9]+) notebooks\))");
+    int count = -1;
     for (const auto& line : lines) {
         std::smatch match;
         if (std::regex_search(line, match, library)) {
-            *count = std::stoi(match[1]);
-            titles.clear();
-            const std::string list = match[2];
-            for (std::sregex_iterator it(list.begin(), list.end(), quoted), end; it != end; ++it) {
-                titles.push_back((*it)[1]);
+            count = std::stoi(match[1]);
+        }
+    }
+    return count;
+}
+
+// What a start reads: the round of each notebook by its base title, and the
+// base title of each archive (the log names notebooks by archive only).
+struct Stored {
+    std::map<std::string, int> rounds;
+    std::map<std::string, std::string> titleOfArchive;
+};
+
+Stored readBack(const std::vector<std::shared_ptr<scribora::Note>>& notes) {
+    Stored stored;
+    std::vector<std::string> titles;
+    for (const auto& note : notes) {
+        titles.push_back(note->noteTitle().value_or(""));
+        // Archives are named by the notebook's identifier written with "%f".
+        stored.titleOfArchive[std::to_string(note->noteID())] = roundsOf({titles.back()}).begin()->first;
+    }
+    stored.rounds = roundsOf(titles);
+    return stored;
+}
+
+// The last round of each notebook that the log reports stored: each
+// "Save loop: round N" line is followed by the stores of that round.
+std::map<std::string, int> lastStored(const std::vector<std::string>& lines,
+                                      const std::map<std::string, std::string>& titleOfArchive) {
+    static const std::regex round("Save loop: round ([0-9]+)$");
+    static const std::regex stored("Stored notebook (.*)$");
+    std::map<std::string, int> rounds;
+    int current = -1;
+    for (const auto& line : lines) {
+        std::smatch match;
+        if (std::regex_search(line, match, round)) {
+            current = std::stoi(match[1]);
+        } else if (current >= 0 && std::regex_search(line, match, stored)) {
+            const auto title = titleOfArchive.find(match[1]);
+            if (title != titleOfArchive.end()) {
+                rounds[title->second] = current;
             }
         }
     }
-    return titles;
-}
-
-// The last stored round of each notebook the log reports.
-std::map<std::string, int> lastStored(const std::vector<std::string>& lines) {
-    static const std::regex stored("Stored notebook \"(.*)\"$");
-    std::vector<std::string> titles;
-    for (const auto& line : lines) {
-        std::smatch match;
-        if (std::regex_search(line, match, stored)) {
-            titles.push_back(match[1]);
-        }
-    }
-    return roundsOf(titles);
+    return rounds;
 }
 
 using KillJourney = JourneyTest;
@@ -84,17 +105,17 @@ TEST_F(KillJourney, EveryStartAfterAKillWhileSavingReadsEveryNotebookWhole) {
     std::map<std::string, int> reported{{"Trip", 0}, {"Ideas", 0}};
     for (int kill = 0; kill <= kKills; ++kill) {
         SCOPED_TRACE("start " + std::to_string(kill + 1));
-        ASSERT_NO_FATAL_FAILURE(launch({"--save-loop"}));
-        int count = 0;
-        const auto onDisk = roundsOf(listedTitles(app().lines(), &count));
-        ASSERT_EQ(count, 2) << "a notebook was not read";
-        ASSERT_EQ(onDisk.size(), 2u);
+        // What this start will read, read the same way before it begins.
+        const Stored onDisk = readBack(notebooksOnDisk());
+        ASSERT_EQ(onDisk.rounds.size(), 2u);
         for (const auto& [name, round] : reported) {
-            ASSERT_TRUE(onDisk.count(name)) << name;
+            ASSERT_TRUE(onDisk.rounds.count(name)) << name;
             // The round last reported, or the next one caught between its write and its report.
-            EXPECT_GE(onDisk.at(name), round) << name << ": an older version came back";
-            EXPECT_LE(onDisk.at(name), round + 1) << name << ": a version that was never written";
+            EXPECT_GE(onDisk.rounds.at(name), round) << name << ": an older version came back";
+            EXPECT_LE(onDisk.rounds.at(name), round + 1) << name << ": a version that was never written";
         }
+        ASSERT_NO_FATAL_FAILURE(launch({"--save-loop"}));
+        ASSERT_EQ(listedCount(app().lines()), 2) << "a notebook was not read";
         if (kill == kKills) {
             break;
         }
@@ -105,8 +126,8 @@ TEST_F(KillJourney, EveryStartAfterAKillWhileSavingReadsEveryNotebookWhole) {
         }
         QThread::usleep(std::uniform_int_distribution<unsigned>(0, 3000)(random));
         ASSERT_NO_FATAL_FAILURE(this->kill());
-        reported = onDisk;
-        for (const auto& [name, round] : lastStored(lastRunLines())) {
+        reported = onDisk.rounds;
+        for (const auto& [name, round] : lastStored(lastRunLines(), onDisk.titleOfArchive)) {
             reported[name] = round;
         }
     }

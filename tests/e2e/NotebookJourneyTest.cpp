@@ -46,7 +46,7 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     ASSERT_NO_FATAL_FAILURE(quit(0));
 
     ASSERT_NO_FATAL_FAILURE(launch());
-    EXPECT_NE(app().log().find("Screen: library (2 notebooks: \"Trip\", \"Ideas\")"), std::string::npos);
+    EXPECT_NE(app().log().find("Screen: library (2 notebooks)"), std::string::npos);
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
     EXPECT_NE(app().log().find("Page shown: 1/2"), std::string::npos);
     // The text is where it was typed (the box is placed with its corner at the click).
@@ -88,6 +88,11 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     EXPECT_TRUE(info.contains(QRegularExpression("Pages:\\s+2\\n"))) << info.toStdString();
     EXPECT_TRUE(info.contains(QRegularExpression("Page size:\\s+768 x 960 pts"))) << info.toStdString();
     EXPECT_TRUE(toolOutput("pdftotext", {pdf, "-"}).contains("hello"));
+
+    // The title and the typed text are the user's: no run wrote them to its log.
+    for (const char* words : {"Trip", "hello"}) {
+        EXPECT_EQ(endedRunsLog().find(words), std::string::npos) << words << " in the log";
+    }
 }
 
 TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
@@ -113,7 +118,7 @@ TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
     typeCode("2580");
     ASSERT_TRUE(waitFor("Panel: notebook"));
     desktop().tap(layout::kPanelCreate); // Save
-    ASSERT_TRUE(waitFor("Stored notebook \"Trip\""));
+    ASSERT_TRUE(waitFor("Stored notebook"));
     ASSERT_TRUE(waitFor("Overlay gone"));
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 
@@ -128,7 +133,10 @@ TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
     ASSERT_TRUE(waitFor("Passcode: Failed Passcode Attempt"));
     ASSERT_TRUE(waitFor("Passcode keypad: on"));
     EXPECT_EQ(app().log().find("Screen: notebook"), std::string::npos);
-    typeCode("2580");
+    // The computer's keys work as the keypad's: a slip, Backspace, the rest.
+    desktop().type("259");
+    desktop().key("BackSpace");
+    desktop().type("80");
     ASSERT_TRUE(waitFor("Screen: notebook"));
     ASSERT_TRUE(waitFor("Page shown: 1/1"));
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));

@@ -48,7 +48,7 @@ using StartAndQuitJourney = JourneyTest;
 TEST_F(StartAndQuitJourney, FirstStartShowsTheSplashThenIdeasOnItsPaper) {
     ASSERT_NO_FATAL_FAILURE(launch());
     const std::string log = app().log();
-    ASSERT_LT(log.find("Screen: splash"), log.find("Screen: library (1 notebooks: \"Ideas\")"));
+    ASSERT_LT(log.find("Screen: splash"), log.find("Screen: library (1 notebooks)"));
 
     const QImage screen = desktop().capture("library");
     ASSERT_FALSE(screen.isNull());
@@ -75,6 +75,12 @@ TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
     const QPoint from(150, 200), to(450, 300);
     ASSERT_NO_FATAL_FAILURE(drawStroke(from, to));
+    // Out of sight and back: the catalogue is stored, the open notebook is not.
+    ASSERT_TRUE(desktop().hideWindow());
+    ASSERT_TRUE(waitForAll({"Application: background", "Store InApps to disk: Success"}));
+    ASSERT_TRUE(desktop().showWindow());
+    ASSERT_TRUE(waitFor("Application: foreground"));
+    EXPECT_EQ(app().log().find("Stored notebook"), std::string::npos);
     // Quitting with the notebook still open and nothing saved yet.
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 

@@ -114,6 +114,14 @@ bool XDesktop::closeWindow() {
     return window_ && sendWindowCloseRequest(display_, window_);
 }
 
+bool XDesktop::hideWindow() {
+    return window_ && xdotool({"windowunmap", "--sync", QString::number(window_)});
+}
+
+bool XDesktop::showWindow() {
+    return window_ && xdotool({"windowmap", "--sync", QString::number(window_)});
+}
+
 QImage XDesktop::capture(const std::string& name) {
     QProcess xwd;
     xwd.setProcessEnvironment(environmentFor(display_));

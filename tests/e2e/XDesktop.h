@@ -31,6 +31,10 @@ public:
     void key(const std::string& keys);
     // The window manager's close: WM_DELETE_WINDOW.
     bool closeWindow();
+    // Takes the window off the screen and puts it back, as a desktop does
+    // when it is minimised and restored.
+    bool hideWindow();
+    bool showWindow();
 
     // The whole screen (the window fills it); also written as `name`.png.
     QImage capture(const std::string& name);

@@ -5,6 +5,10 @@
 
 #include "platform/foundation/NotificationCenter.h"
 
+#include <functional>
+#include <utility>
+#include <vector>
+
 using namespace scribora;
 using editor_test::NotificationRecorder;
 using editor_test::PageViewTest;
@@ -173,6 +177,69 @@ TEST_F(PageViewGestureTest, TwoFingersOnThePageNeverDraw) {
     const auto page = editor_test::PagePixels::of(*pageView->paintLayer());
     EXPECT_EQ(page.countDifferent(editor_test::PagePixels{page.width, page.height,
                                                           std::vector<std::uint8_t>(page.data.size())}),
+              0);
+}
+
+// Two fingers that never become a pinch or a pan the recognisers take: in
+// one event or one after the other, lifted in either order, with or without
+// a small move, and a stroke that a second finger joins.
+TEST_F(PageViewGestureTest, TwoFingerTapsAndSmallTwoFingerMovesLeaveNoInk) {
+    const Point a{300, 500}, b{420, 520};
+    const std::vector<std::pair<const char*, std::function<void(platform::TouchSimulator&)>>> cases = {
+        {"both at once", [&](auto& f) { f.up(f.down(std::vector<Point>{a, b})); }},
+        {"second lifted first",
+         [&](auto& f) {
+             const int first = f.down(a);
+             f.up(f.down(b));
+             f.up(first);
+         }},
+        {"first lifted first",
+         [&](auto& f) {
+             const int first = f.down(a);
+             const int second = f.down(b);
+             f.up(first);
+             f.up(second);
+         }},
+        {"a small move",
+         [&](auto& f) {
+             const auto both = f.down(std::vector<Point>{a, b});
+             f.move(both, {Point{a.x + 2, a.y}, Point{b.x + 2, b.y}});
+             f.up(both);
+         }},
+        {"joining a stroke",
+         [&](auto& f) {
+             const int first = f.down(a);
+             f.move(first, Point{a.x + 40, a.y + 10});
+             f.move(first, Point{a.x + 80, a.y});
+             const int second = f.down(b);
+             f.move(first, Point{a.x + 120, a.y + 10});
+             f.up(second);
+             f.up(first);
+         }},
+    };
+    for (const auto& [name, touch] : cases) {
+        SCOPED_TRACE(name);
+        if (pageView) {
+            pageView->removeFromSuperview();
+        }
+        makePageView();
+        touch(*fingers);
+        env.advance(0.5);
+        display();
+        settle();
+        const auto page = editor_test::PagePixels::of(*pageView->paintLayer());
+        EXPECT_EQ(page.countDifferent(editor_test::PagePixels{page.width, page.height,
+                                                              std::vector<std::uint8_t>(page.data.size())}),
+                  0);
+        EXPECT_FALSE(pageView->markerLayer()->holdsStroke());
+    }
+    // One finger still draws.
+    fingers->tap(a);
+    display();
+    settle();
+    const auto page = editor_test::PagePixels::of(*pageView->paintLayer());
+    EXPECT_GT(page.countDifferent(
+                  editor_test::PagePixels{page.width, page.height, std::vector<std::uint8_t>(page.data.size())}),
               0);
 }
 

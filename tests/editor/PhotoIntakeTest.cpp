@@ -11,6 +11,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "tests/editor/EditorTestSupport.h"
@@ -346,6 +347,21 @@ TEST_F(PhotoPickerTest, ListsAlbumsThenPhotosAndHandsOverTheTappedPhoto) {
     // Nothing above the pictures folder is shown.
     picker->openFolder(folder.path() + "/..");
     EXPECT_EQ(picker->currentFolder(), folder.path());
+}
+
+// With nothing to pick, the picker says where it looked.
+TEST_F(PhotoPickerTest, AnEmptyFolderSaysWhichFolderItReads) {
+    testing_support::TemporaryFolder empty;
+    fs::create_directories(empty.path() + "/Nothing");
+    writeFile(empty.path() + "/notes.txt", {'x'});
+    picker = platform::View::create<PhotoPickerView>(platform::Rect(0, 0, 320, 480), empty.path());
+    window->addSubview(picker);
+    settle();
+    ASSERT_EQ(picker->tiles().size(), 1u); // the album
+    EXPECT_TRUE(picker->emptyLabel()->isHidden());
+    tapTile(0);
+    EXPECT_FALSE(picker->emptyLabel()->isHidden());
+    EXPECT_EQ(picker->emptyLabel()->text(), "No Photos in " + empty.path() + "/Nothing");
 }
 
 TEST_F(PhotoPickerTest, APalettePhotoGetsAThumbnailOfItsOwnColours) {

@@ -2,8 +2,8 @@
 // alignments, the picker events, and choices reaching the editing box.
 
 #include "editor/ColorPickerItem.h"
-#include "editor/ColorPickerView.h"
-#include "editor/FontPickerView.h"
+#include "editor/ColorPickerVC.h"
+#include "editor/FontPickerVC.h"
 #include "editor/TextBoxEditing.h"
 #include "editor/TextBoxInstrumentsPanel.h"
 #include "editor/ToolsManager.h"
@@ -151,7 +151,7 @@ TEST_F(TextBoxBarTest, TheColourGridOffersTheFirst20ColoursColumnByColumn) {
     const auto& colors = ToolsManager::sharedToolsManager().getColors();
     // Black, as it comes back from an archive: a hair off.
     box->configuration->setTextColor(platform::Color::fromRGBA(0.001, 0, 0.002));
-    auto grid = platform::View::create<ColorPickerView>();
+    auto grid = platform::View::create<ColorPickerVC>();
     ASSERT_EQ(grid->items().size(), 20u);
     EXPECT_EQ(grid->items()[1]->frame(), Rect(10, 72, 52, 52));
     EXPECT_EQ(grid->items()[1]->color(), colors[1]);
@@ -166,12 +166,12 @@ TEST_F(TextBoxBarTest, TheColourGridOffersTheFirst20ColoursColumnByColumn) {
 
     // A colour of the table past the grid's 20 selects nothing.
     box->configuration->setTextColor(colors[25]);
-    EXPECT_FALSE(platform::View::create<ColorPickerView>()->selectedItem());
+    EXPECT_FALSE(platform::View::create<ColorPickerVC>()->selectedItem());
 }
 
 TEST_F(TextBoxBarTest, TheFontPickerTicksTheFontAndKeepsTheSizeOnAChoice) {
     box->configuration->setFontValue(platform::Font("HelveticaNeue", 30));
-    auto picker = platform::View::create<FontPickerView>(Rect(0, 0, 320, 400));
+    auto picker = platform::View::create<FontPickerVC>(Rect(0, 0, 320, 400));
     auto window = platform::Window::create(Rect(0, 0, 768, 1024));
     window->addSubview(picker);
     picker->setSelectedFontTitle("HelveticaNeue");

@@ -198,8 +198,13 @@ TEST_F(SharingPanelTest, PrintRowPrintsThroughTheSheetToAPdfAndIsInertWithoutPri
     tapRow(1, 0);
     env.advance(1);
     EXPECT_TRUE(events.events().empty()) << "no printer: the row only deselects";
+    const platform::IndexPath printRow{1, 0};
+    EXPECT_EQ(panel->tableView()->cellForRowAtIndexPath(printRow)->detailTextLabel()->text(),
+              "No printer is set up");
 
     printingAvailable = true;
+    panel->tableView()->reloadData();
+    EXPECT_EQ(panel->tableView()->cellForRowAtIndexPath(printRow)->detailTextLabel()->text(), "");
     tapRow(1, 0);
     panel->view()->removeFromSuperview(); // the hub closes the popover
     env.advance(SharingViewController::kPreparationDelay);

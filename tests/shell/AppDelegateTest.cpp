@@ -1,14 +1,23 @@
 #include "shell/AppDelegate.h"
 
+#include "editor/BrushSettings.h"
+#include "editor/ClearSettings.h"
+#include "editor/ToolsManager.h"
 #include "model/FilesUtils.h"
 #include "model/NotesManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/ui/ApplicationEvents.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/TouchSimulator.h"
 #include "platform/ui/Window.h"
 #include "shell/CommonViewController.h"
+#include "shell/PagesController.h"
+#include "shell/PagesToolBar.h"
 #include "shell/SplashScreen.h"
+#include "tests/editor/ToolStateReset.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <filesystem>
@@ -61,7 +70,8 @@ TEST_F(StartFixture, ThreeStepsOneSecondApart) {
     EXPECT_FALSE(app->window()->rootViewController());
     env.advance(0.001);
     EXPECT_EQ(app->window()->rootViewController(), app->navigationController());
-    EXPECT_TRUE(logs.contains("Screen: library (1 notebooks: \"Ideas\")"));
+    EXPECT_TRUE(logs.contains("Screen: library (1 notebooks)"));
+    EXPECT_FALSE(logs.contains("Ideas")); // titles are the user's words
     EXPECT_EQ(app->navigationController()->view()->alpha(), 1); // animating towards it
     EXPECT_TRUE(app->splash()); // under the fading library until the fade ends
     env.advance(AppDelegate::kFadeInDuration);
@@ -91,9 +101,48 @@ TEST_F(StartFixture, BlockingOverlaysStackAndAnUnmatchedUnblockDoesNothing) {
 TEST_F(StartFixture, BackgroundAndTerminateStoreTheCatalogue) {
     app->didFinishLaunching(Rect(0, 0, 768, 1024));
     env.advance(2 * AppDelegate::kStepDelay);
+    std::vector<std::string> told;
+    std::vector<ObserverToken> tokens;
+    for (const char* name : {kApplicationWillResignActiveNotification, kApplicationWillEnterForegroundNotification}) {
+        tokens.push_back(NotificationCenter::defaultCenter().addObserverForName(
+            name, [&told](const Notification& n) { told.push_back(n.name); }));
+    }
     app->applicationDidEnterBackground();
     EXPECT_EQ(logs.count("Store InApps to disk: Success"), 1u);
+    app->applicationWillEnterForeground();
+    EXPECT_EQ(told, (std::vector<std::string>{kApplicationWillResignActiveNotification,
+                                              kApplicationWillEnterForegroundNotification}));
     app->applicationWillTerminate();
     app->applicationWillTerminate(); // told once per process
     EXPECT_EQ(logs.count("Store InApps to disk: Success"), 2u);
+}
+
+// The editor bar of a notebook opened in the started application drops the
+// brush panel for the pen and the marker and the eraser panel for the eraser.
+TEST_F(StartFixture, TheOpenedNotebooksToolsDropTheirPanels) {
+    editor_test::resetToolState();
+    app->didFinishLaunching(Rect(0, 0, 768, 1024));
+    env.advance(2 * AppDelegate::kStepDelay + AppDelegate::kFadeInDuration);
+    auto library = app->rootController();
+    ASSERT_EQ(library->dataProvider().size(), 1u);
+    library->showNote(library->dataProvider().front(), nullptr);
+    env.advance(PagesController::kAnimationDuration);
+    ASSERT_TRUE(library->pagesController());
+    auto bar = library->pagesController()->pagesToolBar();
+    ASSERT_TRUE(bar);
+
+    TouchSimulator fingers(app->window(), [this](double s) { env.advance(s); });
+    auto tapTool = [&](int tool) {
+        const auto& button = bar->dynamicButtons()[tool - ToolTypePen];
+        fingers.tap(button->convertPointToView(button->bounds().center(), nullptr));
+        env.advance(2 * PagesToolBar::kPanelDuration);
+    };
+    tapTool(ToolTypePen);
+    ASSERT_TRUE(bar->brushSettings());
+    EXPECT_EQ(bar->panelDown(), bar->brushSettings());
+    tapTool(ToolTypeEraser);
+    ASSERT_TRUE(bar->clearSettings());
+    EXPECT_EQ(bar->panelDown(), bar->clearSettings());
+    EXPECT_EQ(ToolsManager::sharedToolsManager().selectedToolType(), ToolTypeEraser);
+    editor_test::resetToolState();
 }

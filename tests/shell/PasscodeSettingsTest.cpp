@@ -1,5 +1,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
+#include "platform/ui/TextInput.h"
+#include "platform/ui/Window.h"
 #include "tests/shell/PanelsTestSupport.h"
 
 using namespace scribora;
@@ -196,4 +198,26 @@ TEST_F(PasscodeSettingsTest, OnlyTheNewestCheckIsAnswered) {
     EXPECT_TRUE(recorder->results.empty());
     EXPECT_GT(passcodePanel->failLabel()->alpha(), 0);
     EXPECT_EQ(passcodePanel->failLabel()->text(), "Failed Passcode Attempt");
+}
+
+TEST_F(PasscodeSettingsTest, TheComputersDigitsAndBackspaceActAsTheKeys) {
+    using platform::KeyCode;
+    const auto press = [&](KeyCode code, const char* text = "") {
+        return window->dispatchKey(platform::KeyPress{code, platform::KeyModifierNone, text});
+    };
+    enter(PasscodeSettings::Check, "1234");
+    EXPECT_TRUE(press(KeyCode::Character, "1"));
+    press(KeyCode::Character, "2");
+    press(KeyCode::Character, "7");
+    EXPECT_EQ(passcodePanel->pointCount(), 3u);
+    EXPECT_TRUE(press(KeyCode::Backspace));
+    EXPECT_EQ(passcodePanel->passcode(), std::optional<std::string>("12"));
+    EXPECT_FALSE(press(KeyCode::Character, "a")); // not a key of the keypad
+    press(KeyCode::Character, "3");
+    press(KeyCode::Character, "4");
+    env.runUntilIdle();
+    press(KeyCode::Character, "5"); // the keypad is off until the result
+    EXPECT_EQ(passcodePanel->pointCount(), 4u);
+    env.advance(0.5);
+    EXPECT_EQ(recorder->results, (std::vector<std::string>{"aprove"}));
 }

@@ -1,6 +1,6 @@
 #include "shell/PopoverManager.h"
-#include "editor/ColorPickerView.h"
-#include "editor/FontPickerView.h"
+#include "editor/ColorPickerVC.h"
+#include "editor/FontPickerVC.h"
 #include "editor/PhotoPickerView.h"
 #include "editor/TextBoxEditing.h"
 #include "editor/ToolsManager.h"
@@ -112,11 +112,17 @@ TEST_F(HubFixture, TheDeletionQuestionRemovesTheNotebookOnDelete) {
     ASSERT_TRUE(hub->currentCustomPopover());
     EXPECT_EQ(hub->currentCustomPopover()->title(), "\u0421onfirm deletion");
     EXPECT_EQ(hub->currentCustomPopover()->superview(), window);
-    // The popover hangs below the button, its arrow at the anchor's middle.
+    // The popover hangs below the button, inside the window although the
+    // button is near its left edge, and its arrow points into the button.
     const Rect popover = hub->currentCustomPopover()->frame();
     const Rect arrow = hub->currentCustomPopover()->arrowView()->frame();
+    const Rect button = cell->deleteButton()->convertRectToView(cell->deleteButton()->bounds(), window.get());
     EXPECT_GE(arrow.origin.x, 30);
     EXPECT_EQ(popover.size.width, question()->view()->frame().size.width + 60);
+    EXPECT_EQ(popover.origin.x, 0);
+    const double tip = popover.origin.x + arrow.midX();
+    EXPECT_GT(tip, button.minX());
+    EXPECT_LT(tip, button.maxX());
 
     question()->okButton()->sendActionsForControlEvents(ControlEventTouchUpInside);
     EXPECT_TRUE(manager.notes().empty());
@@ -196,7 +202,7 @@ TEST_F(PickerFixture, ASecondRequestOfTheSameKindClosesThePickerAndTheOtherKindS
 
 TEST_F(PickerFixture, PickersHangAboveTheBarButtonAndTheFontPickerTicksTheBoxFont) {
     ask("ShowFontPicker");
-    auto picker = std::dynamic_pointer_cast<FontPickerView>(shownContent());
+    auto picker = std::dynamic_pointer_cast<FontPickerVC>(shownContent());
     ASSERT_TRUE(picker);
     EXPECT_EQ(picker->selectedFontTitle(), "Georgia");
     const auto& fonts = ToolsManager::sharedToolsManager().getFontsTitles();
@@ -211,11 +217,11 @@ TEST_F(PickerFixture, PickersHangAboveTheBarButtonAndTheFontPickerTicksTheBoxFon
     EXPECT_EQ(arrow.origin.y + arrow.size.height + 14, popover->frame().size.height);
 
     ask("ShowColorPicker");
-    auto grid = std::dynamic_pointer_cast<ColorPickerView>(shownContent());
+    auto grid = std::dynamic_pointer_cast<ColorPickerVC>(shownContent());
     ASSERT_TRUE(grid);
     EXPECT_EQ(
         hub->currentCustomPopover()->frame().size,
-        (Size{ColorPickerView::kGridSize.width + 60, std::trunc(ColorPickerView::kGridSize.height + 102.5)}));
+        (Size{ColorPickerVC::kGridSize.width + 60, std::trunc(ColorPickerVC::kGridSize.height + 102.5)}));
 }
 
 TEST_F(PickerFixture, RotationAndHidePopOverCloseWithoutTellingTheDelegate) {

@@ -240,17 +240,19 @@ TEST(QVColumnTableViewTest, DragMovesAPositionAndTellsTheDataSource) {
     EXPECT_TRUE(f.grid->isEditing());
 }
 
-TEST(QVColumnTableViewTest, DropDestinationsOffThePositionsStayOnScreen) {
+TEST(QVColumnTableViewTest, DropDestinationsOffThePositionsGoLastOrStayOnScreen) {
     struct Case {
         const char* name;
         Point gridPoint;
         int dest;
     };
-    // Insets leave room above row 0 and beside the columns (columns of 242 from x 20).
+    // Insets leave room above row 0 and beside the columns (columns of 242
+    // from x 20); every position is on screen, so a point on none is the last.
     const Case cases[] = {
         {"below the last position", {300, 10 + 332 * 2 + 100}, 6},
-        {"beside the columns in row 1", {760, 10 + 332 + 50}, 5},
-        {"above row 0", {400, 2}, 1},
+        {"beside the columns in row 1", {760, 10 + 332 + 50}, 6},
+        {"above row 0", {400, 2}, 6},
+        {"on position 4", {400, 10 + 332 + 50}, 4},
     };
     for (const Case& c : cases) {
         GridFixture f(7);

@@ -11,13 +11,13 @@
 
 namespace scribora {
 
-class FontPickerView : public platform::View,
-                       public platform::TableViewDataSource,
-                       public platform::TableViewDelegate {
+class FontPickerVC : public platform::View,
+                     public platform::TableViewDataSource,
+                     public platform::TableViewDelegate {
 public:
     static constexpr double kRowFontSize = 16;
 
-    explicit FontPickerView(const platform::Rect& frame);
+    explicit FontPickerVC(const platform::Rect& frame);
 
     // Before the picker is shown: the name to tick.
     void setSelectedFontTitle(const std::string& title);

@@ -16,7 +16,7 @@ namespace scribora {
 
 class ColorPickerItem;
 
-class ColorPickerView : public platform::View {
+class ColorPickerVC : public platform::View {
 public:
     static constexpr int kColumns = 5;
     static constexpr int kRows = 4;
@@ -27,7 +27,7 @@ public:
     // Per channel, about one step of an 8-bit channel.
     static constexpr double kColorTolerance = 1.0 / 255 + 1e-6;
 
-    explicit ColorPickerView(const platform::Rect& frame = platform::Rect({0, 0}, kGridSize));
+    explicit ColorPickerVC(const platform::Rect& frame = platform::Rect({0, 0}, kGridSize));
 
     // The index of the colour in the whole text colours table, or kNotFound.
     static int indexOfColor(const platform::Color& color);

@@ -1,4 +1,4 @@
-#include "editor/FontPickerView.h"
+#include "editor/FontPickerVC.h"
 
 #include "editor/TextBoxEditing.h"
 #include "editor/TextBoxInstrumentsPanel.h"
@@ -17,19 +17,19 @@ namespace {
 const char* const kCellIdentifier = "Cell";
 }
 
-FontPickerView::FontPickerView(const platform::Rect& frame)
+FontPickerVC::FontPickerVC(const platform::Rect& frame)
     : View(frame), selectedFontIndex_(platform::kNotFound) {}
 
-void FontPickerView::didCreate() {
+void FontPickerVC::didCreate() {
     tableView_ = platform::TableView::create(bounds());
     tableView_->setAutoresizingMask(platform::AutoresizingFlexibleSize);
-    auto self = std::static_pointer_cast<FontPickerView>(shared_from_this());
+    auto self = std::static_pointer_cast<FontPickerVC>(shared_from_this());
     tableView_->setDataSource(std::static_pointer_cast<platform::TableViewDataSource>(self));
     tableView_->setDelegate(std::static_pointer_cast<platform::TableViewDelegate>(self));
     addSubview(tableView_);
 }
 
-void FontPickerView::setSelectedFontTitle(const std::string& title) {
+void FontPickerVC::setSelectedFontTitle(const std::string& title) {
     selectedFontTitle_ = title;
     const auto& fonts = ToolsManager::sharedToolsManager().getFontsTitles();
     const auto found = std::find(fonts.begin(), fonts.end(), title);
@@ -37,19 +37,19 @@ void FontPickerView::setSelectedFontTitle(const std::string& title) {
     tableView_->reloadData();
 }
 
-void FontPickerView::viewDidAppear() {
+void FontPickerVC::viewDidAppear() {
     if (selectedFontIndex_ != platform::kNotFound) {
         tableView_->scrollToRowAtIndexPath(IndexPath::forRow(selectedFontIndex_, 0),
                                            platform::TableViewScrollPosition::Bottom, false);
     }
 }
 
-int FontPickerView::numberOfRowsInSection(platform::TableView&, int) {
+int FontPickerVC::numberOfRowsInSection(platform::TableView&, int) {
     return int(ToolsManager::sharedToolsManager().getFontsTitles().size());
 }
 
-std::shared_ptr<platform::TableViewCell> FontPickerView::cellForRowAtIndexPath(platform::TableView& table,
-                                                                               const IndexPath& path) {
+std::shared_ptr<platform::TableViewCell> FontPickerVC::cellForRowAtIndexPath(platform::TableView& table,
+                                                                             const IndexPath& path) {
     auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
     if (!cell) {
         cell = platform::TableViewCell::create(platform::TableViewCellStyle::Default, kCellIdentifier);
@@ -63,7 +63,7 @@ std::shared_ptr<platform::TableViewCell> FontPickerView::cellForRowAtIndexPath(p
     return cell;
 }
 
-void FontPickerView::didSelectRowAtIndexPath(platform::TableView& table, const IndexPath& path) {
+void FontPickerVC::didSelectRowAtIndexPath(platform::TableView& table, const IndexPath& path) {
     table.deselectRowAtIndexPath(path, true);
     if (selectedFontIndex_ != platform::kNotFound) {
         if (auto old = table.cellForRowAtIndexPath(IndexPath::forRow(selectedFontIndex_, 0))) {

@@ -1,4 +1,4 @@
-#include "editor/ColorPickerView.h"
+#include "editor/ColorPickerVC.h"
 
 #include "editor/ColorPickerItem.h"
 #include "editor/TextBoxEditing.h"
@@ -15,9 +15,9 @@ namespace scribora {
 
 using platform::Rect;
 
-ColorPickerView::ColorPickerView(const Rect& frame) : View(frame) {}
+ColorPickerVC::ColorPickerVC(const Rect& frame) : View(frame) {}
 
-int ColorPickerView::indexOfColor(const platform::Color& color) {
+int ColorPickerVC::indexOfColor(const platform::Color& color) {
     const auto& colors = ToolsManager::sharedToolsManager().getColors();
     for (std::size_t i = 0; i < colors.size(); ++i) {
         const auto& c = colors[i];
@@ -31,12 +31,12 @@ int ColorPickerView::indexOfColor(const platform::Color& color) {
     return platform::kNotFound;
 }
 
-void ColorPickerView::didCreate() {
+void ColorPickerVC::didCreate() {
     pattern_ = platform::imageNamed("pattern.png");
     initUI();
 }
 
-void ColorPickerView::initUI() {
+void ColorPickerVC::initUI() {
     const auto& colors = ToolsManager::sharedToolsManager().getColors();
     int selected = platform::kNotFound;
     if (auto box = TextBoxEditing::current()) {
@@ -44,7 +44,7 @@ void ColorPickerView::initUI() {
             selected = indexOfColor(configuration->textColor().value_or(platform::Color::black()));
         }
     }
-    auto self = std::static_pointer_cast<ColorPickerView>(shared_from_this());
+    auto self = std::static_pointer_cast<ColorPickerVC>(shared_from_this());
     for (int c = 0; c < kColumns; ++c) {
         for (int r = 0; r < kRows; ++r) {
             const int entry = kRows * c + r;
@@ -53,7 +53,7 @@ void ColorPickerView::initUI() {
             if (entry < int(colors.size())) {
                 item->setColor(colors[std::size_t(entry)]);
             }
-            item->setSelectItemSelector({self, &ColorPickerView::selectItemSelector});
+            item->setSelectItemSelector({self, &ColorPickerVC::selectItemSelector});
             if (entry == selected) {
                 item->setSelected(true);
                 selectedItem_ = item;
@@ -64,7 +64,7 @@ void ColorPickerView::initUI() {
     }
 }
 
-void ColorPickerView::selectItemSelector(ColorPickerItem& item) {
+void ColorPickerVC::selectItemSelector(ColorPickerItem& item) {
     if (auto previous = selectedItem_.lock()) {
         previous->setSelected(false);
     }
@@ -80,7 +80,7 @@ void ColorPickerView::selectItemSelector(ColorPickerItem& item) {
     }
 }
 
-void ColorPickerView::drawRect(platform::GraphicsContext& context, const Rect&) {
+void ColorPickerVC::drawRect(platform::GraphicsContext& context, const Rect&) {
     // The linen pattern repeated from the top-left corner.
     const platform::Size tile = pattern_.size();
     if (pattern_.isNull() || tile.width <= 0 || tile.height <= 0) {
