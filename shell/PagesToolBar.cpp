@@ -6,6 +6,7 @@
 #include "editor/PaintUndoHistory.h"
 #include "editor/ToolsManager.h"
 #include "model/ResizableImage.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
@@ -308,7 +309,10 @@ void PagesToolBar::showSettingsView() {
         [&] {
             panel->setCenter(Point{width / 2, kHeight + panelHeight / 2});
         },
-        [](bool) { NotificationCenter::defaultCenter().postNotificationName(kToolbarEndShowNotification); });
+        [](bool) {
+            log("Tool panel shown");
+            NotificationCenter::defaultCenter().postNotificationName(kToolbarEndShowNotification);
+        });
 }
 
 void PagesToolBar::hideSettingsView() {
@@ -338,6 +342,7 @@ void PagesToolBar::hideSettingsView() {
             }
             self->raising_ = false;
             self->viewToHide_.reset();
+            log("Tool panel hidden");
             if (!self->needToSetType_) {
                 return;
             }

@@ -41,6 +41,16 @@ inline constexpr QPoint kPenTool{256, 41};
 inline constexpr QPoint kTextTool{409, 41};
 inline constexpr QPoint kRightArrow{738, 994};
 inline constexpr QPoint kPageOrigin{0, 64};
+// The brush panel, dropped under the bar (744 wide, centred): its swatch at
+// a palette index, its size mark at a size index, and a point below it that
+// raises it.
+inline QPoint brushSwatch(int index) {
+    return {50 + 44 * index, 110};
+}
+inline QPoint brushSizeMark(int index) {
+    return {540 + 22 * index, 116};
+}
+inline constexpr QPoint kBelowToolPanel{384, 700};
 // With the keyboard up the view moves up by the bar's height; the text
 // bar's Done button sits just above the keyboard.
 inline constexpr QPoint kTextDone{724, 740};

@@ -40,8 +40,21 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     ASSERT_NO_FATAL_FAILURE(typeIntoNewTextBox({300, 550}, "hello"));
     // Past the last page, which is no longer clear, a new page comes.
     ASSERT_NO_FATAL_FAILURE(turnToNewPage(2));
+    // The pen's panel: red, the widest size, then closed by a tap below it.
     desktop().tap(layout::kPenTool);
+    ASSERT_TRUE(waitFor("Tool panel shown"));
+    desktop().tap(layout::brushSwatch(7));
+    desktop().tap(layout::brushSizeMark(8));
+    desktop().tap(layout::kBelowToolPanel);
+    ASSERT_TRUE(waitFor("Tool panel hidden"));
     ASSERT_NO_FATAL_FAILURE(drawStroke({200, 600}, {500, 700}));
+    const QImage red = desktop().capture("red-stroke");
+    const QColor onStroke = red.pixelColor(QPoint(275, 635) + layout::kPageOrigin);
+    EXPECT_GT(onStroke.red(), 200) << onStroke.name().toStdString();
+    EXPECT_LT(onStroke.green(), 60) << onStroke.name().toStdString();
+    EXPECT_LT(onStroke.blue(), 60) << onStroke.name().toStdString();
+    // The widest pen: still red a few points off the stroke's middle.
+    EXPECT_GT(red.pixelColor(QPoint(275, 641) + layout::kPageOrigin).red(), 200);
     ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_NO_FATAL_FAILURE(quit(0));
 
