@@ -9,6 +9,7 @@
 
 #include <QColor>
 #include <QImage>
+#include <algorithm>
 #include <csignal>
 
 namespace e2e {
@@ -76,11 +77,17 @@ TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
     const QPoint from(150, 200), to(450, 300);
     ASSERT_NO_FATAL_FAILURE(drawStroke(from, to));
     // Out of sight and back: the catalogue is stored, the open notebook is not.
+    const auto stores = [&] {
+        const auto lines = app().lines();
+        return std::count_if(lines.begin(), lines.end(),
+                             [](const std::string& line) { return line.find("Stored notebook") != std::string::npos; });
+    };
+    const auto storesBefore = stores();
     ASSERT_TRUE(desktop().hideWindow());
     ASSERT_TRUE(waitForAll({"Application: background", "Store InApps to disk: Success"}));
     ASSERT_TRUE(desktop().showWindow());
     ASSERT_TRUE(waitFor("Application: foreground"));
-    EXPECT_EQ(app().log().find("Stored notebook"), std::string::npos);
+    EXPECT_EQ(stores(), storesBefore);
     // Quitting with the notebook still open and nothing saved yet.
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 

@@ -75,7 +75,8 @@ TEST_F(FilesUtilsTest, CopyAndRemoveReportFailuresWithTheirTexts) {
     model_test::writeFile(from, "data");
 
     EXPECT_TRUE(FilesUtils::copyFile(from, to));
-    EXPECT_TRUE(log.contains("Copy File: " + from + " to: " + to));
+    // The folders, never the names (a shared file is named after its title).
+    EXPECT_TRUE(log.contains("Copy File: " + home.path() + "/ to: " + home.path() + "/"));
     EXPECT_EQ(model_test::readFile(to), model_test::readFile(from));
 
     // An existing destination is not overwritten.
