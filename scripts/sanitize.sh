@@ -31,4 +31,8 @@ if [ ! -f "$BUILD_DIR/build.ninja" ]; then
 fi
 cmake --build "$BUILD_DIR" --parallel "$JOBS"
 cd "$BUILD_DIR"
-ctest --output-on-failure --parallel "$JOBS" --timeout 1200
+# Left out here only: the web engine's own code deletes an object with a
+# sized delete of the wrong size when a page goes, which AddressSanitizer
+# stops on, so a sanitized build never starts the engine. The real-engine
+# test and the journey that looks at the drawn pages run in ./test.sh.
+ctest --output-on-failure --parallel "$JOBS" --timeout 1200 -E '^(WebEngineTest|MoreJourney)[.]'

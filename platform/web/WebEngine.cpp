@@ -9,6 +9,14 @@
 #include <mutex>
 #include <unistd.h>
 
+#if defined(__SANITIZE_ADDRESS__)
+#define SCRIBORA_ADDRESS_SANITIZER 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define SCRIBORA_ADDRESS_SANITIZER 1
+#endif
+#endif
+
 #ifndef SCRIBORA_WEBENGINE_MODULE
 #define SCRIBORA_WEBENGINE_MODULE ""
 #endif
@@ -61,6 +69,12 @@ bool loadModule() {
         return m.make != nullptr;
     }
     m.tried = true;
+#ifdef SCRIBORA_ADDRESS_SANITIZER
+    // The engine's own code frees an object with a sized delete of the wrong
+    // size when a page goes, which the sanitizer stops the process on.
+    log("Web engine cannot start: not in a build with the address sanitizer");
+    return false;
+#endif
     prepareEnvironment();
     QLibrary library(modulePath());
     library.setLoadHints(QLibrary::PreventUnloadHint);
