@@ -36,6 +36,16 @@ constexpr const char* kPagesEntry = "Pages/";
 // Page images held by JPEGs still being encoded, at most.
 constexpr std::size_t kBytesInFlight = 48 * 1024 * 1024;
 
+// How far a PDF run may grow the process, in page images.
+constexpr std::size_t kPagesOfHeapGrowth = 8;
+
+// The bytes of one page image at the screen's scale.
+std::size_t pageImageBytes() {
+    const double scale = platform::Screen::mainScreen().scale();
+    const auto size = ProcessingManager::pageViewFrame().size;
+    return std::size_t(size.width * scale) * std::size_t(size.height * scale) * 4;
+}
+
 std::string inFolder(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).string();
 }
@@ -282,6 +292,7 @@ bool ProcessingManager::startNoteRun(const std::shared_ptr<Note>& note, NoteOutp
         prepareCurrentPage();
     } else {
         pdfData_.reset();
+        heapLimit_.emplace(kPagesOfHeapGrowth * pageImageBytes());
         prepareCurrentPageForPDF();
     }
     return true;
@@ -362,6 +373,9 @@ void ProcessingManager::prepareCurrentPageForPDF() {
     pdfData_->endPage();
     pageView->removeFromSuperview();
     pageView.reset();
+    if (heapLimit_) {
+        heapLimit_->check();
+    }
     prepareNextPage();
 }
 
@@ -463,6 +477,7 @@ void ProcessingManager::endNoteRun() {
         pdfData_->discard(); // nothing of an unfinished run appears
         pdfData_.reset();
     }
+    heapLimit_.reset();
     PageReadAhead::shared().clear();
     preparingNote_ = false;
 }

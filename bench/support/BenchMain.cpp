@@ -1,23 +1,10 @@
 // The main of every benchmark: headless Qt and EGL, as in the tests. A
-// benchmark that needs its own main simply defines one; this one is taken
-// from the static library only when none is. The allocator is set up as the
-// application's start sets it.
-#include "platform/foundation/FoundationStart.h"
-
-#include <QGuiApplication>
-#include <benchmark/benchmark.h>
-#include <cstdlib>
+// benchmark that needs its own main simply defines one (and calls
+// bench/support/BenchRun.h); this one is taken from the static library only
+// when none is. The allocator is set up as the application's start sets it.
+#include "bench/support/BenchRun.h"
 
 int main(int argc, char** argv) {
-    setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    setenv("EGL_PLATFORM", "surfaceless", 0);
-    platform::keepPageImagesInTheHeap();
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) {
-        return 1;
-    }
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    bench_support::prepareBenchmarkProcess();
+    return bench_support::runBenchmarks(argc, argv);
 }

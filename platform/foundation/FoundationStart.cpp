@@ -15,6 +15,8 @@ void keepPageImagesInTheHeap() {
     // Below 64 MB from the heap, and up to 128 MB kept free at its top.
     mallopt(M_MMAP_THRESHOLD, 64 * 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 128 * 1024 * 1024);
+    // The main thread's arena and one for all workers.
+    mallopt(M_ARENA_MAX, 2);
 #endif
 }
 

@@ -18,6 +18,8 @@ bool startFoundation(const std::vector<std::string>& arguments, std::string* err
 // reuse. Given a fresh mapping each, unmapped when freed, every page pays
 // page faults and interrupts all threads to drop the mapping. Process-wide,
 // so only a program's main calls it (the application's and the benchmarks').
+// The workers share one arena, so that a block one of them freed serves the
+// next, rather than each worker's arena keeping the most it ever held.
 void keepPageImagesInTheHeap();
 
 } // namespace platform
