@@ -25,6 +25,7 @@
 #include "shell/PagesControllerHost.h"
 #include "shell/SplashScreen.h"
 #include "sharing/DropBoxSharer.h"
+#include "shell/StoreVC.h"
 
 namespace scribora {
 
@@ -97,6 +98,7 @@ void AppDelegate::initApplication() {
 
     rootController_ = CommonViewController::create();
     rootController_->setNotebookViewFactory(makePagesControllerFactory());
+    rootController_->setStoreView(View::create<StoreVC>());
     navigation_ = NavigationController::create(rootController_);
     navigation_->setNavigationBarHidden(true);
 

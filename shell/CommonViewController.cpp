@@ -21,6 +21,8 @@
 #include "shell/PasscodeSettings.h"
 #include "shell/SearchBar.h"
 #include "shell/SettingsManager.h"
+#include "shell/StoreVC.h"
+#include "shell/Tutorial.h"
 
 #include <algorithm>
 
@@ -87,6 +89,10 @@ void CommonViewController::viewDidLoad() {
     EmailSharer::sharedEmailSharer()->setViewController(root);
     TwitterSharer::sharedTwitterSharer().setViewController(root);
     popoverManager_->setNotesToolBar(notesToolBar_);
+    if (!tutorial_) {
+        tutorial_ = View::create<Tutorial>();
+    }
+    popoverManager_->setTutorial(tutorial_);
     settingsManager_->setView(root);
     noteSettings_ = View::create<NoteSettings>();
     passcodeSettings_ = View::create<PasscodeSettings>();
@@ -478,8 +484,13 @@ void CommonViewController::storeButtonTouchSelector() {
         log("Screen not available yet: store");
         return;
     }
+    if (auto store = std::dynamic_pointer_cast<StoreVC>(storeView_)) {
+        store->setCloseViewSelector(StoreVC::CloseViewSelector(
+            std::static_pointer_cast<CommonViewController>(shared_from_this()), &CommonViewController::closeView));
+    }
     storeView_->setFrame(view()->bounds());
     addView(storeView_, AnimationTransition::FlipFromLeft);
+    log("Screen: store");
 }
 
 // The one place where the More screen opens.
@@ -517,6 +528,7 @@ void CommonViewController::flip(AnimationTransition transition, const std::funct
     View::beginAnimations();
     View::setAnimationDuration(kFlipDuration);
     View::setAnimationTransition(transition, view());
+    View::setAnimationDidStop([](bool) { log("Flip finished"); });
     change();
     View::commitAnimations();
 }
@@ -558,6 +570,9 @@ void CommonViewController::willRotateToInterfaceOrientation(InterfaceOrientation
             frame.size.width = size.width;
             searchView_->setFrame(frame);
         });
+    }
+    if (auto store = std::dynamic_pointer_cast<StoreVC>(storeView_)) {
+        store->willRotateToInterfaceOrientation(orientation, duration);
     }
     popoverManager_->willRotate();
     if (auto cell = currentCell_.lock()) {

@@ -36,6 +36,7 @@ class PasscodeSettings;
 class PopoverManager;
 class SearchBar;
 class SettingsManager;
+class Tutorial;
 
 // What the library needs of an open notebook view.
 class OpenNotebookView {
@@ -130,6 +131,8 @@ public:
     const std::shared_ptr<SearchBar>& searchView() const { return searchView_; }
     const std::shared_ptr<PopoverManager>& popoverManager() const { return popoverManager_; }
     const std::shared_ptr<SettingsManager>& settingsManager() const { return settingsManager_; }
+    const std::shared_ptr<Tutorial>& tutorial() const { return tutorial_; }
+    const std::shared_ptr<platform::View>& storeView() const { return storeView_; }
     const std::shared_ptr<OpenNotebookView>& pagesController() const { return pagesController_; }
     const std::shared_ptr<MoreView>& moreView() const { return moreView_; }
     bool canSearch() const { return canSearch_; }
@@ -163,6 +166,8 @@ private:
     // The panel manager only points at its panels; they live as long as this controller.
     std::shared_ptr<NoteSettings> noteSettings_;
     std::shared_ptr<PasscodeSettings> passcodeSettings_;
+    // Built once; the hub shows it and only points at it.
+    std::shared_ptr<Tutorial> tutorial_;
     std::shared_ptr<QVColumnTableView> tableView_;
     std::shared_ptr<platform::View> storeView_;
     std::shared_ptr<MoreView> moreView_;

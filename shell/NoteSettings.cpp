@@ -19,10 +19,10 @@
 #include "shell/CategoryLabel.h"
 #include "shell/HorizontalScrollView.h"
 #include "shell/PanelStyle.h"
+#include "shell/PaperThumbnails.h"
 
 #include <algorithm>
 #include <filesystem>
-#include <thread>
 
 namespace scribora {
 
@@ -50,17 +50,6 @@ public:
     }
 };
 
-// "01_Plain_thumb.png" is the paper "Plain".
-std::string paperTitle(const std::string& path) {
-    const std::string name = std::filesystem::path(path).filename().string();
-    const auto first = name.find('_');
-    if (first == std::string::npos) {
-        return name;
-    }
-    const auto second = name.find('_', first + 1);
-    return name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
-}
-
 // The paper whose thumbnail is `thumbPath`: same folder and name, without
 // the thumbnail marker. None when the category has no such paper.
 std::optional<std::string> paperForThumbnail(const std::string& thumbPath,
@@ -86,26 +75,13 @@ std::string storedPaperName(const std::string& path) {
 }
 
 // Each thumbnail is loaded by its own path, so an unreadable file leaves a
-// blank paper in its place and entry i stays the paper of path i. Decoding is
-// spread over a few threads; each checks for a cancel before every file.
+// blank paper in its place and entry i stays the paper of path i.
 std::vector<PapersScrollView::Entry> loadEntries(const std::vector<std::string>& paths,
                                                  const std::atomic<bool>& cancelled) {
+    std::vector<platform::Image> images = paper_thumbnails::load(paths, cancelled);
     std::vector<PapersScrollView::Entry> entries(paths.size());
-    std::atomic<std::size_t> next{0};
-    auto work = [&] {
-        for (std::size_t i = next++; i < paths.size() && !cancelled.load(); i = next++) {
-            entries[i] = {paperTitle(paths[i]), FilesUtils::getThumbItemAtPath(paths[i])};
-        }
-    };
-    const std::size_t helpers =
-        std::min<std::size_t>(paths.size() / 8, std::max(1u, std::thread::hardware_concurrency() / 2) - 1);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < helpers; ++i) {
-        threads.emplace_back(work);
-    }
-    work();
-    for (auto& thread : threads) {
-        thread.join();
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        entries[i] = {paper_thumbnails::paperTitle(paths[i]), std::move(images[i])};
     }
     return entries;
 }
@@ -122,11 +98,7 @@ std::shared_ptr<Button> panelButton(const Rect& frame, int tag, const std::strin
 
 NoteSettings::NoteSettings(const Rect& frame) : View(frame) {}
 
-NoteSettings::~NoteSettings() {
-    if (listing_) {
-        listing_->store(true);
-    }
-}
+NoteSettings::~NoteSettings() = default;
 
 void NoteSettings::didCreate() {
     View::didCreate();
@@ -278,34 +250,23 @@ void NoteSettings::categorySelected(int index) {
 }
 
 void NoteSettings::stopListing() {
-    if (listing_) {
-        listing_->store(true);
-        listing_.reset();
-    }
-    ++listingGeneration_;
+    listing_.cancel();
 }
 
 void NoteSettings::startListing(int category) {
-    stopListing();
-    auto cancelled = std::make_shared<std::atomic<bool>>(false);
-    listing_ = cancelled;
-    const std::uint64_t generation = listingGeneration_;
     std::weak_ptr<NoteSettings> weak = std::static_pointer_cast<NoteSettings>(shared_from_this());
-    Dispatch::detachNewThread([category, cancelled, generation, weak] {
-        std::vector<std::string> paths = FilesUtils::getThumbsFilesListInCategory(category);
-        std::vector<PapersScrollView::Entry> entries = loadEntries(paths, *cancelled);
-        if (cancelled->load()) {
-            return;
-        }
-        RunLoop::main().post([entries = std::move(entries), paths = std::move(paths), category, cancelled,
-                              generation, weak]() mutable {
-            auto panel = weak.lock();
-            if (!panel || cancelled->load() || panel->listingGeneration_ != generation) {
-                return; // a newer listing (or a cancel) came first
+    listing_.start(
+        [category](const std::atomic<bool>& cancelled) {
+            ListedPapers listed;
+            listed.paths = FilesUtils::getThumbsFilesListInCategory(category);
+            listed.entries = loadEntries(listed.paths, cancelled);
+            return listed;
+        },
+        [weak, category](ListedPapers listed) {
+            if (auto panel = weak.lock()) {
+                panel->searchFinished(std::move(listed.entries), std::move(listed.paths), category);
             }
-            panel->searchFinished(std::move(entries), std::move(paths), category);
         });
-    });
 }
 
 void NoteSettings::searchFinished(std::vector<PapersScrollView::Entry> entries,

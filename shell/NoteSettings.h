@@ -9,6 +9,7 @@
 // cancels it and a generation number drops a result already on its way.
 // Each thumbnail is loaded with its own path, so an unreadable one leaves a
 // blank paper in its place instead of shifting the papers after it.
+#include "platform/foundation/LatestOnlyWorker.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/TargetAction.h"
 #include "platform/ui/TextField.h"
@@ -78,7 +79,7 @@ public:
 
     int categoryIndex() const { return categoryIndex_; }
     int paperIndex() const { return paperIndex_; }
-    bool isListing() const { return listing_ != nullptr; }
+    bool isListing() const { return listing_.isRunning(); }
     const std::shared_ptr<platform::Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<platform::TextField>& titleTextField() const { return titleTextField_; }
     const std::shared_ptr<HorizontalScrollView>& categoryScrollView() const { return categoryScrollView_; }
@@ -117,8 +118,12 @@ private:
     std::shared_ptr<platform::Label> packTitleLabel_;
     std::shared_ptr<platform::Button> packButton_;
 
-    std::shared_ptr<std::atomic<bool>> listing_; // the running listing's cancel flag
-    std::uint64_t listingGeneration_ = 0;
+    struct ListedPapers {
+        std::vector<PapersScrollView::Entry> entries;
+        std::vector<std::string> paths;
+    };
+    // Reads the thumbnails of the category shown; a newer category cancels it.
+    platform::LatestOnlyWorker<ListedPapers> listing_;
     int listedCategory_ = -1;
     std::vector<std::string> listedThumbPaths_; // aligned with the strip's entries
 

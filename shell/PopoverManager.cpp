@@ -7,6 +7,7 @@
 #include "editor/PhotoPickerView.h"
 #include "editor/TextBoxEditing.h"
 #include "editor/ToolsManager.h"
+#include "model/BlockerView.h"
 #include "model/ResizableImage.h"
 #include "model/TextBoxConfiguration.h"
 #include "platform/foundation/Log.h"
@@ -24,6 +25,7 @@
 #include "shell/NotesToolBar.h"
 #include "shell/PagesToolBar.h"
 #include "shell/QuestionVC.h"
+#include "shell/Tutorial.h"
 
 namespace scribora {
 
@@ -36,6 +38,9 @@ namespace {
 constexpr Size kShareButtonSize{74, 30};
 constexpr Size kPickerSize{310, 248};
 constexpr Size kPhotoPickerSize{320, 480};
+constexpr double kTutorialDuration = 0.5;
+constexpr double kTutorialStartScale = 0.1;
+constexpr double kTutorialBackdropAlpha = 0.4;
 
 Image stretched(const char* name) {
     return resizableImageWithInsets(imageNamed(name), EdgeInsets{0, 6, 0, 6});
@@ -186,11 +191,6 @@ void PopoverManager::hidePopover() {
     removeCustomPopover();
 }
 
-void PopoverManager::showMissing(const char* what) {
-    removeCustomPopover();
-    log(std::string("Popover not available yet: ") + what);
-}
-
 void PopoverManager::showSettings() {
     removeCustomPopover();
     auto settings = SettingsViewController::create(settingsServices_ ? *settingsServices_
@@ -330,7 +330,55 @@ void PopoverManager::printingEnded(bool completed) {
 }
 
 void PopoverManager::showTutorial() {
-    showMissing("tutorial");
+    auto tutorial = tutorial_.lock();
+    if (!tutorial || !view_ || blockerView_) {
+        return;
+    }
+    removeCustomPopover();
+    blockerView_ = View::create<BlockerView>(view_->bounds());
+    blockerView_->setBackgroundColor(Color::black());
+    blockerView_->setAlpha(0);
+    blockerView_->setAutoresizingMask(AutoresizingFlexibleSize);
+    view_->addSubview(blockerView_);
+
+    tutorial->setTarget(TargetAction<>(shared_from_this(), &PopoverManager::closeTutorialSelector));
+    tutorial->setAutoresizingMask(AutoresizingFlexibleMargins);
+    tutorial->setTransform(tutorial->transform().scaledBy(kTutorialStartScale, kTutorialStartScale));
+    tutorial->setAlpha(0);
+    tutorial->setCenter(view_->bounds().center());
+    view_->addSubview(tutorial);
+    tutorial->revert();
+    const auto blocker = blockerView_;
+    View::animate(kTutorialDuration, [tutorial, blocker] {
+        tutorial->setTransform(AffineTransform::identity());
+        tutorial->setAlpha(1);
+        blocker->setAlpha(kTutorialBackdropAlpha);
+    });
+    log("Screen: tutorial");
+}
+
+void PopoverManager::closeTutorialSelector() {
+    auto tutorial = tutorial_.lock();
+    if (!tutorial || !blockerView_) {
+        return;
+    }
+    const auto blocker = blockerView_;
+    std::weak_ptr<PopoverManager> weak = shared_from_this();
+    View::animate(
+        kTutorialDuration,
+        [tutorial, blocker] {
+            tutorial->setTransform(tutorial->transform().scaledBy(kTutorialStartScale, kTutorialStartScale));
+            tutorial->setAlpha(0);
+            blocker->setAlpha(0);
+        },
+        [weak, tutorial, blocker](bool) {
+            tutorial->removeFromSuperview();
+            blocker->removeFromSuperview();
+            if (auto self = weak.lock(); self && self->blockerView_ == blocker) {
+                self->blockerView_ = nullptr;
+            }
+            log("Tutorial closed");
+        });
 }
 
 } // namespace scribora

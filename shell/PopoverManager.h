@@ -5,9 +5,6 @@
 // the root view. At most one popover is open: every showing first closes the
 // open one. A popover the hub closes tells no delegate; one the user closes
 // by touching outside it does.
-//
-// The tutorial is not part of the application yet: asking for it shows
-// nothing and logs one line.
 
 #include "platform/foundation/NotificationObject.h"
 #include "sharing/SharingViewController.h"
@@ -36,6 +33,8 @@ class PagesToolBar;
 class PhotoPickerView;
 class PrintController;
 class ShareItem;
+class Tutorial;
+class BlockerView;
 
 class PopoverManager : public CustomPopoverDelegate, public std::enable_shared_from_this<PopoverManager> {
 public:
@@ -66,7 +65,15 @@ public:
     void showColorPicker(const platform::Notification& notification);
     void showImagePicker();
     void showPrintViewForShareItem(const std::shared_ptr<ShareItem>& item);
+    // The guide over a dimmed, inert backdrop. Asked again while it is on
+    // screen (or still closing) it does nothing: a second backdrop would
+    // take every touch and never be removed.
     void showTutorial();
+    // The guide's close handler.
+    void closeTutorialSelector();
+    void setTutorial(const std::weak_ptr<Tutorial>& tutorial) { tutorial_ = tutorial; }
+    std::shared_ptr<Tutorial> tutorial() const { return tutorial_.lock(); }
+    const std::shared_ptr<BlockerView>& tutorialBlockerView() const { return blockerView_; }
     void hidePopover();
     void enableSharingButton();
     void willRotate() { removeCustomPopover(); }
@@ -108,7 +115,6 @@ private:
     using Performer =
         std::function<bool(const platform::NotificationObject& target, const std::string& selector)>;
     static std::vector<Performer>& performers();
-    void showMissing(const char* what);
     // Shows `content` in a new custom popover from `anchor`.
     void presentCustomPopover(const std::shared_ptr<platform::View>& content, const std::string& title,
                               const platform::Rect& anchor, int direction);
@@ -126,8 +132,10 @@ private:
     std::shared_ptr<platform::Button> shareButton_;
     std::shared_ptr<PrintController> printController_;
     std::shared_ptr<InfoAlert> infoAlertView_;
+    std::shared_ptr<BlockerView> blockerView_;
     platform::NotificationObject valueObject_;
     std::shared_ptr<platform::View> view_;
+    std::weak_ptr<Tutorial> tutorial_;
     std::weak_ptr<void> pagesController_;
     std::weak_ptr<NotesToolBar> notesToolBar_;
     std::weak_ptr<PagesToolBar> pagesToolBar_;

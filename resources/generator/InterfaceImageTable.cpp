@@ -417,7 +417,7 @@ const InterfaceImage table[] = {
 std::span<const InterfaceImage> InterfaceImages::all() {
     static const std::vector<InterfaceImage> images = [] {
         std::vector<InterfaceImage> list(std::begin(table), std::end(table));
-        for (const auto extra : {moreImageTable()}) {
+        for (const auto extra : {moreImageTable(), tutorialImageTable()}) {
             list.insert(list.end(), extra.begin(), extra.end());
         }
         return list;

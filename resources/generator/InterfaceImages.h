@@ -37,6 +37,7 @@ struct InterfaceImage {
 
 // Tables of screens kept in files of their own (one line each in all()).
 std::span<const InterfaceImage> moreImageTable();
+std::span<const InterfaceImage> tutorialImageTable();
 
 class InterfaceImages {
 public:

@@ -63,7 +63,7 @@ void JourneyTest::TearDown() {
     app_.reset();
 }
 
-void JourneyTest::launch(const std::vector<std::string>& extraArguments) {
+void JourneyTest::launch(const std::vector<std::string>& extraArguments, Guide guide) {
     if (app_) {
         finishRun();
     }
@@ -77,6 +77,11 @@ void JourneyTest::launch(const std::vector<std::string>& extraArguments) {
     ASSERT_TRUE(waitFor("Screen: library"));
     // Until the splash is gone it lies over the library and takes the clicks.
     ASSERT_TRUE(waitFor("Splash removed"));
+    // A first start shows the welcome guide over the library.
+    if (guide == Guide::Close && app_->log().find("Screen: tutorial") != std::string::npos) {
+        desktop_->tap(layout::kGuideClose);
+        ASSERT_TRUE(waitFor("Tutorial closed"));
+    }
 }
 
 bool JourneyTest::waitFor(const std::string& line, int timeoutMs) {

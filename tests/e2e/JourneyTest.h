@@ -31,9 +31,11 @@ protected:
     void SetUp() override;
     void TearDown() override;
 
+    // Whether a first start's welcome guide is closed at once or left to the journey.
+    enum class Guide { Close, Keep };
     // Starts the application (a new process) and waits for its library and
     // its window. Fails the test when either does not come.
-    void launch(const std::vector<std::string>& extraArguments = {});
+    void launch(const std::vector<std::string>& extraArguments = {}, Guide guide = Guide::Close);
     // Waits on the running application for a log line after the last one waited for.
     [[nodiscard]] bool waitFor(const std::string& line, int timeoutMs = kWaitMs);
     // Several states that come in no fixed order.

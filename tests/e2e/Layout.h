@@ -20,6 +20,22 @@ inline QPoint libraryCell(int position) {
 inline constexpr QPoint kFirstCellPaperTopLeft{40, 112};
 inline constexpr QPoint kFirstCellPaperBottomRight{220, 330};
 
+// Welcome guide: a 616 x 520 card centred on the root view.
+inline constexpr QPoint kGuideClose{635, 755};
+inline constexpr QPoint kGuideSwipeFrom{600, 450};
+inline constexpr QPoint kGuideSwipeTo{150, 450};
+
+// Store: the library bar's Store button and, at the same place, the store's Back.
+inline constexpr QPoint kStoreButton{40, 42};
+inline constexpr QPoint kStoreBack{40, 42};
+// The pack list's rows (130 high under the 44-point bar), away from their buttons, and the buttons.
+inline QPoint storeRow(int row) {
+    return {120, 20 + 44 + 130 * row + 40};
+}
+inline QPoint storeRowButton(int row) {
+    return {238, 20 + 44 + 130 * row + 108};
+}
+
 // Notebook panel
 inline constexpr QPoint kPanelTitleField{383, 319};
 inline constexpr QPoint kPanelNextCategory{576, 373};

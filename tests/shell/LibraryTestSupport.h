@@ -10,6 +10,7 @@
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/Window.h"
 #include "shell/CommonViewController.h"
+#include "shell/PopoverManager.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <memory>
@@ -47,7 +48,10 @@ struct LibraryFixture {
     std::vector<std::string> posted;
     std::vector<platform::ObserverToken> tokens;
 
-    explicit LibraryFixture(platform::Rect screen = platform::Rect(0, 0, 768, 1024))
+    // A fresh home is a first run, so the library opens under the welcome guide.
+    enum class Guide { Close, Keep };
+
+    explicit LibraryFixture(platform::Rect screen = platform::Rect(0, 0, 768, 1024), Guide guide = Guide::Close)
         : window(platform::Window::create(screen)), fingers(window, [this](double s) { env.advance(s); }) {
         scribora::NotesManager::resetShared();
         scribora::NotesManager::sharedNotesManager();
@@ -63,6 +67,11 @@ struct LibraryFixture {
         library = scribora::CommonViewController::create();
         window->setRootViewController(library);
         layout();
+        if (guide == Guide::Close) {
+            library->popoverManager()->closeTutorialSelector();
+            env.advance(0.5);
+            posted.clear();
+        }
     }
     ~LibraryFixture() { scribora::NotesManager::resetShared(); }
 

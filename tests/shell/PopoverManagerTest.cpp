@@ -151,15 +151,12 @@ TEST_F(HubFixture, OneAtATimeAndATouchOutsideClosesWithoutDeleting) {
     EXPECT_EQ(manager.notes().size(), 1u);
 }
 
-TEST_F(HubFixture, EntryPointsWithoutContentShowNothingAndLogOneLine) {
-    LogCapture logs;
+TEST_F(HubFixture, ATutorialRequestWithoutAGuideShowsNothing) {
     auto cell = cellFor(NotesManager::sharedNotesManager().notes().front());
     cell->deleteButtonTouchSelector();
-    NotificationCenter::defaultCenter().postNotificationName("Show Tutorial");
-    NotificationCenter::defaultCenter().postNotificationName("Show Tutorial");
-    NotificationCenter::defaultCenter().postNotificationName("HidePopOver"); // nothing open: no change
+    NotificationCenter::defaultCenter().postNotificationName("Show Tutorial"); // no guide handed over
+    NotificationCenter::defaultCenter().postNotificationName("HidePopOver");
     EXPECT_FALSE(hub->currentCustomPopover()); // the question closed, nothing new shown
-    EXPECT_EQ(logs.count("Popover not available yet: tutorial"), 2u);
     EXPECT_EQ(window->subviews().size(), 2u); // the message box and the cell
 }
 

@@ -1,0 +1,75 @@
+#pragma once
+// Work on a thread of its own that a newer request cancels: each start()
+// cancels the running work (its flag, which the work checks as it goes) and
+// moves the generation on, so a result already on its way to the main loop is
+// dropped there. Only the latest work's result is delivered, on the main
+// thread, and never after the worker is gone.
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/foundation/RunLoop.h"
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <memory>
+
+namespace platform {
+
+template <typename Result> class LatestOnlyWorker {
+public:
+    using Work = std::function<Result(const std::atomic<bool>& cancelled)>;
+    using Deliver = std::function<void(Result)>;
+
+    LatestOnlyWorker() = default;
+    ~LatestOnlyWorker() { cancel(); }
+    LatestOnlyWorker(const LatestOnlyWorker&) = delete;
+    LatestOnlyWorker& operator=(const LatestOnlyWorker&) = delete;
+
+    // On the main thread. `work` runs on a new thread; `deliver` on the main
+    // thread with its result, unless cancelled or overtaken meanwhile.
+    void start(Work work, Deliver deliver) {
+        cancel();
+        auto cancelled = std::make_shared<std::atomic<bool>>(false);
+        state_->running = cancelled;
+        const std::uint64_t generation = state_->generation;
+        std::weak_ptr<State> weak = state_;
+        Dispatch::detachNewThread(
+            [work = std::move(work), deliver = std::move(deliver), cancelled, generation, weak] {
+                auto result = std::make_shared<Result>(work(*cancelled));
+                if (cancelled->load()) {
+                    return;
+                }
+                RunLoop::main().post([deliver, result, cancelled, generation, weak] {
+                    auto state = weak.lock();
+                    if (!state || cancelled->load() || state->generation != generation) {
+                        return;
+                    }
+                    state->running.reset();
+                    deliver(std::move(*result));
+                });
+            });
+    }
+
+    // On the main thread: the running work stops at its next check and its
+    // result is never delivered.
+    void cancel() {
+        if (state_->running) {
+            state_->running->store(true);
+            state_->running.reset();
+        }
+        ++state_->generation;
+    }
+
+    // YES from start() until the result is delivered or cancelled.
+    bool isRunning() const { return state_->running != nullptr; }
+
+private:
+    // Main thread only; the posted deliveries hold it weakly.
+    struct State {
+        std::uint64_t generation = 0;
+        std::shared_ptr<std::atomic<bool>> running; // the running work's cancel flag
+    };
+    std::shared_ptr<State> state_ = std::make_shared<State>();
+};
+
+} // namespace platform

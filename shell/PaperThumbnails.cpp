@@ -1,0 +1,43 @@
+#include "shell/PaperThumbnails.h"
+
+#include "model/FilesUtils.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <thread>
+
+namespace scribora::paper_thumbnails {
+
+std::string paperTitle(const std::string& path) {
+    const std::string name = std::filesystem::path(path).filename().string();
+    const auto first = name.find('_');
+    if (first == std::string::npos) {
+        return name;
+    }
+    const auto second = name.find('_', first + 1);
+    return name.substr(first + 1, second == std::string::npos ? std::string::npos : second - first - 1);
+}
+
+std::vector<platform::Image> load(const std::vector<std::string>& paths, const std::atomic<bool>& cancelled) {
+    std::vector<platform::Image> images(paths.size());
+    std::atomic<std::size_t> next{0};
+    auto work = [&] {
+        for (std::size_t i = next++; i < paths.size() && !cancelled.load(); i = next++) {
+            images[i] = FilesUtils::getThumbItemAtPath(paths[i]);
+        }
+    };
+    // A helper for every 8 files, leaving half the cores to the rest of the application.
+    const std::size_t helpers =
+        std::min<std::size_t>(paths.size() / 8, std::max(1u, std::thread::hardware_concurrency() / 2) - 1);
+    std::vector<std::thread> threads;
+    for (std::size_t i = 0; i < helpers; ++i) {
+        threads.emplace_back(work);
+    }
+    work();
+    for (auto& thread : threads) {
+        thread.join();
+    }
+    return images;
+}
+
+} // namespace scribora::paper_thumbnails

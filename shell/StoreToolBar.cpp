@@ -1,0 +1,54 @@
+#include "shell/StoreToolBar.h"
+
+#include "model/ResizableImage.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "platform/ui/Label.h"
+#include "shell/PanelStyle.h"
+
+namespace scribora {
+
+using namespace platform;
+
+namespace {
+
+const Rect kCloseButtonFrame(8, 7, 64, 30);
+
+} // namespace
+
+StoreToolBar::StoreToolBar(const Rect& frame) : View(frame) {}
+
+void StoreToolBar::didCreate() {
+    View::didCreate();
+    setAutoresizingMask(AutoresizingFlexibleWidth);
+    bgImageView_ = View::create<ImageView>(bounds());
+    bgImageView_->setImage(resizableImageWithInsets(imageNamed("bar_bg.png"), EdgeInsets{0, 2, 0, 2}));
+    bgImageView_->setAutoresizingMask(AutoresizingFlexibleWidth);
+    addSubview(bgImageView_);
+
+    titleLabel_ = View::create<Label>(Rect(bounds().midX() - 150, 0, 300, kHeight));
+    titleLabel_->setAutoresizingMask(AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin);
+    titleLabel_->setFont(Font("Helvetica-Bold", 20));
+    titleLabel_->setTextColor(Color::white());
+    titleLabel_->setBackgroundColor(Color::clear());
+    titleLabel_->setTextAlignment(TextAlignment::Center);
+    titleLabel_->setShadowColor(Color{0, 0, 0, 0.6});
+    titleLabel_->setShadowOffset(Size{0, -1});
+    titleLabel_->setText("Store");
+    addSubview(titleLabel_);
+
+    closeButton_ = View::create<Button>(ButtonType::Custom, kCloseButtonFrame);
+    panel_style::styleButton(*closeButton_, "normal_btn.png", "over_btn.png");
+    closeButton_->setTitleFont(Font("Helvetica-Bold", 12));
+    closeButton_->setTitle(std::string("Back"));
+    closeButton_->addTarget(std::static_pointer_cast<StoreToolBar>(shared_from_this()),
+                            &StoreToolBar::backButtonTouchSelector, ControlEventTouchUpInside);
+    addSubview(closeButton_);
+}
+
+void StoreToolBar::backButtonTouchSelector() {
+    backHandler_();
+}
+
+} // namespace scribora
