@@ -15,9 +15,12 @@
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/Window.h"
 #include "shell/InAppItemCell.h"
+#include "shell/NotesToolBar.h"
 #include "shell/PaperCell.h"
 #include "shell/PaperThumbnails.h"
+#include "shell/StoreToolBar.h"
 #include "tests/model/PaperPacksTestSupport.h"
+#include "tests/shell/LibraryTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -256,4 +259,26 @@ TEST(StoreVCTest, ADownloadMovesTheRowThroughItsStatesAndAFailedOneBackToTheStar
     f.env.runUntilIdle();
     EXPECT_EQ(server.requestCount(), before + 1);
     EXPECT_EQ(f.store->tableView()->indexOfSelectedPosition(), kNotFound);
+}
+
+TEST(StoreVCTest, TheLibraryFlipsItInAndOutAndPassesTheRotationOn) {
+    library_test::LibraryFixture f;
+    auto store = View::create<StoreVC>();
+    f.library->setStoreView(store);
+    const auto root = f.library->view();
+    const Point storeButton = f.library->notesToolBar()->convertPointToView(Point{40, 22}, nullptr);
+
+    f.fingers.tap(storeButton);
+    EXPECT_EQ(store->superview(), root);
+    EXPECT_EQ(store->frame(), root->bounds());
+    f.env.advance(0.5); // the flip
+    EXPECT_TRUE(f.logs.contains("Flip finished"));
+
+    f.library->willRotateToInterfaceOrientation(InterfaceOrientation::LandscapeLeft, 0.3);
+    EXPECT_EQ(store->tableView()->numberOfColumns(), 3);
+
+    f.fingers.tap(store->toolBar()->closeButton()->convertPointToView(
+        store->toolBar()->closeButton()->bounds().center(), nullptr));
+    EXPECT_EQ(store->superview(), nullptr);
+    f.env.runUntilIdle();
 }
