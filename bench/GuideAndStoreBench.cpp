@@ -4,6 +4,7 @@
 // frame of the welcome guide while a finger swipes it, at scale 2, against
 // a frame of the guide standing still.
 
+#include "bench/support/BenchCategory.h"
 #include "model/FilesUtils.h"
 #include "model/InAppObject.h"
 #include "model/NotesManager.h"
@@ -41,20 +42,6 @@ double threadSeconds() {
     return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
 }
 
-// A category "Bench" of its own with 40 thumbnails, made from the first paper's.
-std::vector<std::string> makeBenchCategory() {
-    FilesUtils::createAllSubcategoriesForInApp();
-    const std::string source = FilesUtils::getThumbsFilesListInCategory(0).at(0);
-    const std::string folder = FilesUtils::inAppFolderPath() + "/99_Bench";
-    std::filesystem::create_directories(folder);
-    for (int i = 0; i < kPapers; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "/%02d_Paper%d_thumb.png", i, i);
-        std::filesystem::copy_file(source, folder + name, std::filesystem::copy_options::overwrite_existing);
-    }
-    return FilesUtils::getThumbsFilesListInCategory(FilesUtils::getCategoryIndexByTitle("Bench"));
-}
-
 std::shared_ptr<scribora::InAppObject> packOf(const std::string& category) {
     auto pack = std::make_shared<scribora::InAppObject>();
     pack->setCategoryID(category);
@@ -64,7 +51,7 @@ std::shared_ptr<scribora::InAppObject> packOf(const std::string& category) {
 void StorePackOf40Papers(benchmark::State& state) {
     testing_support::TestEnvironment env;
     platform::Screen::mainScreen().setScale(1.0);
-    const auto paths = makeBenchCategory();
+    const auto paths = bench_support::makeBenchCategory(kPapers);
     auto window = platform::Window::create(platform::Rect(0, 0, 768, 1024));
     window->makeKeyAndVisible();
     auto store = platform::View::create<scribora::StoreVC>(platform::Rect(0, 20, 768, 1004));

@@ -2,6 +2,7 @@
 // strip's first frame with every thumbnail) against decoding the same
 // thumbnails alone, and one passcode check.
 
+#include "bench/support/BenchCategory.h"
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
@@ -24,18 +25,10 @@ using scribora::FilesUtils;
 
 constexpr int kPapers = 40;
 
-// A category of its own with 40 thumbnails, made from the first paper's.
+// The index of a category of its own with 40 thumbnails.
 int makeBenchCategory() {
-    FilesUtils::createAllSubcategoriesForInApp();
-    const std::string source = FilesUtils::getThumbsFilesListInCategory(0).at(0);
-    const std::string folder = FilesUtils::inAppFolderPath() + "/99_Bench";
-    std::filesystem::create_directories(folder);
-    for (int i = 0; i < kPapers; ++i) {
-        char name[64];
-        std::snprintf(name, sizeof name, "/%02d_Paper%d_thumb.png", i, i);
-        std::filesystem::copy_file(source, folder + name, std::filesystem::copy_options::overwrite_existing);
-    }
-    return static_cast<int>(FilesUtils::getCategories().size()) - 1;
+    bench_support::makeBenchCategory(kPapers);
+    return FilesUtils::getCategoryIndexByTitle("Bench");
 }
 
 double seconds(Clock::time_point from) {
