@@ -2,6 +2,8 @@
 
 #include "platform/ui/ViewController.h"
 
+#include "platform/foundation/Log.h"
+
 namespace platform {
 
 namespace {
@@ -90,6 +92,8 @@ bool InterfaceRotation::rotate(Window& window, InterfaceOrientation to) {
                     c->didRotateFromInterfaceOrientation(from);
                 }
             }
+            // Screens finish their layout here; journeys wait for it before touching.
+            log("Interface turned");
         });
     return true;
 }

@@ -41,8 +41,9 @@ TEST_F(MoreJourney, MoreHelpTurnAboutAndBack) {
     desktop().tap(kHelpUpright);
     ASSERT_TRUE(waitFor("Analytics event: Открыли страницу Help"));
     desktop().key("ctrl+r");
-    // The turn lays the screen out again on the chosen page.
-    ASSERT_TRUE(waitFor("Analytics event: Открыли страницу Help"));
+    // The turn lays the screen out again on the chosen page; its bottom bar
+    // takes touches once the turn has finished.
+    ASSERT_TRUE(waitForAll({"Analytics event: Открыли страницу Help", "Interface turned"}));
     const QImage help = desktop().capture("help-sideways");
 
     desktop().tap(kAboutSideways);
