@@ -21,9 +21,11 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
+#include <algorithm>
 #include <QImage>
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -241,8 +243,12 @@ TEST_F(VentiroTest, InstalledPromotionsAreReportedAsDownloadsOnce) {
     auto client = makeClient();
     start(*client);
 
-    const auto downloads = server.requestsFor("add_download");
+    // Each report goes out on a thread of its own, so they may arrive in either order.
+    auto downloads = server.requestsFor("add_download");
     ASSERT_EQ(downloads.size(), 2u);
+    std::sort(downloads.begin(), downloads.end(), [](const auto& a, const auto& b) {
+        return a.body["promotion_app_sdk_key"] < b.body["promotion_app_sdk_key"];
+    });
     EXPECT_EQ(downloads[0].body["compaignID"], "c1");
     EXPECT_EQ(downloads[0].body["instanceID"], "i1");
     EXPECT_EQ(downloads[0].body["promotion_app_sdk_key"], "A");
