@@ -9,6 +9,8 @@
 // SettingsOverSharingPopover: main-thread time to show the settings popover
 // and draw the frame, against showing the sharing popover (goal: at most 1.5).
 
+#include "bench/support/BarePost.h"
+#include "bench/support/Median.h"
 #include "bench/support/ProcessMeasures.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/net/Reachability.h"
@@ -26,7 +28,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 
 #include <algorithm>
 #include <chrono>
@@ -38,12 +39,8 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench_support::median;
 using testing_support::FileHostTestServer;
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 void writeRandomFile(const std::string& path, std::size_t size) {
     std::ofstream out(path, std::ios::binary);
@@ -98,43 +95,14 @@ struct LinkedClient {
     std::shared_ptr<platform::FileHostClient> client;
 };
 
-std::size_t readPart(char* buffer, std::size_t size, std::size_t count, void* file) {
-    return std::fread(buffer, 1, size * count, static_cast<std::FILE*>(file));
-}
-
 // The same upload with libcurl alone: the file streamed as the body.
 bool bareUpload(const std::string& url, const std::string& token, const std::string& path) {
-    std::FILE* file = std::fopen(path.c_str(), "rb");
-    if (!file) {
-        return false;
-    }
-    const auto size = std::filesystem::file_size(path);
-    CURL* curl = curl_easy_init();
-    curl_slist* headers = curl_slist_append(nullptr, ("Authorization: Bearer " + token).c_str());
-    headers = curl_slist_append(headers, "Content-Type: application/octet-stream");
-    headers =
-        curl_slist_append(headers, R"(Dropbox-API-Arg: {"path":"/Scribora/Bench/bare.pdf","mode":"add"})");
-    headers = curl_slist_append(headers, "Expect:");
-    std::string reply;
-    curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
-    curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-    curl_easy_setopt(curl, CURLOPT_POST, 1L);
-    curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(size));
-    curl_easy_setopt(curl, CURLOPT_READFUNCTION, readPart);
-    curl_easy_setopt(curl, CURLOPT_READDATA, file);
-    curl_easy_setopt(
-        curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t s, size_t n, void* out) {
-            static_cast<std::string*>(out)->append(data, s * n);
-            return s * n;
-        });
-    curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-    const bool ok = curl_easy_perform(curl) == CURLE_OK;
-    long status = 0;
-    curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-    curl_slist_free_all(headers);
-    curl_easy_cleanup(curl);
-    std::fclose(file);
-    return ok && status == 200;
+    bench_support::BarePost post;
+    post.url = url;
+    post.headers = {"Authorization: Bearer " + token, "Content-Type: application/octet-stream",
+                    R"(Dropbox-API-Arg: {"path":"/Scribora/Bench/bare.pdf","mode":"add"})"};
+    post.bodyFile = path;
+    return bench_support::barePost(post);
 }
 
 void UploadOverBarePost(benchmark::State& state) {

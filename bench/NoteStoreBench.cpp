@@ -7,6 +7,8 @@
 // ShareOverBarePost: the whole share of that PDF (reading the file, its MD5,
 // the ENML body, then the call) against the same bare POST.
 
+#include "bench/support/BarePost.h"
+#include "bench/support/Median.h"
 #include "platform/foundation/Settings.h"
 #include "platform/security/Digest.h"
 #include "platform/security/SecretStore.h"
@@ -19,7 +21,6 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
-#include <curl/curl.h>
 #include <httplib.h>
 
 #include <algorithm>
@@ -32,6 +33,7 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+using bench_support::median;
 
 constexpr std::size_t kPdfBytes = 4 * 1024 * 1024;
 constexpr const char* kToken = "S=s1:U=1:bench";
@@ -99,27 +101,14 @@ struct Fixture {
     // when it failed.
     bool timeBarePost(std::vector<double>& times) const {
         const auto start = Clock::now();
-        CURL* curl = curl_easy_init();
-        curl_slist* headers = curl_slist_append(nullptr, "Content-Type: application/x-thrift");
-        // No "100-continue" round trip, as the client does not wait for one either.
-        headers = curl_slist_append(headers, "Expect:");
-        std::string reply;
-        curl_easy_setopt(curl, CURLOPT_URL, bareUrl.c_str());
-        curl_easy_setopt(curl, CURLOPT_HTTPHEADER, headers);
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(bareBody.size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, reinterpret_cast<const char*>(bareBody.data()));
-        curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, +[](char* data, size_t size, size_t count, void* out) {
-            static_cast<std::string*>(out)->append(data, size * count);
-            return size * count;
-        });
-        curl_easy_setopt(curl, CURLOPT_WRITEDATA, &reply);
-        const bool ok = curl_easy_perform(curl) == CURLE_OK;
-        long status = 0;
-        curl_easy_getinfo(curl, CURLINFO_RESPONSE_CODE, &status);
-        curl_slist_free_all(headers);
-        curl_easy_cleanup(curl);
+        bench_support::BarePost post;
+        post.url = bareUrl;
+        post.headers = {"Content-Type: application/x-thrift"};
+        post.body = bareBody.data();
+        post.bodySize = bareBody.size();
+        const bool ok = bench_support::barePost(post);
         times.push_back(std::chrono::duration<double>(Clock::now() - start).count());
-        return ok && status == 200;
+        return ok;
     }
 
     testing_support::TestEnvironment env;
@@ -137,11 +126,6 @@ struct Times {
     std::vector<double> measured;
     std::vector<double> bare;
 };
-
-double median(std::vector<double> values) {
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
 
 void report(benchmark::State& state, const Times& times) {
     const double measured = median(times.measured);

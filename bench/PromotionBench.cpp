@@ -11,6 +11,7 @@
 // (goal <= 1.05: no network wait on the main thread).
 
 #include "bench/support/AppStart.h"
+#include "bench/support/Median.h"
 #include "bench/support/StoredNotebooks.h"
 #include "model/FilesUtils.h"
 #include "model/NotesManager.h"
@@ -35,20 +36,12 @@ namespace {
 
 using namespace scribora;
 using Clock = std::chrono::steady_clock;
+using bench_support::median;
 
 constexpr const char* kKey = "0123456789abcdef";
 
 double seconds(Clock::time_point from) {
     return std::chrono::duration<double>(Clock::now() - from).count();
-}
-
-double median(std::vector<double> values) {
-    if (values.empty()) {
-        return 0;
-    }
-    std::sort(values.begin(), values.end());
-    const std::size_t middle = values.size() / 2;
-    return values.size() % 2 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
 }
 
 std::string twentyCampaigns() {

@@ -152,6 +152,11 @@ bool FilesUtils::removeAllFilesInFolder(const std::string& path) {
     for (fs::directory_iterator it(path, error), end; !error && it != end; it.increment(error)) {
         names.push_back(it->path().filename().string());
     }
+    // A folder that is not there holds nothing to remove; one that cannot be read is a failure.
+    if (error && error != std::errc::no_such_file_or_directory) {
+        platform::log(platform::stringWithFormat("Error (191): %s", describe(error, path).c_str()));
+        return false;
+    }
     std::sort(names.begin(), names.end());
     for (const std::string& name : names) {
         if (name == kInternalData) {

@@ -28,7 +28,6 @@ namespace {
 
 constexpr double kAutoSaveInterval = 420.0;
 constexpr double kAutoSaveDelay = 0.1;
-const char* const kAutoSaveEnabledKey = "AutoSaveEnabled";
 const char* const kFirstRunMarker = "FirstRun";
 
 std::mutex gSharedMutex;

@@ -23,6 +23,9 @@ public:
     // afresh (a new home folder, as in tests).
     static void resetShared();
 
+    // The user default that turns auto-save on; written true on first start.
+    static constexpr const char* kAutoSaveEnabledKey = "AutoSaveEnabled";
+
     // Reads Library/Data, writes the auto-save default, runs the first-run check.
     static std::shared_ptr<NotesManager> create();
     ~NotesManager();

@@ -32,7 +32,7 @@ void MoreToolBar::didCreate() {
 void MoreToolBar::initUI() {
     background_ = View::create<ImageView>(bounds());
     background_->setTag(kBackgroundTag);
-    background_->setImage(resizableImageWithInsets(imageNamed("bar_bg.png"), EdgeInsets{0, 2, 0, 2}));
+    background_->setImage(barBackgroundImage());
     background_->setAutoresizingMask(AutoresizingFlexibleWidth);
     addSubview(background_);
 

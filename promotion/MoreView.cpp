@@ -138,7 +138,7 @@ void MoreView::initUI() {
 
     bottomBar_ = View::create<ImageView>(Rect(0, bounds().size.height - h, bounds().size.width, h));
     bottomBar_->setTag(kBottomBarTag);
-    bottomBar_->setImage(resizableImageWithInsets(imageNamed("bar_bg.png"), EdgeInsets{0, 2, 0, 2}));
+    bottomBar_->setImage(barBackgroundImage());
     bottomBar_->setUserInteractionEnabled(true);
     addSubview(bottomBar_);
     const EdgeInsets caps{0, 6, 0, 6};

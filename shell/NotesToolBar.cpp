@@ -35,7 +35,7 @@ void NotesToolBar::didCreate() {
     View::didCreate();
     setAutoresizingMask(AutoresizingFlexibleWidth);
     background_ = View::create<ImageView>(bounds());
-    background_->setImage(resizableImageWithInsets(imageNamed("bar_bg.png"), EdgeInsets{0, 2, 0, 2}));
+    background_->setImage(barBackgroundImage());
     background_->setAutoresizingMask(AutoresizingFlexibleWidth);
     addSubview(background_);
 

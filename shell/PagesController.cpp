@@ -28,7 +28,6 @@ using namespace platform;
 
 namespace {
 
-const char* const kAutoSaveEnabled = "AutoSaveEnabled";
 
 void post(const std::string& name, NotificationObject object = {}) {
     NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
@@ -309,7 +308,7 @@ void PagesController::growPageView(int position, const Rect& from, bool opening)
             strong->logPageShown();
             post("UnblockScreen");
             auto& defaults = UserDefaults::standardUserDefaults();
-            if (opening && defaults.objectForKey(kAutoSaveEnabled) && defaults.boolForKey(kAutoSaveEnabled)) {
+            if (opening && defaults.objectForKey(NotesManager::kAutoSaveEnabledKey) && defaults.boolForKey(NotesManager::kAutoSaveEnabledKey)) {
                 NotesManager::sharedNotesManager().enableAutoSave(true);
             }
         });
@@ -457,7 +456,7 @@ void PagesController::hide() {
     // Nothing of the notebook may be touched while it is put away and written.
     setUserInteractionEnabled(false);
     auto& defaults = UserDefaults::standardUserDefaults();
-    if (defaults.objectForKey(kAutoSaveEnabled)) {
+    if (defaults.objectForKey(NotesManager::kAutoSaveEnabledKey)) {
         NotesManager::sharedNotesManager().enableAutoSave(false);
     }
     if (currentPageView_) {

@@ -102,7 +102,7 @@ void PagesToolBar::buildLayout() {
     setAutoresizesSubviews(true);
 
     bgImageView_ = View::create<ImageView>(Rect(0, 0, width, kHeight));
-    bgImageView_->setImage(resizableImageWithInsets(imageNamed("bar_bg.png"), EdgeInsets{0, 2, 0, 2}));
+    bgImageView_->setImage(barBackgroundImage());
     bgImageView_->setAutoresizingMask(AutoresizingFlexibleWidth);
     addSubview(bgImageView_);
 

@@ -1,6 +1,7 @@
 #include "shell/SettingsViewController.h"
 
 #include "model/FilesUtils.h"
+#include "model/NotesManager.h"
 #include "model/ResizableImage.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -164,7 +165,7 @@ std::shared_ptr<TableViewCell> SettingsViewController::cellForRowAtIndexPath(Tab
         break;
     default:
         cell->textLabel()->setText("Autosave Notebook");
-        cell->setAccessoryType(UserDefaults::standardUserDefaults().boolForKey(kAutoSaveKey)
+        cell->setAccessoryType(UserDefaults::standardUserDefaults().boolForKey(NotesManager::kAutoSaveEnabledKey)
                                    ? TableViewCellAccessoryType::Checkmark
                                    : TableViewCellAccessoryType::None);
         break;
@@ -227,8 +228,8 @@ void SettingsViewController::didSelectRowAtIndexPath(TableView& table, const Ind
     }
     default: {
         auto& defaults = UserDefaults::standardUserDefaults();
-        const bool wasOn = defaults.boolForKey(kAutoSaveKey);
-        defaults.setBool(!wasOn, kAutoSaveKey);
+        const bool wasOn = defaults.boolForKey(NotesManager::kAutoSaveEnabledKey);
+        defaults.setBool(!wasOn, NotesManager::kAutoSaveEnabledKey);
         defaults.synchronize();
         if (auto cell = table.cellForRowAtIndexPath(path)) {
             cell->setAccessoryType(wasOn ? TableViewCellAccessoryType::None

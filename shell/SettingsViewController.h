@@ -41,7 +41,6 @@ public:
     static constexpr double kHeight = 345;
     static constexpr double kFooterHeight = 133;
     static constexpr double kMessageDuration = 2.0;
-    static constexpr const char* kAutoSaveKey = "AutoSaveEnabled";
     static constexpr const char* kLogIn = "Log In";
     static constexpr const char* kLogOut = "Log Out";
     static constexpr const char* kCleanedMessage = "iTunes Folder was cleaned successfully";

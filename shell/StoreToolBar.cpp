@@ -23,7 +23,7 @@ void StoreToolBar::didCreate() {
     View::didCreate();
     setAutoresizingMask(AutoresizingFlexibleWidth);
     bgImageView_ = View::create<ImageView>(bounds());
-    bgImageView_->setImage(resizableImageWithInsets(imageNamed("bar_bg.png"), EdgeInsets{0, 2, 0, 2}));
+    bgImageView_->setImage(barBackgroundImage());
     bgImageView_->setAutoresizingMask(AutoresizingFlexibleWidth);
     addSubview(bgImageView_);
 

@@ -113,6 +113,9 @@ TEST_F(FilesUtilsTest, RemoveAllFilesInFolderKeepsInternalData) {
     fs::create_directory(empty);
     EXPECT_TRUE(FilesUtils::removeAllFilesInFolder(empty));
     EXPECT_TRUE(FilesUtils::removeAllFilesInFolder(home.path() + "/missing"));
+
+    // A folder that cannot be listed is not reported as emptied.
+    EXPECT_FALSE(FilesUtils::removeAllFilesInFolder(folder + "/.InternalData"));
 }
 
 TEST_F(FilesUtilsTest, ListingIsInNameOrderAndReportsAMissingFolder) {

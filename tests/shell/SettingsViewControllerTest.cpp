@@ -1,6 +1,7 @@
 #include "shell/SettingsViewController.h"
 
 #include "model/FilesUtils.h"
+#include "model/NotesManager.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -58,7 +59,7 @@ struct SettingsFixture : ::testing::Test {
         window->makeKeyAndVisible();
         hub->setView(window);
         hub->setSettingsServices({dropBox, evernote});
-        UserDefaults::standardUserDefaults().setBool(true, SettingsViewController::kAutoSaveKey);
+        UserDefaults::standardUserDefaults().setBool(true, NotesManager::kAutoSaveEnabledKey);
         for (const char* name : {"Show Tutorial", "ServicesWasUpdated"}) {
             tokens.push_back(NotificationCenter::defaultCenter().addObserverForName(
                 name, [this](const Notification& n) { heard.push_back(n.name); }));
@@ -152,11 +153,11 @@ TEST_F(SettingsFixture, TheGuideRowAsksForTheTutorialAndAutosaveFlips) {
     settings = open();
     EXPECT_EQ(cell(*settings, 2, 0)->accessoryType(), TableViewCellAccessoryType::Checkmark);
     tapRow(*settings, 2, 0);
-    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey(SettingsViewController::kAutoSaveKey));
+    EXPECT_FALSE(UserDefaults::standardUserDefaults().boolForKey(NotesManager::kAutoSaveEnabledKey));
     EXPECT_EQ(cell(*settings, 2, 0)->accessoryType(), TableViewCellAccessoryType::None);
     EXPECT_TRUE(logs.contains("Отключили режим Autosave"));
     tapRow(*settings, 2, 0);
-    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey(SettingsViewController::kAutoSaveKey));
+    EXPECT_TRUE(UserDefaults::standardUserDefaults().boolForKey(NotesManager::kAutoSaveEnabledKey));
     EXPECT_TRUE(logs.contains("Включили режим Autosave"));
 }
 
@@ -193,4 +194,17 @@ TEST_F(SettingsFixture, TheCleanUpEmptiesTheDocumentsFolderButItsInternalDataAnd
     fs::remove_all(FilesUtils::getDocumentsFolder() + "/.InternalData");
     NotificationCenter::defaultCenter().postNotificationName("DocumentsFolderUpdated");
     EXPECT_FALSE(settings->clearButton()->isEnabled());
+}
+
+TEST_F(SettingsFixture, ACleanUpThatCannotReadTheFolderSaysSo) {
+    auto settings = open();
+    ASSERT_TRUE(settings->clearButton());
+    NotificationCenter::defaultCenter().postNotificationName("ServicesWasUpdated");
+    window->layoutIfNeeded();
+    // A file where the folder should be cannot be listed, let alone emptied.
+    fs::remove_all(FilesUtils::getDocumentsFolder());
+    std::ofstream(FilesUtils::getDocumentsFolder()) << "not a folder";
+    tapButton(*settings->clearButton());
+    EXPECT_EQ(StatusBarOverlay::sharedOverlay()->message(), SettingsViewController::kCleanFailedMessage);
+    EXPECT_EQ(StatusBarOverlay::sharedOverlay()->messageKind(), StatusBarMessageKind::Error);
 }
