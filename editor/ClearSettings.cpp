@@ -4,7 +4,7 @@
 #include "editor/PageView.h"
 #include "editor/ToolPanelParts.h"
 #include "editor/ToolsManager.h"
-#include "model/ResizableImage.h"
+#include "model/BarStyle.h"
 #include "model/TarvelUtils.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"
@@ -30,17 +30,10 @@ ClearSettings::ClearSettings() : ToolRowPanel(kSize, kScrollFrame, kItemDrop) {}
 void ClearSettings::buildControls() {
     addSubview(tool_panel::makeSeparator(kSeparatorFrame, 2));
 
-    const EdgeInsets caps{0, 6, 0, 6};
     clearButton_ = View::create<Button>(ButtonType::Custom, kClearButtonFrame);
     clearButton_->setTag(3);
-    clearButton_->setBackgroundImage(resizableImageWithInsets(imageNamed("normal_btn.png"), caps));
-    clearButton_->setBackgroundImage(resizableImageWithInsets(imageNamed("over_btn.png"), caps),
-                                     ControlStateHighlighted);
+    bar_style::styleButton(*clearButton_, 15);
     clearButton_->setTitle("Clear");
-    clearButton_->setTitleFont(Font::boldSystemFont(15));
-    clearButton_->setTitleColor(Color::white());
-    clearButton_->setTitleShadowColor(Color::fromWhite(0, 0.5));
-    clearButton_->setTitleShadowOffset(Size{0, -1});
     clearButton_->addTarget(std::static_pointer_cast<ClearSettings>(shared_from_this()),
                             &ClearSettings::clearButtonTouchSelector, ControlEventTouchUpInside);
     addSubview(clearButton_);

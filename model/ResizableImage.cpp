@@ -1,7 +1,6 @@
 #include "model/ResizableImage.h"
 
 #include "platform/ui/Device.h"
-#include "platform/ui/ImageView.h"
 
 #include <cmath>
 
@@ -22,10 +21,6 @@ platform::Image resizableImageWithInsets(const platform::Image& image, const pla
     older.right = left > 0 ? std::max(0.0, size.width - left - 1) : 0;
     older.bottom = top > 0 ? std::max(0.0, size.height - top - 1) : 0;
     return image.resizableImageWithCapInsets(older);
-}
-
-platform::Image barBackgroundImage() {
-    return resizableImageWithInsets(platform::imageNamed("bar_bg.png"), platform::EdgeInsets{0, 2, 0, 2});
 }
 
 } // namespace scribora

@@ -10,7 +10,4 @@ namespace scribora {
 // with a one-pixel stretchable middle; from 5.0 on all four insets.
 platform::Image resizableImageWithInsets(const platform::Image& image, const platform::EdgeInsets& insets);
 
-// The walnut bar behind every tool bar, stretched between its 2-point caps.
-platform::Image barBackgroundImage();
-
 } // namespace scribora

@@ -1,6 +1,6 @@
 #include "promotion/MoreToolBar.h"
 
-#include "model/ResizableImage.h"
+#include "model/BarStyle.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -32,32 +32,20 @@ void MoreToolBar::didCreate() {
 void MoreToolBar::initUI() {
     background_ = View::create<ImageView>(bounds());
     background_->setTag(kBackgroundTag);
-    background_->setImage(barBackgroundImage());
+    background_->setImage(bar_style::backgroundImage());
     background_->setAutoresizingMask(AutoresizingFlexibleWidth);
     addSubview(background_);
 
     backButton_ = View::create<Button>(ButtonType::Custom, Rect(kBackX, kBackY, kBackWidth, kBackHeight));
     backButton_->setTag(kBackButtonTag);
-    const EdgeInsets caps{0, 6, 0, 6};
-    backButton_->setBackgroundImage(resizableImageWithInsets(imageNamed("normal_btn.png"), caps));
-    backButton_->setBackgroundImage(resizableImageWithInsets(imageNamed("over_btn.png"), caps),
-                                    ControlStateHighlighted);
+    bar_style::styleButton(*backButton_, 12);
     backButton_->setTitle(std::string("Back"));
-    backButton_->setTitleFont(Font::boldSystemFont(12));
-    backButton_->setTitleColor(Color::white());
-    backButton_->setTitleShadowColor(Color{0, 0, 0, 0.5});
-    backButton_->setTitleShadowOffset(Size{0, -1});
     backButton_->addTarget(std::static_pointer_cast<MoreToolBar>(shared_from_this()), &MoreToolBar::backTouched,
                            ControlEventTouchUpInside);
     addSubview(backButton_);
 
     titleLabel_ = View::create<Label>(Rect(0, 0, kTitleWidth, getActualHeight()));
-    titleLabel_->setFont(Font::boldSystemFont(20));
-    titleLabel_->setTextColor(Color::white());
-    titleLabel_->setBackgroundColor(Color::clear());
-    titleLabel_->setTextAlignment(TextAlignment::Center);
-    titleLabel_->setShadowColor(Color{0, 0, 0, 0.6});
-    titleLabel_->setShadowOffset(Size{0, -1});
+    bar_style::styleTitle(*titleLabel_, Font::boldSystemFont(20));
     titleLabel_->setText("Scribora");
     addSubview(titleLabel_);
     layoutSubviews();

@@ -1,5 +1,6 @@
 #include "promotion/MoreView.h"
 
+#include "model/BarStyle.h"
 #include "model/ResizableImage.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/AtomicFile.h"
@@ -138,21 +139,16 @@ void MoreView::initUI() {
 
     bottomBar_ = View::create<ImageView>(Rect(0, bounds().size.height - h, bounds().size.width, h));
     bottomBar_->setTag(kBottomBarTag);
-    bottomBar_->setImage(barBackgroundImage());
+    bottomBar_->setImage(bar_style::backgroundImage());
     bottomBar_->setUserInteractionEnabled(true);
     addSubview(bottomBar_);
     const EdgeInsets caps{0, 6, 0, 6};
     for (int page = 0; page < kPageCount; ++page) {
         auto button = View::create<Button>(ButtonType::Custom, Rect(0, 7, kPageButtonWidth, kPageButtonHeight));
-        button->setBackgroundImage(resizableImageWithInsets(imageNamed("normal_btn.png"), caps));
-        const Image held = resizableImageWithInsets(imageNamed("over_btn.png"), caps);
-        button->setBackgroundImage(held, ControlStateHighlighted);
-        button->setBackgroundImage(held, ControlStateSelected);
+        bar_style::styleButton(*button, 13);
+        // The page shown keeps its button held.
+        button->setBackgroundImage(resizableImageWithInsets(imageNamed("over_btn.png"), caps), ControlStateSelected);
         button->setTitle(std::string(kPageTitles[page]));
-        button->setTitleFont(Font::boldSystemFont(13));
-        button->setTitleColor(Color::white());
-        button->setTitleShadowColor(Color{0, 0, 0, 0.5});
-        button->setTitleShadowOffset(Size{0, -1});
         button->addTarget(self, &MoreView::pageButtonTouched, ControlEventTouchUpInside);
         bottomBar_->addSubview(button);
         bottomButtons_.push_back(button);

@@ -1,7 +1,7 @@
 #include "shell/NotesToolBar.h"
 
+#include "model/BarStyle.h"
 #include "model/NotesManager.h"
-#include "model/ResizableImage.h"
 #include "platform/graphics/Font.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
@@ -35,17 +35,12 @@ void NotesToolBar::didCreate() {
     View::didCreate();
     setAutoresizingMask(AutoresizingFlexibleWidth);
     background_ = View::create<ImageView>(bounds());
-    background_->setImage(barBackgroundImage());
+    background_->setImage(bar_style::backgroundImage());
     background_->setAutoresizingMask(AutoresizingFlexibleWidth);
     addSubview(background_);
 
     titleLabel_ = View::create<Label>(Rect(0, 0, 300, 44));
-    titleLabel_->setFont(Font::boldSystemFont(20));
-    titleLabel_->setTextColor(Color::white());
-    titleLabel_->setBackgroundColor(Color::clear());
-    titleLabel_->setTextAlignment(TextAlignment::Center);
-    titleLabel_->setShadowColor(Color{0, 0, 0, 0.6});
-    titleLabel_->setShadowOffset(Size{0, -1});
+    bar_style::styleTitle(*titleLabel_, Font::boldSystemFont(20));
     titleLabel_->setText("Scribora");
     addSubview(titleLabel_);
 
@@ -65,14 +60,8 @@ void NotesToolBar::didCreate() {
 
 std::shared_ptr<Button> NotesToolBar::makeTextButton(const char* title, void (NotesToolBar::*action)()) {
     auto button = View::create<Button>(ButtonType::Custom, Rect(0, kButtonY, 64, kButtonHeight));
-    const EdgeInsets caps{0, 6, 0, 6};
-    button->setBackgroundImage(resizableImageWithInsets(imageNamed("normal_btn.png"), caps));
-    button->setBackgroundImage(resizableImageWithInsets(imageNamed("over_btn.png"), caps), ControlStateHighlighted);
+    bar_style::styleButton(*button, 12);
     button->setTitle(std::string(title));
-    button->setTitleFont(Font::boldSystemFont(12));
-    button->setTitleColor(Color::white());
-    button->setTitleShadowColor(Color{0, 0, 0, 0.5});
-    button->setTitleShadowOffset(Size{0, -1});
     button->addTarget(std::static_pointer_cast<NotesToolBar>(shared_from_this()), action, ControlEventTouchUpInside);
     addSubview(button);
     return button;

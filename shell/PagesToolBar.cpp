@@ -5,7 +5,7 @@
 #include "editor/PaintLayer.h"
 #include "editor/PaintUndoHistory.h"
 #include "editor/ToolsManager.h"
-#include "model/ResizableImage.h"
+#include "model/BarStyle.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/services/Analytics.h"
@@ -102,7 +102,7 @@ void PagesToolBar::buildLayout() {
     setAutoresizesSubviews(true);
 
     bgImageView_ = View::create<ImageView>(Rect(0, 0, width, kHeight));
-    bgImageView_->setImage(barBackgroundImage());
+    bgImageView_->setImage(bar_style::backgroundImage());
     bgImageView_->setAutoresizingMask(AutoresizingFlexibleWidth);
     addSubview(bgImageView_);
 

@@ -1,6 +1,6 @@
 #include "shell/StoreToolBar.h"
 
-#include "model/ResizableImage.h"
+#include "model/BarStyle.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -23,18 +23,13 @@ void StoreToolBar::didCreate() {
     View::didCreate();
     setAutoresizingMask(AutoresizingFlexibleWidth);
     bgImageView_ = View::create<ImageView>(bounds());
-    bgImageView_->setImage(barBackgroundImage());
+    bgImageView_->setImage(bar_style::backgroundImage());
     bgImageView_->setAutoresizingMask(AutoresizingFlexibleWidth);
     addSubview(bgImageView_);
 
     titleLabel_ = View::create<Label>(Rect(bounds().midX() - 150, 0, 300, kHeight));
     titleLabel_->setAutoresizingMask(AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin);
-    titleLabel_->setFont(Font("Helvetica-Bold", 20));
-    titleLabel_->setTextColor(Color::white());
-    titleLabel_->setBackgroundColor(Color::clear());
-    titleLabel_->setTextAlignment(TextAlignment::Center);
-    titleLabel_->setShadowColor(Color{0, 0, 0, 0.6});
-    titleLabel_->setShadowOffset(Size{0, -1});
+    bar_style::styleTitle(*titleLabel_, Font("Helvetica-Bold", 20));
     titleLabel_->setText("Store");
     addSubview(titleLabel_);
 

@@ -1,0 +1,26 @@
+#pragma once
+// The walnut bars' look, shared by every tool bar and the panels' bar
+// buttons: the stretched bar, its white shadowed title, and buttons whose
+// backgrounds stretch between 6-point caps.
+
+#include "platform/graphics/Font.h"
+#include "platform/graphics/Image.h"
+
+namespace platform {
+class Button;
+class Label;
+} // namespace platform
+
+namespace scribora::bar_style {
+
+// The bar, stretched between its 2-point caps.
+platform::Image backgroundImage();
+
+// White title, centred on a clear background, its shadow one point up.
+void styleTitle(platform::Label& title, const platform::Font& font);
+
+// "normal_btn.png", "over_btn.png" when held; white bold title of that
+// size with a shadow one point up.
+void styleButton(platform::Button& button, double fontSize);
+
+} // namespace scribora::bar_style
