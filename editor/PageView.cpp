@@ -7,6 +7,7 @@
 #include "model/Note.h"
 #include "model/NotesManager.h"
 #include "model/Page.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/ImageView.h"
@@ -238,6 +239,7 @@ void PageView::checkSizeAndZoomWithAnimation(bool) {
                 const auto pinch = view ? view->pinchRecognizer_->state() : State::Possible;
                 if (pinch != State::Began && pinch != State::Changed) {
                     ToolsManager::sharedToolsManager().setCanEdit(true);
+                    platform::log("Page back at full size");
                 }
             });
         return;

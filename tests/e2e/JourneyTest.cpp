@@ -6,7 +6,9 @@
 #include "tests/e2e/Layout.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QStandardPaths>
+#include <QThread>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -43,11 +45,35 @@ void JourneyTest::useFetchingBrowser() {
     const std::string browser = home() + "/browser.sh";
     ASSERT_NO_FATAL_FAILURE(writeFile(browser, "#!/bin/sh\nexec curl -sSL -o /dev/null \"$1\"\n",
                                       QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
-    ::setenv("BROWSER", browser.c_str(), 1);
+    setAppEnvironment("BROWSER", browser);
+}
+
+void JourneyTest::setAppEnvironment(const std::string& name, const std::string& value) {
+    const char* before = std::getenv(name.c_str());
+    environmentSet_.emplace_back(name, before ? std::optional<std::string>(before) : std::nullopt);
+    ::setenv(name.c_str(), value.c_str(), 1);
+}
+
+QImage JourneyTest::captureWhen(const std::string& name, const std::function<bool(const QImage&)>& shows,
+                                int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    QImage screen = desktop_->capture(name);
+    while (!screen.isNull() && !shows(screen) && timer.elapsed() < timeoutMs) {
+        QThread::msleep(100); // between captures; each one is checked
+        screen = desktop_->capture(name);
+    }
+    return screen;
 }
 
 void JourneyTest::TearDown() {
-    ::unsetenv("BROWSER");
+    for (auto it = environmentSet_.rbegin(); it != environmentSet_.rend(); ++it) {
+        if (it->second) {
+            ::setenv(it->first.c_str(), it->second->c_str(), 1);
+        } else {
+            ::unsetenv(it->first.c_str());
+        }
+    }
     if (HasFailure()) {
         if (app_ && desktop_) {
             desktop_->capture("at-failure");

@@ -13,8 +13,11 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
+#include <QImage>
 #include <QPoint>
+#include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -63,6 +66,13 @@ protected:
 
     // Writes a file with these permissions (settings.json, scripts).
     static void writeFile(const std::string& path, const std::string& text, QFile::Permissions permissions);
+    // Sets a variable of the application's environment for its next starts;
+    // put back when the test ends.
+    void setAppEnvironment(const std::string& name, const std::string& value);
+    // Captures the screen until `shows` holds of a capture (the next frames
+    // bring a state to the screen) or the time is up; the last capture.
+    QImage captureWhen(const std::string& name, const std::function<bool(const QImage&)>& shows,
+                       int timeoutMs = kWaitMs);
     // Makes xdg-open hand web addresses to a script in the home that fetches
     // them as a browser would, following redirects (into the application's
     // loopback listener); undone when the test ends.
@@ -80,6 +90,8 @@ private:
     std::unique_ptr<app_test::AppProcess> app_;
     std::string earlierLogs_;
     std::vector<std::string> lastRunLines_;
+    // Each variable set for the application, with the value it had before.
+    std::vector<std::pair<std::string, std::optional<std::string>>> environmentSet_;
     int runs_ = 0;
 };
 

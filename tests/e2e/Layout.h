@@ -3,6 +3,7 @@
 // points, then the root view): the points a user would click.
 
 #include <QPoint>
+#include <QRect>
 
 namespace e2e::layout {
 
@@ -16,6 +17,13 @@ inline constexpr QPoint kSettingsEvernote{588, 263};
 inline QPoint libraryCell(int position) {
     return {128 + 256 * (position % 3), 226 + 332 * (position / 3)};
 }
+// The middle of the delete button on the top-left corner of a cell in edit mode.
+inline QPoint libraryCellDelete(int position) {
+    return libraryCell(position) + QPoint(-96, -118);
+}
+inline constexpr int kDeleteButtonRadius = 15;
+// Cancel of the deletion question that drops from the first cell's delete button.
+inline constexpr QPoint kQuestionCancel{229, 208};
 // A cell's paper sheet, away from its gear and its labels.
 inline constexpr QPoint kFirstCellPaperTopLeft{40, 112};
 inline constexpr QPoint kFirstCellPaperBottomRight{220, 330};
@@ -55,6 +63,11 @@ inline constexpr QPoint kHomeButton{28, 41};
 inline constexpr QPoint kShareButton{740, 41};
 inline constexpr QPoint kPenTool{256, 41};
 inline constexpr QPoint kTextTool{409, 41};
+inline constexpr QPoint kImageTool{460, 41};
+// The top of the photo picker that drops from the picture tool, and a point
+// away from it: a tap there closes it.
+inline constexpr QRect kPhotoPickerTop{280, 64, 360, 200};
+inline constexpr QPoint kBelowPhotoPicker{150, 900};
 inline constexpr QPoint kRightArrow{738, 994};
 inline constexpr QPoint kPageOrigin{0, 64};
 // The brush panel, dropped under the bar (744 wide, centred): its swatch at

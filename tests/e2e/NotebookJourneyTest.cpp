@@ -6,27 +6,52 @@
 #include "tests/e2e/JourneyTest.h"
 #include "tests/e2e/Layout.h"
 #include "tests/e2e/NotebookFiles.h"
+#include "tests/e2e/ScreenPixels.h"
+#include "tests/e2e/ScreenText.h"
 #include "tests/support/PdfTools.h"
 
 #include <QDir>
 #include <QImage>
 #include <QRegularExpression>
 #include <csignal>
+#include <cstdlib>
+#include <optional>
 
 namespace e2e {
 namespace {
 
 using NotebookJourney = JourneyTest;
 
-int darkPixels(const QImage& screen, const QRect& area) {
-    int dark = 0;
-    const QRect clipped = area & screen.rect();
-    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
-        for (int x = clipped.left(); x <= clipped.right(); ++x) {
-            dark += qGray(screen.pixel(x, y)) < 100;
+// From `from` along its row (step -1 leftwards, 1 rightwards), the first
+// pixel much darker than the one at `from`: a popover's outline around its
+// body. -1 when the window's edge comes first.
+int outlineFrom(const QImage& screen, QPoint from, int step) {
+    const int body = qGray(screen.pixel(from));
+    for (int x = from.x(); x >= 0 && x < screen.width(); x += step) {
+        if (qGray(screen.pixel(x, from.y())) < body - 30) {
+            return x;
         }
     }
-    return dark;
+    return -1;
+}
+
+// The middle of the topmost row of `area` where `after` differs from
+// `before`: the tip of an arrow pointing up into the area.
+std::optional<QPoint> topOfChange(const QImage& before, const QImage& after, const QRect& area) {
+    const QRect clipped = area & before.rect() & after.rect();
+    for (int y = clipped.top(); y <= clipped.bottom(); ++y) {
+        int first = -1, last = -1;
+        for (int x = clipped.left(); x <= clipped.right(); ++x) {
+            if (std::abs(qGray(before.pixel(x, y)) - qGray(after.pixel(x, y))) > 30) {
+                first = first < 0 ? x : first;
+                last = x;
+            }
+        }
+        if (first >= 0) {
+            return QPoint((first + last) / 2, y);
+        }
+    }
+    return std::nullopt;
 }
 
 QString toolOutput(const QString& tool, const QStringList& arguments) {
@@ -34,12 +59,28 @@ QString toolOutput(const QString& tool, const QStringList& arguments) {
 }
 
 TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsPdf) {
+    // No print server answers, and the pictures folder is empty.
+    setAppEnvironment("CUPS_SERVER", home() + "/no-print-server");
+    const std::string pictures = home() + "/Pictures";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(pictures)));
+    setAppEnvironment("XDG_PICTURES_DIR", pictures);
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(createNotebook("Trip", true));
     ASSERT_NO_FATAL_FAILURE(drawStroke({150, 150}, {450, 250}));
     ASSERT_NO_FATAL_FAILURE(typeIntoNewTextBox({300, 550}, "hello"));
     // Past the last page, which is no longer clear, a new page comes.
     ASSERT_NO_FATAL_FAILURE(turnToNewPage(2));
+    // The picture tool's picker says that it found no photos, and where it looked.
+    desktop().tap(layout::kImageTool);
+    const std::string noPhotos = "No Photos in " + pictures;
+    bool saysWhere = false;
+    captureWhen("no-photos", [&](const QImage& screen) {
+        saysWhere = findWrappedText(screen, layout::kPhotoPickerTop, noPhotos, platform::Font::systemFont(17))
+                        .has_value();
+        return saysWhere;
+    });
+    EXPECT_TRUE(saysWhere) << noPhotos;
+    desktop().tap(layout::kBelowPhotoPicker);
     // The pen's panel: red, the widest size, then closed by a tap below it.
     desktop().tap(layout::kPenTool);
     ASSERT_TRUE(waitFor("Tool panel shown"));
@@ -71,6 +112,17 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     // Shared as one PDF into the application's Documents folder.
     desktop().tap(layout::kShareButton);
     ASSERT_TRUE(waitFor("Popover shown: Sharing"));
+    // Print is greyed and says why.
+    std::optional<FoundText> reason;
+    const QImage sharing = captureWhen("sharing", [&](const QImage& screen) {
+        reason = findText(screen, QRect(300, 64, 468, 700), "No printer is set up", platform::Font::systemFont(14));
+        return reason.has_value();
+    });
+    ASSERT_TRUE(reason) << "no reason for the greyed Print row";
+    const auto print = findText(sharing, reason->frame.adjusted(-10, -30, 10, 0), "Print",
+                                platform::Font::boldSystemFont(17));
+    ASSERT_TRUE(print) << "no Print above its reason";
+    EXPECT_GT(qGray(print->colour.rgb()), 150) << "Print is not greyed";
     desktop().tap(layout::kShareNotebook);
     desktop().tap(layout::kSharePdf);
     desktop().tap(layout::kShareToDocuments);
@@ -122,6 +174,30 @@ TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
     desktop().press(layout::libraryCell(0));
     ASSERT_TRUE(waitFor("Grid edit mode: on"));
     desktop().release();
+    // The deletion question of the left column's notebook stands wholly in
+    // the window, its arrow on the delete button; Cancel keeps the notebook.
+    const QImage editing = desktop().capture("edit-mode");
+    const QPoint deleteButton = layout::libraryCellDelete(0);
+    desktop().tap(deleteButton);
+    ASSERT_TRUE(waitFor("Popover shown: \u0421onfirm deletion"));
+    std::optional<FoundText> title;
+    const QImage question = captureWhen("deletion-question", [&](const QImage& screen) {
+        title = findText(screen, QRect(0, 64, 768, 200), "\u0421onfirm deletion",
+                         platform::Font("Helvetica-Bold", 18));
+        return title.has_value();
+    });
+    ASSERT_TRUE(title) << "no whole title";
+    const QPoint titleMiddle(title->frame.left(), title->frame.center().y());
+    const int left = outlineFrom(question, titleMiddle, -1);
+    const int right = outlineFrom(question, titleMiddle + QPoint(title->frame.width(), 0), 1);
+    EXPECT_NE(left, -1) << "the question runs off the window's left edge";
+    EXPECT_NE(right, -1) << "the question runs off the window's right edge";
+    EXPECT_NEAR((left + right) / 2.0, title->frame.center().x(), 3) << "not the question's outline";
+    const auto tip = topOfChange(editing, question, QRect(0, deleteButton.y() + 10, 768, 40));
+    ASSERT_TRUE(tip) << "no arrow";
+    EXPECT_NEAR(tip->x(), deleteButton.x(), layout::kDeleteButtonRadius) << "the arrow is off the button";
+    EXPECT_NEAR(tip->y(), deleteButton.y() + layout::kDeleteButtonRadius, 4) << "the arrow is off the button";
+    desktop().tap(layout::kQuestionCancel);
     desktop().tap(layout::libraryCell(0));
     ASSERT_TRUE(waitForAll({"Panel: notebook", "Papers listed:"}));
     desktop().tap(layout::kPanelPasscodeOnOff);

@@ -6,6 +6,7 @@
 #include "tests/e2e/JourneyTest.h"
 #include "tests/e2e/Layout.h"
 #include "tests/e2e/NotebookFiles.h"
+#include "tests/e2e/ScreenPixels.h"
 
 #include <QColor>
 #include <QImage>
@@ -74,8 +75,32 @@ TEST_F(StartAndQuitJourney, FirstStartShowsTheSplashThenIdeasOnItsPaper) {
 TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
+    // Two fingers never ink: both down at once, a second one coming to a
+    // finger at rest or to a stroke under way, and a pinch that the page
+    // takes and gives back at full size.
+    const QPoint bothAtOnce(300, 500), lateSecond(150, 650), joinedFrom(400, 650), joinedTo(550, 680),
+        pinched(300, 800);
+    desktop().twoFingerTap(bothAtOnce + layout::kPageOrigin);
+    desktop().dragJoinedByTwoFingerTap({lateSecond + layout::kPageOrigin});
+    desktop().dragJoinedByTwoFingerTap({joinedFrom + layout::kPageOrigin,
+                                        (joinedFrom + joinedTo) / 2 + layout::kPageOrigin,
+                                        joinedTo + layout::kPageOrigin});
+    desktop().pinch(pinched + layout::kPageOrigin, -2);
+    ASSERT_TRUE(waitFor("Page back at full size"));
     const QPoint from(150, 200), to(450, 300);
     ASSERT_NO_FATAL_FAILURE(drawStroke(from, to));
+    // The drag goes through (300, 270); its last motion only ends the stroke.
+    const std::vector<QPoint> onStroke{from, QPoint(225, 235), QPoint(375, 285)};
+    std::vector<QPoint> onScreen;
+    for (const QPoint& p : onStroke) {
+        onScreen.push_back(p + layout::kPageOrigin);
+    }
+    // Once the stroke is on the screen, so is whatever the fingers drew before it.
+    const QImage fingers = captureWhen(
+        "two-fingers", [&](const QImage& screen) { return darkPointsOnScreen(screen, onScreen) == 3; });
+    ASSERT_EQ(darkPointsOnScreen(fingers, onScreen), 3);
+    EXPECT_EQ(darkPixels(fingers, QRect(QPoint(0, 420) + layout::kPageOrigin, QSize(768, 460))), 0)
+        << "ink where only two fingers touched";
     // Out of sight and back: the catalogue is stored, the open notebook is not.
     const auto stores = [&] {
         const auto lines = app().lines();
@@ -91,22 +116,23 @@ TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
     // Quitting with the notebook still open and nothing saved yet.
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 
-    // The drag goes through (300, 270); its last motion only ends the stroke.
-    const std::vector<QPoint> onStroke{from, QPoint(225, 235), QPoint(375, 285)};
     const auto ideas = notebookTitled(notebooksOnDisk(), "Ideas");
     ASSERT_TRUE(ideas);
     ASSERT_EQ(ideas->pages().size(), 1u);
     EXPECT_EQ(inkedPoints(*ideas->pages().front(), onStroke), 3);
     EXPECT_EQ(inkedPoints(*ideas->pages().front(), {QPoint(600, 800)}), 0);
+    // Where each finger of the two-finger touches came down.
+    const QPoint pair(20, 0), pinchPair(50, 0);
+    EXPECT_EQ(inkedPoints(*ideas->pages().front(),
+                          {bothAtOnce - pair, bothAtOnce, bothAtOnce + pair, lateSecond - pair, lateSecond,
+                           lateSecond + pair, joinedFrom, (joinedFrom + joinedTo) / 2, joinedTo - pair, joinedTo,
+                           joinedTo + pair, pinched - pinchPair, pinched + pinchPair}),
+              0);
 
     // Started again, the page shows it.
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
     const QImage screen = desktop().capture("reopened");
-    std::vector<QPoint> onScreen;
-    for (const QPoint& p : onStroke) {
-        onScreen.push_back(p + layout::kPageOrigin);
-    }
     EXPECT_EQ(darkPointsOnScreen(screen, onScreen), 3);
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 }

@@ -7,6 +7,7 @@
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QThread>
+#include <cstdlib>
 
 namespace e2e {
 
@@ -99,6 +100,33 @@ void XDesktop::drag(const std::vector<QPoint>& points, int steps) {
         }
     }
     arguments += QStringList{"sleep", kMotionPause, "mouseup", "1"};
+    xdotool(arguments);
+}
+
+void XDesktop::twoFingerTap(QPoint point) {
+    xdotool(at(point) + QStringList{"mousedown", "3", "mouseup", "3"});
+}
+
+void XDesktop::dragJoinedByTwoFingerTap(const std::vector<QPoint>& points) {
+    if (points.empty()) {
+        return;
+    }
+    QStringList arguments = at(points.front()) + QStringList{"mousedown", "1"};
+    for (std::size_t i = 1; i < points.size(); ++i) {
+        arguments += QStringList{"sleep", kMotionPause} + at(points[i]);
+    }
+    arguments += QStringList{"sleep", kMotionPause, "mousedown", "3", "sleep", kMotionPause, "mouseup", "3",
+                             "sleep", kMotionPause, "mouseup", "1"};
+    xdotool(arguments);
+}
+
+void XDesktop::pinch(QPoint point, int notches) {
+    const QString button = notches > 0 ? "4" : "5";
+    QStringList arguments = at(point) + QStringList{"keydown", "ctrl"};
+    for (int i = 0; i < std::abs(notches); ++i) {
+        arguments += QStringList{"click", button};
+    }
+    arguments += QStringList{"keyup", "ctrl"};
     xdotool(arguments);
 }
 

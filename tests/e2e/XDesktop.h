@@ -2,6 +2,8 @@
 // Real X input and screen captures on one display: the mouse and keyboard
 // through xdotool (XTEST, as from a device), the screen through xwd. Points
 // are in the application window's coordinates (logical = pixels at scale 1).
+// The application takes the left button as one finger, the right button as
+// two fingers side by side and Ctrl with the wheel as two fingers pinching.
 
 #include <QImage>
 #include <QPoint>
@@ -27,6 +29,14 @@ public:
     // Presses at the first point, moves through the others in `steps` paced
     // motions per leg so the application sees each one, releases at the last.
     void drag(const std::vector<QPoint>& points, int steps = 12);
+    // Two fingers down and up together about `point`.
+    void twoFingerTap(QPoint point);
+    // One finger down at the first point and through the others, then two
+    // more at the last point, down and up, before the first is lifted.
+    void dragJoinedByTwoFingerTap(const std::vector<QPoint>& points);
+    // Two fingers about `point` pinching by wheel notches: each opens (> 0)
+    // or closes (< 0) them by a tenth. They lift when the wheel rests.
+    void pinch(QPoint point, int notches);
     void type(const std::string& text);
     void key(const std::string& keys);
     // The window manager's close: WM_DELETE_WINDOW.
