@@ -169,6 +169,11 @@ void PageView::pinchDetected(platform::PinchGestureRecognizer& recognizer) {
     case State::Ended:
     case State::Cancelled:
         lastScale_ = 1;
+        // A pinch that ended at its first step never scaled the page: there
+        // is no zoom to come back from, so editing comes back at once.
+        if (transform().a == 1) {
+            ToolsManager::sharedToolsManager().setCanEdit(true);
+        }
         checkSizeAndZoomWithAnimation(true);
         return;
     default:

@@ -71,6 +71,21 @@ TEST_F(PageViewGestureTest, PinchingALittleReturnsToFullSizeAndEditingComesBack)
     EXPECT_TRUE(canEdit());
 }
 
+TEST_F(PageViewGestureTest, APinchThatNeverScaledThePageLeavesEditingOn) {
+    makePageView();
+    // The fingers move once: the pinch begins and ends without a change.
+    fingers->pinch(kMiddle, 300, 310, 1);
+    EXPECT_EQ(scale(), 1);
+    EXPECT_TRUE(canEdit());
+
+    // Begun on a zoomed page, such a pinch keeps the zoom and its refusal.
+    pinch(150, 300);
+    ASSERT_GT(scale(), 1);
+    fingers->pinch(kMiddle, 300, 310, 1);
+    EXPECT_GT(scale(), 1);
+    EXPECT_FALSE(canEdit());
+}
+
 TEST_F(PageViewGestureTest, AZoomedPageStaysZoomedAndSnapsBetweenTheBarAndTheBottom) {
     makePageView();
     pinch(150, 300);
