@@ -10,6 +10,8 @@
 #include "platform/archive/ZipWriter.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FreeHeap.h"
+#include "platform/foundation/LargeBlocks.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/graphics/PdfContext.h"
@@ -35,16 +37,6 @@ constexpr const char* kZipError = "Zip Error";
 constexpr const char* kPagesEntry = "Pages/";
 // Page images held by JPEGs still being encoded, at most.
 constexpr std::size_t kBytesInFlight = 48 * 1024 * 1024;
-
-// How far a PDF run may grow the process, in page images.
-constexpr std::size_t kPagesOfHeapGrowth = 8;
-
-// The bytes of one page image at the screen's scale.
-std::size_t pageImageBytes() {
-    const double scale = platform::Screen::mainScreen().scale();
-    const auto size = ProcessingManager::pageViewFrame().size;
-    return std::size_t(size.width * scale) * std::size_t(size.height * scale) * 4;
-}
 
 std::string inFolder(const std::string& folder, const std::string& name) {
     return (std::filesystem::path(folder) / name).string();
@@ -292,7 +284,9 @@ bool ProcessingManager::startNoteRun(const std::shared_ptr<Note>& note, NoteOutp
         prepareCurrentPage();
     } else {
         pdfData_.reset();
-        heapLimit_.emplace(kPagesOfHeapGrowth * pageImageBytes());
+        // The run's page images come from blocks of their own, so what the
+        // heap keeps free from before (the editor's) would only add to it.
+        platform::giveFreeHeapBack();
         prepareCurrentPageForPDF();
     }
     return true;
@@ -373,9 +367,6 @@ void ProcessingManager::prepareCurrentPageForPDF() {
     pdfData_->endPage();
     pageView->removeFromSuperview();
     pageView.reset();
-    if (heapLimit_) {
-        heapLimit_->check();
-    }
     prepareNextPage();
 }
 
@@ -477,17 +468,18 @@ void ProcessingManager::endNoteRun() {
         pdfData_->discard(); // nothing of an unfinished run appears
         pdfData_.reset();
     }
-    heapLimit_.reset();
     PageReadAhead::shared().clear();
+    // What the run's pages kept for the next page is not needed any more.
+    platform::LargeBlocks::shared().releaseKept();
     preparingNote_ = false;
 }
 
 void ProcessingManager::readPagesAhead(const Note& note) {
-    // This page's files (read ahead while the pages before were drawn) and
-    // the next two pages'.
+    // This page's files (read ahead while the page before was drawn) and the
+    // next page's: each holds a page image until its page is drawn.
     const auto& pages = note.pages();
     std::vector<std::shared_ptr<Page>> kept;
-    for (int i = currentPageIndex_; i < currentPageIndex_ + 3 && i < int(pages.size()); ++i) {
+    for (int i = currentPageIndex_; i < currentPageIndex_ + 2 && i < int(pages.size()); ++i) {
         kept.push_back(pages[std::size_t(i)]);
     }
     PageReadAhead::shared().keepFilesOf(kept, PaintLayer::storedPaintingSize(pageViewFrame().size));

@@ -18,7 +18,6 @@
 // by page and appears under its name only when whole.
 
 #include "platform/archive/ZipWriter.h"
-#include "platform/foundation/HeapGrowthLimit.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/TargetAction.h"
 #include "platform/graphics/Geometry.h"
@@ -138,8 +137,6 @@ private:
     // Some output of the run could not be written: the item names none.
     bool outputFailed_ = false;
     std::unique_ptr<platform::PdfContext> pdfData_;
-    // Holds the run's memory flat in its page count.
-    std::optional<platform::HeapGrowthLimit> heapLimit_;
     // Notebook as images: each page's JPEG is encoded, written and deflated
     // for the zip on a worker while the next page is drawn.
     struct PageFile {

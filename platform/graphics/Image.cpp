@@ -1,6 +1,7 @@
 #include "platform/graphics/Image.h"
 
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/LargeBlocks.h"
 #include "platform/graphics/JpegEncoder.h"
 
 #include <QBuffer>
@@ -14,6 +15,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <map>
+#include <memory>
 #include <mutex>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -37,6 +39,25 @@ public:
 private:
     int fd_;
 };
+
+// An image whose pixels are a block of the large-block pool, given back when
+// the last copy of the image goes: a page's drawing read page after page.
+QImage imageInLargeBlock(int width, int height, QImage::Format format) {
+    const std::size_t rowBytes = std::size_t(width) * 4;
+    auto block =
+        std::make_unique<LargeBlocks::Block>(LargeBlocks::shared().take(rowBytes * std::size_t(height)));
+    if (!*block) {
+        return QImage(width, height, format);
+    }
+    auto* pixels = block->data();
+    QImage image(
+        pixels, width, height, qsizetype(rowBytes), format,
+        [](void* info) { delete static_cast<LargeBlocks::Block*>(info); }, block.get());
+    if (!image.isNull()) {
+        block.release(); // the image gives it back
+    }
+    return image;
+}
 
 bool isJpeg(const std::vector<std::uint8_t>& data) {
     return data.size() >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF;
@@ -266,7 +287,7 @@ Image Image::fromRawRGBAFile(const std::string& path, int pixelWidth, int pixelH
     if (fd.get() < 0 || ::fstat(fd.get(), &status) != 0 || !S_ISREG(status.st_mode) ||
         std::uintmax_t(status.st_size) != std::uintmax_t(rowBytes) * std::uintmax_t(pixelHeight))
         return {};
-    QImage pixels(pixelWidth, pixelHeight, QImage::Format_RGBA8888_Premultiplied);
+    QImage pixels = imageInLargeBlock(pixelWidth, pixelHeight, QImage::Format_RGBA8888_Premultiplied);
     if (pixels.isNull())
         return {};
     // The file's first row is the image's last: each row is read straight into

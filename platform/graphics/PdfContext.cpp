@@ -103,6 +103,10 @@ namespace {
 // Encodings waiting while the next pages are drawn hold their images'
 // pixels: a few pages' worth at scale 2.
 constexpr std::size_t kBytesInFlight = std::size_t(32) << 20;
+// Images encoded at once. Each takes an image's size more while it runs, so
+// with more the memory of a run would depend on how the workers happen to be
+// scheduled; two are well ahead of a notebook run's page every 0.1 s.
+constexpr std::size_t kEncoders = 2;
 
 // An exact size, so that Qt does not snap it to a standard paper format.
 QPageSize pageSizeOf(Size mediaBox) {
@@ -181,12 +185,14 @@ bool readTrailer(const std::string& tail, Trailer& trailer) {
 } // namespace
 
 PdfContext::PdfContext(Size mediaBox) : mediaBox_(mediaBox) {
+    makeEncoders();
     output_ = std::make_unique<PdfOutputDevice>();
     valid_ = output_->isOpen();
     openWriter();
 }
 
 PdfContext::PdfContext(const std::string& path, Size mediaBox) : mediaBox_(mediaBox) {
+    makeEncoders();
     spillFolder_ = std::filesystem::path(path).parent_path().string();
     output_ = std::make_unique<PdfOutputDevice>(path);
     valid_ = output_->isWhole();
@@ -200,6 +206,11 @@ PdfContext::~PdfContext() {
         image.encoded.wait();
     if (spill_)
         std::fclose(spill_);
+}
+
+void PdfContext::makeEncoders() {
+    for (std::size_t i = 0; i < kEncoders; ++i)
+        encoders_.push_back(std::make_unique<SerialQueue>("PdfContext encoder " + std::to_string(i)));
 }
 
 void PdfContext::openWriter() {
@@ -294,7 +305,7 @@ bool PdfContext::drawImageItself(const QImage& image, const QRectF& target) {
     stored.pixelBytes = std::size_t(image.sizeInBytes());
     auto promise = std::make_shared<std::promise<PdfEncodedImage>>();
     stored.encoded = promise->get_future();
-    Dispatch::globalQueue(QueuePriority::Default).async([promise, image] {
+    encoders_[nextEncoder_++ % encoders_.size()]->async([promise, image] {
         PdfEncodedImage encoded;
         try {
             encoded = PdfEncodedImage::encode(image);

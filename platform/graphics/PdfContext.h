@@ -10,14 +10,16 @@
 // is mostly transparent (ink on a clear page) is stored losslessly, which is
 // both sharper and far smaller than a JPEG with a mask; others (a paper, a
 // photo) as JPEG (see PdfEncodedImage). The context encodes them itself, on
-// workers while the next page is drawn: the writer gets a one-pixel stand-in
-// with a mask, and the document ends with an update section that gives those
-// objects the real pixels (every reader takes an object's last definition).
+// two workers while the next page is drawn: the writer gets a one-pixel
+// stand-in with a mask, and the document ends with an update section that
+// gives those objects the real pixels (every reader takes an object's last
+// definition).
 //
 // Into a file, the document is written as the pages are drawn (memory stays
 // flat in the page count) to a temporary file that replaces the file only
 // when the document is complete.
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PdfEncodedImage.h"
 
@@ -86,6 +88,7 @@ private:
         long offset = 0;
     };
 
+    void makeEncoders();
     void openWriter();
     // Ends the painting; true when the document has pages and is whole.
     bool finish();
@@ -101,6 +104,9 @@ private:
     std::unique_ptr<PdfOutputDevice> output_;
     std::unique_ptr<QPdfWriter> writer_;
     std::deque<StoredImage> stored_;
+    // Serial queues taking the images in turn (see kEncoders).
+    std::vector<std::unique_ptr<SerialQueue>> encoders_;
+    std::size_t nextEncoder_ = 0;
     std::size_t storedBytes_ = 0;
     // The stand-in placed for each image by its QImage::cacheKey(): the
     // writer keeps one object per stand-in, so drawing it again shares it.

@@ -1,5 +1,6 @@
 #include "platform/graphics/PdfEncodedImage.h"
 
+#include "platform/foundation/LargeBlocks.h"
 #include "platform/graphics/JpegEncoder.h"
 
 #include <libdeflate.h>
@@ -16,22 +17,23 @@ namespace {
 // default level in a third of the time.
 constexpr int kDeflateLevel = 1;
 
-// Buffers left uninitialised: each is written whole before it is read.
-using Bytes = std::unique_ptr<std::uint8_t[]>;
-
 using Compressor = std::unique_ptr<libdeflate_compressor, decltype(&libdeflate_free_compressor)>;
 
 Compressor makeCompressor() {
     return {libdeflate_alloc_compressor(kDeflateLevel), &libdeflate_free_compressor};
 }
 
+// Empty when memory runs out.
 std::vector<std::uint8_t> deflateAll(libdeflate_compressor* compressor, const std::uint8_t* data,
                                      std::size_t size) {
+    // Only what the compressed data takes of the bound is ever touched.
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor, size);
-    const Bytes out(new std::uint8_t[bound]);
+    const auto out = LargeBlocks::shared().take(bound);
+    if (!out)
+        return {};
     // 0 when it did not fit, which cannot happen within the bound.
-    const std::size_t written = libdeflate_zlib_compress(compressor, data, size, out.get(), bound);
-    return {out.get(), out.get() + written};
+    const std::size_t written = libdeflate_zlib_compress(compressor, data, size, out.data(), bound);
+    return {out.data(), out.data() + written};
 }
 
 // 65536 × 255 / a, so that c × inverse[a] >> 16 undoes premultiplying.
@@ -49,15 +51,17 @@ std::uint8_t unpremultiplied(std::uint8_t c, std::uint32_t inverse) {
     return std::uint8_t(std::min<std::uint32_t>(255, (c * inverse + 0x8000) >> 16));
 }
 
-// An image's colour and alpha apart, one buffer each.
+// An image's colour and alpha apart, in one block of the image's size,
+// written whole before it is read.
 struct Planes {
     int width = 0;
     int height = 0;
-    Bytes color; // RGB, not premultiplied
-    Bytes alpha;
+    LargeBlocks::Block block;
     bool opaque = true;
 
     std::size_t pixels() const { return std::size_t(width) * std::size_t(height); }
+    std::uint8_t* color() const { return block.data(); } // RGB, not premultiplied
+    std::uint8_t* alpha() const { return block.data() + 3 * pixels(); }
 };
 
 Planes split(const QImage& source) {
@@ -72,11 +76,12 @@ Planes split(const QImage& source) {
     Planes planes;
     planes.width = image.width();
     planes.height = image.height();
-    planes.color.reset(new std::uint8_t[3 * planes.pixels()]);
-    planes.alpha.reset(new std::uint8_t[planes.pixels()]);
+    planes.block = LargeBlocks::shared().take(4 * planes.pixels());
+    if (!planes.block)
+        return {};
     const auto& inverse = inverseAlphas();
-    std::uint8_t* c = planes.color.get();
-    std::uint8_t* a = planes.alpha.get();
+    std::uint8_t* c = planes.color();
+    std::uint8_t* a = planes.alpha();
     std::uint8_t r = 0, g = 0, b = 0, least = 255;
     for (int y = 0; y < planes.height; ++y) {
         const std::uint8_t* in = image.constScanLine(y);
@@ -148,14 +153,14 @@ PdfEncodedImage PdfEncodedImage::encodeLossless(const QImage& image) {
         return {};
     const Planes planes = split(image);
     const Compressor compressor = makeCompressor();
-    if (!compressor)
+    if (!planes.block || !compressor)
         return {};
     PdfEncodedImage encoded;
     encoded.width = planes.width;
     encoded.height = planes.height;
-    encoded.color = deflateAll(compressor.get(), planes.color.get(), 3 * planes.pixels());
+    encoded.color = deflateAll(compressor.get(), planes.color(), 3 * planes.pixels());
     // The mask even when opaque: a mostly clear image never is.
-    encoded.alpha = deflateAll(compressor.get(), planes.alpha.get(), planes.pixels());
+    encoded.alpha = deflateAll(compressor.get(), planes.alpha(), planes.pixels());
     if (encoded.color.empty() || encoded.alpha.empty())
         return {};
     return encoded;
@@ -176,7 +181,9 @@ PdfEncodedImage PdfEncodedImage::encodeJpeg(const QImage& image) {
         return encoded.color.empty() ? PdfEncodedImage() : encoded;
     }
     const Planes planes = split(image);
-    const QImage color(planes.color.get(), planes.width, planes.height, 3 * planes.width, QImage::Format_RGB888);
+    if (!planes.block)
+        return {};
+    const QImage color(planes.color(), planes.width, planes.height, 3 * planes.width, QImage::Format_RGB888);
     encoded.color = platform::encodeJpeg(color, kJpegQuality);
     if (encoded.color.empty())
         return {};
@@ -184,7 +191,7 @@ PdfEncodedImage PdfEncodedImage::encodeJpeg(const QImage& image) {
         const Compressor compressor = makeCompressor();
         if (!compressor)
             return {};
-        encoded.alpha = deflateAll(compressor.get(), planes.alpha.get(), planes.pixels());
+        encoded.alpha = deflateAll(compressor.get(), planes.alpha(), planes.pixels());
         if (encoded.alpha.empty())
             return {};
     }
