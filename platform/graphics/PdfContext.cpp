@@ -101,8 +101,10 @@ private:
 namespace {
 
 // Encodings waiting while the next pages are drawn hold their images'
-// pixels: a few pages' worth at scale 2.
-constexpr std::size_t kBytesInFlight = std::size_t(32) << 20;
+// pixels: two pages' worth at scale 2, eight at scale 1. Few enough that a
+// run that draws faster than it encodes reaches the bound within its first
+// pages, so its peak does not depend on how many pages it has.
+constexpr std::size_t kBytesInFlight = std::size_t(24) << 20;
 // Images encoded at once. Each takes an image's size more while it runs, so
 // with more the memory of a run would depend on how the workers happen to be
 // scheduled; two are well ahead of a notebook run's page every 0.1 s.
