@@ -14,6 +14,14 @@ Image backgroundImage() {
     return resizableImageWithInsets(imageNamed("bar_bg.png"), EdgeInsets{0, 2, 0, 2});
 }
 
+std::shared_ptr<ImageView> addBackground(View& bar, const Rect& frame) {
+    auto background = View::create<ImageView>(frame);
+    background->setImage(backgroundImage());
+    background->setAutoresizingMask(AutoresizingFlexibleWidth);
+    bar.addSubview(background);
+    return background;
+}
+
 void styleTitle(Label& title, const Font& font) {
     title.setFont(font);
     title.setTextColor(Color::white());

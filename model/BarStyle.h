@@ -6,15 +6,21 @@
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"
 
+#include <memory>
+
 namespace platform {
 class Button;
+class ImageView;
 class Label;
+class View;
 } // namespace platform
 
 namespace scribora::bar_style {
 
 // The bar, stretched between its 2-point caps.
 platform::Image backgroundImage();
+// The bar's background at the back of `bar`, in `frame`, widening with it.
+std::shared_ptr<platform::ImageView> addBackground(platform::View& bar, const platform::Rect& frame);
 
 // White title, centred on a clear background, its shadow one point up.
 void styleTitle(platform::Label& title, const platform::Font& font);

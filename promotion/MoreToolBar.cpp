@@ -30,11 +30,8 @@ void MoreToolBar::didCreate() {
 }
 
 void MoreToolBar::initUI() {
-    background_ = View::create<ImageView>(bounds());
+    background_ = bar_style::addBackground(*this, bounds());
     background_->setTag(kBackgroundTag);
-    background_->setImage(bar_style::backgroundImage());
-    background_->setAutoresizingMask(AutoresizingFlexibleWidth);
-    addSubview(background_);
 
     backButton_ = View::create<Button>(ButtonType::Custom, Rect(kBackX, kBackY, kBackWidth, kBackHeight));
     backButton_->setTag(kBackButtonTag);

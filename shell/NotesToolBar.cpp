@@ -34,10 +34,7 @@ NotesToolBar::NotesToolBar(const Rect& frame) : View(frame) {}
 void NotesToolBar::didCreate() {
     View::didCreate();
     setAutoresizingMask(AutoresizingFlexibleWidth);
-    background_ = View::create<ImageView>(bounds());
-    background_->setImage(bar_style::backgroundImage());
-    background_->setAutoresizingMask(AutoresizingFlexibleWidth);
-    addSubview(background_);
+    background_ = bar_style::addBackground(*this, bounds());
 
     titleLabel_ = View::create<Label>(Rect(0, 0, 300, 44));
     bar_style::styleTitle(*titleLabel_, Font::boldSystemFont(20));

@@ -101,10 +101,7 @@ void PagesToolBar::buildLayout() {
     setAutoresizingMask(AutoresizingFlexibleWidth);
     setAutoresizesSubviews(true);
 
-    bgImageView_ = View::create<ImageView>(Rect(0, 0, width, kHeight));
-    bgImageView_->setImage(bar_style::backgroundImage());
-    bgImageView_->setAutoresizingMask(AutoresizingFlexibleWidth);
-    addSubview(bgImageView_);
+    bgImageView_ = bar_style::addBackground(*this, Rect(0, 0, width, kHeight));
 
     auto self = std::static_pointer_cast<PagesToolBar>(shared_from_this());
     homeButton_ = makeButton(Rect(6, 0, kButtonSize, kButtonSize), "home_btn.png", "home_btn_over.png");

@@ -22,10 +22,7 @@ StoreToolBar::StoreToolBar(const Rect& frame) : View(frame) {}
 void StoreToolBar::didCreate() {
     View::didCreate();
     setAutoresizingMask(AutoresizingFlexibleWidth);
-    bgImageView_ = View::create<ImageView>(bounds());
-    bgImageView_->setImage(bar_style::backgroundImage());
-    bgImageView_->setAutoresizingMask(AutoresizingFlexibleWidth);
-    addSubview(bgImageView_);
+    bgImageView_ = bar_style::addBackground(*this, bounds());
 
     titleLabel_ = View::create<Label>(Rect(bounds().midX() - 150, 0, 300, kHeight));
     titleLabel_->setAutoresizingMask(AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin);

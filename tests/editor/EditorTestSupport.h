@@ -58,6 +58,8 @@ struct PagePixels {
     Rgba at(int x, int y) const; // x from the left, y from the top
     // The pixels whose alpha differs from `other`'s.
     int countDifferent(const PagePixels& other) const;
+    // The pixels that carry any ink.
+    int inked() const { return countDifferent(PagePixels{width, height, std::vector<std::uint8_t>(data.size())}); }
 };
 
 // Bottom-up RGBA data of one premultiplied colour.

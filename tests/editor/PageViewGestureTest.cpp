@@ -190,9 +190,7 @@ TEST_F(PageViewGestureTest, TwoFingersOnThePageNeverDraw) {
     display();
     settle();
     const auto page = editor_test::PagePixels::of(*pageView->paintLayer());
-    EXPECT_EQ(page.countDifferent(editor_test::PagePixels{page.width, page.height,
-                                                          std::vector<std::uint8_t>(page.data.size())}),
-              0);
+    EXPECT_EQ(page.inked(), 0);
 }
 
 // Two fingers that never become a pinch or a pan the recognisers take: in
@@ -243,9 +241,7 @@ TEST_F(PageViewGestureTest, TwoFingerTapsAndSmallTwoFingerMovesLeaveNoInk) {
         display();
         settle();
         const auto page = editor_test::PagePixels::of(*pageView->paintLayer());
-        EXPECT_EQ(page.countDifferent(editor_test::PagePixels{page.width, page.height,
-                                                              std::vector<std::uint8_t>(page.data.size())}),
-                  0);
+        EXPECT_EQ(page.inked(), 0);
         EXPECT_FALSE(pageView->markerLayer()->holdsStroke());
     }
     // One finger still draws.
@@ -253,9 +249,7 @@ TEST_F(PageViewGestureTest, TwoFingerTapsAndSmallTwoFingerMovesLeaveNoInk) {
     display();
     settle();
     const auto page = editor_test::PagePixels::of(*pageView->paintLayer());
-    EXPECT_GT(page.countDifferent(
-                  editor_test::PagePixels{page.width, page.height, std::vector<std::uint8_t>(page.data.size())}),
-              0);
+    EXPECT_GT(page.inked(), 0);
 }
 
 } // namespace

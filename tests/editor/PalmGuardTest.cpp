@@ -30,8 +30,7 @@ protected:
         display();
         settle();
         const auto page = editor_test::PagePixels::of(*pageView->paintLayer());
-        return page.countDifferent(
-            editor_test::PagePixels{page.width, page.height, std::vector<std::uint8_t>(page.data.size())});
+        return page.inked();
     }
 
     std::shared_ptr<WristProtection> guard;
