@@ -25,7 +25,9 @@ struct Glyphs {
     std::vector<QPoint> blank; // a pixel or more away from any glyph
 };
 
-Glyphs drawn(const std::string& text, const platform::Font& font) {
+// Drawn `shift` of a pixel to the right: the app lays a centred line out at
+// fractions of a pixel, which moves every edge of its glyphs.
+Glyphs drawn(const std::string& text, const platform::Font& font, double shift) {
     const QFont qfont = font.qfont();
     const QFontMetrics metrics(qfont);
     const QString string = QString::fromStdString(text);
@@ -37,7 +39,7 @@ Glyphs drawn(const std::string& text, const platform::Font& font) {
         painter.setRenderHint(QPainter::TextAntialiasing);
         painter.setFont(qfont);
         painter.setPen(Qt::black);
-        painter.drawText(-bounds.topLeft(), string);
+        painter.drawText(QPointF(-bounds.topLeft()) + QPointF(shift, 0), string);
     }
     Glyphs glyphs{image.size(), {}, {}};
     const auto inked = [&](int x, int y) {
@@ -63,12 +65,8 @@ Glyphs drawn(const std::string& text, const platform::Font& font) {
     return glyphs;
 }
 
-} // namespace
-
-std::optional<FoundText> findText(const QImage& screen, const QRect& area, const std::string& text,
-                                  const platform::Font& font) {
+std::optional<FoundText> findDrawn(const QImage& screen, const QRect& area, const Glyphs& glyphs) {
     const QRect within = area & screen.rect();
-    const Glyphs glyphs = drawn(text, font);
     if (within.isEmpty() || glyphs.solid.empty()) {
         return std::nullopt;
     }
@@ -120,6 +118,18 @@ std::optional<FoundText> findText(const QImage& screen, const QRect& area, const
                 }
             }
             return FoundText{QRect(origin, glyphs.size), QColor(strongest)};
+        }
+    }
+    return std::nullopt;
+}
+
+} // namespace
+
+std::optional<FoundText> findText(const QImage& screen, const QRect& area, const std::string& text,
+                                  const platform::Font& font) {
+    for (const double shift : {0.0, 0.25, 0.5, 0.75}) {
+        if (auto found = findDrawn(screen, area, drawn(text, font, shift))) {
+            return found;
         }
     }
     return std::nullopt;
