@@ -80,7 +80,8 @@ int main(int argc, char** argv) {
     const auto saveLoop = hasArgument(argc, argv, "--save-loop") ? SaveLoop::start(delegate) : nullptr;
     // Closing the window, Ctrl+Q and a stop signal all end the event loop;
     // the delegate then saves an open notebook before the process ends.
-    QObject::connect(&app, &QGuiApplication::aboutToQuit, [delegate] { delegate->applicationWillTerminate(); });
+    QObject::connect(&app, &QGuiApplication::aboutToQuit,
+                     [delegate] { delegate->applicationWillTerminate(); });
     TerminationSignals stopSignals([](int) { QCoreApplication::quit(); });
     platform::log("Scribora is running");
     return app.exec();

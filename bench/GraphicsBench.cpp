@@ -112,9 +112,10 @@ void BM_StoredPhotoReadOverQt(benchmark::State& state) {
         }
     }
     const auto png = Image(photo).pngData();
-    const std::string path = std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") +
-                             "/scribora-bench-photo.png";
-    std::ofstream(path, std::ios::binary).write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
+    const std::string path =
+        std::string(std::getenv("TMPDIR") ? std::getenv("TMPDIR") : "/tmp") + "/scribora-bench-photo.png";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(png.data()), std::streamsize(png.size()));
     using Clock = std::chrono::steady_clock;
     std::chrono::duration<double> direct{}, byQt{};
     for (auto _ : state) {

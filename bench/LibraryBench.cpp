@@ -8,6 +8,8 @@
 // until the result is shown on the main thread (goal: under 8.3 ms, one
 // frame at 120 Hz).
 
+#include "bench/support/AppStart.h"
+#include "bench/support/StoredNotebooks.h"
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
@@ -19,8 +21,6 @@
 #include "shell/CommonViewController.h"
 #include "shell/SearchBar.h"
 #include "shell/UICustomTextField.h"
-#include "bench/support/AppStart.h"
-#include "bench/support/StoredNotebooks.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>

@@ -15,8 +15,8 @@
 #include <cstdlib>
 #include <fcntl.h>
 #include <memory>
-#include <unistd.h>
 #include <string>
+#include <unistd.h>
 
 namespace {
 

@@ -4,6 +4,7 @@
 // against without it, and switching pages (a frame at scale 2 against a
 // frame with nothing changed).
 
+#include "bench/support/ProcessMeasures.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Button.h"
@@ -13,7 +14,6 @@
 #include "promotion/UICustomWebView.h"
 #include "shell/PopoverManager.h"
 #include "tests/support/TestEnvironment.h"
-#include "bench/support/ProcessMeasures.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

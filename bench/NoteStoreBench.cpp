@@ -43,7 +43,8 @@ class NoteStore {
 public:
     NoteStore() {
         server_.Post("/notestore", [](const httplib::Request& request, httplib::Response& response) {
-            const platform::Bytes body(request.body.begin(), request.body.begin() + std::min<std::size_t>(64, request.body.size()));
+            const platform::Bytes body(request.body.begin(),
+                                       request.body.begin() + std::min<std::size_t>(64, request.body.size()));
             platform::thrift::BinaryReader reader(body);
             std::string name;
             platform::thrift::MessageType type{};
@@ -161,15 +162,15 @@ void CreateNoteOverBarePost(benchmark::State& state) {
 void ShareOverBarePost(benchmark::State& state) {
     Fixture fixture;
     // A link as a finished sign-in leaves it.
-    platform::SecretStore::shared().write(platform::NoteServiceSession::kSecretService,
-                                          platform::NoteServiceSession::kSecretKey,
-                                          "{\"token\":\"" + std::string(kToken) + "\",\"noteStoreUrl\":\"" +
-                                              fixture.store.url() + "\"}");
+    platform::SecretStore::shared().write(
+        platform::NoteServiceSession::kSecretService, platform::NoteServiceSession::kSecretKey,
+        "{\"token\":\"" + std::string(kToken) + "\",\"noteStoreUrl\":\"" + fixture.store.url() + "\"}");
     platform::NoteServiceSession::Configuration configuration;
     configuration.host = "http://127.0.0.1";
     configuration.consumerKey = "bench";
     configuration.consumerSecret = "bench";
-    auto sharer = std::make_shared<scribora::EvernoteSharer>(platform::NoteServiceSession::create(configuration));
+    auto sharer =
+        std::make_shared<scribora::EvernoteSharer>(platform::NoteServiceSession::create(configuration));
     struct Answers {
         int done = 0;
         void answered() { ++done; }

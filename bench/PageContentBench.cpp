@@ -196,8 +196,8 @@ void PdfWithContentOverInkOnly(benchmark::State& state) {
     run(full);
     run(inkOnly);
     std::chrono::duration<double> withContent{}, ink{};
-    double contentCpu = 0, inkCpu = 0;           // of the main thread, seconds
-    double contentProcess = 0, inkProcess = 0;   // of all threads
+    double contentCpu = 0, inkCpu = 0;         // of the main thread, seconds
+    double contentProcess = 0, inkProcess = 0; // of all threads
     std::uintmax_t bytes = 0, inkBytes = 0;
     for (auto _ : state) {
         const auto start = Clock::now();

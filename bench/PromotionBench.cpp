@@ -47,13 +47,20 @@ double seconds(Clock::time_point from) {
 std::string twentyCampaigns() {
     Json campaigns = Json::array();
     for (int i = 0; i < 20; ++i) {
-        campaigns.push_back({{"id", std::to_string(i)}, {"days", 1}, {"runs", 3}, {"match_runs_exactly", "0"},
-                             {"visibility", "EVERY2"}, {"promotion_app_sdk_key", "APP" + std::to_string(i)},
-                             {"instances", Json::array({{{"id", "i" + std::to_string(i)}, {"type", "SYSTEM"},
-                                                         {"title", "A new app"}, {"text", "Try it today"},
-                                                         {"close_button_label", "Later"},
-                                                         {"action_button_label", "Get it"},
-                                                         {"campaign_right_button_url", "https://example.com"}}})}});
+        campaigns.push_back(
+            {{"id", std::to_string(i)},
+             {"days", 1},
+             {"runs", 3},
+             {"match_runs_exactly", "0"},
+             {"visibility", "EVERY2"},
+             {"promotion_app_sdk_key", "APP" + std::to_string(i)},
+             {"instances", Json::array({{{"id", "i" + std::to_string(i)},
+                                         {"type", "SYSTEM"},
+                                         {"title", "A new app"},
+                                         {"text", "Try it today"},
+                                         {"close_button_label", "Later"},
+                                         {"action_button_label", "Get it"},
+                                         {"campaign_right_button_url", "https://example.com"}}})}});
     }
     return Json{{"error", 0}, {"data", campaigns}}.dump();
 }
@@ -62,8 +69,10 @@ void GetDataRoundTrip(benchmark::State& state) {
     testing_support::TestEnvironment env;
     promotion_test::PromotionServer server(kKey);
     server.reply("get_data", {200, twentyCampaigns()});
-    VentiroDeviceValues device{"1.0", "12", "en_US", std::string(40, 'a'), std::string(40, 'b'), "768x1024", ""};
-    const Json recent = Json::array({{{"compaignID", "1"}, {"promotion_app_sdk_key", "X"}, {"timestamp", 1}}});
+    VentiroDeviceValues device{"1.0",      "12", "en_US", std::string(40, 'a'), std::string(40, 'b'),
+                               "768x1024", ""};
+    const Json recent =
+        Json::array({{{"compaignID", "1"}, {"promotion_app_sdk_key", "X"}, {"timestamp", 1}}});
     auto buildRequest = [&] {
         Json body = ventiro_wire::commonBody("get_data", "APP", device);
         body["recentList"] = recent;
@@ -79,8 +88,8 @@ void GetDataRoundTrip(benchmark::State& state) {
         for (int turn = 0; turn < 2; ++turn) {
             const auto start = Clock::now();
             if ((turn + i) % 2 == 0) {
-                auto reply = ventiro_wire::replyObject(platform::HttpClient::sendSynchronously(buildRequest()),
-                                                       "get_data");
+                auto reply = ventiro_wire::replyObject(
+                    platform::HttpClient::sendSynchronously(buildRequest()), "get_data");
                 benchmark::DoNotOptimize(reply);
                 full += seconds(start);
             } else {
@@ -107,9 +116,11 @@ void StartToFirstFrameWithSlowServers(benchmark::State& state) {
     for (const char* method : {"get_history", "get_service_info", "get_data", "badge"}) {
         server.reply(method, {200, R"({"error": 0})", 2.0});
     }
-    const std::map<std::string, std::string> configured{
-        {"messageServerHost", server.baseUrl()}, {"messageApplicationCode", "APP"}, {"messageSecretKey", kKey},
-        {"badgeServerHost", server.baseUrl()},   {"badgeApplicationId", "scribora"}};
+    const std::map<std::string, std::string> configured{{"messageServerHost", server.baseUrl()},
+                                                        {"messageApplicationCode", "APP"},
+                                                        {"messageSecretKey", kKey},
+                                                        {"badgeServerHost", server.baseUrl()},
+                                                        {"badgeApplicationId", "scribora"}};
     platform::BitmapContext frame({768, 1024}, 1, platform::Opacity::Opaque);
     // One start; its time to the first frame.
     auto startOnce = [&](bool slow) {

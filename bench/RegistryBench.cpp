@@ -1,9 +1,9 @@
 // The registry's start: reading 200 stored notebooks (with the check for
 // files no notebook names) and sorting them for the library.
 
+#include "bench/support/StoredNotebooks.h"
 #include "model/NotesManager.h"
 #include "platform/foundation/Folders.h"
-#include "bench/support/StoredNotebooks.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>

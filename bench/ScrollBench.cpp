@@ -38,8 +38,8 @@ struct Scene {
         const int rows = (kCells + kColumns - 1) / kColumns;
         scroll->setContentSize({768, rows * kCellHeight});
         for (int i = 0; i < kCells; ++i) {
-            auto cell = View::create(Rect((i % kColumns) * kCellWidth, (i / kColumns) * kCellHeight, kCellWidth,
-                                          kCellHeight));
+            auto cell = View::create(
+                Rect((i % kColumns) * kCellWidth, (i / kColumns) * kCellHeight, kCellWidth, kCellHeight));
             cell->setBackgroundColor(Color::fromRGBA(0.45, 0.32, 0.2));
             auto image = View::create<ImageView>(Rect(8, 8, 176, 220));
             image->setImage(thumbnail(i));

@@ -1,7 +1,7 @@
 #include "editor/ImageBox.h"
 
-#include "editor/PictureFile.h"
 #include "editor/PageReadAhead.h"
+#include "editor/PictureFile.h"
 #include "editor/ToolsManager.h"
 #include "model/Page.h"
 #include "model/StoreElement.h"

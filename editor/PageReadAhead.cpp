@@ -39,7 +39,8 @@ PageReadAhead& PageReadAhead::shared() {
     return readAhead;
 }
 
-void PageReadAhead::keepFilesOf(const std::vector<std::shared_ptr<Page>>& pages, const PaintingSize& painting) {
+void PageReadAhead::keepFilesOf(const std::vector<std::shared_ptr<Page>>& pages,
+                                const PaintingSize& painting) {
     const bool sameSize = painting == paintingSize_;
     std::map<std::string, std::shared_ptr<Read>> kept;
     for (const auto& page : pages) {
@@ -97,7 +98,8 @@ std::optional<platform::Image> PageReadAhead::picture(const std::string& path) c
     return take(path, false);
 }
 
-std::optional<platform::Image> PageReadAhead::painting(const std::string& path, const PaintingSize& size) const {
+std::optional<platform::Image> PageReadAhead::painting(const std::string& path,
+                                                       const PaintingSize& size) const {
     if (!(size == paintingSize_)) {
         return std::nullopt;
     }

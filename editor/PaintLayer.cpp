@@ -254,7 +254,7 @@ void PaintLayer::drawMarkerData(const std::vector<std::uint8_t>& data, const Rec
         return;
     }
     canvas->drawSparseData(data.data(), data.size(), pixelsOf(bounds().width(), screenScale_),
-                            pixelsOf(bounds().height(), screenScale_), inRect);
+                           pixelsOf(bounds().height(), screenScale_), inRect);
 }
 
 void PaintLayer::presentRenderBuffer() {

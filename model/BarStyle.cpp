@@ -34,7 +34,8 @@ void styleTitle(Label& title, const Font& font) {
 void styleButton(Button& button, double fontSize) {
     const EdgeInsets caps{0, 6, 0, 6};
     button.setBackgroundImage(resizableImageWithInsets(imageNamed("normal_btn.png"), caps));
-    button.setBackgroundImage(resizableImageWithInsets(imageNamed("over_btn.png"), caps), ControlStateHighlighted);
+    button.setBackgroundImage(resizableImageWithInsets(imageNamed("over_btn.png"), caps),
+                              ControlStateHighlighted);
     button.setTitleFont(Font::boldSystemFont(fontSize));
     button.setTitleColor(Color::white());
     button.setTitleShadowColor(Color{0, 0, 0, 0.5});

@@ -11,6 +11,8 @@ void BlockerView::touchesBegan(const platform::TouchSet&, const platform::Event&
 void BlockerView::touchesMoved(const platform::TouchSet&, const platform::Event&) {}
 void BlockerView::touchesCancelled(const platform::TouchSet&, const platform::Event&) {}
 
-void BlockerView::touchesEnded(const platform::TouchSet&, const platform::Event&) { touchSelector_(); }
+void BlockerView::touchesEnded(const platform::TouchSet&, const platform::Event&) {
+    touchSelector_();
+}
 
 } // namespace scribora

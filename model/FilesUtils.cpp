@@ -101,8 +101,8 @@ bool FilesUtils::copyFile(const std::string& from, const std::string& toFile) {
     // Folders only: a shared file is named after its notebook's title, which
     // is the user's own and stays out of the log.
     const auto folderOf = [](const std::string& path) { return fs::path(path).parent_path().string() + "/"; };
-    platform::log(platform::stringWithFormat("Copy File: %s to: %s", folderOf(from).c_str(),
-                                             folderOf(toFile).c_str()));
+    platform::log(
+        platform::stringWithFormat("Copy File: %s to: %s", folderOf(from).c_str(), folderOf(toFile).c_str()));
     std::string error;
     if (!copyItem(from, toFile, &error)) {
         platform::log(platform::stringWithFormat("Error (150): %s", error.c_str()));

@@ -72,8 +72,8 @@ void CampaignBanner::show(Window& window, const Image& portrait, const Image& la
     box->addSubview(imageView);
 
     auto frame = View::create<ImageView>(Rect(0, 0, size.width + kFrameGrow, size.height + kFrameGrow));
-    frame->setImage(imageNamed("frameBorder.png").resizableImageWithCapInsets(
-        EdgeInsets{kFrameCap, kFrameCap, kFrameCap, kFrameCap}));
+    frame->setImage(imageNamed("frameBorder.png")
+                        .resizableImageWithCapInsets(EdgeInsets{kFrameCap, kFrameCap, kFrameCap, kFrameCap}));
     frame->setCenter(middle);
     box->addSubview(frame);
 

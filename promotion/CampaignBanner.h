@@ -32,8 +32,9 @@ public:
                                       const platform::Image& landscape);
 
     // Adds the layer and the box, or only turns the box already there.
-    static void show(platform::Window& window, const platform::Image& portrait, const platform::Image& landscape,
-                     int orientation, std::function<void()> action, std::function<void()> close);
+    static void show(platform::Window& window, const platform::Image& portrait,
+                     const platform::Image& landscape, int orientation, std::function<void()> action,
+                     std::function<void()> close);
     static void remove(platform::Window& window);
 };
 

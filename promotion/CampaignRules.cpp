@@ -26,8 +26,9 @@ bool listHoldsText(const Json& list, const std::string& value) {
     if (!list.is_array()) {
         return false;
     }
-    return std::any_of(list.begin(), list.end(),
-                       [&](const Json& item) { return item.is_string() && item.get<std::string>() == value; });
+    return std::any_of(list.begin(), list.end(), [&](const Json& item) {
+        return item.is_string() && item.get<std::string>() == value;
+    });
 }
 
 } // namespace

@@ -20,9 +20,9 @@ namespace campaign_rules {
 
 // What the rules read besides the campaigns.
 struct Context {
-    int days = 0;        // whole days since the first launch
-    int runs = 0;        // completed runs before this one
-    double now1970 = 0;  // seconds since 1970
+    int days = 0;       // whole days since the first launch
+    int runs = 0;       // completed runs before this one
+    double now1970 = 0; // seconds since 1970
     std::string applicationCode;
     std::string bundleVersion;
     Json installedList = Json::array(); // application codes

@@ -37,8 +37,8 @@ void MoreToolBar::initUI() {
     backButton_->setTag(kBackButtonTag);
     bar_style::styleButton(*backButton_, 12);
     backButton_->setTitle(std::string("Back"));
-    backButton_->addTarget(std::static_pointer_cast<MoreToolBar>(shared_from_this()), &MoreToolBar::backTouched,
-                           ControlEventTouchUpInside);
+    backButton_->addTarget(std::static_pointer_cast<MoreToolBar>(shared_from_this()),
+                           &MoreToolBar::backTouched, ControlEventTouchUpInside);
     addSubview(backButton_);
 
     titleLabel_ = View::create<Label>(Rect(0, 0, kTitleWidth, getActualHeight()));

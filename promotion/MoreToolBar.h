@@ -23,7 +23,9 @@ public:
 
     static double getActualHeight() { return 44.0; }
 
-    void setBackButtonTouchSelector(platform::TargetAction<> handler) { backButtonTouchSelector_ = std::move(handler); }
+    void setBackButtonTouchSelector(platform::TargetAction<> handler) {
+        backButtonTouchSelector_ = std::move(handler);
+    }
     const std::shared_ptr<platform::Label>& titleLabel() const { return titleLabel_; }
     const std::shared_ptr<platform::Button>& backButton() const { return backButton_; }
 

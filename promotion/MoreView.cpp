@@ -2,8 +2,8 @@
 
 #include "model/BarStyle.h"
 #include "model/ResizableImage.h"
-#include "platform/foundation/Bundle.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
@@ -34,8 +34,8 @@ constexpr double kTopButtonsInset = 26;
 constexpr const char* kSubject = "Scribora";
 
 const std::array<const char*, MoreView::kPageCount> kPageTitles = {"About", "Help", "More"};
-const std::array<const char*, MoreView::kPageCount> kPageEvents = {"Открыли страницу About", "Открыли страницу Help",
-                                                          "Открыли страницу More"};
+const std::array<const char*, MoreView::kPageCount> kPageEvents = {
+    "Открыли страницу About", "Открыли страницу Help", "Открыли страницу More"};
 
 using Action = void (MoreView::*)();
 struct ActionEntry {
@@ -83,13 +83,14 @@ const std::array<MoreView::PageEntry, 6>& MoreView::pages() {
 
 const std::array<const char*, 4>& MoreView::topButtonsMap() {
     static const std::array<const char*, 4> formats = {"gift_button_image_%d.png", "rate_button_%d.png",
-                                                       "follow_button_image_%d.png", "contact_button_image_%d.png"};
+                                                       "follow_button_image_%d.png",
+                                                       "contact_button_image_%d.png"};
     return formats;
 }
 
 const std::array<const char*, 4>& MoreView::actionsMap() {
-    static const std::array<const char*, 4> names = {"giftThisAppAction", "tellFriendsAction", "rateAppAction",
-                                                     "contactUsAction"};
+    static const std::array<const char*, 4> names = {"giftThisAppAction", "tellFriendsAction",
+                                                     "rateAppAction", "contactUsAction"};
     return names;
 }
 
@@ -144,10 +145,12 @@ void MoreView::initUI() {
     addSubview(bottomBar_);
     const EdgeInsets caps{0, 6, 0, 6};
     for (int page = 0; page < kPageCount; ++page) {
-        auto button = View::create<Button>(ButtonType::Custom, Rect(0, 7, kPageButtonWidth, kPageButtonHeight));
+        auto button =
+            View::create<Button>(ButtonType::Custom, Rect(0, 7, kPageButtonWidth, kPageButtonHeight));
         bar_style::styleButton(*button, 13);
         // The page shown keeps its button held.
-        button->setBackgroundImage(resizableImageWithInsets(imageNamed("over_btn.png"), caps), ControlStateSelected);
+        button->setBackgroundImage(resizableImageWithInsets(imageNamed("over_btn.png"), caps),
+                                   ControlStateSelected);
         button->setTitle(std::string(kPageTitles[page]));
         button->addTarget(self, &MoreView::pageButtonTouched, ControlEventTouchUpInside);
         bottomBar_->addSubview(button);
@@ -161,9 +164,11 @@ void MoreView::initUI() {
     const double wideBand = h + kLandscapeBandHeight;
     for (int index = 0; index < 6; ++index) {
         const bool portrait = index < kPageCount;
-        const Rect frame = portrait ? Rect(0, band, 768, 1004 - band - h) : Rect(0, wideBand, 1024, 748 - wideBand - h);
+        const Rect frame =
+            portrait ? Rect(0, band, 768, 1004 - band - h) : Rect(0, wideBand, 1024, 748 - wideBand - h);
         const auto& entry = pages()[index];
-        auto page = View::create<UICustomWebView>(frame, liveUrl(host, entry.file), entry.file, entry.defaultDate);
+        auto page =
+            View::create<UICustomWebView>(frame, liveUrl(host, entry.file), entry.file, entry.defaultDate);
         page->setAlpha(0);
         addSubview(page);
         webViewsMap_.push_back(page);
@@ -211,7 +216,8 @@ void MoreView::createTopButtons() {
     auto self = std::static_pointer_cast<MoreView>(shared_from_this());
     for (int index = 0; index < 4; ++index) {
         const Image image = imageNamed(imageName(topButtonsMap()[index], interfaceOrientation_));
-        auto button = View::create<Button>(ButtonType::Custom, Rect(Point{0, 0}, image.isNull() ? Size{} : image.size()));
+        auto button = View::create<Button>(ButtonType::Custom,
+                                           Rect(Point{0, 0}, image.isNull() ? Size{} : image.size()));
         button->setImage(image);
         if (const Action action = actionNamed(actionsMap()[index])) {
             button->addTarget(self, action, ControlEventTouchUpInside);
@@ -301,7 +307,8 @@ void MoreView::contactUsAction() {
 
 void MoreView::composeMail(std::vector<std::string> to, std::string htmlBody) {
     if (!EmailSharer::canSendMail()) {
-        auto alert = View::create<AlertView>("Warning", "Please, configure your email account", std::string("OK"));
+        auto alert =
+            View::create<AlertView>("Warning", "Please, configure your email account", std::string("OK"));
         alert->show();
         return;
     }
@@ -311,18 +318,19 @@ void MoreView::composeMail(std::vector<std::string> to, std::string htmlBody) {
     }
     mailComposer_ = std::make_shared<MailComposer>();
     std::weak_ptr<MoreView> weak = std::static_pointer_cast<MoreView>(shared_from_this());
-    mailComposer_->present(host, std::move(to), kSubject, std::move(htmlBody), [weak](MailComposeResult result) {
-        if (auto view = weak.lock()) {
-            view->mailComposeControllerDidFinish(result);
-        }
-    });
+    mailComposer_->present(host, std::move(to), kSubject, std::move(htmlBody),
+                           [weak](MailComposeResult result) {
+                               if (auto view = weak.lock()) {
+                                   view->mailComposeControllerDidFinish(result);
+                               }
+                           });
 }
 
 void MoreView::mailComposeControllerDidFinish(MailComposeResult result) {
     mailComposer_.reset();
     if (result == MailComposeResult::Failed) {
-        NotificationCenter::defaultCenter().postNotificationName("ShowNotification",
-                                                                 NotificationObject(std::string("Email sending failed")));
+        NotificationCenter::defaultCenter().postNotificationName(
+            "ShowNotification", NotificationObject(std::string("Email sending failed")));
     }
 }
 

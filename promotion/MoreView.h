@@ -76,7 +76,9 @@ public:
     const std::vector<std::shared_ptr<platform::Button>>& bottomButtons() const { return bottomButtons_; }
     const std::vector<std::shared_ptr<platform::Button>>& topButtons() const { return topButtons_; }
     const std::shared_ptr<platform::Button>& selectedButton() const { return selectedButton_; }
-    const std::shared_ptr<platform::ImageView>& topPlaceholderImageView() const { return topPlaceholderImageView_; }
+    const std::shared_ptr<platform::ImageView>& topPlaceholderImageView() const {
+        return topPlaceholderImageView_;
+    }
     const std::shared_ptr<MoreToolBar>& toolBar() const { return toolBar_; }
     const std::shared_ptr<MailComposer>& mailComposer() const { return mailComposer_; }
 

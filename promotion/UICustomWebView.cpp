@@ -68,7 +68,8 @@ void UICustomWebView::didCreate() {
 
     auto self = std::static_pointer_cast<UICustomWebView>(shared_from_this());
     auto& center = NotificationCenter::defaultCenter();
-    center.addObserver(self, &UICustomWebView::onSaveSettingWebView, kApplicationWillResignActiveNotification);
+    center.addObserver(self, &UICustomWebView::onSaveSettingWebView,
+                       kApplicationWillResignActiveNotification);
     center.addObserver(self, &UICustomWebView::onSaveSettingWebView, kApplicationWillTerminateNotification);
     setBackgroundColor(Color::clear());
     setOpaque(false);
@@ -268,10 +269,14 @@ void UICustomWebView::logDrawn() {
 
 const char* UICustomWebView::shownName(Shown shown) {
     switch (shown) {
-    case Shown::Offline: return "offline";
-    case Shown::Cached: return "cached";
-    case Shown::Live: return "live";
-    case Shown::Nothing: break;
+    case Shown::Offline:
+        return "offline";
+    case Shown::Cached:
+        return "cached";
+    case Shown::Live:
+        return "live";
+    case Shown::Nothing:
+        break;
     }
     return "nothing";
 }

@@ -188,7 +188,8 @@ void Ventiro::startChain() {
     if (chainRunning_) {
         return;
     }
-    const std::string host = hostOverride_ ? *hostOverride_ : Settings::shared().stringForKey(kHostSetting, "");
+    const std::string host =
+        hostOverride_ ? *hostOverride_ : Settings::shared().stringForKey(kHostSetting, "");
     if (host.empty()) {
         if (!loggedNoHost_) {
             loggedNoHost_ = true;
@@ -251,9 +252,8 @@ void Ventiro::getHistoryInfo() {
         return;
     }
     systemBusy_ = true;
-    sendInBackground(body("get_history"), [](Ventiro& self, const HttpResponse& response) {
-        self.didGetHistory(response);
-    });
+    sendInBackground(body("get_history"),
+                     [](Ventiro& self, const HttpResponse& response) { self.didGetHistory(response); });
 }
 
 void Ventiro::didGetHistory(const HttpResponse& response) {
@@ -268,7 +268,8 @@ void Ventiro::didGetHistory(const HttpResponse& response) {
         const auto data = reply->find("data");
         if (error == 0 && data != reply->end() && data->is_object()) {
             const bool wellFormed = data->contains("days") && data->contains("runs") &&
-                                    (*data)["days"].is_number_integer() && (*data)["runs"].is_number_integer();
+                                    (*data)["days"].is_number_integer() &&
+                                    (*data)["runs"].is_number_integer();
             if (wellFormed) {
                 days_ = (*data)["days"].get<int>();
                 runs_ = (*data)["runs"].get<int>();
@@ -287,9 +288,8 @@ void Ventiro::getDownloadsAndPromoListInfo() {
         return;
     }
     systemBusy_ = true;
-    sendInBackground(body("get_service_info"), [](Ventiro& self, const HttpResponse& response) {
-        self.didGetServiceInfo(response);
-    });
+    sendInBackground(body("get_service_info"),
+                     [](Ventiro& self, const HttpResponse& response) { self.didGetServiceInfo(response); });
 }
 
 void Ventiro::didGetServiceInfo(const HttpResponse& response) {
@@ -334,8 +334,8 @@ void Ventiro::didGetServiceInfo(const HttpResponse& response) {
                 break;
             }
         }
-        if (sendDownloadForCompaign(text(record, "compaignID").value_or(""), text(record, "instanceID").value_or(""),
-                                    *promoted)) {
+        if (sendDownloadForCompaign(text(record, "compaignID").value_or(""),
+                                    text(record, "instanceID").value_or(""), *promoted)) {
             keychain_.setPromotingList(promotingList_);
         }
     }
@@ -462,7 +462,8 @@ bool Ventiro::sendClickForCompaign(const std::string& compaignID, const std::str
             keychain_.setPromotingList(promotingList_);
         }
     }
-    sendInBackground(message, [](Ventiro& self, const HttpResponse& response) { self.didSendClick(response); });
+    sendInBackground(message,
+                     [](Ventiro& self, const HttpResponse& response) { self.didSendClick(response); });
     return true;
 }
 
@@ -485,7 +486,8 @@ bool Ventiro::sendDownloadForCompaign(const std::string& compaignID, const std::
         if (!reply) {
             return;
         }
-        if (auto list = reply->find("promotion_list"); list != reply->end() && isArrayOf(*list, &Json::is_object)) {
+        if (auto list = reply->find("promotion_list");
+            list != reply->end() && isArrayOf(*list, &Json::is_object)) {
             self.promotingList_ = *list;
             self.keychain_.setPromotingList(self.promotingList_);
         }

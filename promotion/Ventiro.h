@@ -122,7 +122,8 @@ private:
     const VentiroDeviceValues& device();
     std::optional<platform::HttpRequest> request(const Json& body) const;
     // Sends off the main thread; `done` runs on the main thread while the client lives.
-    void sendInBackground(const Json& body, std::function<void(Ventiro&, const platform::HttpResponse&)> done);
+    void sendInBackground(const Json& body,
+                          std::function<void(Ventiro&, const platform::HttpResponse&)> done);
 
     // Display.
     void showAlert(const Json& instance);

@@ -41,7 +41,8 @@ std::optional<std::vector<std::uint8_t>> fetchChecked(const BannerSource& source
     request.reloadIgnoringCaches = true;
     for (int attempt = 0; attempt < Ventiro::kImageTries && !stop.load(); ++attempt) {
         const HttpResponse response = HttpClient::sendSynchronously(request, stop);
-        if (response.succeeded() && crc16CcittFalse(response.body.data(), response.body.size()) == source.crc) {
+        if (response.succeeded() &&
+            crc16CcittFalse(response.body.data(), response.body.size()) == source.crc) {
             return response.body;
         }
     }
@@ -102,8 +103,8 @@ void Ventiro::whenScreensAreIn(void (Ventiro::*step)()) {
     }
     // During start-up the library would be laid over a message shown now.
     if (!window->rootViewController()) {
-        RunLoop::main().callAfter(kScreensWait,
-                                  weakCall(weak_from_this(), [step](Ventiro& self) { self.whenScreensAreIn(step); }));
+        RunLoop::main().callAfter(
+            kScreensWait, weakCall(weak_from_this(), [step](Ventiro& self) { self.whenScreensAreIn(step); }));
         return;
     }
     (this->*step)();
@@ -124,8 +125,9 @@ void Ventiro::presentAlert() {
     if (text(compaignToShow_.value_or(Json::object()), "promotion_id") != "-1") {
         others.push_back(text(instance, "action_button_label").value_or(""));
     }
-    alert_ = View::create<AlertView>(text(instance, "title").value_or(""), text(instance, "text").value_or(""),
-                                     text(instance, "close_button_label").value_or(""), others);
+    alert_ =
+        View::create<AlertView>(text(instance, "title").value_or(""), text(instance, "text").value_or(""),
+                                text(instance, "close_button_label").value_or(""), others);
     std::weak_ptr<Ventiro> weak = weak_from_this();
     alert_->setClickedButtonHandler([weak](AlertView&, int index) {
         if (auto self = weak.lock()) {
@@ -182,8 +184,9 @@ void Ventiro::downloadDataForBanner() {
         if (entry == instanceToShow_->end() || !entry->is_object()) {
             continue;
         }
-        sources[i] = BannerSource{text(*entry, "image_url").value_or(""),
-                                  static_cast<std::uint16_t>(static_cast<long long>(number(*entry, "crc16")) & 0xFFFF)};
+        sources[i] = BannerSource{
+            text(*entry, "image_url").value_or(""),
+            static_cast<std::uint16_t>(static_cast<long long>(number(*entry, "crc16")) & 0xFFFF)};
     }
     if (!sources[0] && !sources[1]) {
         // A banner without a picture would be an empty frame on a black screen.

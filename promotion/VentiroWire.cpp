@@ -6,7 +6,8 @@
 
 namespace scribora::ventiro_wire {
 
-Json commonBody(const std::string& method, const std::string& applicationCode, const VentiroDeviceValues& device) {
+Json commonBody(const std::string& method, const std::string& applicationCode,
+                const VentiroDeviceValues& device) {
     Json body = Json::object();
     body["method"] = method;
     body["applicationCode"] = applicationCode;
@@ -29,8 +30,10 @@ std::optional<platform::Bytes> encryptBody(const Json& body, const std::string& 
     return platform::aes128EcbEncrypt(platform::bytesOf(body.dump()), *key);
 }
 
-std::optional<platform::HttpRequest> makeRequest(const std::string& baseUrl, const std::string& applicationCode,
-                                                 const std::string& secretKey, const Json& body, double timeout) {
+std::optional<platform::HttpRequest> makeRequest(const std::string& baseUrl,
+                                                 const std::string& applicationCode,
+                                                 const std::string& secretKey, const Json& body,
+                                                 double timeout) {
     auto encrypted = encryptBody(body, secretKey);
     if (!encrypted) {
         return std::nullopt;
@@ -38,7 +41,8 @@ std::optional<platform::HttpRequest> makeRequest(const std::string& baseUrl, con
     platform::HttpRequest request;
     request.method = "POST";
     request.url = platform::urlByAppendingPath(baseUrl, "api");
-    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"}, {"vtApplicationCode", applicationCode}};
+    request.headers = {{"Content-Type", "application/x-www-form-urlencoded"},
+                       {"vtApplicationCode", applicationCode}};
     request.body = std::move(*encrypted);
     request.timeout = timeout;
     request.maxBodyBytes = kMaxReplyBytes;
@@ -51,7 +55,8 @@ std::optional<Json> replyObject(const platform::HttpResponse& response, const st
         return std::nullopt;
     }
     if (!response.succeeded()) {
-        platform::log("Message server: " + method + " answered with status " + std::to_string(response.status));
+        platform::log("Message server: " + method + " answered with status " +
+                      std::to_string(response.status));
         return std::nullopt;
     }
     Json reply = Json::parse(response.body.begin(), response.body.end(), nullptr, false);

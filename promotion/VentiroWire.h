@@ -32,13 +32,15 @@ inline constexpr double kRequestTimeout = 20;
 
 // The fields every request starts with, in the server's order. Every field
 // is sent, also an empty one.
-Json commonBody(const std::string& method, const std::string& applicationCode, const VentiroDeviceValues& device);
+Json commonBody(const std::string& method, const std::string& applicationCode,
+                const VentiroDeviceValues& device);
 
 // The key is the secret's first 16 bytes, zero-padded; none when the cipher fails.
 std::optional<platform::Bytes> encryptBody(const Json& body, const std::string& secretKey);
 
 // The POST of `body` to <base>/api; none when the body cannot be encrypted.
-std::optional<platform::HttpRequest> makeRequest(const std::string& baseUrl, const std::string& applicationCode,
+std::optional<platform::HttpRequest> makeRequest(const std::string& baseUrl,
+                                                 const std::string& applicationCode,
                                                  const std::string& secretKey, const Json& body,
                                                  double timeout = kRequestTimeout);
 

@@ -59,7 +59,8 @@ std::uintmax_t sizeOrZero(const fs::path& path) {
 }
 
 bool writeText(const fs::path& path, const std::string& text) {
-    return writeFileAtomically(path.string(), std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
+    return writeFileAtomically(path.string(),
+                               std::span(reinterpret_cast<const std::uint8_t*>(text.data()), text.size()));
 }
 
 } // namespace
@@ -106,8 +107,8 @@ std::string WebCacher::lastPathComponent(const std::string& url) {
 std::string WebCacher::cachedImageName(const std::string& url) {
     std::string name;
     for (char c : lastPathComponent(url)) {
-        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '.' ||
-                           c == '_' || c == '-';
+        const bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                           c == '.' || c == '_' || c == '-';
         name += plain ? c : '_';
     }
     if (name.size() > 64) {
@@ -119,9 +120,11 @@ std::string WebCacher::cachedImageName(const std::string& url) {
     return hexString(sha1(url)).substr(0, 16) + "_" + name;
 }
 
-std::optional<CollectedPage> WebCacher::parseCollected(const std::string& json, const std::string& currentUrl) {
+std::optional<CollectedPage> WebCacher::parseCollected(const std::string& json,
+                                                       const std::string& currentUrl) {
     const auto parsed = nlohmann::json::parse(json, nullptr, false);
-    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("html") || !parsed["html"].is_string()) {
+    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("html") ||
+        !parsed["html"].is_string()) {
         return std::nullopt;
     }
     CollectedPage page;
@@ -217,7 +220,8 @@ std::optional<bool> WebCacher::cachePageInBG(const CollectedPage& page, const We
         const auto found = images.find(page.images[i]);
         const std::string replacement =
             "\"" + (found != images.end() && found->second.ok ? found->second.name : page.images[i]) + "\"";
-        for (auto at = html.find(token); at != std::string::npos; at = html.find(token, at + replacement.size())) {
+        for (auto at = html.find(token); at != std::string::npos;
+             at = html.find(token, at + replacement.size())) {
             html.replace(at, token.size(), replacement);
         }
     }

@@ -51,7 +51,8 @@ public:
     // page view on the main run loop, if the view still lives.
     static void cachePageFromWebView(const std::shared_ptr<UICustomWebView>& webView);
     // Turns the collect script's answer into a page; none when it is not one.
-    static std::optional<CollectedPage> parseCollected(const std::string& json, const std::string& currentUrl);
+    static std::optional<CollectedPage> parseCollected(const std::string& json,
+                                                       const std::string& currentUrl);
     // The writer (any thread): whether every image was written, or none when
     // nothing was written (no folder, or a limit was passed).
     static std::optional<bool> cachePageInBG(const CollectedPage& page, const WebCacheLimits& limits);

@@ -14,7 +14,8 @@ void ZorletButton::addButton(const std::shared_ptr<platform::Button>& button) {
 void ZorletButton::removeInvalidButton() {
     std::lock_guard guard(mutex_);
     // A dead button's subviews went with it; only the entry is left to drop.
-    std::erase_if(p_arrButton, [](const std::weak_ptr<platform::Button>& button) { return button.expired(); });
+    std::erase_if(p_arrButton,
+                  [](const std::weak_ptr<platform::Button>& button) { return button.expired(); });
 }
 
 void ZorletButton::forEach(const std::function<void(platform::Button&)>& body) {

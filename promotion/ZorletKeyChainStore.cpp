@@ -16,13 +16,15 @@ bool ZorletKeyChainStore::BoolForKey(const std::string& key, const std::string& 
     return stored && std::atoi(stored->c_str()) != 0;
 }
 
-void ZorletKeyChainStore::setString(const std::string& value, const std::string& key, const std::string& service) {
+void ZorletKeyChainStore::setString(const std::string& value, const std::string& key,
+                                    const std::string& service) {
     if (!platform::SecretStore::shared().write(service, key, value)) {
         platform::log("Badge: could not store " + key);
     }
 }
 
-std::optional<std::string> ZorletKeyChainStore::stringForKey(const std::string& key, const std::string& service) {
+std::optional<std::string> ZorletKeyChainStore::stringForKey(const std::string& key,
+                                                             const std::string& service) {
     return platform::SecretStore::shared().read(service, key);
 }
 

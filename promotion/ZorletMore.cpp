@@ -26,7 +26,8 @@ std::shared_ptr<ZorletMore> ZorletMore::create() {
     auto more = std::shared_ptr<ZorletMore>(new ZorletMore());
     more->p_state = ZorletState::create();
     auto& center = NotificationCenter::defaultCenter();
-    center.addObserver(more, &ZorletMore::updateStateFromServer, ZorletRequestResponse::kUpdateServerNotification);
+    center.addObserver(more, &ZorletMore::updateStateFromServer,
+                       ZorletRequestResponse::kUpdateServerNotification);
     center.addObserver(
         more, [](ZorletMore& self, const Notification&) { self.changeStateBadge(); },
         ZorletState::kChangeStateNotification);
@@ -56,7 +57,8 @@ void ZorletMore::activateWithAppID(const std::string& appId) {
 }
 
 void ZorletMore::sendRequest() {
-    const std::string host = hostOverride_ ? *hostOverride_ : Settings::shared().stringForKey(kHostSetting, "");
+    const std::string host =
+        hostOverride_ ? *hostOverride_ : Settings::shared().stringForKey(kHostSetting, "");
     if (host.empty() || p_state->p_strAPP_ID.empty()) {
         if (!loggedNoHost_) {
             loggedNoHost_ = true;
@@ -73,9 +75,8 @@ void ZorletMore::sendRequest() {
 }
 
 void ZorletMore::retryRequest() {
-    RunLoop::main().callAfter(kRetryDelay, weakCall(weak_from_this(), [](ZorletMore& self) {
-                                  self.partRetryRequest();
-                              }));
+    RunLoop::main().callAfter(kRetryDelay,
+                              weakCall(weak_from_this(), [](ZorletMore& self) { self.partRetryRequest(); }));
 }
 
 void ZorletMore::partRetryRequest() {
@@ -108,7 +109,8 @@ void ZorletMore::viewPageMore() {
 Rect ZorletMore::badgeFrame(const Button& button) const {
     const double width = std::round(ZorletBadge::kWidth * m_scaleBadge);
     const double height = std::round(ZorletBadge::kHeight * m_scaleBadge);
-    return Rect(button.bounds().size.width - width - m_pointCorrectBadge.x, m_pointCorrectBadge.y, width, height);
+    return Rect(button.bounds().size.width - width - m_pointCorrectBadge.x, m_pointCorrectBadge.y, width,
+                height);
 }
 
 void ZorletMore::changeStateBadge() {
@@ -129,9 +131,8 @@ void ZorletMore::changeStateBadge() {
             }
         });
     }
-    RunLoop::main().callAfter(kSweepDelay, weakCall(weak_from_this(), [](ZorletMore& self) {
-                                  self.retry_removeInvalidButton();
-                              }));
+    RunLoop::main().callAfter(
+        kSweepDelay, weakCall(weak_from_this(), [](ZorletMore& self) { self.retry_removeInvalidButton(); }));
 }
 
 void ZorletMore::retry_removeInvalidButton() {

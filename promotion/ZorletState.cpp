@@ -162,8 +162,9 @@ void ZorletState::updateState(const std::optional<nlohmann::json>& reply) {
 }
 
 void ZorletState::fromBackground() {
-    RunLoop::main().callAfter(kForegroundCheckDelay,
-                              weakCall(weak_from_this(), [](ZorletState& self) { self.afterFromBackground(); }));
+    RunLoop::main().callAfter(kForegroundCheckDelay, weakCall(weak_from_this(), [](ZorletState& self) {
+                                  self.afterFromBackground();
+                              }));
 }
 
 void ZorletState::afterFromBackground() {
@@ -176,8 +177,7 @@ void ZorletState::afterFromBackground() {
     if (versionWasOpened(p_stateAdVersion)) {
         return;
     }
-    if (!b_stateShow ||
-        (p_stateDevice != ZorletSystemUtils::iPhone_or_iPad() && p_stateDevice != "all")) {
+    if (!b_stateShow || (p_stateDevice != ZorletSystemUtils::iPhone_or_iPad() && p_stateDevice != "all")) {
         return;
     }
     if (comeOnWhenDelayPassed()) {
@@ -202,9 +202,9 @@ void ZorletState::saveData() {
     ZorletKeyChainStore::setBool(b_stateSeeBadge, kSeeBadge, service_);
     ZorletKeyChainStore::setString(p_stateCountry, kCountry, service_);
     ZorletKeyChainStore::setString(p_stateDevice, kDevice, service_);
-    ZorletKeyChainStore::setString(
-        bytesText(KeyedArchiver::archivedDataWithRootObject(ArchiveValue::numberWithInteger(p_stateAdVersion))),
-        kVersion, service_);
+    ZorletKeyChainStore::setString(bytesText(KeyedArchiver::archivedDataWithRootObject(
+                                       ArchiveValue::numberWithInteger(p_stateAdVersion))),
+                                   kVersion, service_);
     saveToKeyChain();
 }
 
@@ -213,9 +213,9 @@ void ZorletState::saveToKeyChain() {
     for (const auto& [version, opened] : p_dictClickMoreGlobal) {
         entries.emplace_back(ArchiveValue(version), ArchiveValue::numberWithBool(opened));
     }
-    ZorletKeyChainStore::setString(
-        bytesText(KeyedArchiver::archivedDataWithRootObject(ArchiveValue::dictionaryWithEntries(std::move(entries)))),
-        kSavedSettings, service_);
+    ZorletKeyChainStore::setString(bytesText(KeyedArchiver::archivedDataWithRootObject(
+                                       ArchiveValue::dictionaryWithEntries(std::move(entries)))),
+                                   kSavedSettings, service_);
 }
 
 void ZorletState::postChange() {

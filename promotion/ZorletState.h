@@ -18,8 +18,8 @@ namespace scribora {
 class ZorletState : public std::enable_shared_from_this<ZorletState> {
 public:
     static constexpr const char* kChangeStateNotification = "ZQ_NAME_ZORLET_CHANGE_STATE_BADGE";
-    static constexpr double kFirstDelay = 172800;  // 2 days
-    static constexpr double kLaterDelay = 345600;  // 4 days
+    static constexpr double kFirstDelay = 172800; // 2 days
+    static constexpr double kLaterDelay = 345600; // 4 days
     static constexpr double kForegroundCheckDelay = 1.5;
 
     // Reads the stored state; on the very first start the time base is now.

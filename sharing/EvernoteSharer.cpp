@@ -197,7 +197,8 @@ void EvernoteSharer::deliver(const std::shared_ptr<ShareItem>& item,
     platform::notestore::Resource resource;
     resource.mime = *mimeType;
     resource.attributes = platform::notestore::ResourceAttributes{item->userInfo()};
-    resource.data = platform::notestore::Data{hash, static_cast<std::int32_t>(body->size()), std::move(*body)};
+    resource.data =
+        platform::notestore::Data{hash, static_cast<std::int32_t>(body->size()), std::move(*body)};
 
     RemoteNote note;
     const auto notebook = item->note();

@@ -24,8 +24,8 @@ public:
     using Completion = std::function<void(MailComposeResult)>;
 
     // Shows the composer over `host`; false (nothing shown) without a host.
-    bool present(const std::shared_ptr<platform::View>& host, std::vector<std::string> to, std::string subject,
-                 std::string htmlBody, Completion completion);
+    bool present(const std::shared_ptr<platform::View>& host, std::vector<std::string> to,
+                 std::string subject, std::string htmlBody, Completion completion);
 
     const std::shared_ptr<MailComposeView>& sheet() const { return sheet_; }
 

@@ -1,7 +1,7 @@
 #include "sharing/ProcessingManager.h"
 
-#include "editor/PageView.h"
 #include "editor/PageReadAhead.h"
+#include "editor/PageView.h"
 #include "editor/PaintLayer.h"
 #include "model/FilesUtils.h"
 #include "model/Note.h"

@@ -18,11 +18,11 @@
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/StatusBarOverlay.h"
 #include "platform/ui/TableViewCell.h"
+#include "sharing/DropBoxSharer.h"
 #include "sharing/EmailSharer.h"
+#include "sharing/EvernoteSharer.h"
 #include "sharing/ImagesSharer.h"
 #include "sharing/ProcessingManager.h"
-#include "sharing/DropBoxSharer.h"
-#include "sharing/EvernoteSharer.h"
 #include "sharing/ServiceSharer.h"
 #include "sharing/ShareItem.h"
 #include "sharing/iTunesSharer.h"
@@ -135,8 +135,9 @@ SharingViewController::cellForRowAtIndexPath(platform::TableView& table, const I
     auto cell = table.dequeueReusableCellWithIdentifier(identifier);
     if (!cell) {
         // The Print row has a detail line for the reason it is greyed.
-        cell = platform::TableViewCell::create(
-            print ? platform::TableViewCellStyle::Subtitle : platform::TableViewCellStyle::Default, identifier);
+        cell = platform::TableViewCell::create(print ? platform::TableViewCellStyle::Subtitle
+                                                     : platform::TableViewCellStyle::Default,
+                                               identifier);
     }
     cell->setSelectionStyle(platform::TableViewCellSelectionStyle::Gray);
     cell->textLabel()->setTextColor(platform::Color::black());

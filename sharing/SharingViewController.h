@@ -12,9 +12,9 @@
 // item the same way and hands it to the print handler; the print dialog's
 // end comes back through finishPrintingWithStatus(). Main thread only.
 
+#include "model/RunFolder.h"
 #include "platform/foundation/TargetAction.h"
 #include "platform/ui/TableView.h"
-#include "model/RunFolder.h"
 #include "sharing/SharingChain.h"
 
 #include <functional>

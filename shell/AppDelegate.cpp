@@ -10,21 +10,21 @@
 #include "platform/services/Analytics.h"
 #include "platform/services/FileHostClient.h"
 #include "platform/services/OffersClient.h"
+#include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/StatusBarOverlay.h"
-#include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/Window.h"
 #include "promotion/BundleInfo.h"
+#include "promotion/UICustomWebView.h"
 #include "promotion/Ventiro.h"
 #include "promotion/ZorletMore.h"
-#include "promotion/UICustomWebView.h"
+#include "sharing/DropBoxSharer.h"
 #include "sharing/SharingViewController.h"
 #include "shell/CommonViewController.h"
 #include "shell/PagesControllerHost.h"
 #include "shell/SplashScreen.h"
-#include "sharing/DropBoxSharer.h"
 #include "shell/StoreVC.h"
 
 namespace scribora {
@@ -74,8 +74,9 @@ void AppDelegate::initApplication() {
     // and keys are set.
     auto messages = Ventiro::sharedInstance();
     messages->setKeyChainAccessGroup(std::string(kKeychainTeamPrefix) + bundle_info::bundleIdentifier());
-    messages->invokeWithParams({{Ventiro::kApplicationCodeParam, settings.stringForKey("messageApplicationCode", "")},
-                                {Ventiro::kSecretKeyParam, settings.stringForKey("messageSecretKey", "")}});
+    messages->invokeWithParams(
+        {{Ventiro::kApplicationCodeParam, settings.stringForKey("messageApplicationCode", "")},
+         {Ventiro::kSecretKeyParam, settings.stringForKey("messageSecretKey", "")}});
     auto badge = ZorletMore::getInstance();
     badge->activateWithAppID(settings.stringForKey("badgeApplicationId", ""));
     badge->changeCGPointShowForBadge(Point{-4, -2});
@@ -123,7 +124,8 @@ bool AppDelegate::handleOpenURL(const std::string& url) {
         if (linked) {
             log("App linked successfully!");
         }
-        NotificationCenter::defaultCenter().postNotificationName(ServiceSharer::kServicesWasUpdatedNotification);
+        NotificationCenter::defaultCenter().postNotificationName(
+            ServiceSharer::kServicesWasUpdatedNotification);
     });
 }
 

@@ -60,7 +60,9 @@ public:
     const std::shared_ptr<platform::Window>& window() const { return window_; }
     const std::shared_ptr<SplashScreen>& splash() const { return splash_; }
     const std::shared_ptr<CommonViewController>& rootController() const { return rootController_; }
-    const std::shared_ptr<platform::NavigationController>& navigationController() const { return navigation_; }
+    const std::shared_ptr<platform::NavigationController>& navigationController() const {
+        return navigation_;
+    }
     const std::shared_ptr<platform::Reachability>& reachability() const { return reachability_; }
 
     static constexpr double kStepDelay = 1.0;

@@ -15,10 +15,10 @@
 #include "sharing/ProcessingManager.h"
 #include "sharing/TwitterSharer.h"
 #include "shell/NoteCell.h"
-#include "shell/NotesToolBar.h"
-#include "shell/PopoverManager.h"
 #include "shell/NoteSettings.h"
+#include "shell/NotesToolBar.h"
 #include "shell/PasscodeSettings.h"
+#include "shell/PopoverManager.h"
 #include "shell/SearchBar.h"
 #include "shell/SettingsManager.h"
 #include "shell/StoreVC.h"
@@ -40,7 +40,8 @@ void post(const char* name, NotificationObject object = {}) {
 }
 
 bool isPortrait(InterfaceOrientation orientation) {
-    return orientation == InterfaceOrientation::Portrait || orientation == InterfaceOrientation::PortraitUpsideDown;
+    return orientation == InterfaceOrientation::Portrait ||
+           orientation == InterfaceOrientation::PortraitUpsideDown;
 }
 
 } // namespace
@@ -80,8 +81,10 @@ void CommonViewController::viewDidLoad() {
     backgroundImageView_->setAutoresizingMask(AutoresizingFlexibleWidth | AutoresizingFlexibleHeight);
     root->addSubview(backgroundImageView_);
 
-    notesToolBar_ = View::create<NotesToolBar>(Rect(0, 0, bounds.size.width, NotesToolBar::getActualSize().height));
-    searchView_ = View::create<SearchBar>(Rect(0, -SearchBar::kHeight, bounds.size.width, SearchBar::kHeight));
+    notesToolBar_ =
+        View::create<NotesToolBar>(Rect(0, 0, bounds.size.width, NotesToolBar::getActualSize().height));
+    searchView_ =
+        View::create<SearchBar>(Rect(0, -SearchBar::kHeight, bounds.size.width, SearchBar::kHeight));
 
     ProcessingManager::sharedProcessingManager().setView(root);
     popoverManager_->setView(root);
@@ -129,11 +132,14 @@ void CommonViewController::viewDidLoad() {
     tableView_->setSearchView(searchView_);
     root->addSubview(tableView_);
 
-    notesToolBar_->setStoreButtonTouchSelector(TargetAction<>(self, &CommonViewController::storeButtonTouchSelector));
-    notesToolBar_->setAddButtonTouchSelector(TargetAction<>(self, &CommonViewController::addButtonTouchSelector));
+    notesToolBar_->setStoreButtonTouchSelector(
+        TargetAction<>(self, &CommonViewController::storeButtonTouchSelector));
+    notesToolBar_->setAddButtonTouchSelector(
+        TargetAction<>(self, &CommonViewController::addButtonTouchSelector));
     notesToolBar_->setSettingsButtonTouchSelector(
         TargetAction<>(self, &CommonViewController::settingsButtonTouchSelector));
-    notesToolBar_->setMoreButtonTouchSelector(TargetAction<>(self, &CommonViewController::moreButtonTouchSelector));
+    notesToolBar_->setMoreButtonTouchSelector(
+        TargetAction<>(self, &CommonViewController::moreButtonTouchSelector));
     root->addSubview(notesToolBar_);
     root->bringSubviewToFront(notesToolBar_);
     popoverManager_->bringInfoAlertViewToFront();
@@ -147,7 +153,8 @@ void CommonViewController::viewDidUnload() {
 }
 
 void CommonViewController::viewDidAppear(bool) {
-    ToolsManager::sharedToolsManager().setCurrentInterfaceOrientation(static_cast<int>(interfaceOrientation()));
+    ToolsManager::sharedToolsManager().setCurrentInterfaceOrientation(
+        static_cast<int>(interfaceOrientation()));
     logScreen();
     if (NotesManager::sharedNotesManager().firstRun()) {
         post("Show Tutorial");
@@ -171,9 +178,10 @@ int CommonViewController::numberOfPositionsInColumnTableView(QVColumnTableView&)
     return static_cast<int>(dataProvider_.size());
 }
 
-std::shared_ptr<QVColumnTableViewCell> CommonViewController::cellForPositionAtIndex(QVColumnTableView& tableView,
-                                                                                    int position) {
-    auto cell = std::dynamic_pointer_cast<NoteCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+std::shared_ptr<QVColumnTableViewCell>
+CommonViewController::cellForPositionAtIndex(QVColumnTableView& tableView, int position) {
+    auto cell =
+        std::dynamic_pointer_cast<NoteCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
     if (cell) {
         cell->setAlpha(1);
     } else {
@@ -238,8 +246,10 @@ void CommonViewController::openNote(const Notification& notification) {
     showNoteAfterDelay(note, cellAt(position));
 }
 
-void CommonViewController::showNoteAfterDelay(const std::shared_ptr<Note>& note, const std::weak_ptr<NoteCell>& cell) {
-    std::weak_ptr<CommonViewController> weak = std::static_pointer_cast<CommonViewController>(shared_from_this());
+void CommonViewController::showNoteAfterDelay(const std::shared_ptr<Note>& note,
+                                              const std::weak_ptr<NoteCell>& cell) {
+    std::weak_ptr<CommonViewController> weak =
+        std::static_pointer_cast<CommonViewController>(shared_from_this());
     RunLoop::main().callAfter(kOpenDelay, [weak, note, cell] {
         if (auto self = weak.lock()) {
             self->showNote(note, cell.lock());
@@ -247,7 +257,8 @@ void CommonViewController::showNoteAfterDelay(const std::shared_ptr<Note>& note,
     });
 }
 
-void CommonViewController::showNote(const std::shared_ptr<Note>& note, const std::shared_ptr<NoteCell>& cell) {
+void CommonViewController::showNote(const std::shared_ptr<Note>& note,
+                                    const std::shared_ptr<NoteCell>& cell) {
     NotificationCenter::defaultCenter().removeObserver(this, "NotesEditModeChanged");
     currentCell_ = cell;
     // A cell off screen (or none at all) gives an empty rectangle at the
@@ -273,12 +284,9 @@ void CommonViewController::handOverToNotebookView(const std::shared_ptr<Note>& n
         stayInLibrary();
         return;
     }
-    std::weak_ptr<CommonViewController> weak = std::static_pointer_cast<CommonViewController>(shared_from_this());
-    NotebookViewRequest request{note,
-                                view()->frame(),
-                                fromRect,
-                                {tableView_, notesToolBar_},
-                                [weak] {
+    std::weak_ptr<CommonViewController> weak =
+        std::static_pointer_cast<CommonViewController>(shared_from_this());
+    NotebookViewRequest request{note, view()->frame(), fromRect, {tableView_, notesToolBar_}, [weak] {
                                     if (auto self = weak.lock()) {
                                         self->removePagesControllerSelector();
                                     }
@@ -485,8 +493,9 @@ void CommonViewController::storeButtonTouchSelector() {
         return;
     }
     if (auto store = std::dynamic_pointer_cast<StoreVC>(storeView_)) {
-        store->setCloseViewSelector(StoreVC::CloseViewSelector(
-            std::static_pointer_cast<CommonViewController>(shared_from_this()), &CommonViewController::closeView));
+        store->setCloseViewSelector(
+            StoreVC::CloseViewSelector(std::static_pointer_cast<CommonViewController>(shared_from_this()),
+                                       &CommonViewController::closeView));
     }
     storeView_->setFrame(view()->bounds());
     addView(storeView_, AnimationTransition::FlipFromLeft);
@@ -511,8 +520,9 @@ void CommonViewController::moreButtonTouchSelector() {
 }
 
 void CommonViewController::closeView(const std::shared_ptr<View>& shown) {
-    removeView(shown, shown == std::static_pointer_cast<View>(moreView_) ? AnimationTransition::FlipFromLeft
-                                                                         : AnimationTransition::FlipFromRight);
+    removeView(shown, shown == std::static_pointer_cast<View>(moreView_)
+                          ? AnimationTransition::FlipFromLeft
+                          : AnimationTransition::FlipFromRight);
 }
 
 void CommonViewController::addView(const std::shared_ptr<View>& shown, AnimationTransition transition) {
@@ -553,7 +563,8 @@ void CommonViewController::touchesEnded(const TouchSet& touches, const Event&) {
 
 // Rotation
 
-void CommonViewController::willRotateToInterfaceOrientation(InterfaceOrientation orientation, double duration) {
+void CommonViewController::willRotateToInterfaceOrientation(InterfaceOrientation orientation,
+                                                            double duration) {
     ToolsManager::sharedToolsManager().setCurrentInterfaceOrientation(static_cast<int>(orientation));
     post("DeviceOrientationWillChangeNotification");
     rotatedOnce_ = true;

@@ -90,13 +90,15 @@ public:
     void viewDidUnload() override;
     void viewDidAppear(bool animated) override;
     bool shouldAutorotateToInterfaceOrientation(platform::InterfaceOrientation) override { return true; }
-    void willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation, double duration) override;
+    void willRotateToInterfaceOrientation(platform::InterfaceOrientation orientation,
+                                          double duration) override;
     void didRotateFromInterfaceOrientation(platform::InterfaceOrientation fromOrientation) override;
     void didReceiveMemoryWarning() override;
 
     // Grid data source and delegate
     int numberOfPositionsInColumnTableView(QVColumnTableView& tableView) override;
-    std::shared_ptr<QVColumnTableViewCell> cellForPositionAtIndex(QVColumnTableView& tableView, int position) override;
+    std::shared_ptr<QVColumnTableViewCell> cellForPositionAtIndex(QVColumnTableView& tableView,
+                                                                  int position) override;
     unsigned answeredOperations() const override;
     void movePositionAtIndex(QVColumnTableView& tableView, int position, int toIndex) override;
     void didSelectPositionAtIndex(QVColumnTableView& tableView, int position) override;

@@ -59,7 +59,8 @@ std::shared_ptr<Button> NotesToolBar::makeTextButton(const char* title, void (No
     auto button = View::create<Button>(ButtonType::Custom, Rect(0, kButtonY, 64, kButtonHeight));
     bar_style::styleButton(*button, 12);
     button->setTitle(std::string(title));
-    button->addTarget(std::static_pointer_cast<NotesToolBar>(shared_from_this()), action, ControlEventTouchUpInside);
+    button->addTarget(std::static_pointer_cast<NotesToolBar>(shared_from_this()), action,
+                      ControlEventTouchUpInside);
     addSubview(button);
     return button;
 }
@@ -73,14 +74,15 @@ void NotesToolBar::layoutSubviews() {
     storeButton_->setFrame(Rect(kSideMargin, kButtonY, kStoreWidth, kButtonHeight));
     createNoteButton_->setFrame(Rect(kSideMargin + kStoreWidth + kGap, kButtonY, 44, kButtonHeight));
     moreButton_->setFrame(Rect(width - kSideMargin - kMoreWidth, kButtonY, kMoreWidth, kButtonHeight));
-    settingsButton_->setFrame(
-        Rect(width - kSideMargin - kMoreWidth - kGap - kSettingsWidth, kButtonY, kSettingsWidth, kButtonHeight));
+    settingsButton_->setFrame(Rect(width - kSideMargin - kMoreWidth - kGap - kSettingsWidth, kButtonY,
+                                   kSettingsWidth, kButtonHeight));
     titleLabel_->setFrame(Rect((width - 300) / 2, 0, 300, 44));
 }
 
 Rect NotesToolBar::getActualFrameOfSettingsButton() const {
     const Rect button = settingsButton_->frame();
-    return Rect(frame().origin.x + button.origin.x, frame().origin.y + button.origin.y, button.size.width, 44);
+    return Rect(frame().origin.x + button.origin.x, frame().origin.y + button.origin.y, button.size.width,
+                44);
 }
 
 void NotesToolBar::storeTouchSelector() {

@@ -28,7 +28,9 @@ public:
 
     void setStoreButtonTouchSelector(platform::TargetAction<> handler) { storeHandler_ = std::move(handler); }
     void setAddButtonTouchSelector(platform::TargetAction<> handler) { addHandler_ = std::move(handler); }
-    void setSettingsButtonTouchSelector(platform::TargetAction<> handler) { settingsHandler_ = std::move(handler); }
+    void setSettingsButtonTouchSelector(platform::TargetAction<> handler) {
+        settingsHandler_ = std::move(handler);
+    }
     void setMoreButtonTouchSelector(platform::TargetAction<> handler) { moreHandler_ = std::move(handler); }
 
     // Button actions.

@@ -28,7 +28,6 @@ using namespace platform;
 
 namespace {
 
-
 void post(const std::string& name, NotificationObject object = {}) {
     NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
 }
@@ -308,7 +307,8 @@ void PagesController::growPageView(int position, const Rect& from, bool opening)
             strong->logPageShown();
             post("UnblockScreen");
             auto& defaults = UserDefaults::standardUserDefaults();
-            if (opening && defaults.objectForKey(NotesManager::kAutoSaveEnabledKey) && defaults.boolForKey(NotesManager::kAutoSaveEnabledKey)) {
+            if (opening && defaults.objectForKey(NotesManager::kAutoSaveEnabledKey) &&
+                defaults.boolForKey(NotesManager::kAutoSaveEnabledKey)) {
                 NotesManager::sharedNotesManager().enableAutoSave(true);
             }
         });

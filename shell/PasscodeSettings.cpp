@@ -371,8 +371,8 @@ bool PasscodeSettings::keyPressed(const KeyPress& key) {
     int tag = 0;
     if (key.key == KeyCode::Backspace) {
         tag = kDeleteKeyTag;
-    } else if (key.key == KeyCode::Character && !(key.modifiers & KeyModifierControl) && key.text.size() == 1 &&
-               key.text[0] >= '0' && key.text[0] <= '9') {
+    } else if (key.key == KeyCode::Character && !(key.modifiers & KeyModifierControl) &&
+               key.text.size() == 1 && key.text[0] >= '0' && key.text[0] <= '9') {
         tag = kDigitKeyTag + (key.text[0] - '0');
     } else {
         return false;

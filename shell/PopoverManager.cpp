@@ -1,6 +1,5 @@
 #include "shell/PopoverManager.h"
 
-
 #include "editor/ColorPickerVC.h"
 #include "editor/FontPickerVC.h"
 #include "editor/PhotoIntake.h"
@@ -193,8 +192,8 @@ void PopoverManager::hidePopover() {
 
 void PopoverManager::showSettings() {
     removeCustomPopover();
-    auto settings = SettingsViewController::create(settingsServices_ ? *settingsServices_
-                                                                     : SettingsViewController::Services::standard());
+    auto settings = SettingsViewController::create(
+        settingsServices_ ? *settingsServices_ : SettingsViewController::Services::standard());
     auto bar = notesToolBar_.lock();
     settings->beginAppearanceTransition(true, false);
     presentCustomPopover(settings, "Settings", bar ? bar->getActualFrameOfSettingsButton() : Rect(),

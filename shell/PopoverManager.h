@@ -91,7 +91,9 @@ public:
     }
     const std::shared_ptr<SharingViewController>& sharingViewController() const { return sharingVC_; }
     // What the settings popover's rows link (tests give their own).
-    void setSettingsServices(SettingsViewController::Services services) { settingsServices_ = std::move(services); }
+    void setSettingsServices(SettingsViewController::Services services) {
+        settingsServices_ = std::move(services);
+    }
     const std::shared_ptr<platform::Button>& shareButton() const { return shareButton_; }
     const std::shared_ptr<PrintController>& printController() const { return printController_; }
     const std::shared_ptr<platform::Popover>& currentPopoverController() const {

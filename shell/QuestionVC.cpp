@@ -24,7 +24,8 @@ void QuestionVC::loadView() {
     auto self = std::static_pointer_cast<QuestionVC>(shared_from_this());
     okButton_ = View::create<Button>(ButtonType::Custom, Rect(0, 7, kButtonWidth, 30));
     okButton_->addTarget(self, &QuestionVC::okButtonTouchSelector, ControlEventTouchUpInside);
-    cancelButton_ = View::create<Button>(ButtonType::Custom, Rect(kWidth - kButtonWidth, 7, kButtonWidth, 30));
+    cancelButton_ =
+        View::create<Button>(ButtonType::Custom, Rect(kWidth - kButtonWidth, 7, kButtonWidth, 30));
     cancelButton_->addTarget(self, &QuestionVC::cancelButtonTouchSelector, ControlEventTouchUpInside);
     view->addSubview(okButton_);
     view->addSubview(cancelButton_);

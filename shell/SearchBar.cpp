@@ -37,7 +37,8 @@ void SearchBar::didCreate() {
     auto self = std::static_pointer_cast<SearchBar>(shared_from_this());
 
     fieldBackground_ = View::create<ImageView>(Rect());
-    fieldBackground_->setImage(resizableImageWithInsets(imageNamed("search_field_bg.png"), EdgeInsets{0, 30, 0, 16}));
+    fieldBackground_->setImage(
+        resizableImageWithInsets(imageNamed("search_field_bg.png"), EdgeInsets{0, 30, 0, 16}));
     addSubview(fieldBackground_);
 
     textField_ = View::create<UICustomTextField>(Rect());

@@ -28,7 +28,9 @@ public:
     explicit SearchBar(const platform::Rect& frame = platform::Rect(0, 0, 768, kHeight));
     ~SearchBar() override;
 
-    void setSearchComplete(platform::TargetAction<const Notes&> handler) { searchComplete_ = std::move(handler); }
+    void setSearchComplete(platform::TargetAction<const Notes&> handler) {
+        searchComplete_ = std::move(handler);
+    }
     // Told when editing of the field begins (true) and ends (false), so the
     // grid can stop scrolling the field away while it is edited.
     void setSearchingChanged(platform::TargetAction<bool> handler) { searchingChanged_ = std::move(handler); }
@@ -50,7 +52,9 @@ public:
     const std::shared_ptr<UICustomTextField>& textField() const { return textField_; }
     const std::shared_ptr<platform::Button>& clearButton() const { return clearButton_; }
     const std::shared_ptr<platform::Button>& dateCreatedSortButton() const { return dateCreatedSortButton_; }
-    const std::shared_ptr<platform::Button>& dateModifiedSortButton() const { return dateModifiedSortButton_; }
+    const std::shared_ptr<platform::Button>& dateModifiedSortButton() const {
+        return dateModifiedSortButton_;
+    }
 
     void layoutSubviews() override;
 

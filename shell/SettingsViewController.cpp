@@ -165,9 +165,10 @@ std::shared_ptr<TableViewCell> SettingsViewController::cellForRowAtIndexPath(Tab
         break;
     default:
         cell->textLabel()->setText("Autosave Notebook");
-        cell->setAccessoryType(UserDefaults::standardUserDefaults().boolForKey(NotesManager::kAutoSaveEnabledKey)
-                                   ? TableViewCellAccessoryType::Checkmark
-                                   : TableViewCellAccessoryType::None);
+        cell->setAccessoryType(
+            UserDefaults::standardUserDefaults().boolForKey(NotesManager::kAutoSaveEnabledKey)
+                ? TableViewCellAccessoryType::Checkmark
+                : TableViewCellAccessoryType::None);
         break;
     }
     return cell;

@@ -65,7 +65,8 @@ bool createUserFolders(const std::string& path) {
 
 std::size_t makeHomePrivate(const std::string& home) {
     struct stat status {};
-    if (::lstat(home.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) || (status.st_mode & kOpenBits) == 0) {
+    if (::lstat(home.c_str(), &status) != 0 || !S_ISDIR(status.st_mode) ||
+        (status.st_mode & kOpenBits) == 0) {
         return 0;
     }
     std::size_t changed = 0;
@@ -79,14 +80,17 @@ std::size_t makeHomePrivate(const std::string& home) {
         if (::lstat(folder.c_str(), &folderStatus) != 0 || !S_ISDIR(folderStatus.st_mode)) {
             continue;
         }
-        for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied, error), end;
+        for (fs::recursive_directory_iterator
+                 it(folder, fs::directory_options::skip_permission_denied, error),
+             end;
              !error && it != end; it.increment(error)) {
             changed += makePrivate(it->path());
         }
     }
     // The home last: while it is still open, a start cut short here runs this again.
     changed += makePrivate(root);
-    log(stringWithFormat("Made the home folder private: %zu files and folders were open to other users", changed));
+    log(stringWithFormat("Made the home folder private: %zu files and folders were open to other users",
+                         changed));
     return changed;
 }
 

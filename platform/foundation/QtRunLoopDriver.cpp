@@ -15,11 +15,14 @@ QtRunLoopDriver::QtRunLoopDriver(RunLoop& loop) : loop_(loop) {
     requestPump();
 }
 
-QtRunLoopDriver::~QtRunLoopDriver() { loop_.setWakeHandler({}); }
+QtRunLoopDriver::~QtRunLoopDriver() {
+    loop_.setWakeHandler({});
+}
 
 void QtRunLoopDriver::requestPump() {
     // May be called from any thread; the pump itself runs on the Qt main thread.
-    QMetaObject::invokeMethod(this, [this] { pump(); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this] { pump(); }, Qt::QueuedConnection);
 }
 
 void QtRunLoopDriver::pump() {

@@ -17,7 +17,8 @@ std::unique_ptr<RunLoop>& mainSlot() {
 }
 } // namespace
 
-RunLoop::RunLoop(std::shared_ptr<Clock> clock) : clock_(std::move(clock)), mainThread_(std::this_thread::get_id()) {}
+RunLoop::RunLoop(std::shared_ptr<Clock> clock)
+    : clock_(std::move(clock)), mainThread_(std::this_thread::get_id()) {}
 
 RunLoop::~RunLoop() = default;
 
@@ -29,9 +30,13 @@ RunLoop& RunLoop::main() {
     return *loop;
 }
 
-void RunLoop::installMain(std::shared_ptr<Clock> clock) { mainSlot() = std::make_unique<RunLoop>(std::move(clock)); }
+void RunLoop::installMain(std::shared_ptr<Clock> clock) {
+    mainSlot() = std::make_unique<RunLoop>(std::move(clock));
+}
 
-bool RunLoop::hasMain() { return mainSlot() != nullptr; }
+bool RunLoop::hasMain() {
+    return mainSlot() != nullptr;
+}
 
 void RunLoop::post(Task task) {
     {

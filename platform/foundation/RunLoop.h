@@ -11,6 +11,7 @@
 // 420 s timer costs no real time.
 
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <map>
 #include <memory>
@@ -18,7 +19,6 @@
 #include <optional>
 #include <thread>
 #include <unordered_map>
-#include <deque>
 
 namespace platform {
 
@@ -101,8 +101,7 @@ private:
 
 // Binds a call to a weakly held receiver: the call is skipped once the
 // receiver is gone, so no timer or queued task can reach a destroyed object.
-template <typename T, typename F>
-std::function<void()> weakCall(const std::weak_ptr<T>& receiver, F&& fn) {
+template <typename T, typename F> std::function<void()> weakCall(const std::weak_ptr<T>& receiver, F&& fn) {
     return [receiver, fn = std::forward<F>(fn)]() mutable {
         if (auto strong = receiver.lock()) {
             fn(*strong);

@@ -24,7 +24,8 @@ Settings& Settings::shared() {
 bool Settings::loadFromHome() {
     const auto path = (fs::path(Folders::homeFolder()) / kSettingsFileName).string();
     if (isReadableByOthers(path)) {
-        log("Warning: " + path + " can be read by other users and may hold passwords; make it private (chmod 600)");
+        log("Warning: " + path +
+            " can be read by other users and may hold passwords; make it private (chmod 600)");
     }
     return loadFile(path);
 }

@@ -9,14 +9,12 @@
 
 namespace platform {
 
-template <typename... Args>
-class TargetAction {
+template <typename... Args> class TargetAction {
 public:
     TargetAction() = default;
 
     // A member function of the target, or any callable taking (T&, Args...).
-    template <typename T, typename Handler>
-    TargetAction(const std::shared_ptr<T>& target, Handler handler) {
+    template <typename T, typename Handler> TargetAction(const std::shared_ptr<T>& target, Handler handler) {
         std::weak_ptr<T> weak = target;
         call_ = [weak, handler](Args... args) {
             auto strong = weak.lock();

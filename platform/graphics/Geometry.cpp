@@ -8,16 +8,34 @@
 
 namespace platform {
 
-double Rect::minX() const { return size.width >= 0 ? origin.x : origin.x + size.width; }
-double Rect::minY() const { return size.height >= 0 ? origin.y : origin.y + size.height; }
-double Rect::maxX() const { return minX() + width(); }
-double Rect::maxY() const { return minY() + height(); }
-double Rect::midX() const { return minX() + width() / 2; }
-double Rect::midY() const { return minY() + height() / 2; }
-double Rect::width() const { return std::fabs(size.width); }
-double Rect::height() const { return std::fabs(size.height); }
+double Rect::minX() const {
+    return size.width >= 0 ? origin.x : origin.x + size.width;
+}
+double Rect::minY() const {
+    return size.height >= 0 ? origin.y : origin.y + size.height;
+}
+double Rect::maxX() const {
+    return minX() + width();
+}
+double Rect::maxY() const {
+    return minY() + height();
+}
+double Rect::midX() const {
+    return minX() + width() / 2;
+}
+double Rect::midY() const {
+    return minY() + height() / 2;
+}
+double Rect::width() const {
+    return std::fabs(size.width);
+}
+double Rect::height() const {
+    return std::fabs(size.height);
+}
 
-bool Rect::isEmpty() const { return null_ || size.width == 0 || size.height == 0; }
+bool Rect::isEmpty() const {
+    return null_ || size.width == 0 || size.height == 0;
+}
 
 Rect Rect::null() {
     Rect r(std::numeric_limits<double>::infinity(), std::numeric_limits<double>::infinity(), 0, 0);
@@ -73,7 +91,9 @@ bool Rect::contains(const Rect& r) const {
     return r.minX() >= minX() && r.maxX() <= maxX() && r.minY() >= minY() && r.maxY() <= maxY();
 }
 
-bool Rect::intersects(const Rect& r) const { return !intersection(r).isNull(); }
+bool Rect::intersects(const Rect& r) const {
+    return !intersection(r).isNull();
+}
 
 Rect Rect::intersection(const Rect& r) const {
     if (null_ || r.null_) {
@@ -105,13 +125,19 @@ AffineTransform AffineTransform::rotation(double radians) {
 }
 
 AffineTransform AffineTransform::concat(const AffineTransform& o) const {
-    return {a * o.a + b * o.c,        a * o.b + b * o.d,        c * o.a + d * o.c,
-            c * o.b + d * o.d,        tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
+    return {a * o.a + b * o.c, a * o.b + b * o.d,          c * o.a + d * o.c,
+            c * o.b + d * o.d, tx * o.a + ty * o.c + o.tx, tx * o.b + ty * o.d + o.ty};
 }
 
-AffineTransform AffineTransform::translatedBy(double x, double y) const { return translation(x, y).concat(*this); }
-AffineTransform AffineTransform::scaledBy(double sx, double sy) const { return scale(sx, sy).concat(*this); }
-AffineTransform AffineTransform::rotatedBy(double radians) const { return rotation(radians).concat(*this); }
+AffineTransform AffineTransform::translatedBy(double x, double y) const {
+    return translation(x, y).concat(*this);
+}
+AffineTransform AffineTransform::scaledBy(double sx, double sy) const {
+    return scale(sx, sy).concat(*this);
+}
+AffineTransform AffineTransform::rotatedBy(double radians) const {
+    return rotation(radians).concat(*this);
+}
 
 std::optional<AffineTransform> AffineTransform::inverted() const {
     double det = a * d - b * c;
@@ -124,9 +150,13 @@ std::optional<AffineTransform> AffineTransform::inverted() const {
     return r;
 }
 
-Point AffineTransform::apply(Point p) const { return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty}; }
+Point AffineTransform::apply(Point p) const {
+    return {a * p.x + c * p.y + tx, b * p.x + d * p.y + ty};
+}
 
-Size AffineTransform::apply(Size s) const { return {a * s.width + c * s.height, b * s.width + d * s.height}; }
+Size AffineTransform::apply(Size s) const {
+    return {a * s.width + c * s.height, b * s.width + d * s.height};
+}
 
 Rect AffineTransform::apply(const Rect& r) const {
     if (r.isNull()) {
@@ -182,9 +212,15 @@ std::vector<double> numbers(const std::string& text) {
 
 } // namespace
 
-std::string stringFromPoint(Point p) { return "{" + number(p.x) + ", " + number(p.y) + "}"; }
-std::string stringFromSize(Size s) { return "{" + number(s.width) + ", " + number(s.height) + "}"; }
-std::string stringFromRect(const Rect& r) { return "{" + stringFromPoint(r.origin) + ", " + stringFromSize(r.size) + "}"; }
+std::string stringFromPoint(Point p) {
+    return "{" + number(p.x) + ", " + number(p.y) + "}";
+}
+std::string stringFromSize(Size s) {
+    return "{" + number(s.width) + ", " + number(s.height) + "}";
+}
+std::string stringFromRect(const Rect& r) {
+    return "{" + stringFromPoint(r.origin) + ", " + stringFromSize(r.size) + "}";
+}
 
 Point pointFromString(const std::string& text) {
     auto n = numbers(text);

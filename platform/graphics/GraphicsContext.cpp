@@ -196,13 +196,13 @@ bool GraphicsContext::drawPixelForPixel(const QImage& pixels, const QRectF& targ
     const QRectF device = world.mapRect(target);
     const QPointF origin = device.topLeft();
     auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-3; };
-    if (std::abs(device.width() - pixels.width()) > 1e-3 || std::abs(device.height() - pixels.height()) > 1e-3 ||
-        !whole(origin.x()) || !whole(origin.y()))
+    if (std::abs(device.width() - pixels.width()) > 1e-3 ||
+        std::abs(device.height() - pixels.height()) > 1e-3 || !whole(origin.x()) || !whole(origin.y()))
         return false;
     painter_->save();
     painter_->resetTransform();
-    painter_->drawImage(QPoint(static_cast<int>(std::round(origin.x())), static_cast<int>(std::round(origin.y()))),
-                        pixels);
+    painter_->drawImage(
+        QPoint(static_cast<int>(std::round(origin.x())), static_cast<int>(std::round(origin.y()))), pixels);
     painter_->restore();
     return true;
 }

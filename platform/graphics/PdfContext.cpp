@@ -411,14 +411,19 @@ bool PdfContext::writeUpdate() {
         for (std::size_t i = 0; i < freed.size(); ++i)
             entries.push_back({freed[i], i + 1 < freed.size() ? std::uint64_t(freed[i + 1]) : 0, true});
     }
-    std::sort(entries.begin(), entries.end(), [](const auto& a, const auto& b) { return a.object < b.object; });
+    std::sort(entries.begin(), entries.end(),
+              [](const auto& a, const auto& b) { return a.object < b.object; });
     const std::uint64_t xref = output_->written();
     std::string section = "xref\n";
     char entry[32];
     for (const auto& object : entries) {
         // A freed object's next generation is 1; object 0's stays 65535.
-        std::snprintf(entry, sizeof entry, "%010llu %05d %c \n", static_cast<unsigned long long>(object.offset),
-                      !object.free ? 0 : object.object == 0 ? 65535 : 1, object.free ? 'f' : 'n');
+        std::snprintf(entry, sizeof entry, "%010llu %05d %c \n",
+                      static_cast<unsigned long long>(object.offset),
+                      !object.free         ? 0
+                      : object.object == 0 ? 65535
+                                           : 1,
+                      object.free ? 'f' : 'n');
         section += std::to_string(object.object) + " 1\n" + entry;
     }
     section += "trailer\n<<\n/Size " + trailer.size + "\n/Root " + trailer.root + "\n";

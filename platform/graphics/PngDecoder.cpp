@@ -26,7 +26,8 @@ struct FileCloser {
 };
 
 std::uint32_t bigEndian(const std::uint8_t* bytes) {
-    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 | bytes[3];
+    return std::uint32_t(bytes[0]) << 24 | std::uint32_t(bytes[1]) << 16 | std::uint32_t(bytes[2]) << 8 |
+           bytes[3];
 }
 
 bool readExactly(std::FILE* file, void* into, std::size_t size) {
@@ -190,8 +191,7 @@ void pack(const std::uint8_t* __restrict from, std::uint32_t* __restrict to, std
     }
 }
 
-template <int Bpp>
-bool unfilterInto(std::uint8_t* raw, const PlainImage& plain, QImage& image) {
+template <int Bpp> bool unfilterInto(std::uint8_t* raw, const PlainImage& plain, QImage& image) {
     const std::size_t rowBytes = std::size_t(plain.width) * Bpp;
     const std::vector<std::uint8_t> zeros(rowBytes, 0);
     const std::uint8_t* prior = zeros.data();
@@ -235,10 +235,12 @@ bool readPlainPng(std::FILE* file, std::int64_t maximumPixels, QImage& pixels) {
     if (inflated != LIBDEFLATE_SUCCESS)
         return false;
     plain.deflated = {};
-    QImage image(int(plain.width), int(plain.height), plain.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    QImage image(int(plain.width), int(plain.height),
+                 plain.alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
     if (image.isNull())
         return false;
-    const bool read = plain.alpha ? unfilterInto<4>(raw.get(), plain, image) : unfilterInto<3>(raw.get(), plain, image);
+    const bool read =
+        plain.alpha ? unfilterInto<4>(raw.get(), plain, image) : unfilterInto<3>(raw.get(), plain, image);
     if (read)
         pixels = std::move(image);
     return read;

@@ -181,7 +181,8 @@ TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
         curl_easy_setopt(handle, CURLOPT_POST, 1L);
         if (!transfer.bodyFilePath.empty()) {
             bodyFile.reset(std::fopen(transfer.bodyFilePath.c_str(), "rb"));
-            if (!bodyFile || fseeko(bodyFile.get(), static_cast<off_t>(transfer.bodyFileOffset), SEEK_SET) != 0) {
+            if (!bodyFile ||
+                fseeko(bodyFile.get(), static_cast<off_t>(transfer.bodyFileOffset), SEEK_SET) != 0) {
                 outcome.error = "cannot read the file to send";
                 return outcome;
             }

@@ -30,8 +30,9 @@ FormFields parseFormEncoded(std::string_view text) {
             continue;
         }
         const auto eq = part.find('=');
-        fields.emplace_back(percentDecode(part.substr(0, eq)),
-                            eq == std::string_view::npos ? std::string() : percentDecode(part.substr(eq + 1)));
+        fields.emplace_back(percentDecode(part.substr(0, eq)), eq == std::string_view::npos
+                                                                   ? std::string()
+                                                                   : percentDecode(part.substr(eq + 1)));
     }
     return fields;
 }
@@ -59,7 +60,8 @@ std::string percentDecode(std::string_view text) {
         const char c = text[i];
         if (c == '+') {
             out += ' ';
-        } else if (c == '%' && i + 2 < text.size() && std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
+        } else if (c == '%' && i + 2 < text.size() &&
+                   std::isxdigit(static_cast<unsigned char>(text[i + 1])) &&
                    std::isxdigit(static_cast<unsigned char>(text[i + 2]))) {
             unsigned value = 0;
             std::from_chars(text.data() + i + 1, text.data() + i + 3, value, 16);

@@ -15,7 +15,8 @@ namespace {
 
 class FileSecretBackend final : public SecretBackend {
 public:
-    explicit FileSecretBackend(std::string folder) : folder_(std::move(folder)), path_(folder_ + "/secrets.json") {}
+    explicit FileSecretBackend(std::string folder)
+        : folder_(std::move(folder)), path_(folder_ + "/secrets.json") {}
 
     SecretStore::Backend kind() const override { return SecretStore::Backend::File; }
 

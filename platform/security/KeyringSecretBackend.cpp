@@ -11,15 +11,21 @@ namespace platform {
 namespace {
 
 const SecretSchema* schema() {
-    static const SecretSchema value = {
-        "org.scribora.Secret",
-        SECRET_SCHEMA_NONE,
-        {
-            {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
-            {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
-        },
-        0, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
+    static const SecretSchema value = {"org.scribora.Secret",
+                                       SECRET_SCHEMA_NONE,
+                                       {
+                                           {"service", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                           {"key", SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                           {nullptr, SECRET_SCHEMA_ATTRIBUTE_STRING},
+                                       },
+                                       0,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr,
+                                       nullptr};
     return &value;
 }
 
@@ -30,8 +36,8 @@ public:
     std::optional<std::string> read(std::string_view service, std::string_view key) override {
         const std::string s(service), k(key);
         GError* error = nullptr;
-        gchar* text = secret_password_lookup_sync(schema(), nullptr, &error, "service", s.c_str(), "key", k.c_str(),
-                                                  nullptr);
+        gchar* text = secret_password_lookup_sync(schema(), nullptr, &error, "service", s.c_str(), "key",
+                                                  k.c_str(), nullptr);
         if (error) {
             g_error_free(error);
         }
@@ -51,9 +57,9 @@ public:
         const std::string label = "Scribora " + s + " " + k;
         const std::string encoded = base64Encode(bytesOf(value));
         GError* error = nullptr;
-        const gboolean stored = secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(),
-                                                           encoded.c_str(), nullptr, &error, "service", s.c_str(),
-                                                           "key", k.c_str(), nullptr);
+        const gboolean stored =
+            secret_password_store_sync(schema(), SECRET_COLLECTION_DEFAULT, label.c_str(), encoded.c_str(),
+                                       nullptr, &error, "service", s.c_str(), "key", k.c_str(), nullptr);
         if (error) {
             g_error_free(error);
             return false;
@@ -64,7 +70,8 @@ public:
     bool remove(std::string_view service, std::string_view key) override {
         const std::string s(service), k(key);
         GError* error = nullptr;
-        secret_password_clear_sync(schema(), nullptr, &error, "service", s.c_str(), "key", k.c_str(), nullptr);
+        secret_password_clear_sync(schema(), nullptr, &error, "service", s.c_str(), "key", k.c_str(),
+                                   nullptr);
         if (error) {
             g_error_free(error);
             return false;
@@ -83,7 +90,8 @@ std::unique_ptr<SecretBackend> makeKeyringSecretBackend() {
     }
     auto keyring = std::make_unique<KeyringSecretBackend>();
     const std::string probe = "probe";
-    if (!keyring->write("Scribora probe", "probe", probe) || keyring->read("Scribora probe", "probe") != probe) {
+    if (!keyring->write("Scribora probe", "probe", probe) ||
+        keyring->read("Scribora probe", "probe") != probe) {
         return nullptr;
     }
     keyring->remove("Scribora probe", "probe");

@@ -14,7 +14,8 @@ std::unique_ptr<SecretBackend> chooseBackend() {
     if (auto keyring = makeKeyringSecretBackend()) {
         return keyring;
     }
-    log("Secret store: no keyring answers; tokens are kept in a file of the app's home, not keyring-protected");
+    log("Secret store: no keyring answers; tokens are kept in a file of the app's home, not "
+        "keyring-protected");
     return makeFileSecretBackend(SecretStore::defaultFileFolder());
 }
 

@@ -49,7 +49,8 @@ std::shared_ptr<NoteServiceSession> NoteServiceSession::create(Configuration con
 }
 
 NoteServiceSession::NoteServiceSession(Configuration configuration)
-    : configuration_(std::move(configuration)), noteStore_(NoteStoreClient::create(configuration_.callTimeout)) {}
+    : configuration_(std::move(configuration)),
+      noteStore_(NoteStoreClient::create(configuration_.callTimeout)) {}
 
 NoteServiceSession::~NoteServiceSession() = default;
 
@@ -114,14 +115,14 @@ std::string NoteServiceSession::baseUrl() const {
     return base;
 }
 
-HttpRequest NoteServiceSession::signedGet(const std::string& path, FormFields parameters, const std::string& token,
-                                          const std::string& tokenSecret) const {
+HttpRequest NoteServiceSession::signedGet(const std::string& path, FormFields parameters,
+                                          const std::string& token, const std::string& tokenSecret) const {
     const auto url = baseUrl() + path;
     const OAuth1Credentials credentials{configuration_.consumerKey, configuration_.consumerSecret, token,
                                         tokenSecret};
     const auto timestamp = static_cast<std::int64_t>(std::floor(timeIntervalSince1970Now()));
-    const auto signedParameters =
-        OAuth1Signer::sign("GET", url, std::move(parameters), credentials, timestamp, OAuth1Signer::makeNonce());
+    const auto signedParameters = OAuth1Signer::sign("GET", url, std::move(parameters), credentials,
+                                                     timestamp, OAuth1Signer::makeNonce());
     HttpRequest request;
     request.url = url + "?" + formEncode(signedParameters);
     request.timeout = configuration_.callTimeout;
@@ -138,7 +139,8 @@ void NoteServiceSession::authenticate(LoginCompletion completion,
     loginCompletion_ = std::move(completion);
     browserUnavailable_ = std::move(browserUnavailable);
     if (!configuration_.isUsable() || baseUrl().empty()) {
-        log(std::string(kLogPrefix) + "the note service's host and keys are not set, or the host is not HTTPS");
+        log(std::string(kLogPrefix) +
+            "the note service's host and keys are not set, or the host is not HTTPS");
         RunLoop::main().post(weakCall(weak_from_this(), [attempt](NoteServiceSession& self) {
             self.finishLogin(attempt, LoginResult::Failed);
         }));
@@ -146,17 +148,16 @@ void NoteServiceSession::authenticate(LoginCompletion completion,
     }
     state_ = OAuth1Signer::makeNonce();
     std::weak_ptr<NoteServiceSession> weak = weak_from_this();
-    const bool listening = !state_.empty() &&
-        listener_.start(configuration_.redirectPort, {kReturnPath, "state", state_},
-                        [weak, attempt](const std::string& url) {
-                            if (auto self = weak.lock()) {
-                                self->didReturn(attempt, url);
-                            }
-                        });
+    const bool listening =
+        !state_.empty() && listener_.start(configuration_.redirectPort, {kReturnPath, "state", state_},
+                                           [weak, attempt](const std::string& url) {
+                                               if (auto self = weak.lock()) {
+                                                   self->didReturn(attempt, url);
+                                               }
+                                           });
     if (!listening) {
-        RunLoop::main().post(weakCall(weak, [attempt](NoteServiceSession& self) {
-            self.finishLogin(attempt, LoginResult::Failed);
-        }));
+        RunLoop::main().post(weakCall(
+            weak, [attempt](NoteServiceSession& self) { self.finishLogin(attempt, LoginResult::Failed); }));
         return;
     }
     requestTemporaryToken(attempt, listener_.redirectUri() + "?state=" + state_);
@@ -164,33 +165,34 @@ void NoteServiceSession::authenticate(LoginCompletion completion,
 
 void NoteServiceSession::requestTemporaryToken(std::uint64_t attempt, const std::string& callback) {
     std::weak_ptr<NoteServiceSession> weak = weak_from_this();
-    http_.send(signedGet(kTokenPath, {{"oauth_callback", callback}}, "", ""),
-               [weak, attempt](const HttpResponse& response) {
-                   auto self = weak.lock();
-                   if (!self || attempt != self->attempt_) {
-                       return;
-                   }
-                   const auto reply = parseFormEncoded(response.bodyText());
-                   const auto token = formValue(reply, "oauth_token");
-                   if (!response.succeeded() || !token || token->empty()) {
-                       log(std::string(kLogPrefix) + "no request token: " +
-                           (response.completed ? "HTTP status " + std::to_string(response.status) : response.error));
-                       self->finishLogin(attempt, LoginResult::Failed);
-                       return;
-                   }
-                   self->requestToken_ = *token;
-                   self->requestTokenSecret_ = formValue(reply, "oauth_token_secret").value_or("");
-                   const auto authorizeUrl = self->baseUrl() + kAuthorizePath + "?" +
-                                             formEncode({{"oauth_token", self->requestToken_}});
-                   if (!UrlOpener::shared().open(authorizeUrl)) {
-                       log(std::string(kLogPrefix) + "the browser could not be opened for the sign-in");
-                       if (self->browserUnavailable_) {
-                           self->browserUnavailable_(authorizeUrl);
-                       } else {
-                           self->finishLogin(attempt, LoginResult::Failed);
-                       }
-                   }
-               });
+    http_.send(
+        signedGet(kTokenPath, {{"oauth_callback", callback}}, "", ""),
+        [weak, attempt](const HttpResponse& response) {
+            auto self = weak.lock();
+            if (!self || attempt != self->attempt_) {
+                return;
+            }
+            const auto reply = parseFormEncoded(response.bodyText());
+            const auto token = formValue(reply, "oauth_token");
+            if (!response.succeeded() || !token || token->empty()) {
+                log(std::string(kLogPrefix) + "no request token: " +
+                    (response.completed ? "HTTP status " + std::to_string(response.status) : response.error));
+                self->finishLogin(attempt, LoginResult::Failed);
+                return;
+            }
+            self->requestToken_ = *token;
+            self->requestTokenSecret_ = formValue(reply, "oauth_token_secret").value_or("");
+            const auto authorizeUrl =
+                self->baseUrl() + kAuthorizePath + "?" + formEncode({{"oauth_token", self->requestToken_}});
+            if (!UrlOpener::shared().open(authorizeUrl)) {
+                log(std::string(kLogPrefix) + "the browser could not be opened for the sign-in");
+                if (self->browserUnavailable_) {
+                    self->browserUnavailable_(authorizeUrl);
+                } else {
+                    self->finishLogin(attempt, LoginResult::Failed);
+                }
+            }
+        });
 }
 
 void NoteServiceSession::didReturn(std::uint64_t attempt, const std::string& url) {
@@ -214,34 +216,35 @@ void NoteServiceSession::didReturn(std::uint64_t attempt, const std::string& url
 
 void NoteServiceSession::requestAccessToken(std::uint64_t attempt, const std::string& verifier) {
     std::weak_ptr<NoteServiceSession> weak = weak_from_this();
-    http_.send(signedGet(kTokenPath, {{"oauth_verifier", verifier}}, requestToken_, requestTokenSecret_),
-               [weak, attempt](const HttpResponse& response) {
-                   auto self = weak.lock();
-                   if (!self || attempt != self->attempt_) {
-                       return;
-                   }
-                   const auto reply = parseFormEncoded(response.bodyText());
-                   Link link{formValue(reply, "oauth_token").value_or(""),
-                             formValue(reply, "edam_noteStoreUrl").value_or(""), std::nullopt};
-                   if (!response.succeeded() || link.token.empty() ||
-                       !self->isAcceptableNoteStoreUrl(link.noteStoreUrl)) {
-                       log(std::string(kLogPrefix) + "no access token: " +
-                           (response.completed ? "HTTP status " + std::to_string(response.status) : response.error));
-                       self->finishLogin(attempt, LoginResult::Failed);
-                       return;
-                   }
-                   // Milliseconds since 1970.
-                   const auto expires = formValue(reply, "edam_expires").value_or("");
-                   if (!expires.empty()) {
-                       try {
-                           link.expires = std::stod(expires) / 1000;
-                       } catch (const std::exception&) {
-                       }
-                   }
-                   self->storeLink(std::move(link));
-                   log(std::string(kLogPrefix) + "signed in");
-                   self->finishLogin(attempt, LoginResult::Authenticated);
-               });
+    http_.send(
+        signedGet(kTokenPath, {{"oauth_verifier", verifier}}, requestToken_, requestTokenSecret_),
+        [weak, attempt](const HttpResponse& response) {
+            auto self = weak.lock();
+            if (!self || attempt != self->attempt_) {
+                return;
+            }
+            const auto reply = parseFormEncoded(response.bodyText());
+            Link link{formValue(reply, "oauth_token").value_or(""),
+                      formValue(reply, "edam_noteStoreUrl").value_or(""), std::nullopt};
+            if (!response.succeeded() || link.token.empty() ||
+                !self->isAcceptableNoteStoreUrl(link.noteStoreUrl)) {
+                log(std::string(kLogPrefix) + "no access token: " +
+                    (response.completed ? "HTTP status " + std::to_string(response.status) : response.error));
+                self->finishLogin(attempt, LoginResult::Failed);
+                return;
+            }
+            // Milliseconds since 1970.
+            const auto expires = formValue(reply, "edam_expires").value_or("");
+            if (!expires.empty()) {
+                try {
+                    link.expires = std::stod(expires) / 1000;
+                } catch (const std::exception&) {
+                }
+            }
+            self->storeLink(std::move(link));
+            log(std::string(kLogPrefix) + "signed in");
+            self->finishLogin(attempt, LoginResult::Authenticated);
+        });
 }
 
 // The token goes to this URL in every call: HTTPS only (plain HTTP only to
@@ -267,7 +270,8 @@ void NoteServiceSession::finishLogin(std::uint64_t attempt, LoginResult result) 
 // Note store calls
 
 template <typename Result>
-std::function<void(Result)> NoteServiceSession::forgettingOnAuthFailure(std::function<void(Result)> completion) {
+std::function<void(Result)>
+NoteServiceSession::forgettingOnAuthFailure(std::function<void(Result)> completion) {
     std::weak_ptr<NoteServiceSession> weak = weak_from_this();
     return [weak, completion](Result result) {
         if (const auto* failure = std::get_if<notestore::Failure>(&result)) {
@@ -287,7 +291,8 @@ void NoteServiceSession::listNotebooks(NoteStoreClient::NotebooksCompletion comp
         completion(notestore::Failure{notestore::Failure::Kind::User, notestore::Failure::kInvalidAuth, {}});
         return;
     }
-    noteStore_->listNotebooks(link()->noteStoreUrl, link()->token, forgettingOnAuthFailure(std::move(completion)));
+    noteStore_->listNotebooks(link()->noteStoreUrl, link()->token,
+                              forgettingOnAuthFailure(std::move(completion)));
 }
 
 void NoteServiceSession::createNote(const notestore::Note& note, NoteStoreClient::NoteCompletion completion) {

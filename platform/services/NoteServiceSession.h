@@ -29,8 +29,8 @@ public:
         std::string host; // a URL, or a bare host name for HTTPS
         std::string consumerKey;
         std::string consumerSecret;
-        int redirectPort = 0;     // 0: any free port
-        double callTimeout = 20;  // seconds a note store call may take
+        int redirectPort = 0;    // 0: any free port
+        double callTimeout = 20; // seconds a note store call may take
         static Configuration fromSettings();
         bool isUsable() const { return !host.empty() && !consumerKey.empty() && !consumerSecret.empty(); }
     };

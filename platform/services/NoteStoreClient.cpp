@@ -8,8 +8,7 @@ namespace {
 
 constexpr const char* kThriftType = "application/x-thrift";
 
-template <typename T>
-notestore::Result<T> failed(const notestore::Failure& failure) {
+template <typename T> notestore::Result<T> failed(const notestore::Failure& failure) {
     return failure;
 }
 

@@ -25,7 +25,8 @@ public:
     static std::shared_ptr<NoteStoreClient> create(double timeoutSeconds);
     ~NoteStoreClient();
 
-    void listNotebooks(const std::string& noteStoreUrl, const std::string& token, NotebooksCompletion completion);
+    void listNotebooks(const std::string& noteStoreUrl, const std::string& token,
+                       NotebooksCompletion completion);
     void createNote(const std::string& noteStoreUrl, const std::string& token, const notestore::Note& note,
                     NoteCompletion completion);
 

@@ -241,7 +241,8 @@ std::string Failure::describe() const {
     case Kind::User:
         return "user exception " + std::to_string(errorCode) + (message.empty() ? "" : " (" + message + ")");
     case Kind::System:
-        return "system exception " + std::to_string(errorCode) + (message.empty() ? "" : " (" + message + ")");
+        return "system exception " + std::to_string(errorCode) +
+               (message.empty() ? "" : " (" + message + ")");
     case Kind::NotFound:
         return "not found: " + message;
     }
@@ -278,8 +279,10 @@ bool readNote(BinaryReader& reader, Note& note) {
     return readStruct(reader, [&](Type type, std::int16_t id) {
         if (type == Type::String && (id == 1 || id == 2 || id == 3 || id == 11)) {
             auto text = reader.readString();
-            (id == 1 ? note.guid : id == 2 ? note.title : id == 3 ? note.content : note.notebookGuid) =
-                std::move(text);
+            (id == 1   ? note.guid
+             : id == 2 ? note.title
+             : id == 3 ? note.content
+                       : note.notebookGuid) = std::move(text);
             return Field::Read;
         }
         if (id == 6 && type == Type::I64) {

@@ -11,8 +11,7 @@
 
 namespace platform::notestore {
 
-template <typename T>
-using Result = std::variant<T, Failure>;
+template <typename T> using Result = std::variant<T, Failure>;
 
 Bytes encodeListNotebooks(std::string_view authenticationToken, std::int32_t sequenceId);
 Bytes encodeCreateNote(std::string_view authenticationToken, const Note& note, std::int32_t sequenceId);

@@ -13,7 +13,7 @@
 namespace platform::notestore {
 
 struct Data {
-    std::optional<Bytes> bodyHash; // 1: MD5 of body, 16 bytes
+    std::optional<Bytes> bodyHash;    // 1: MD5 of body, 16 bytes
     std::optional<std::int32_t> size; // 2
     std::optional<Bytes> body;        // 3
 };
@@ -47,10 +47,10 @@ struct Failure {
     enum class Kind {
         Transport, // no reply (connection, HTTP status)
         TimedOut,
-        Protocol,  // a reply that is not a well-formed answer to the call
-        User,      // the service's user exception (errorCode, parameter)
-        System,    // the service's system exception (errorCode, message)
-        NotFound,  // the service's not-found exception (identifier)
+        Protocol, // a reply that is not a well-formed answer to the call
+        User,     // the service's user exception (errorCode, parameter)
+        System,   // the service's system exception (errorCode, message)
+        NotFound, // the service's not-found exception (identifier)
     };
     Kind kind = Kind::Transport;
     std::int32_t errorCode = 0;

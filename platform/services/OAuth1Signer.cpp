@@ -25,18 +25,21 @@ std::string OAuth1Signer::signatureBaseString(std::string_view method, std::stri
         normalized += name + '=' + value;
     }
     std::string upper(method);
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::transform(upper.begin(), upper.end(), upper.begin(),
+                   [](unsigned char c) { return std::toupper(c); });
     return upper + '&' + percentEncodePathComponent(baseUrl) + '&' + percentEncodePathComponent(normalized);
 }
 
 std::string OAuth1Signer::signature(std::string_view baseString, std::string_view consumerSecret,
                                     std::string_view tokenSecret) {
-    const auto key = percentEncodePathComponent(consumerSecret) + '&' + percentEncodePathComponent(tokenSecret);
+    const auto key =
+        percentEncodePathComponent(consumerSecret) + '&' + percentEncodePathComponent(tokenSecret);
     return base64Encode(hmacSha1(key, baseString));
 }
 
 FormFields OAuth1Signer::sign(std::string_view method, std::string_view baseUrl, FormFields parameters,
-                              const OAuth1Credentials& credentials, std::int64_t timestamp, std::string nonce) {
+                              const OAuth1Credentials& credentials, std::int64_t timestamp,
+                              std::string nonce) {
     parameters.emplace_back("oauth_consumer_key", credentials.consumerKey);
     parameters.emplace_back("oauth_nonce", std::move(nonce));
     parameters.emplace_back("oauth_signature_method", "HMAC-SHA1");
@@ -46,7 +49,8 @@ FormFields OAuth1Signer::sign(std::string_view method, std::string_view baseUrl,
     }
     parameters.emplace_back("oauth_version", "1.0");
     const auto base = signatureBaseString(method, baseUrl, parameters);
-    parameters.emplace_back("oauth_signature", signature(base, credentials.consumerSecret, credentials.tokenSecret));
+    parameters.emplace_back("oauth_signature",
+                            signature(base, credentials.consumerSecret, credentials.tokenSecret));
     return parameters;
 }
 

@@ -70,8 +70,8 @@ bool SmtpSettings::isLoopbackHost(const std::string& host) {
 std::string SmtpSettings::url() const {
     in6_addr address{};
     const bool ipv6 = ::inet_pton(AF_INET6, host.c_str(), &address) == 1;
-    return std::string(security == SmtpSecurity::Tls ? "smtps://" : "smtp://") + (ipv6 ? "[" + host + "]" : host) +
-           ":" + std::to_string(port);
+    return std::string(security == SmtpSecurity::Tls ? "smtps://" : "smtp://") +
+           (ipv6 ? "[" + host + "]" : host) + ":" + std::to_string(port);
 }
 
 } // namespace platform

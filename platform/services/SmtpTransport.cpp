@@ -76,8 +76,8 @@ std::string messageId(const std::string& from) {
     const auto random = secureRandomBytes(16);
     const std::string unique =
         random ? hexString(*random)
-               : stringWithFormat("%.6f.%d.%u", DateEnvironment::now().timeIntervalSince1970(), int(::getpid()),
-                                  ++counter);
+               : stringWithFormat("%.6f.%d.%u", DateEnvironment::now().timeIntervalSince1970(),
+                                  int(::getpid()), ++counter);
     const auto at = from.rfind('@');
     const std::string domain = at == std::string::npos ? "localhost" : from.substr(at + 1);
     return "<" + unique + "@" + domain + ">";

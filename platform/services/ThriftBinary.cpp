@@ -11,16 +11,14 @@ constexpr std::uint32_t kVersionMask = 0xffff0000;
 // Nesting deeper than this is not a note store reply; it only costs stack.
 constexpr int kMaxDepth = 32;
 
-template <typename T>
-void appendBigEndian(Bytes& out, T value) {
+template <typename T> void appendBigEndian(Bytes& out, T value) {
     const auto bits = static_cast<std::make_unsigned_t<T>>(value);
     for (int shift = (sizeof(T) - 1) * 8; shift >= 0; shift -= 8) {
         out.push_back(static_cast<std::uint8_t>(bits >> shift));
     }
 }
 
-template <typename T>
-T fromBigEndian(const std::uint8_t* bytes) {
+template <typename T> T fromBigEndian(const std::uint8_t* bytes) {
     std::make_unsigned_t<T> bits = 0;
     for (std::size_t i = 0; i < sizeof(T); ++i) {
         bits = static_cast<std::make_unsigned_t<T>>((bits << 8) | bytes[i]);

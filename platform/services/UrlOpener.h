@@ -47,7 +47,7 @@ public:
 
     std::vector<std::string> opened;
     bool answer = true;
-    std::set<std::string> schemes; // schemes with a handler
+    std::set<std::string> schemes;                  // schemes with a handler
     std::function<void(const std::string&)> onOpen; // e.g. a test's "browser" visiting the URL
 };
 

@@ -8,7 +8,8 @@
 // and posts will-show, did-show, will-hide and did-hide notifications whose
 // object is a dictionary with the begin and end frames (Rect values, read
 // with value<Rect>(); in the screen's fixed portrait coordinates, so a
-// landscape keyboard is tall and narrow), the duration and the curve. A rotation takes the keyboard down at once and slides it up again.
+// landscape keyboard is tall and narrow), the duration and the curve. A rotation takes the keyboard down at
+// once and slides it up again.
 
 #include "platform/graphics/Geometry.h"
 

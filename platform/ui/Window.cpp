@@ -1,12 +1,12 @@
 #include "platform/ui/Window.h"
 
 #include "platform/foundation/RunLoop.h"
-#include "platform/ui/Keyboard.h"
-#include "platform/ui/TextInput.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/InterfaceRotation.h"
+#include "platform/ui/Keyboard.h"
 #include "platform/ui/StatusBar.h"
 #include "platform/ui/StatusBarOverlay.h"
+#include "platform/ui/TextInput.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewRenderer.h"
 

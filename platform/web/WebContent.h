@@ -44,7 +44,9 @@ public:
 
     void setNavigationPolicy(NavigationPolicy policy) { policy_ = std::move(policy); }
     void setLoadFinished(std::function<void()> handler) { finished_ = std::move(handler); }
-    void setLoadFailed(std::function<void(const std::string& error)> handler) { failed_ = std::move(handler); }
+    void setLoadFailed(std::function<void(const std::string& error)> handler) {
+        failed_ = std::move(handler);
+    }
     void setFrameChanged(std::function<void()> handler) { frameChanged_ = std::move(handler); }
 
 protected:

@@ -100,8 +100,9 @@ std::unique_ptr<WebContent> WebEngine::makeContent() {
     if (!loadModule()) {
         return nullptr;
     }
-    static const WebEngineHost host{[](std::string_view text) { log(text); },
-                                    [](QImage pixels, double scale) { return Image(std::move(pixels), scale); }};
+    static const WebEngineHost host{
+        [](std::string_view text) { log(text); },
+        [](QImage pixels, double scale) { return Image(std::move(pixels), scale); }};
     auto content = std::unique_ptr<WebContent>(module().make(host));
     if (!content) {
         log("Web engine: a page could not be made");

@@ -39,8 +39,8 @@ QPainterPath speechBubble(const QRectF& box) {
     QPainterPath lines;
     for (int i = 0; i < 3; ++i) {
         const double y = body.top() + body.height() * (0.26 + 0.2 * i);
-        lines.addRoundedRect(QRectF(body.left() + body.width() * 0.18, y, body.width() * (i == 2 ? 0.4 : 0.64), 3),
-                             1.5, 1.5);
+        lines.addRoundedRect(
+            QRectF(body.left() + body.width() * 0.18, y, body.width() * (i == 2 ? 0.4 : 0.64), 3), 1.5, 1.5);
     }
     return path.subtracted(lines);
 }
@@ -60,20 +60,28 @@ QPainterPath questionBubble(const QRectF& box) {
 
 const char* caption(Promo promo) {
     switch (promo) {
-    case Promo::Gift: return "Gift this App";
-    case Promo::TellFriend: return "Tell a Friend";
-    case Promo::Tweet: return "Tweet about us";
-    case Promo::Contact: return "Contact us";
+    case Promo::Gift:
+        return "Gift this App";
+    case Promo::TellFriend:
+        return "Tell a Friend";
+    case Promo::Tweet:
+        return "Tweet about us";
+    case Promo::Contact:
+        return "Contact us";
     }
     return "";
 }
 
 QColor glyphColor(Promo promo) {
     switch (promo) {
-    case Promo::Gift: return QColor(181, 82, 59);
-    case Promo::TellFriend: return QColor(47, 79, 122);
-    case Promo::Tweet: return QColor(64, 132, 176);
-    case Promo::Contact: return QColor(107, 74, 38);
+    case Promo::Gift:
+        return QColor(181, 82, 59);
+    case Promo::TellFriend:
+        return QColor(47, 79, 122);
+    case Promo::Tweet:
+        return QColor(64, 132, 176);
+    case Promo::Contact:
+        return QColor(107, 74, 38);
     }
     return art::tone::ink();
 }
@@ -84,19 +92,29 @@ void promoButton(QPainter& p, QSizeF size, Promo promo) {
     const QRectF card = QRectF(QPointF(0, 0), size).adjusted(4, 3, -4, -6);
     const QPainterPath outline = art::roundedRect(card, 12);
     art::softShadow(p, outline, QPointF(0, 2), 4, 60);
-    art::fillLook(p, outline, art::Look{art::tone::cream(), QColor(236, 224, 200), QColor(160, 128, 90),
-                                        QColor(255, 255, 255, 160)});
+    art::fillLook(p, outline,
+                  art::Look{art::tone::cream(), QColor(236, 224, 200), QColor(160, 128, 90),
+                            QColor(255, 255, 255, 160)});
 
     const bool wide = size.width() > size.height();
     const double glyphSize = wide ? card.height() * 0.56 : card.width() * 0.5;
-    const QRectF glyphBox = wide ? QRectF(card.left() + 16, card.center().y() - glyphSize / 2, glyphSize, glyphSize)
-                                 : QRectF(card.center().x() - glyphSize / 2, card.top() + 18, glyphSize, glyphSize);
+    const QRectF glyphBox =
+        wide ? QRectF(card.left() + 16, card.center().y() - glyphSize / 2, glyphSize, glyphSize)
+             : QRectF(card.center().x() - glyphSize / 2, card.top() + 18, glyphSize, glyphSize);
     QPainterPath glyphPath;
     switch (promo) {
-    case Promo::Gift: glyphPath = giftBox(glyphBox); break;
-    case Promo::TellFriend: glyphPath = glyph::envelope(glyphBox); break;
-    case Promo::Tweet: glyphPath = speechBubble(glyphBox); break;
-    case Promo::Contact: glyphPath = questionBubble(glyphBox); break;
+    case Promo::Gift:
+        glyphPath = giftBox(glyphBox);
+        break;
+    case Promo::TellFriend:
+        glyphPath = glyph::envelope(glyphBox);
+        break;
+    case Promo::Tweet:
+        glyphPath = speechBubble(glyphBox);
+        break;
+    case Promo::Contact:
+        glyphPath = questionBubble(glyphBox);
+        break;
     }
     art::embossedGlyph(p, glyphPath, glyphColor(promo), 1);
 
@@ -105,10 +123,10 @@ void promoButton(QPainter& p, QSizeF size, Promo promo) {
     font.setPixelSize(wide ? 17 : 18);
     p.setFont(font);
     p.setPen(art::tone::ink());
-    const QRectF textBox = wide ? QRectF(glyphBox.right() + 10, card.top(), card.right() - glyphBox.right() - 16,
-                                         card.height())
-                                : QRectF(card.left() + 6, glyphBox.bottom() + 10, card.width() - 12,
-                                         card.bottom() - glyphBox.bottom() - 16);
+    const QRectF textBox =
+        wide ? QRectF(glyphBox.right() + 10, card.top(), card.right() - glyphBox.right() - 16, card.height())
+             : QRectF(card.left() + 6, glyphBox.bottom() + 10, card.width() - 12,
+                      card.bottom() - glyphBox.bottom() - 16);
     p.drawText(textBox, Qt::AlignCenter | Qt::TextWordWrap, caption(promo));
 }
 

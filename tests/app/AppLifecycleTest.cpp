@@ -49,7 +49,8 @@ TEST(AppStartTest, EverythingInTheHomeIsTheUsersAlone) {
     testing_support::TemporaryFolder home;
     std::filesystem::create_directories(home.path() + "/Library");
     { std::ofstream(home.path() + "/Library/old-note") << "x"; }
-    for (const auto& [path, mode] : {std::pair{home.path(), 0755}, {home.path() + "/Library", 0755},
+    for (const auto& [path, mode] : {std::pair{home.path(), 0755},
+                                     {home.path() + "/Library", 0755},
                                      {home.path() + "/Library/old-note", 0644}}) {
         ::chmod(path.c_str(), mode);
     }

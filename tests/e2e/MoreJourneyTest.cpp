@@ -23,7 +23,8 @@ int headingPixels(const QImage& image, const QRect& area) {
     for (int y = area.top(); y <= area.bottom() && y < image.height(); ++y) {
         for (int x = area.left(); x <= area.right() && x < image.width(); ++x) {
             const QColor c = image.pixelColor(x, y);
-            count += std::abs(c.red() - 90) < 24 && std::abs(c.green() - 59) < 24 && std::abs(c.blue() - 30) < 24;
+            count +=
+                std::abs(c.red() - 90) < 24 && std::abs(c.green() - 59) < 24 && std::abs(c.blue() - 30) < 24;
         }
     }
     return count;
@@ -35,8 +36,9 @@ TEST_F(MoreJourney, MoreHelpTurnAboutAndBack) {
     launch();
     desktop().tap(kMoreButton);
     ASSERT_TRUE(waitFor("Screen: More"));
-    ASSERT_TRUE(waitForAll({"Help page drawn: more_portrait.html", "Help page drawn: help_portrait.html",
-                            "Help page drawn: help_ladnscape.html", "Help page drawn: about_landscape.html"}));
+    ASSERT_TRUE(
+        waitForAll({"Help page drawn: more_portrait.html", "Help page drawn: help_portrait.html",
+                    "Help page drawn: help_ladnscape.html", "Help page drawn: about_landscape.html"}));
 
     desktop().tap(kHelpUpright);
     ASSERT_TRUE(waitFor("Analytics event: Открыли страницу Help"));

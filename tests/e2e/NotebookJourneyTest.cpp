@@ -115,7 +115,8 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     // Print is greyed and says why.
     std::optional<FoundText> reason;
     const QImage sharing = captureWhen("sharing", [&](const QImage& screen) {
-        reason = findText(screen, QRect(300, 64, 468, 700), "No printer is set up", platform::Font::systemFont(14));
+        reason = findText(screen, QRect(300, 64, 468, 700), "No printer is set up",
+                          platform::Font::systemFont(14));
         return reason.has_value();
     });
     ASSERT_TRUE(reason) << "no reason for the greyed Print row";

@@ -40,13 +40,24 @@ std::string magentaPng() {
 Json campaigns(const std::string& imageUrl, int imageCrc) {
     // Run 2 shows the alert, run 3 the banner.
     return Json::array(
-        {{{"id", "c1"}, {"runs", 2}, {"match_runs_exactly", "1"}, {"visibility", "ALWAYS"}, {"promotion_id", "4"},
-          {"instances", Json::array({{{"id", "i1"}, {"type", "SYSTEM"}, {"title", "Inkwell"},
-                                      {"text", "Our new sketching app"}, {"close_button_label", "Later"},
+        {{{"id", "c1"},
+          {"runs", 2},
+          {"match_runs_exactly", "1"},
+          {"visibility", "ALWAYS"},
+          {"promotion_id", "4"},
+          {"instances", Json::array({{{"id", "i1"},
+                                      {"type", "SYSTEM"},
+                                      {"title", "Inkwell"},
+                                      {"text", "Our new sketching app"},
+                                      {"close_button_label", "Later"},
                                       {"action_button_label", "Get it"},
                                       {"campaign_right_button_url", "https://example.com/inkwell"}}})}},
-         {{"id", "c2"}, {"runs", 3}, {"match_runs_exactly", "1"}, {"visibility", "ALWAYS"},
-          {"instances", Json::array({{{"id", "i2"}, {"type", "STANDART"},
+         {{"id", "c2"},
+          {"runs", 3},
+          {"match_runs_exactly", "1"},
+          {"visibility", "ALWAYS"},
+          {"instances", Json::array({{{"id", "i2"},
+                                      {"type", "STANDART"},
                                       {"PORTRAIT", {{"image_url", imageUrl}, {"crc16", imageCrc}}}}})}}});
 }
 
@@ -57,22 +68,28 @@ struct PromotionJourney : JourneyTest {
         // Secrets go to the file store of the test's home, never a desktop keyring.
         ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
         JourneyTest::SetUp();
-        std::ofstream(home() + "/settings.json")
-            << Json{{"messageServerHost", server.baseUrl()}, {"messageApplicationCode", "SCRB"},
-                    {"messageSecretKey", kKey}, {"badgeServerHost", server.baseUrl()},
-                    {"badgeApplicationId", "scribora"}}
-                   .dump();
+        std::ofstream(home() + "/settings.json") << Json{
+            {"messageServerHost", server.baseUrl()},
+            {"messageApplicationCode", "SCRB"},
+            {"messageSecretKey", kKey},
+            {"badgeServerHost", server.baseUrl()},
+            {"badgeApplicationId", "scribora"}}.dump();
         // The badge's delay began three days ago.
         auto store = platform::makeFileSecretBackend(home() + "/Keychain");
         const double threeDaysAgo =
-            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() - 3 * 86400;
-        store->write("qov.brovia.com.zentrik.scribora", "SAVE_KEY_UD_TIME_FIRST_SHOW", std::to_string(threeDaysAgo));
-        server.badgeReply({200, R"({"show": 1, "version": 5, "params": {"device": "all", "country": "all"}})"});
+            std::chrono::duration<double>(std::chrono::system_clock::now().time_since_epoch()).count() -
+            3 * 86400;
+        store->write("qov.brovia.com.zentrik.scribora", "SAVE_KEY_UD_TIME_FIRST_SHOW",
+                     std::to_string(threeDaysAgo));
+        server.badgeReply(
+            {200, R"({"show": 1, "version": 5, "params": {"device": "all", "country": "all"}})"});
         const std::string picture = magentaPng();
         server.setImage("banner.png", picture);
-        const int crc = platform::crc16CcittFalse(reinterpret_cast<const std::uint8_t*>(picture.data()),
-                                                  picture.size());
-        server.reply("get_data", {200, Json{{"error", 0}, {"data", campaigns(server.imageUrl("banner.png"), crc)}}.dump()});
+        const int crc =
+            platform::crc16CcittFalse(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size());
+        server.reply(
+            "get_data",
+            {200, Json{{"error", 0}, {"data", campaigns(server.imageUrl("banner.png"), crc)}}.dump()});
     }
 };
 

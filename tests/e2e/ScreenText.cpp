@@ -85,7 +85,8 @@ std::optional<FoundText> findDrawn(const QImage& screen, const QRect& area, cons
             background = qGray(screen.pixel(origin));
             // A few of the glyphs' pixels first: most places fail on them.
             std::size_t sampleMisses = 0;
-            for (std::size_t i = 0; i < glyphs.solid.size() && sampleMisses <= kSampleMisses; i += sampleStep) {
+            for (std::size_t i = 0; i < glyphs.solid.size() && sampleMisses <= kSampleMisses;
+                 i += sampleStep) {
                 sampleMisses += !ink(origin + glyphs.solid[i]);
             }
             if (sampleMisses > kSampleMisses) {

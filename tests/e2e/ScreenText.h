@@ -14,8 +14,8 @@
 namespace e2e {
 
 struct FoundText {
-    QRect frame;       // where its glyphs are on the screen
-    QColor colour;     // of its strongest pixels
+    QRect frame;   // where its glyphs are on the screen
+    QColor colour; // of its strongest pixels
 };
 
 // Where `text` stands in `area` of `screen`, or nothing.

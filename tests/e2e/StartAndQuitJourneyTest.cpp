@@ -104,8 +104,9 @@ TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
     // Out of sight and back: the catalogue is stored, the open notebook is not.
     const auto stores = [&] {
         const auto lines = app().lines();
-        return std::count_if(lines.begin(), lines.end(),
-                             [](const std::string& line) { return line.find("Stored notebook") != std::string::npos; });
+        return std::count_if(lines.begin(), lines.end(), [](const std::string& line) {
+            return line.find("Stored notebook") != std::string::npos;
+        });
     };
     const auto storesBefore = stores();
     ASSERT_TRUE(desktop().hideWindow());
@@ -125,8 +126,8 @@ TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
     const QPoint pair(20, 0), pinchPair(50, 0);
     EXPECT_EQ(inkedPoints(*ideas->pages().front(),
                           {bothAtOnce - pair, bothAtOnce, bothAtOnce + pair, lateSecond - pair, lateSecond,
-                           lateSecond + pair, joinedFrom, (joinedFrom + joinedTo) / 2, joinedTo - pair, joinedTo,
-                           joinedTo + pair, pinched - pinchPair, pinched + pinchPair}),
+                           lateSecond + pair, joinedFrom, (joinedFrom + joinedTo) / 2, joinedTo - pair,
+                           joinedTo, joinedTo + pair, pinched - pinchPair, pinched + pinchPair}),
               0);
 
     // Started again, the page shows it.

@@ -115,8 +115,8 @@ void XDesktop::dragJoinedByTwoFingerTap(const std::vector<QPoint>& points) {
     for (std::size_t i = 1; i < points.size(); ++i) {
         arguments += QStringList{"sleep", kMotionPause} + at(points[i]);
     }
-    arguments += QStringList{"sleep", kMotionPause, "mousedown", "3", "sleep", kMotionPause, "mouseup", "3",
-                             "sleep", kMotionPause, "mouseup", "1"};
+    arguments += QStringList{"sleep",   kMotionPause, "mousedown", "3",          "sleep",   kMotionPause,
+                             "mouseup", "3",          "sleep",     kMotionPause, "mouseup", "1"};
     xdotool(arguments);
 }
 

@@ -59,7 +59,9 @@ struct PagePixels {
     // The pixels whose alpha differs from `other`'s.
     int countDifferent(const PagePixels& other) const;
     // The pixels that carry any ink.
-    int inked() const { return countDifferent(PagePixels{width, height, std::vector<std::uint8_t>(data.size())}); }
+    int inked() const {
+        return countDifferent(PagePixels{width, height, std::vector<std::uint8_t>(data.size())});
+    }
 };
 
 // Bottom-up RGBA data of one premultiplied colour.

@@ -199,7 +199,10 @@ TEST_F(PageViewGestureTest, TwoFingersOnThePageNeverDraw) {
 TEST_F(PageViewGestureTest, TwoFingerTapsAndSmallTwoFingerMovesLeaveNoInk) {
     const Point a{300, 500}, b{420, 520};
     const std::vector<std::pair<const char*, std::function<void(platform::TouchSimulator&)>>> cases = {
-        {"both at once", [&](auto& f) { f.up(f.down(std::vector<Point>{a, b})); }},
+        {"both at once",
+         [&](auto& f) {
+             f.up(f.down(std::vector<Point>{a, b}));
+         }},
         {"second lifted first",
          [&](auto& f) {
              const int first = f.down(a);

@@ -561,7 +561,9 @@ TEST_F(PaintUndoTest, ARenderingSurfaceTakesItsPaintingReadAheadAtItsSize) {
     };
     const Case cases[] = {
         {"read ahead at its size", size, {255, 0, 0, 255}},
-        {"read ahead at another size", {size.pixelWidth / 2, size.pixelHeight / 2, size.scale / 2}, {0, 0, 255, 255}},
+        {"read ahead at another size",
+         {size.pixelWidth / 2, size.pixelHeight / 2, size.scale / 2},
+         {0, 0, 255, 255}},
     };
     auto& readAhead = PageReadAhead::shared();
     for (const Case& c : cases) {

@@ -516,7 +516,8 @@ TEST_F(KeyedArchiveRoundTrip, WritingAGraphTooDeepFails) {
 TEST_F(KeyedArchiveRoundTrip, WhatIsWrittenIsNeverTooDeepToRead) {
     for (const bool dateAtTheBottom : {false, true}) {
         int written = 0, refused = 0;
-        ArchiveValue nested = dateAtTheBottom ? ArchiveValue(ArchiveDate{1.5}) : ArchiveValue::arrayWithItems({});
+        ArchiveValue nested =
+            dateAtTheBottom ? ArchiveValue(ArchiveDate{1.5}) : ArchiveValue::arrayWithItems({});
         for (int depth = 1; depth < 300; ++depth) {
             nested = ArchiveValue::arrayWithItems({nested});
             if (depth < 250)

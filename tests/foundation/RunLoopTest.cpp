@@ -103,8 +103,10 @@ TEST(RunLoopTest, WeakCallSkipsADeadReceiver) {
     auto alive = std::make_shared<Receiver>();
     auto doomed = std::make_shared<Receiver>();
     int doomedCalls = 0;
-    env.loop().callAfter(1, platform::weakCall(std::weak_ptr<Receiver>(alive), [](Receiver& r) { ++r.calls; }));
-    env.loop().callAfter(1, platform::weakCall(std::weak_ptr<Receiver>(doomed), [&](Receiver&) { ++doomedCalls; }));
+    env.loop().callAfter(1,
+                         platform::weakCall(std::weak_ptr<Receiver>(alive), [](Receiver& r) { ++r.calls; }));
+    env.loop().callAfter(
+        1, platform::weakCall(std::weak_ptr<Receiver>(doomed), [&](Receiver&) { ++doomedCalls; }));
     doomed.reset();
     env.advance(1);
     EXPECT_EQ(alive->calls, 1);

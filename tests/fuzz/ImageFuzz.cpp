@@ -22,7 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (std::FILE* file = fmemopen(const_cast<std::uint8_t*>(data), size, "rb")) {
         QImage pixels;
         if (platform::readPlainPng(file, kMaximumPixels, pixels))
-            fuzz::require(!pixels.isNull() && std::int64_t(pixels.width()) * pixels.height() <= kMaximumPixels,
+            fuzz::require(!pixels.isNull() &&
+                              std::int64_t(pixels.width()) * pixels.height() <= kMaximumPixels,
                           "a plain PNG read is within its bound");
         std::fclose(file);
     }

@@ -136,9 +136,9 @@ TEST(ImageTest, JpegShowsEveryPixelFormOverBlack) {
     for (int y = 0; y < 32; ++y)
         for (int x = 0; x < 48; ++x)
             source.setPixel(x, y, qRgba(230, 40 + x * 3, 20 + y * 5, x < 24 ? 255 : 128));
-    const QImage::Format forms[] = {QImage::Format_ARGB32,    QImage::Format_ARGB32_Premultiplied,
-                                    QImage::Format_RGBA8888,  QImage::Format_RGBA8888_Premultiplied,
-                                    QImage::Format_RGB32,     QImage::Format_RGB888,
+    const QImage::Format forms[] = {QImage::Format_ARGB32,     QImage::Format_ARGB32_Premultiplied,
+                                    QImage::Format_RGBA8888,   QImage::Format_RGBA8888_Premultiplied,
+                                    QImage::Format_RGB32,      QImage::Format_RGB888,
                                     QImage::Format_Grayscale8, QImage::Format_RGB30};
     for (const QImage::Format form : forms) {
         SCOPED_TRACE(form);

@@ -45,7 +45,8 @@ ParsedPdf parse(const std::vector<std::uint8_t>& bytes) {
         objects[number] = text.substr(start, end - start);
     }
     // Objects an update section frees are gone.
-    for (std::size_t at = text.find("\nxref\n"); at != std::string::npos; at = text.find("\nxref\n", at + 1)) {
+    for (std::size_t at = text.find("\nxref\n"); at != std::string::npos;
+         at = text.find("\nxref\n", at + 1)) {
         std::istringstream section(text.substr(at + 6, text.find("trailer", at) - at - 6));
         int first = 0, count = 0;
         while (section >> first >> count) {
@@ -360,15 +361,16 @@ TEST(PdfContextTest, PhotosAreStoredAsJpegWithAMaskWhereNeededAndReadBack) {
         QRgb expected;
     };
     const Sample samples[] = {
-        {0, 25, 50, qRgb(220, 20, 20)},   {0, 75, 50, qRgb(20, 20, 220)},
+        {0, 25, 50, qRgb(220, 20, 20)},     {0, 75, 50, qRgb(20, 20, 220)},
         {0, 150, 150, qRgb(127, 228, 127)}, // half green over white
         {0, 150, 50, qRgb(255, 255, 255)},  {1, 125, 50, qRgb(220, 20, 20)},
         {1, 175, 50, qRgb(20, 20, 220)},
     };
     for (const Sample& s : samples) {
         const QRgb got = pages[std::size_t(s.page)].pixel(s.x, s.y);
-        const int off = std::max({std::abs(qRed(got) - qRed(s.expected)), std::abs(qGreen(got) - qGreen(s.expected)),
-                                  std::abs(qBlue(got) - qBlue(s.expected))});
+        const int off =
+            std::max({std::abs(qRed(got) - qRed(s.expected)), std::abs(qGreen(got) - qGreen(s.expected)),
+                      std::abs(qBlue(got) - qBlue(s.expected))});
         EXPECT_LE(off, 6) << "page " << s.page << " at " << s.x << "," << s.y << ": " << std::hex << got;
     }
 }

@@ -4,9 +4,9 @@
 
 #include <QImageWriter>
 #include <cstdlib>
-#include <zlib.h>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 using namespace platform;
 
@@ -124,13 +124,15 @@ std::string everyFilter(const QImage& image, bool alpha,
         png += be(std::uint32_t(data.size())) + body +
                be(std::uint32_t(crc32(0, reinterpret_cast<const Bytef*>(body.data()), uInt(body.size()))));
     };
-    std::string header = {0, 0, char(width >> 8), char(width), 0, 0, char(image.height() >> 8), char(image.height())};
+    std::string header = {0, 0, char(width >> 8),          char(width),
+                          0, 0, char(image.height() >> 8), char(image.height())};
     header += std::string{8, char(alpha ? 6 : 2), 0, 0, 0};
     chunk("IHDR", header);
     for (const auto& [type, data] : extra)
         chunk(type, data);
     for (std::size_t at = 0; at < deflated.size(); at += 64)
-        chunk("IDAT", std::string(deflated.begin() + at, deflated.begin() + std::min(at + 64, deflated.size())));
+        chunk("IDAT",
+              std::string(deflated.begin() + at, deflated.begin() + std::min(at + 64, deflated.size())));
     chunk("IEND", "");
     return png;
 }
@@ -174,7 +176,8 @@ TEST(PngDecoderTest, OnlyChunksAReaderMaySkipAreSkipped) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
         const std::string path = folder.path() + "/chunk.png";
-        std::ofstream(path, std::ios::binary | std::ios::trunc) << everyFilter(source, false, {{c.type, c.data}});
+        std::ofstream(path, std::ios::binary | std::ios::trunc)
+            << everyFilter(source, false, {{c.type, c.data}});
         QImage pixels;
         EXPECT_EQ(readPlainPng(path, 1'000'000, pixels), c.plain);
         if (c.plain) {

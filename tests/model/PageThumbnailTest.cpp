@@ -10,8 +10,8 @@
 
 #include <atomic>
 #include <chrono>
-#include <future>
 #include <filesystem>
+#include <future>
 
 namespace fs = std::filesystem;
 using model_test::ModelTest;

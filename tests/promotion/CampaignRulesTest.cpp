@@ -67,9 +67,9 @@ TEST(CampaignRulesTest, EveryTakesThePeriodFromTheLastDigit) {
         bool qualifies;
     };
     // runs 5: the current run is 6.
-    const Case cases[] = {{"EVERY3", true},  {"EVERY2", true},  {"EVERY4", false}, {"EVERY12", true},
-                          {"EVERY0", false}, {"EVERY", false},  {"EVERY6", true},  {"EVERY7", false},
-                          {"SOMETIMES2", false}};
+    const Case cases[] = {{"EVERY3", true},  {"EVERY2", true},  {"EVERY4", false},
+                          {"EVERY12", true}, {"EVERY0", false}, {"EVERY", false},
+                          {"EVERY6", true},  {"EVERY7", false}, {"SOMETIMES2", false}};
     for (const auto& c : cases) {
         EXPECT_EQ(filterEvery(Json{{"visibility", c.visibility}}, 5), c.qualifies) << c.visibility;
     }
@@ -105,7 +105,8 @@ TEST(CampaignRulesTest, OnceOnlyShowsAgainAfterAnUpdateOnlyWhenAskedTo) {
     EXPECT_TRUE(checkWasShawn(perVersion, shown, "1.0"));
     EXPECT_FALSE(checkWasShawn(perVersion, shown, "1.1"));
     // Ids compare as text, whether the server sent a number or a text.
-    EXPECT_TRUE(checkWasShawn(Json{{"id", 7}, {"visibility", "ONETIME"}, {"each_update", "0"}}, shown, "1.0"));
+    EXPECT_TRUE(
+        checkWasShawn(Json{{"id", 7}, {"visibility", "ONETIME"}, {"each_update", "0"}}, shown, "1.0"));
 }
 
 TEST(CampaignRulesTest, RandomChoiceIsTakenModuloTheCandidates) {
@@ -131,7 +132,8 @@ TEST(CampaignRulesTest, RecentListKeepsOnePerAppNewestFirstAtMostTen) {
     EXPECT_EQ(recent.back()["compaignID"], "2");
 
     // A newer campaign for an app already listed replaces its record.
-    addComgaignToRecentList(recent, {{"compaignID", "new"}, {"promotion_app_sdk_key", "APP5"}, {"timestamp", 5000}});
+    addComgaignToRecentList(recent,
+                            {{"compaignID", "new"}, {"promotion_app_sdk_key", "APP5"}, {"timestamp", 5000}});
     truncateRecentIfNeeded(recent);
     ASSERT_EQ(recent.size(), 10u);
     EXPECT_EQ(recent.front()["compaignID"], "new");

@@ -36,7 +36,9 @@ public:
 
     void finish() { notifyFinished(); }
     void fail() { notifyFailed("failed in the test"); }
-    bool navigate(const std::string& url, platform::NavigationType type) { return allowNavigation(url, type, true); }
+    bool navigate(const std::string& url, platform::NavigationType type) {
+        return allowNavigation(url, type, true);
+    }
 
     std::vector<Load> loads;
     std::vector<std::string> scripts;

@@ -27,9 +27,8 @@ protected:
     }
 
     std::shared_ptr<scribora::UICustomWebView> makePage(std::string liveUrl) {
-        auto page = platform::View::create<scribora::UICustomWebView>(platform::Rect(0, 264, 768, 696),
-                                                                      std::move(liveUrl), "about_portrait.html",
-                                                                      kBundledDate);
+        auto page = platform::View::create<scribora::UICustomWebView>(
+            platform::Rect(0, 264, 768, 696), std::move(liveUrl), "about_portrait.html", kBundledDate);
         env.runUntilIdle();
         return page;
     }

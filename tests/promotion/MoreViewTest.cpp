@@ -1,3 +1,4 @@
+#include "promotion/MoreView.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
@@ -7,7 +8,6 @@
 #include "platform/ui/TextField.h"
 #include "platform/ui/Window.h"
 #include "promotion/MoreToolBar.h"
-#include "promotion/MoreView.h"
 #include "sharing/MailComposeView.h"
 #include "sharing/MailComposer.h"
 #include "tests/promotion/HelpPageTestSupport.h"
@@ -49,14 +49,16 @@ protected:
     std::shared_ptr<MoreView> more;
     std::vector<std::string> shown_;
     platform::ObserverToken token_ = platform::NotificationCenter::defaultCenter().addObserverForName(
-        "ShowNotification", [this](const platform::Notification& n) { shown_.push_back(n.object.asString()); });
+        "ShowNotification",
+        [this](const platform::Notification& n) { shown_.push_back(n.object.asString()); });
 };
 
 TEST_F(MoreViewTest, TopButtonsAndPagesSitAsEachOrientationSays) {
     struct Layout {
         double width, height, band, imageWidth, imageHeight;
     };
-    for (const Layout l : {Layout{768, 1004, 220, 172, 196}, Layout{1024, 748, 144, 236, 124}, Layout{768, 1004, 220, 172, 196}}) {
+    for (const Layout l : {Layout{768, 1004, 220, 172, 196}, Layout{1024, 748, 144, 236, 124},
+                           Layout{768, 1004, 220, 172, 196}}) {
         SCOPED_TRACE(l.width);
         turn(l.width, l.height);
         EXPECT_EQ(more->topPlaceholderImageView()->frame(), Rect(0, 44, l.width, l.band));
@@ -64,7 +66,8 @@ TEST_F(MoreViewTest, TopButtonsAndPagesSitAsEachOrientationSays) {
         const double step = (l.width - 26) / 4;
         for (int i = 0; i < 4; ++i) {
             const auto& button = more->topButtons()[i];
-            const auto centre = button->superview()->convertPointToView(button->center(), more->topPlaceholderImageView().get());
+            const auto centre = button->superview()->convertPointToView(
+                button->center(), more->topPlaceholderImageView().get());
             EXPECT_DOUBLE_EQ(centre.x, 13 + step / 2 + i * step);
             EXPECT_DOUBLE_EQ(centre.y, l.band / 2);
             EXPECT_EQ(button->frame().size, (platform::Size{l.imageWidth, l.imageHeight}));
@@ -96,7 +99,8 @@ TEST_F(MoreViewTest, BackAsksTheOwnerToCloseIt) {
         void closeView(const std::shared_ptr<platform::View>& view) { closed = view; }
     };
     auto owner = std::make_shared<Owner>();
-    more->setCloseViewSelector(platform::TargetAction<const std::shared_ptr<platform::View>&>(owner, &Owner::closeView));
+    more->setCloseViewSelector(
+        platform::TargetAction<const std::shared_ptr<platform::View>&>(owner, &Owner::closeView));
     more->toolBar()->backButton()->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
     EXPECT_EQ(owner->closed, more);
 }
@@ -137,7 +141,8 @@ TEST_F(MoreViewTest, TheRecommendationGoesAsHtmlAndTheSupportMailToSupport) {
     message = more->mailComposer()->sheet()->message();
     EXPECT_EQ(message.to, std::vector<std::string>{"help@scribora.example"});
     EXPECT_EQ(message.subject, "Scribora");
-    more->mailComposer()->sheet()->sendButton()->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+    more->mailComposer()->sheet()->sendButton()->sendActionsForControlEvents(
+        platform::ControlEventTouchUpInside);
     env.runUntilIdle();
     EXPECT_TRUE(shown_.empty());
 }
@@ -146,22 +151,26 @@ TEST_F(MoreViewTest, OnlyAFailedSendIsReported) {
     testing_support::SmtpTestServer server;
     useLoopbackMail(server);
     more->contactUsAction();
-    more->mailComposer()->sheet()->cancelButton()->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+    more->mailComposer()->sheet()->cancelButton()->sendActionsForControlEvents(
+        platform::ControlEventTouchUpInside);
     env.runUntilIdle();
     EXPECT_TRUE(shown_.empty());
 
     server.setRejectData(true);
     more->contactUsAction();
-    more->mailComposer()->sheet()->sendButton()->sendActionsForControlEvents(platform::ControlEventTouchUpInside);
+    more->mailComposer()->sheet()->sendButton()->sendActionsForControlEvents(
+        platform::ControlEventTouchUpInside);
     env.runUntilIdle();
     EXPECT_EQ(shown_, std::vector<std::string>{"Email sending failed"});
 }
 
 TEST_F(MoreViewTest, TheGiftLinkNamesTheProduct) {
-    platform::Settings::shared().setValues({{"moreGiftAddress", "https://store.example/gift"}, {"moreStoreProductId", "42"}});
+    platform::Settings::shared().setValues(
+        {{"moreGiftAddress", "https://store.example/gift"}, {"moreStoreProductId", "42"}});
     more->giftThisAppAction();
-    EXPECT_EQ(opener->opened, std::vector<std::string>{"https://store.example/gift?gift=1&salableAdamId=42&productType=C&"
-                                                       "pricingParameter=STDQ&mt=8&ign-mscache=1"});
+    EXPECT_EQ(opener->opened,
+              std::vector<std::string>{"https://store.example/gift?gift=1&salableAdamId=42&productType=C&"
+                                       "pricingParameter=STDQ&mt=8&ign-mscache=1"});
 }
 
 } // namespace

@@ -12,7 +12,8 @@ PromotionServer::PromotionServer(std::string key) : key_(std::move(key)) {
         received.codeHeader = req.get_header_value("vtApplicationCode");
         received.contentType = req.get_header_value("Content-Type");
         received.target = req.target;
-        auto plain = platform::aes128EcbDecrypt(platform::bytesOf(req.body), *platform::aes128KeyFromText(key_));
+        auto plain =
+            platform::aes128EcbDecrypt(platform::bytesOf(req.body), *platform::aes128KeyFromText(key_));
         if (plain) {
             received.body = Json::parse(plain->begin(), plain->end(), nullptr, false);
             if (received.body.is_object() && received.body.contains("method")) {
@@ -75,7 +76,8 @@ void PromotionServer::answer(const std::string& method, httplib::Response& res) 
             reply = it->second;
         }
         if (reply.stallSeconds > 0) {
-            stopping_.wait_for(lock, std::chrono::duration<double>(reply.stallSeconds), [this] { return stopped_; });
+            stopping_.wait_for(lock, std::chrono::duration<double>(reply.stallSeconds),
+                               [this] { return stopped_; });
         }
     }
     res.status = reply.status;

@@ -27,12 +27,12 @@ struct Reply {
 };
 
 struct ReceivedRequest {
-    std::string method;        // from the decrypted body
-    Json body;                 // the decrypted JSON; null when it did not decrypt
-    std::string codeHeader;    // "vtApplicationCode"
+    std::string method;     // from the decrypted body
+    Json body;              // the decrypted JSON; null when it did not decrypt
+    std::string codeHeader; // "vtApplicationCode"
     std::string contentType;
-    std::string target;        // path and query as sent
-    std::string appParameter;  // the badge request's "app"
+    std::string target;       // path and query as sent
+    std::string appParameter; // the badge request's "app"
 };
 
 class PromotionServer {

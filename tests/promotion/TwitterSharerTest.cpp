@@ -1,6 +1,6 @@
+#include "sharing/TwitterSharer.h"
 #include "platform/foundation/Settings.h"
 #include "platform/services/UrlOpener.h"
-#include "sharing/TwitterSharer.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -17,8 +17,9 @@ TEST(TwitterSharerTest, TheIntentFirstThenTheAppThenTheWebPage) {
                                             {"twitterIntentUrl", "https://tw.example/intent/tweet"},
                                             {"twitterAccountAppUrl", "twitter://user?screen_name=notes"},
                                             {"twitterAccountWebUrl", "https://tw.example/notes"}});
-    const std::string intent = "https://tw.example/intent/tweet?text=Scribora%20by%20%40notes.%20Available%20on%20"
-                               "the%20App%20Store%3A%20https%3A%2F%2Fs.example%2Fx";
+    const std::string intent =
+        "https://tw.example/intent/tweet?text=Scribora%20by%20%40notes.%20Available%20on%20"
+        "the%20App%20Store%3A%20https%3A%2F%2Fs.example%2Fx";
     EXPECT_EQ(TwitterSharer::tweetIntentUrl(), intent);
     struct Case {
         const char* name;
@@ -28,8 +29,7 @@ TEST(TwitterSharerTest, TheIntentFirstThenTheAppThenTheWebPage) {
     };
     const Case cases[] = {
         {"a browser takes the intent", true, true, {intent}},
-        {"no browser, the service's app", false, true,
-         {intent, "twitter://user?screen_name=notes"}},
+        {"no browser, the service's app", false, true, {intent, "twitter://user?screen_name=notes"}},
         {"neither", false, false, {intent, "https://tw.example/notes"}},
     };
     for (const auto& c : cases) {

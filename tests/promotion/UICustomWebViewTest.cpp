@@ -44,18 +44,22 @@ TEST_F(HelpPageTest, TheHostsHeadersDecideWhatIsShown) {
     const std::string bundled = kBundledDate;
     const ProbeCase cases[] = {
         {"no date", std::nullopt, false, true, 200, std::nullopt, Shown::Offline, std::nullopt, false},
-        {"the bundled copy's date", std::nullopt, false, true, 200, bundled, Shown::Offline, std::nullopt, false},
+        {"the bundled copy's date", std::nullopt, false, true, 200, bundled, Shown::Offline, std::nullopt,
+         false},
         {"a new version", std::nullopt, false, true, 200, "Mon, 01 Jun 2026 10:00:00 GMT", Shown::Live,
          "Mon, 01 Jun 2026 10:00:00 GMT", false},
         {"the cached version", "V1", true, true, 200, "V1", Shown::Cached, "V1", true},
         {"the version whose caching did not finish", "V1", false, true, 200, "V1", Shown::Live, "V1", false},
         {"a newer version than the cached one", "V1", true, true, 200, "V2", Shown::Live, "V2", false},
         {"an error page with a new date", "V1", true, true, 500, "V2", Shown::Cached, "V1", true},
-        {"an error page, nothing cached", std::nullopt, false, true, 404, "V2", Shown::Offline, std::nullopt, false},
+        {"an error page, nothing cached", std::nullopt, false, true, 404, "V2", Shown::Offline, std::nullopt,
+         false},
         {"offline with a complete cache", "V1", true, false, 200, "V2", Shown::Cached, "V1", true},
         {"offline with an incomplete cache", "V1", false, false, 200, "V2", Shown::Offline, "V1", false},
-        {"offline, stored date is the bundled one", bundled, true, false, 200, "V2", Shown::Offline, bundled, true},
-        {"host unreachable with a complete cache", "V1", true, true, 0, std::nullopt, Shown::Cached, "V1", true},
+        {"offline, stored date is the bundled one", bundled, true, false, 200, "V2", Shown::Offline, bundled,
+         true},
+        {"host unreachable with a complete cache", "V1", true, true, 0, std::nullopt, Shown::Cached, "V1",
+         true},
     };
     writeCachedPage("<p>cached copy</p>");
     int index = 0;
@@ -74,14 +78,19 @@ TEST_F(HelpPageTest, TheHostsHeadersDecideWhatIsShown) {
         ASSERT_EQ(content(*page).loads.size(), 1u);
         const auto& load = content(*page).loads[0];
         switch (c.expected) {
-        case Shown::Live: EXPECT_EQ(load.url, url); break;
+        case Shown::Live:
+            EXPECT_EQ(load.url, url);
+            break;
         case Shown::Offline:
             EXPECT_FALSE(load.isHtml);
             EXPECT_EQ(fs::path(load.url).filename(), "about_portrait.html");
             EXPECT_EQ(load.url.rfind("file://", 0), 0u);
             break;
-        case Shown::Cached: EXPECT_TRUE(load.isHtml); break;
-        case Shown::Nothing: break;
+        case Shown::Cached:
+            EXPECT_TRUE(load.isHtml);
+            break;
+        case Shown::Nothing:
+            break;
         }
         // Only the headers are asked for; the page view loads the page itself.
         EXPECT_EQ(host.requests("GET", path), 0);
@@ -117,12 +126,14 @@ TEST_F(HelpPageTest, DateAndFlagAreKeptUnderThePageUrlAndReadBack) {
     auto& defaults = platform::UserDefaults::standardUserDefaults();
     EXPECT_FALSE(defaults.stringForKey(url + ".p_dateUpdate"));
 
-    platform::NotificationCenter::defaultCenter().postNotificationName(platform::kApplicationWillResignActiveNotification);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        platform::kApplicationWillResignActiveNotification);
     EXPECT_EQ(defaults.stringForKey(url + ".p_dateUpdate"), "V7");
     EXPECT_FALSE(defaults.boolForKey(url + ".b_stateLoadFromInternet"));
 
     page->setB_stateLoadFromInternet(true);
-    platform::NotificationCenter::defaultCenter().postNotificationName(platform::kApplicationWillTerminateNotification);
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        platform::kApplicationWillTerminateNotification);
     EXPECT_TRUE(defaults.boolForKey(url + ".b_stateLoadFromInternet"));
 
     page.reset();
@@ -140,8 +151,8 @@ TEST_F(HelpPageTest, OnlyALivePageIsCachedAndNotAfterAFailedLoad) {
     auto page = makePage();
     ASSERT_EQ(page->shown(), Shown::Live);
     auto& live = content(*page);
-    live.scriptAnswer = R"({"html":"<img src=\"scribora-cached-image:0\">","images":[")" + host.url("/img/logo.png") +
-                        R"("]})";
+    live.scriptAnswer = R"({"html":"<img src=\"scribora-cached-image:0\">","images":[")" +
+                        host.url("/img/logo.png") + R"("]})";
     live.finish();
     env.runUntilIdle();
     EXPECT_EQ(live.scripts.size(), 1u);

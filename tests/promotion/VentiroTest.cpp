@@ -21,11 +21,10 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <QBuffer>
-#include <algorithm>
 #include <QImage>
+#include <algorithm>
 #include <chrono>
 #include <cmath>
-#include <algorithm>
 #include <gtest/gtest.h>
 
 using namespace platform;
@@ -57,20 +56,20 @@ std::string dataReply(const Json& campaigns) {
 }
 
 Json alertCampaign(const char* promotionId = "12") {
-    return Json::array({{{"id", "c1"},
-                         {"runs", 0},
-                         {"match_runs_exactly", "0"},
-                         {"visibility", "ALWAYS"},
-                         {"promotion_id", promotionId},
-                         {"promotion_app_sdk_key", "NEWAPP"},
-                         {"instances",
-                          Json::array({{{"id", "i1"},
-                                        {"type", "SYSTEM"},
-                                        {"title", "Try Inkwell"},
-                                        {"text", "Our new app"},
-                                        {"close_button_label", "Later"},
-                                        {"action_button_label", "Get it"},
-                                        {"campaign_right_button_url", "https://example.com/inkwell"}}})}}});
+    return Json::array(
+        {{{"id", "c1"},
+          {"runs", 0},
+          {"match_runs_exactly", "0"},
+          {"visibility", "ALWAYS"},
+          {"promotion_id", promotionId},
+          {"promotion_app_sdk_key", "NEWAPP"},
+          {"instances", Json::array({{{"id", "i1"},
+                                      {"type", "SYSTEM"},
+                                      {"title", "Try Inkwell"},
+                                      {"text", "Our new app"},
+                                      {"close_button_label", "Later"},
+                                      {"action_button_label", "Get it"},
+                                      {"campaign_right_button_url", "https://example.com/inkwell"}}})}}});
 }
 
 struct VentiroTest : ::testing::Test {
@@ -129,10 +128,9 @@ struct VentiroTest : ::testing::Test {
     // A later run: counters stored, so the chain starts at get_service_info.
     void storeLaunch(double daysAgo, int runs) {
         const double first = Date::now().timeIntervalSinceReferenceDate() - daysAgo * 86400;
-        SecretStore::shared().write("Ventiro", "APPlaunchParams",
-                                    Json{{"firstLaunchTimeImterval", secondsString(first)},
-                                         {"runNum", std::to_string(runs)}}
-                                        .dump());
+        SecretStore::shared().write(
+            "Ventiro", "APPlaunchParams",
+            Json{{"firstLaunchTimeImterval", secondsString(first)}, {"runNum", std::to_string(runs)}}.dump());
     }
     void tapButton(const std::shared_ptr<View>& button) {
         fingers.tap(button->convertPointToView(button->bounds().center(), nullptr));
@@ -149,9 +147,9 @@ TEST_F(VentiroTest, FirstRunAsksForHistoryThenServiceInfoThenDataInTheWireFormat
     start(*client);
 
     ASSERT_EQ(server.methods(), (std::vector<std::string>{"get_history", "get_service_info", "get_data"}));
-    const std::vector<std::string> common{"method",           "applicationCode",     "applicationVersion",
-                                          "osVersion",        "applicationLocale",   "applicationOpenUDID",
-                                          "applicationODIN",  "resolution",          "adsIdentifier"};
+    const std::vector<std::string> common{"method",          "applicationCode",   "applicationVersion",
+                                          "osVersion",       "applicationLocale", "applicationOpenUDID",
+                                          "applicationODIN", "resolution",        "adsIdentifier"};
     for (const auto& request : server.requests()) {
         SCOPED_TRACE(request.method);
         EXPECT_EQ(request.target, "/api");
@@ -229,17 +227,26 @@ TEST_F(VentiroTest, FrequencyCapHoldsBackTheCampaigns) {
 
 TEST_F(VentiroTest, InstalledPromotionsAreReportedAsDownloadsOnce) {
     storeLaunch(1, 1);
-    const Json first = {{"applicationCode", "APP"}, {"promotion_app_sdk_key", "A"}, {"compaignID", "c1"},
+    const Json first = {{"applicationCode", "APP"},
+                        {"promotion_app_sdk_key", "A"},
+                        {"compaignID", "c1"},
                         {"instanceID", "i1"}};
-    const Json second = {{"applicationCode", "APP"}, {"promotion_app_sdk_key", "B"}, {"compaignID", "c2"},
+    const Json second = {{"applicationCode", "APP"},
+                         {"promotion_app_sdk_key", "B"},
+                         {"compaignID", "c2"},
                          {"instanceID", "i2"}};
-    const Json notYet = {{"applicationCode", "APP"}, {"promotion_app_sdk_key", "C"}, {"compaignID", "c3"},
+    const Json notYet = {{"applicationCode", "APP"},
+                         {"promotion_app_sdk_key", "C"},
+                         {"compaignID", "c3"},
                          {"instanceID", "i3"}};
-    const Json otherApp = {{"applicationCode", "ELSE"}, {"promotion_app_sdk_key", "A"}, {"compaignID", "c4"},
+    const Json otherApp = {{"applicationCode", "ELSE"},
+                           {"promotion_app_sdk_key", "A"},
+                           {"compaignID", "c4"},
                            {"instanceID", "i4"}};
-    server.reply("get_service_info",
-                 {200, Json{{"installed_list", {"A", "B"}}, {"promotion_list", {first, second, notYet, otherApp}}}
-                           .dump()});
+    server.reply(
+        "get_service_info",
+        {200,
+         Json{{"installed_list", {"A", "B"}}, {"promotion_list", {first, second, notYet, otherApp}}}.dump()});
     auto client = makeClient();
     start(*client);
 
@@ -414,10 +421,18 @@ TEST(CampaignLinkTest, OnlyWebAndStoreLinksOpen) {
         bool opens;
     };
     const Case cases[] = {
-        {"https://example.com/app", true}, {"http://example.com", true},  {"HTTPS://example.com", true},
-        {"itms-apps://itunes/id1", true},  {"itms://itunes/id1", false},  {"javascript:alert(1)", false},
-        {"file:///etc/passwd", false},     {"data:text/html,x", false},   {"smb://host/share", false},
-        {"relative/path", false},          {"", false},                    {"https:evil", false},
+        {"https://example.com/app", true},
+        {"http://example.com", true},
+        {"HTTPS://example.com", true},
+        {"itms-apps://itunes/id1", true},
+        {"itms://itunes/id1", false},
+        {"javascript:alert(1)", false},
+        {"file:///etc/passwd", false},
+        {"data:text/html,x", false},
+        {"smb://host/share", false},
+        {"relative/path", false},
+        {"", false},
+        {"https:evil", false},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(campaignLinkMayOpen(c.url, opener), c.opens) << c.url;
@@ -427,9 +442,12 @@ TEST(CampaignLinkTest, OnlyWebAndStoreLinksOpen) {
 namespace {
 
 Json bannerCampaign(const Json& instanceExtras) {
-    Json instance = {{"id", "b1"}, {"type", "STANDART"}, {"campaign_right_button_url", "https://example.com/b"}};
+    Json instance = {
+        {"id", "b1"}, {"type", "STANDART"}, {"campaign_right_button_url", "https://example.com/b"}};
     instance.update(instanceExtras);
-    return Json::array({{{"id", "c9"}, {"match_runs_exactly", "0"}, {"visibility", "ALWAYS"},
+    return Json::array({{{"id", "c9"},
+                         {"match_runs_exactly", "0"},
+                         {"visibility", "ALWAYS"},
                          {"instances", Json::array({instance})}}});
 }
 
@@ -446,9 +464,10 @@ TEST_F(VentiroTest, BannerPicturesAreCheckedAndTriedThreeTimes) {
         SCOPED_TRACE(c.failFirst);
         const std::string name = "p" + std::to_string(c.failFirst) + ".png";
         server.setImage(name, picture, c.failFirst);
-        server.reply("get_data", {200, dataReply(bannerCampaign(
-                                           {{"PORTRAIT", {{"image_url", server.imageUrl(name)},
-                                                          {"crc16", crcOf(picture)}}}}))});
+        server.reply(
+            "get_data",
+            {200, dataReply(bannerCampaign(
+                      {{"PORTRAIT", {{"image_url", server.imageUrl(name)}, {"crc16", crcOf(picture)}}}}))});
         const auto impressions = server.requestsFor("add_impression").size();
         storeLaunch(1, 1);
         auto client = makeClient();
@@ -469,8 +488,9 @@ TEST_F(VentiroTest, BannerPicturesAreCheckedAndTriedThreeTimes) {
 TEST_F(VentiroTest, BannerTurnsWithTheDeviceAndCloses) {
     const std::string picture = pngOf(400, 300);
     server.setImage("land.png", picture);
-    server.reply("get_data", {200, dataReply(bannerCampaign({{"LANDSCAPE", {{"image_url", server.imageUrl("land.png")},
-                                                                             {"crc16", crcOf(picture)}}}}))});
+    server.reply("get_data", {200, dataReply(bannerCampaign({{"LANDSCAPE",
+                                                              {{"image_url", server.imageUrl("land.png")},
+                                                               {"crc16", crcOf(picture)}}}}))});
     storeLaunch(1, 1);
     auto client = makeClient();
     start(*client);

@@ -40,8 +40,9 @@ TEST_F(WebCacherTest, SameNamedImagesFromTwoPlacesAreKeptApart) {
     const std::string a = host.url("/a/logo.png");
     const std::string b = host.url("/b/logo.png");
     const auto complete = WebCacher::cachePageInBG(
-        page(R"(<img src="scribora-cached-image:0"><img src="scribora-cached-image:1"><img src="scribora-cached-image:0">)",
-             {a, b, a}),
+        page(
+            R"(<img src="scribora-cached-image:0"><img src="scribora-cached-image:1"><img src="scribora-cached-image:0">)",
+            {a, b, a}),
         WebCacheLimits{});
     ASSERT_EQ(complete, true);
     const std::string nameA = WebCacher::cachedImageName(a);
@@ -64,7 +65,8 @@ TEST_F(WebCacherTest, AnImageThatCannotBeFetchedLeavesThePageIncomplete) {
     host.setReply("/ok.png", {200, std::nullopt, "ok", "image/png"});
     const std::string missing = host.url("/missing.png");
     const auto complete = WebCacher::cachePageInBG(
-        page(R"(<img src="scribora-cached-image:0"><img src="scribora-cached-image:1">)", {host.url("/ok.png"), missing}),
+        page(R"(<img src="scribora-cached-image:0"><img src="scribora-cached-image:1">)",
+             {host.url("/ok.png"), missing}),
         WebCacheLimits{});
     ASSERT_EQ(complete, false);
     // The page is written, pointing at the image's own address where no copy exists.
@@ -106,9 +108,8 @@ TEST_F(WebCacherTest, AnythingOverItsLimitLeavesTheCacheAsItWas) {
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        const auto result = WebCacher::cachePageInBG(page(c.html + R"(<img src="scribora-cached-image:0">)",
-                                                          {host.url("/big.png")}),
-                                                     c.limits);
+        const auto result = WebCacher::cachePageInBG(
+            page(c.html + R"(<img src="scribora-cached-image:0">)", {host.url("/big.png")}), c.limits);
         EXPECT_FALSE(result.has_value());
         EXPECT_EQ(readText(folder() / "help_portrait.html"), "old page");
         EXPECT_FALSE(fs::exists(folder() / WebCacher::cachedImageName(host.url("/big.png"))));
@@ -116,7 +117,8 @@ TEST_F(WebCacherTest, AnythingOverItsLimitLeavesTheCacheAsItWas) {
 }
 
 TEST_F(WebCacherTest, AMissingCachedPageGivesNoTextButTheFolder) {
-    const auto cached = WebCacher::getHtmlAndBasePathForHttpAddress("http://host/scribora/more_portrait.html");
+    const auto cached =
+        WebCacher::getHtmlAndBasePathForHttpAddress("http://host/scribora/more_portrait.html");
     EXPECT_FALSE(cached.html);
     EXPECT_EQ(cached.basePath, folder().string());
     EXPECT_EQ(WebCacher::lastPathComponent("http://h/a/b.html?x=1#y"), "b.html");

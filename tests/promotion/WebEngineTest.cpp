@@ -4,8 +4,8 @@
 // navigation policy as a tapped link. It runs Qt's event loop in real time,
 // as the engine's own processes need.
 
-#include "promotion/WebCacher.h"
 #include "platform/web/WebContent.h"
+#include "promotion/WebCacher.h"
 #include "tests/promotion/HelpHostServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -36,7 +36,8 @@ TEST(WebEngineTest, RendersCollectsImagesAndAsksBeforeATappedLink) {
     std::ofstream(folder.path() + "/page.html")
         << "<html><body style='margin:0'><a id='l' href='http://example.org/next' "
            "style='display:block;width:300px;height:100px;background:#123456'>link</a>"
-           "<img src='pic.png'><img src='" + host.url("/img/remote.png") + "'></body></html>";
+           "<img src='pic.png'><img src='" +
+               host.url("/img/remote.png") + "'></body></html>";
 
     auto content = platform::WebEngine::makeContent();
     ASSERT_TRUE(content);
@@ -57,7 +58,8 @@ TEST(WebEngineTest, RendersCollectsImagesAndAsksBeforeATappedLink) {
     })) << "the page was not drawn";
 
     std::string answer;
-    content->runScript(scribora::WebCacher::kCollectScript, [&](const std::string& result) { answer = result; });
+    content->runScript(scribora::WebCacher::kCollectScript,
+                       [&](const std::string& result) { answer = result; });
     ASSERT_TRUE(pumpUntil([&] { return !answer.empty(); }));
     const auto page = scribora::WebCacher::parseCollected(answer, content->shownUrl());
     ASSERT_TRUE(page);

@@ -1,9 +1,9 @@
 #include "platform/services/FileHostClient.h"
 
 #include "platform/foundation/MockClock.h"
+#include "platform/foundation/Settings.h"
 #include "platform/net/FormEncoding.h"
 #include "platform/net/WatchedRequest.h"
-#include "platform/foundation/Settings.h"
 #include "platform/security/SecretStore.h"
 #include "platform/services/UrlOpener.h"
 #include "tests/support/FileHostTestServer.h"
@@ -279,12 +279,13 @@ TEST(FileHostClientHeaderTest, TheArgumentHeaderStaysAscii) {
 
 TEST(FileHostConfigTest, SettingsGiveTheServiceAndOnlyHttpsReachesAnotherMachine) {
     testing_support::TestEnvironment env;
-    platform::Settings::shared().setValues({{"fileHostAppKey", "abc"},
-                                            {"fileHostAuthorizeUrl", "https://www.example.com/oauth2/authorize"},
-                                            {"fileHostApiHost", "api.example.com"},
-                                            {"fileHostContentHost", "http://content.example.com"},
-                                            {"fileHostRedirectPort", "8123"},
-                                            {"fileHostUploadTimeout", "90"}});
+    platform::Settings::shared().setValues(
+        {{"fileHostAppKey", "abc"},
+         {"fileHostAuthorizeUrl", "https://www.example.com/oauth2/authorize"},
+         {"fileHostApiHost", "api.example.com"},
+         {"fileHostContentHost", "http://content.example.com"},
+         {"fileHostRedirectPort", "8123"},
+         {"fileHostUploadTimeout", "90"}});
     auto config = FileHostConfig::fromSettings();
     EXPECT_EQ(config.apiHost, "https://api.example.com");
     EXPECT_EQ(config.contentHost, "") << "plain HTTP to another machine would carry the token in the clear";
@@ -294,11 +295,12 @@ TEST(FileHostConfigTest, SettingsGiveTheServiceAndOnlyHttpsReachesAnotherMachine
     EXPECT_EQ(config.uploadTimeout, 90);
     EXPECT_EQ(config.requestTimeout, 20);
 
-    platform::Settings::shared().setValues({{"fileHostAppKey", "abc"},
-                                            {"fileHostAuthorizeUrl", "https://www.example.com/oauth2/authorize"},
-                                            {"fileHostApiHost", "api.example.com"},
-                                            {"fileHostContentHost", "http://127.0.0.1:9000"},
-                                            {"fileHostAccessRoot", "everything"}});
+    platform::Settings::shared().setValues(
+        {{"fileHostAppKey", "abc"},
+         {"fileHostAuthorizeUrl", "https://www.example.com/oauth2/authorize"},
+         {"fileHostApiHost", "api.example.com"},
+         {"fileHostContentHost", "http://127.0.0.1:9000"},
+         {"fileHostAccessRoot", "everything"}});
     config = FileHostConfig::fromSettings();
     EXPECT_EQ(config.contentHost, "http://127.0.0.1:9000");
     EXPECT_FALSE(config.isComplete()) << "an access root the client does not know";

@@ -2,8 +2,8 @@
 
 #include "tests/support/TestEnvironment.h"
 
-#include <httplib.h>
 #include <gtest/gtest.h>
+#include <httplib.h>
 
 #include <string>
 #include <vector>
@@ -21,7 +21,8 @@ protected:
     // What the browser gets for `target`.
     int visit(const std::string& target, const std::string& method = "GET") {
         httplib::Client client(LoopbackRedirectListener::kHost, port);
-        auto result = method == "GET" ? client.Get(target.c_str()) : client.Post(target.c_str(), "", "text/plain");
+        auto result =
+            method == "GET" ? client.Get(target.c_str()) : client.Post(target.c_str(), "", "text/plain");
         return result ? result->status : -1;
     }
 
@@ -57,13 +58,13 @@ TEST_F(LoopbackRedirectListenerTest, RefusesEveryOtherRequestAndKeepsWaiting) {
         const char* target;
         int status;
     } cases[] = {
-        {"GET", "/return?code=abc", 400},                          // no state
-        {"GET", "/return?code=abc&state=wrong", 400},              // another state
-        {"GET", "/return?code=abc&state=s3cr3t-stat", 400},        // a prefix of it
-        {"GET", "/return/x?code=abc&state=s3cr3t-state", 404},     // another path
+        {"GET", "/return?code=abc", 400},                      // no state
+        {"GET", "/return?code=abc&state=wrong", 400},          // another state
+        {"GET", "/return?code=abc&state=s3cr3t-stat", 400},    // a prefix of it
+        {"GET", "/return/x?code=abc&state=s3cr3t-state", 404}, // another path
         {"GET", "/?state=s3cr3t-state", 404},
         {"GET", "/favicon.ico", 404},
-        {"POST", "/return?code=abc&state=s3cr3t-state", 404},      // not a browser's return
+        {"POST", "/return?code=abc&state=s3cr3t-state", 404}, // not a browser's return
     };
     for (const auto& c : cases) {
         EXPECT_EQ(visit(c.target, c.method), c.status) << c.method << " " << c.target;

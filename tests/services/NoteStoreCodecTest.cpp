@@ -1,5 +1,5 @@
-#include "platform/security/Encoding.h"
 #include "platform/services/NoteStoreCodec.h"
+#include "platform/security/Encoding.h"
 #include "platform/services/ThriftBinary.h"
 
 #include <gtest/gtest.h>
@@ -34,25 +34,25 @@ Note sampleNote() {
 }
 
 TEST(NoteStoreCodec, CreateNoteCallBytes) {
-    const Bytes expected = hex(
-        "80010001 0000000a 6372656174654e6f7465 00000007" // call "createNote", sequence 7
-        "0b0001 00000001 54"                              // 1: token "T"
-        "0c0002"                                          // 2: note
-        "  0b0002 00000002 4869"                          //   title "Hi"
-        "  0b0003 00000001 43"                            //   content "C"
-        "  0a0006 000001a273c7be80"                       //   created
-        "  0b000b 00000002 6e62"                          //   notebookGuid "nb"
-        "  0f000d 0c 00000001"                            //   resources: one struct
-        "    0c0003"                                      //     data
-        "      0b0001 00000002 0102"                      //       bodyHash
-        "      080002 00000003"                           //       size
-        "      0b0003 00000003 616263"                    //       body
-        "    00"
-        "    0b0004 00000009 696d6167652f6a7067"          //     mime "image/jpg"
-        "    0c000b 0b000a 00000005 702e6a7067 00"        //     attributes.fileName "p.jpg"
-        "  00"                                            //   end of resource
-        "  00"                                            //   end of note
-        "00");                                            // end of arguments
+    const Bytes expected =
+        hex("80010001 0000000a 6372656174654e6f7465 00000007" // call "createNote", sequence 7
+            "0b0001 00000001 54"                              // 1: token "T"
+            "0c0002"                                          // 2: note
+            "  0b0002 00000002 4869"                          //   title "Hi"
+            "  0b0003 00000001 43"                            //   content "C"
+            "  0a0006 000001a273c7be80"                       //   created
+            "  0b000b 00000002 6e62"                          //   notebookGuid "nb"
+            "  0f000d 0c 00000001"                            //   resources: one struct
+            "    0c0003"                                      //     data
+            "      0b0001 00000002 0102"                      //       bodyHash
+            "      080002 00000003"                           //       size
+            "      0b0003 00000003 616263"                    //       body
+            "    00"
+            "    0b0004 00000009 696d6167652f6a7067"   //     mime "image/jpg"
+            "    0c000b 0b000a 00000005 702e6a7067 00" //     attributes.fileName "p.jpg"
+            "  00"                                     //   end of resource
+            "  00"                                     //   end of note
+            "00");                                     // end of arguments
     EXPECT_EQ(platform::hexString(encodeCreateNote("T", sampleNote(), 7)), platform::hexString(expected));
 }
 
@@ -83,13 +83,13 @@ TEST(NoteStoreCodec, NoteReadsBackWhatWasWritten) {
 // a nested struct, a list of strings), which it skips.
 const char* kNotebooksReply = "80010002 0000000d 6c6973744e6f7465626f6f6b73 00000002"
                               "0f0000 0c 00000002"
-                              "  0b0001 00000002 6731"                   // guid "g1"
-                              "  020004 01"                              // defaultNotebook
-                              "  0c0005 0a0001 0000000000000001 00"      // a struct
-                              "  0f0006 0b 00000001 00000001 78"         // a list
-                              "  0b0002 00000003 4f6e65"                 // name "One"
+                              "  0b0001 00000002 6731"              // guid "g1"
+                              "  020004 01"                         // defaultNotebook
+                              "  0c0005 0a0001 0000000000000001 00" // a struct
+                              "  0f0006 0b 00000001 00000001 78"    // a list
+                              "  0b0002 00000003 4f6e65"            // name "One"
                               "  00"
-                              "  0b0001 00000002 6732 00"                // guid "g2"
+                              "  0b0001 00000002 6732 00" // guid "g2"
                               "00";
 
 TEST(NoteStoreCodec, NotebooksReplyKeepsOrderAndSkipsUnknownFields) {
@@ -123,7 +123,8 @@ TEST(NoteStoreCodec, FailedReplies) {
          Failure::Kind::Protocol, 0},
         {"no result", header + "00", Failure::Kind::Protocol, 0},
         {"cut short", full.substr(0, full.size() - 40), Failure::Kind::Protocol, 0},
-        {"a length past the end", header + "0f0000 0c 7fffffff 0b0001 7ffffff0 00", Failure::Kind::Protocol, 0},
+        {"a length past the end", header + "0f0000 0c 7fffffff 0b0001 7ffffff0 00", Failure::Kind::Protocol,
+         0},
         {"not Thrift", "3c68746d6c3e", Failure::Kind::Protocol, 0},
     };
     for (const auto& c : cases) {

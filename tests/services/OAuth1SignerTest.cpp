@@ -9,9 +9,9 @@ using platform::OAuth1Signer;
 
 // The worked example of the widely published OAuth 1.0a signing walkthrough.
 TEST(OAuth1Signer, SignsThePublishedExample) {
-    platform::OAuth1Credentials credentials{"xvz1evFS4wEEPTGEFPHBog", "kAcSOqF21Fu85e7zjz7ZN2U4ZRhfV3WpwPAoE3Z7kBw",
-                                            "370773112-GmHxMAgYyLbNEtIKZeRNFsMKPR9EyMZeS9weJAEb",
-                                            "LswwdoUaIvS8ltyTt5jkRh4J50vUPVVHtR2YPi5kE"};
+    platform::OAuth1Credentials credentials{
+        "xvz1evFS4wEEPTGEFPHBog", "kAcSOqF21Fu85e7zjz7ZN2U4ZRhfV3WpwPAoE3Z7kBw",
+        "370773112-GmHxMAgYyLbNEtIKZeRNFsMKPR9EyMZeS9weJAEb", "LswwdoUaIvS8ltyTt5jkRh4J50vUPVVHtR2YPi5kE"};
     const auto signed_ = OAuth1Signer::sign(
         "post", "https://api.twitter.com/1/statuses/update.json",
         {{"status", "Hello Ladies + Gentlemen, a signed OAuth request!"}, {"include_entities", "true"}},
@@ -22,22 +22,23 @@ TEST(OAuth1Signer, SignsThePublishedExample) {
 
 TEST(OAuth1Signer, NoTokenMeansNoTokenParameterAndAnEmptyTokenSecret) {
     const platform::OAuth1Credentials credentials{"key", "secret", "", ""};
-    const auto signed_ = OAuth1Signer::sign("GET", "http://127.0.0.1/oauth", {{"oauth_callback", "http://a/b?c=d"}},
-                                            credentials, 1, "n");
+    const auto signed_ = OAuth1Signer::sign("GET", "http://127.0.0.1/oauth",
+                                            {{"oauth_callback", "http://a/b?c=d"}}, credentials, 1, "n");
     EXPECT_FALSE(platform::formValue(signed_, "oauth_token"));
     FormFields unsigned_(signed_.begin(), signed_.end() - 1);
     const auto base = OAuth1Signer::signatureBaseString("GET", "http://127.0.0.1/oauth", unsigned_);
-    EXPECT_EQ(base, "GET&http%3A%2F%2F127.0.0.1%2Foauth&oauth_callback%3Dhttp%253A%252F%252Fa%252Fb%253Fc%253Dd"
-                    "%26oauth_consumer_key%3Dkey%26oauth_nonce%3Dn%26oauth_signature_method%3DHMAC-SHA1"
-                    "%26oauth_timestamp%3D1%26oauth_version%3D1.0");
+    EXPECT_EQ(base,
+              "GET&http%3A%2F%2F127.0.0.1%2Foauth&oauth_callback%3Dhttp%253A%252F%252Fa%252Fb%253Fc%253Dd"
+              "%26oauth_consumer_key%3Dkey%26oauth_nonce%3Dn%26oauth_signature_method%3DHMAC-SHA1"
+              "%26oauth_timestamp%3D1%26oauth_version%3D1.0");
     EXPECT_EQ(platform::formValue(signed_, "oauth_signature"), OAuth1Signer::signature(base, "secret", ""));
 }
 
 TEST(FormEncoding, RoundTripsAndDecodesReplies) {
     const FormFields fields{{"a b", "c&d=e"}, {"ü", ""}, {"k", "+/"}};
     EXPECT_EQ(platform::parseFormEncoded(platform::formEncode(fields)), fields);
-    const auto reply = platform::parseFormEncoded(
-        "oauth_token=S%3Ds1%3AU%3D1&oauth_token_secret=&edam_noteStoreUrl=https%3A%2F%2Fh%2Fshard%2Fs1%2Fnotestore&x");
+    const auto reply = platform::parseFormEncoded("oauth_token=S%3Ds1%3AU%3D1&oauth_token_secret=&edam_"
+                                                  "noteStoreUrl=https%3A%2F%2Fh%2Fshard%2Fs1%2Fnotestore&x");
     EXPECT_EQ(platform::formValue(reply, "oauth_token"), "S=s1:U=1");
     EXPECT_EQ(platform::formValue(reply, "oauth_token_secret"), "");
     EXPECT_EQ(platform::formValue(reply, "edam_noteStoreUrl"), "https://h/shard/s1/notestore");

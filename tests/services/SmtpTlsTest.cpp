@@ -44,8 +44,10 @@ TEST(SmtpTlsTest, MailIsSentOnlyOverTlsToAServerItCanVerify) {
         bool sent;
     };
     const Case cases[] = {
-        {"STARTTLS, trusted", SmtpTestSecurity::StartTls, SmtpSecurity::StartTls, &forThisMachine, true, true},
-        {"implicit TLS, trusted", SmtpTestSecurity::ImplicitTls, SmtpSecurity::Tls, &forThisMachine, true, true},
+        {"STARTTLS, trusted", SmtpTestSecurity::StartTls, SmtpSecurity::StartTls, &forThisMachine, true,
+         true},
+        {"implicit TLS, trusted", SmtpTestSecurity::ImplicitTls, SmtpSecurity::Tls, &forThisMachine, true,
+         true},
         {"STARTTLS, unknown CA", SmtpTestSecurity::StartTls, SmtpSecurity::StartTls, &forThisMachine, false,
          false},
         {"implicit TLS, unknown CA", SmtpTestSecurity::ImplicitTls, SmtpSecurity::Tls, &forThisMachine, false,
@@ -54,7 +56,8 @@ TEST(SmtpTlsTest, MailIsSentOnlyOverTlsToAServerItCanVerify) {
          &forAnotherHost, true, false},
         {"implicit TLS, other host's certificate", SmtpTestSecurity::ImplicitTls, SmtpSecurity::Tls,
          &forAnotherHost, true, false},
-        {"no STARTTLS offered", SmtpTestSecurity::Plain, SmtpSecurity::StartTls, &forThisMachine, true, false},
+        {"no STARTTLS offered", SmtpTestSecurity::Plain, SmtpSecurity::StartTls, &forThisMachine, true,
+         false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.what);

@@ -94,7 +94,8 @@ TEST(SmtpTransportTest, ANonAsciiSubjectIsAnEncodedWordAndLineBreaksNeverReachAH
 TEST(SmtpTransportTest, APlainAsciiSubjectWithALineBreakAddsNoHeader) {
     TestEnvironment env;
     SmtpTestServer server;
-    for (const std::string subject : {"Ideas\r\nX-Injected: yes", "Ideas\nX-Injected: yes", "Ideas\rX-Injected: yes"}) {
+    for (const std::string subject :
+         {"Ideas\r\nX-Injected: yes", "Ideas\nX-Injected: yes", "Ideas\rX-Injected: yes"}) {
         auto message = sampleMessage();
         message.subject = subject;
         for (const auto& line : SmtpTransport::headerLines(loopback(25), message)) {

@@ -89,7 +89,9 @@ TEST_F(DestinationsTest, AlbumSavesEveryPageInOrderAndAnswersLater) {
     }
     // The user's pictures keep the user's modes, though our own files are private.
     const auto userMask = fs::perms(platform::userCreationMask());
-    const auto modes = [](const std::string& path) { return fs::status(path).permissions() & fs::perms::all; };
+    const auto modes = [](const std::string& path) {
+        return fs::status(path).permissions() & fs::perms::all;
+    };
     EXPECT_EQ(modes(pictures.album() + "/" + files.front()), fs::perms(0644) & ~userMask);
     EXPECT_EQ(modes(pictures.album()), fs::perms(0777) & ~userMask);
 

@@ -2,13 +2,13 @@
 #include "SharingTestSupport.h"
 
 #include "model/Note.h"
+#include "platform/foundation/MockClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/security/Digest.h"
 #include "platform/security/Encoding.h"
 #include "platform/services/NoteServiceSession.h"
 #include "platform/services/UrlOpener.h"
-#include "platform/foundation/MockClock.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Window.h"
 #include "sharing/EvernoteSharer.h"
@@ -85,15 +85,17 @@ protected:
     std::vector<std::string> events_;
     std::shared_ptr<scribora::Note> note_ = std::make_shared<scribora::Note>();
     std::shared_ptr<EvernoteSharer> sharer_;
-    std::shared_ptr<sharing_test::AnswerRecorder> recorder_ = std::make_shared<sharing_test::AnswerRecorder>();
+    std::shared_ptr<sharing_test::AnswerRecorder> recorder_ =
+        std::make_shared<sharing_test::AnswerRecorder>();
 };
 
 TEST_F(EvernoteSharerTest, EnmlBodyAndMimeTable) {
     const auto hash = platform::hexString(platform::md5(std::string_view("abc")));
-    EXPECT_EQ(EvernoteSharer::enmlContent("image/jpg", hash, EvernoteSharer::dtdSystemIdentifier()),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
-              "<!DOCTYPE en-note SYSTEM \"http://xml.example.com/pub/enml2.dtd\">"
-              "<en-note><en-media type=\"image/jpg\" hash=\"900150983cd24fb0d6963f7d28e17f72\"/><br/></en-note>");
+    EXPECT_EQ(
+        EvernoteSharer::enmlContent("image/jpg", hash, EvernoteSharer::dtdSystemIdentifier()),
+        "<?xml version=\"1.0\" encoding=\"UTF-8\"?>"
+        "<!DOCTYPE en-note SYSTEM \"http://xml.example.com/pub/enml2.dtd\">"
+        "<en-note><en-media type=\"image/jpg\" hash=\"900150983cd24fb0d6963f7d28e17f72\"/><br/></en-note>");
 
     scribora::ShareItem item;
     EXPECT_FALSE(EvernoteSharer::mimeTypeForItem(item));
@@ -141,7 +143,8 @@ TEST_F(EvernoteSharerTest, SignInListsNotebooksAndAShareCreatesTheNote) {
     EXPECT_EQ(opener_->opened[0].rfind(server_.baseUrl() + "/OAuth.action?oauth_token=", 0), 0u);
     EXPECT_TRUE(sharer_->isAuthorized());
     EXPECT_EQ(server_.badSignatures(), 0);
-    EXPECT_EQ(events_, (std::vector<std::string>{"BlockScreen Setup...", "UnblockScreen", "ServicesWasUpdated"}));
+    EXPECT_EQ(events_,
+              (std::vector<std::string>{"BlockScreen Setup...", "UnblockScreen", "ServicesWasUpdated"}));
     ASSERT_TRUE(sharer_->noteBooks());
     ASSERT_EQ(sharer_->noteBooks()->size(), 2u);
     EXPECT_EQ(sharer_->noteBooks()->front().guid, "g1");
@@ -166,8 +169,8 @@ TEST_F(EvernoteSharerTest, SignInListsNotebooksAndAShareCreatesTheNote) {
     EXPECT_EQ(resource.data->body, bytes);
     EXPECT_EQ(resource.data->size, static_cast<std::int32_t>(bytes.size()));
     EXPECT_EQ(resource.data->bodyHash, platform::md5(bytes));
-    EXPECT_EQ(note.content, EvernoteSharer::enmlContent("application/pdf", platform::hexString(platform::md5(bytes)),
-                                                        kDtd));
+    EXPECT_EQ(note.content, EvernoteSharer::enmlContent("application/pdf",
+                                                        platform::hexString(platform::md5(bytes)), kDtd));
 
     // After a relaunch the link is still there, but no notebook was listed:
     // the note goes to the default notebook.
@@ -195,12 +198,12 @@ TEST_F(EvernoteSharerTest, LoginCompletions) {
         bool alert;
     };
     const Case cases[] = {
-        {"token refused", NoteServiceTestServer::TokenMode::Fail, NoteServiceTestServer::AuthorizeMode::Approve, "",
-         true},
+        {"token refused", NoteServiceTestServer::TokenMode::Fail,
+         NoteServiceTestServer::AuthorizeMode::Approve, "", true},
         {"plain-HTTP note store elsewhere", NoteServiceTestServer::TokenMode::Grant,
          NoteServiceTestServer::AuthorizeMode::Approve, "http://192.0.2.1/notestore", true},
-        {"user declined", NoteServiceTestServer::TokenMode::Grant, NoteServiceTestServer::AuthorizeMode::Decline,
-         "", false},
+        {"user declined", NoteServiceTestServer::TokenMode::Grant,
+         NoteServiceTestServer::AuthorizeMode::Decline, "", false},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -226,13 +229,15 @@ TEST_F(EvernoteSharerTest, FailedNotebookListKeepsTheOldListAndStillUpdates) {
     server_.setStoreMode(NoteServiceTestServer::StoreMode::ServerError);
     signIn();
     EXPECT_TRUE(sharer_->isAuthorized());
-    EXPECT_EQ(events_, (std::vector<std::string>{"BlockScreen Setup...", "ServicesWasUpdated", "UnblockScreen"}));
+    EXPECT_EQ(events_,
+              (std::vector<std::string>{"BlockScreen Setup...", "ServicesWasUpdated", "UnblockScreen"}));
     EXPECT_FALSE(sharer_->noteBooks());
 }
 
 TEST_F(EvernoteSharerTest, AnExpiredTokenFailsTheShareAndEndsTheLink) {
     signIn();
-    server_.setStoreMode(NoteServiceTestServer::StoreMode::UserException, platform::notestore::Failure::kAuthExpired);
+    server_.setStoreMode(NoteServiceTestServer::StoreMode::UserException,
+                         platform::notestore::Failure::kAuthExpired);
     sharer_->share(titledPdf());
     env_.runUntilIdle();
     EXPECT_EQ(recorder_->answers, std::vector<std::string>{"error"});

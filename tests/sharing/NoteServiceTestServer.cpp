@@ -61,9 +61,9 @@ NoteServiceTestServer::NoteServiceTestServer()
         std::erase_if(params, [](const auto& field) { return field.first == "oauth_signature"; });
         const bool access = platform::formValue(params, "oauth_token").has_value();
         const auto base = platform::OAuth1Signer::signatureBaseString("GET", baseUrl() + "/oauth", params);
-        const bool signedWell =
-            platform::formValue(params, "oauth_consumer_key") == kConsumerKey &&
-            signature == platform::OAuth1Signer::signature(base, kConsumerSecret, access ? kRequestTokenSecret : "");
+        const bool signedWell = platform::formValue(params, "oauth_consumer_key") == kConsumerKey &&
+                                signature == platform::OAuth1Signer::signature(
+                                                 base, kConsumerSecret, access ? kRequestTokenSecret : "");
         if (!signedWell) {
             ++state->badSignatures;
         }
@@ -103,65 +103,66 @@ NoteServiceTestServer::NoteServiceTestServer()
         const char joiner = state->callback.find('?') == std::string::npos ? '?' : '&';
         response.set_redirect(state->callback + joiner + platform::formEncode(back));
     });
-    server_->Post("/shard/s1/notestore", [state](const httplib::Request& request, httplib::Response& response) {
-        std::unique_lock lock(state->mutex);
-        const platform::Bytes body(request.body.begin(), request.body.end());
-        BinaryReader reader(body);
-        std::string name;
-        MessageType type{};
-        std::int32_t sequence = 0;
-        Type fieldType{};
-        std::int16_t id = 0;
-        std::string token;
-        Note note;
-        bool ok = reader.readMessageBegin(name, type, sequence) && type == MessageType::Call;
-        while (ok && reader.readFieldBegin(fieldType, id) && fieldType != Type::Stop) {
-            if (id == 1 && fieldType == Type::String) {
-                token = reader.readString();
-            } else if (id == 2 && fieldType == Type::Struct) {
-                ok = readNote(reader, note);
-            } else {
-                ok = reader.skip(fieldType);
+    server_->Post(
+        "/shard/s1/notestore", [state](const httplib::Request& request, httplib::Response& response) {
+            std::unique_lock lock(state->mutex);
+            const platform::Bytes body(request.body.begin(), request.body.end());
+            BinaryReader reader(body);
+            std::string name;
+            MessageType type{};
+            std::int32_t sequence = 0;
+            Type fieldType{};
+            std::int16_t id = 0;
+            std::string token;
+            Note note;
+            bool ok = reader.readMessageBegin(name, type, sequence) && type == MessageType::Call;
+            while (ok && reader.readFieldBegin(fieldType, id) && fieldType != Type::Stop) {
+                if (id == 1 && fieldType == Type::String) {
+                    token = reader.readString();
+                } else if (id == 2 && fieldType == Type::Struct) {
+                    ok = readNote(reader, note);
+                } else {
+                    ok = reader.skip(fieldType);
+                }
             }
-        }
-        if (!ok || !reader.ok() || request.get_header_value("Content-Type") != "application/x-thrift") {
-            response.status = 400;
-            return;
-        }
-        state->calls.push_back(name);
-        if (state->storeMode == StoreMode::Stall) {
-            state->released.wait_for(lock, std::chrono::seconds(30), [&] { return state->isReleased; });
-        }
-        if (state->storeMode == StoreMode::ServerError || state->storeMode == StoreMode::Stall) {
-            response.status = 500;
-            return;
-        }
-        platform::Bytes reply;
-        BinaryWriter writer(reply);
-        writer.messageBegin(name, MessageType::Reply, sequence);
-        if (state->storeMode == StoreMode::UserException || token != kAccessToken) {
-            writer.fieldBegin(Type::Struct, 1);
-            writer.i32Field(1, token != kAccessToken ? Failure::kInvalidAuth : state->errorCode);
-            writer.fieldStop();
-        } else if (name == "listNotebooks") {
-            writer.fieldBegin(Type::List, 0);
-            writer.listBegin(Type::Struct, static_cast<std::int32_t>(state->notebooks.size()));
-            for (const auto& notebook : state->notebooks) {
-                writer.stringField(1, notebook.guid.value_or(""));
-                writer.stringField(2, notebook.name.value_or(""));
+            if (!ok || !reader.ok() || request.get_header_value("Content-Type") != "application/x-thrift") {
+                response.status = 400;
+                return;
+            }
+            state->calls.push_back(name);
+            if (state->storeMode == StoreMode::Stall) {
+                state->released.wait_for(lock, std::chrono::seconds(30), [&] { return state->isReleased; });
+            }
+            if (state->storeMode == StoreMode::ServerError || state->storeMode == StoreMode::Stall) {
+                response.status = 500;
+                return;
+            }
+            platform::Bytes reply;
+            BinaryWriter writer(reply);
+            writer.messageBegin(name, MessageType::Reply, sequence);
+            if (state->storeMode == StoreMode::UserException || token != kAccessToken) {
+                writer.fieldBegin(Type::Struct, 1);
+                writer.i32Field(1, token != kAccessToken ? Failure::kInvalidAuth : state->errorCode);
                 writer.fieldStop();
+            } else if (name == "listNotebooks") {
+                writer.fieldBegin(Type::List, 0);
+                writer.listBegin(Type::Struct, static_cast<std::int32_t>(state->notebooks.size()));
+                for (const auto& notebook : state->notebooks) {
+                    writer.stringField(1, notebook.guid.value_or(""));
+                    writer.stringField(2, notebook.name.value_or(""));
+                    writer.fieldStop();
+                }
+            } else {
+                state->created.push_back({token, note});
+                Note stored;
+                stored.guid = "note-" + std::to_string(state->created.size());
+                stored.title = note.title;
+                writer.fieldBegin(Type::Struct, 0);
+                writeNote(writer, stored);
             }
-        } else {
-            state->created.push_back({token, note});
-            Note stored;
-            stored.guid = "note-" + std::to_string(state->created.size());
-            stored.title = note.title;
-            writer.fieldBegin(Type::Struct, 0);
-            writeNote(writer, stored);
-        }
-        writer.fieldStop();
-        response.set_content(std::string(reply.begin(), reply.end()), "application/x-thrift");
-    });
+            writer.fieldStop();
+            response.set_content(std::string(reply.begin(), reply.end()), "application/x-thrift");
+        });
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) {

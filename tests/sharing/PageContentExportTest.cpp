@@ -12,7 +12,6 @@
 #include "tests/sharing/RendererTestSupport.h"
 #include "tests/support/PdfTools.h"
 
-
 using namespace scribora;
 using platform::Rect;
 using sharing_test::RendererTest;
@@ -71,7 +70,8 @@ protected:
 
 // The PDF's text, page by page (form feeds between pages).
 std::string pdfText(const std::string& path) {
-    const auto text = testing_support::runPdfTool("pdftotext", {"-layout", QString::fromStdString(path), "-"});
+    const auto text =
+        testing_support::runPdfTool("pdftotext", {"-layout", QString::fromStdString(path), "-"});
     if (!text) {
         ADD_FAILURE() << "pdftotext failed on " << path;
         return {};

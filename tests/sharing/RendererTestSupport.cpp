@@ -12,7 +12,6 @@
 #include "platform/ui/Screen.h"
 #include "tests/support/PdfTools.h"
 
-
 namespace sharing_test {
 
 using namespace scribora;

@@ -71,7 +71,7 @@ TEST_F(StartFixture, ThreeStepsOneSecondApart) {
     env.advance(0.001);
     EXPECT_EQ(app->window()->rootViewController(), app->navigationController());
     EXPECT_TRUE(logs.contains("Screen: library (1 notebooks)"));
-    EXPECT_FALSE(logs.contains("Ideas")); // titles are the user's words
+    EXPECT_FALSE(logs.contains("Ideas"));                       // titles are the user's words
     EXPECT_EQ(app->navigationController()->view()->alpha(), 1); // animating towards it
     EXPECT_TRUE(app->splash()); // under the fading library until the fade ends
     env.advance(AppDelegate::kFadeInDuration);
@@ -103,7 +103,8 @@ TEST_F(StartFixture, BackgroundAndTerminateStoreTheCatalogue) {
     env.advance(2 * AppDelegate::kStepDelay);
     std::vector<std::string> told;
     std::vector<ObserverToken> tokens;
-    for (const char* name : {kApplicationWillResignActiveNotification, kApplicationWillEnterForegroundNotification}) {
+    for (const char* name :
+         {kApplicationWillResignActiveNotification, kApplicationWillEnterForegroundNotification}) {
         tokens.push_back(NotificationCenter::defaultCenter().addObserverForName(
             name, [&told](const Notification& n) { told.push_back(n.name); }));
     }

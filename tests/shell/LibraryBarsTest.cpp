@@ -36,7 +36,8 @@ TEST_F(BarsFixture, EachBarButtonEndsEditModeBeforeItsHandler) {
     bar->setAddButtonTouchSelector(TargetAction<>(recorder, [](Recorder& r) { r.record("add"); }));
     bar->setSettingsButtonTouchSelector(TargetAction<>(recorder, [](Recorder& r) { r.record("settings"); }));
     bar->setMoreButtonTouchSelector(TargetAction<>(recorder, [](Recorder& r) { r.record("more"); }));
-    for (const auto& button : {bar->storeButton(), bar->createNoteButton(), bar->settingsButton(), bar->moreButton()}) {
+    for (const auto& button :
+         {bar->storeButton(), bar->createNoteButton(), bar->settingsButton(), bar->moreButton()}) {
         NotesManager::sharedNotesManager().setEditNotesMode(true);
         button->sendActionsForControlEvents(ControlEventTouchUpInside);
         EXPECT_FALSE(NotesManager::sharedNotesManager().editNotesMode());

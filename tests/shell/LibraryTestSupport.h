@@ -51,7 +51,8 @@ struct LibraryFixture {
     // A fresh home is a first run, so the library opens under the welcome guide.
     enum class Guide { Close, Keep };
 
-    explicit LibraryFixture(platform::Rect screen = platform::Rect(0, 0, 768, 1024), Guide guide = Guide::Close)
+    explicit LibraryFixture(platform::Rect screen = platform::Rect(0, 0, 768, 1024),
+                            Guide guide = Guide::Close)
         : window(platform::Window::create(screen)), fingers(window, [this](double s) { env.advance(s); }) {
         scribora::NotesManager::resetShared();
         scribora::NotesManager::sharedNotesManager();

@@ -157,7 +157,7 @@ TEST_F(HubFixture, ATutorialRequestWithoutAGuideShowsNothing) {
     NotificationCenter::defaultCenter().postNotificationName("Show Tutorial"); // no guide handed over
     NotificationCenter::defaultCenter().postNotificationName("HidePopOver");
     EXPECT_FALSE(hub->currentCustomPopover()); // the question closed, nothing new shown
-    EXPECT_EQ(window->subviews().size(), 2u); // the message box and the cell
+    EXPECT_EQ(window->subviews().size(), 2u);  // the message box and the cell
 }
 
 TEST_F(HubFixture, AnAnchorFarRightKeepsThePopoverInsideTheView) {

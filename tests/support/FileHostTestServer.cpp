@@ -65,9 +65,10 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
         ++tokenRequests_[form["grant_type"]];
         if (form["grant_type"] == "authorization_code") {
             auto it = codes_.find(form["code"]);
-            const bool good = it != codes_.end() &&
-                              platform::base64UrlEncode(platform::sha256(form["code_verifier"])) == it->second &&
-                              codeRedirects_[form["code"]] == form["redirect_uri"];
+            const bool good =
+                it != codes_.end() &&
+                platform::base64UrlEncode(platform::sha256(form["code_verifier"])) == it->second &&
+                codeRedirects_[form["code"]] == form["redirect_uri"];
             if (!good) {
                 answerJson(res, 400, {{"error", "invalid_grant"}});
                 return;

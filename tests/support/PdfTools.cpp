@@ -7,7 +7,8 @@
 
 namespace testing_support {
 
-std::optional<std::string> runPdfTool(const QString& tool, const QStringList& arguments, std::string* errors) {
+std::optional<std::string> runPdfTool(const QString& tool, const QStringList& arguments,
+                                      std::string* errors) {
     QProcess process;
     process.start(tool, arguments);
     const bool finished = process.waitForFinished(60000);
@@ -21,7 +22,8 @@ std::optional<std::string> runPdfTool(const QString& tool, const QStringList& ar
 std::vector<QImage> rasterisePdf(const std::string& pdfPath, int dpi, std::string* errors) {
     TemporaryFolder folder;
     const QString out = QString::fromStdString(folder.path());
-    if (!runPdfTool("pdftoppm", {"-png", "-r", QString::number(dpi), QString::fromStdString(pdfPath), out + "/page"},
+    if (!runPdfTool("pdftoppm",
+                    {"-png", "-r", QString::number(dpi), QString::fromStdString(pdfPath), out + "/page"},
                     errors))
         return {};
     std::vector<QImage> pages;

@@ -8,9 +8,9 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cctype>
+#include <csignal>
 #include <netinet/in.h>
 #include <netinet/tcp.h>
-#include <csignal>
 #include <poll.h>
 #include <stdexcept>
 #include <sys/socket.h>
@@ -174,7 +174,8 @@ SmtpTestServer::SmtpTestServer(SmtpTestSecurity security, const TestCertificate&
         BIO* certificateBio =
             BIO_new_mem_buf(certificate.certificatePem.data(), int(certificate.certificatePem.size()));
         X509* x509 = PEM_read_bio_X509(certificateBio, nullptr, nullptr, nullptr);
-        BIO* keyBio = BIO_new_mem_buf(certificate.privateKeyPem.data(), int(certificate.privateKeyPem.size()));
+        BIO* keyBio =
+            BIO_new_mem_buf(certificate.privateKeyPem.data(), int(certificate.privateKeyPem.size()));
         EVP_PKEY* key = PEM_read_bio_PrivateKey(keyBio, nullptr, nullptr, nullptr);
         const bool loaded = x509 && key && SSL_CTX_use_certificate(tlsContext_, x509) == 1 &&
                             SSL_CTX_use_PrivateKey(tlsContext_, key) == 1;

@@ -28,7 +28,7 @@ struct ReceivedMail {
     std::vector<std::string> recipients;
     std::string authUser; // from AUTH PLAIN
     std::string authPassword;
-    std::string data; // the message, dot-unstuffed, lines ending in CRLF
+    std::string data;       // the message, dot-unstuffed, lines ending in CRLF
     bool encrypted = false; // the message came over TLS
 };
 

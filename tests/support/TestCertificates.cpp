@@ -77,7 +77,8 @@ void addExtension(X509* certificate, X509* issuer, int nid, const std::string& v
 
 bool isIpAddress(const std::string& name) {
     unsigned char buffer[16];
-    return ::inet_pton(AF_INET, name.c_str(), buffer) == 1 || ::inet_pton(AF_INET6, name.c_str(), buffer) == 1;
+    return ::inet_pton(AF_INET, name.c_str(), buffer) == 1 ||
+           ::inet_pton(AF_INET6, name.c_str(), buffer) == 1;
 }
 
 // A certificate for `subjectName` valid from an hour ago for a day, issued by
@@ -124,8 +125,8 @@ TestCertificate TestCertificateAuthority::issue(const std::vector<std::string>& 
     auto certificate = makeCertificate(key.get(), names.front(), caCertificate.get(), ++serial);
     std::string alternativeNames;
     for (const auto& name : names) {
-        alternativeNames += (alternativeNames.empty() ? "" : ",") + std::string(isIpAddress(name) ? "IP:" : "DNS:") +
-                            name;
+        alternativeNames +=
+            (alternativeNames.empty() ? "" : ",") + std::string(isIpAddress(name) ? "IP:" : "DNS:") + name;
     }
     addExtension(certificate.get(), caCertificate.get(), NID_subject_alt_name, alternativeNames);
     addExtension(certificate.get(), caCertificate.get(), NID_basic_constraints, "critical,CA:FALSE");

@@ -5,8 +5,8 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Settings.h"
-#include "platform/security/SecretStore.h"
 #include "platform/foundation/UserDefaults.h"
+#include "platform/security/SecretStore.h"
 
 #include <cstdlib>
 #include <filesystem>

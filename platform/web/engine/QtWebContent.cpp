@@ -56,13 +56,20 @@ WebEngineView {
 NavigationType navigationType(int value) {
     // WebEngineNavigationRequest's numbering.
     switch (value) {
-    case 0: return NavigationType::LinkClicked;
-    case 1: return NavigationType::Typed;
-    case 2: return NavigationType::FormSubmitted;
-    case 3: return NavigationType::BackForward;
-    case 4: return NavigationType::Reload;
-    case 6: return NavigationType::Redirect;
-    default: return NavigationType::Other;
+    case 0:
+        return NavigationType::LinkClicked;
+    case 1:
+        return NavigationType::Typed;
+    case 2:
+        return NavigationType::FormSubmitted;
+    case 3:
+        return NavigationType::BackForward;
+    case 4:
+        return NavigationType::Reload;
+    case 6:
+        return NavigationType::Redirect;
+    default:
+        return NavigationType::Other;
     }
 }
 
@@ -269,7 +276,8 @@ void QtWebContent::render() {
 
 } // namespace platform
 
-extern "C" Q_DECL_EXPORT platform::WebContent* scriboraMakeWebContent(const platform::WebEngineHost& engineHost) {
+extern "C" Q_DECL_EXPORT platform::WebContent*
+scriboraMakeWebContent(const platform::WebEngineHost& engineHost) {
     platform::host = &engineHost;
     auto content = new platform::QtWebContent();
     if (!content->isValid()) {
