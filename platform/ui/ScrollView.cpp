@@ -342,28 +342,26 @@ bool ScrollView::panShouldBegin() {
 
 void ScrollView::handlePan(PanGestureRecognizer& pan) {
     switch (pan.state()) {
-    case GestureRecognizer::State::Began:
-        pan.setTranslation(Point{}, this);
-        beginDrag();
-        break;
-    case GestureRecognizer::State::Changed: {
-        if (!dragging_) {
-            break;
-        }
+    case GestureRecognizer::State::Began: {
+        // The content follows only the movement past the pan's threshold, so it
+        // does not jump as the drag starts; but that movement is kept, or a
+        // swipe whose motion came in one late event would not move it at all.
+        const Point w = pan.translationInView(nullptr);
+        const double length = std::hypot(w.x, w.y);
+        const double past = length > PanGestureRecognizer::kHysteresis
+                                ? (length - PanGestureRecognizer::kHysteresis) / length
+                                : 0;
         const Point t = pan.translationInView(this);
-        Point raw{canScrollX() ? dragStartOffset_.x - t.x : dragStartOffset_.x,
-                  canScrollY() ? dragStartOffset_.y - t.y : dragStartOffset_.y};
-        const Point shown = rubberBanded(raw);
-        const double now = RunLoop::hasMain() ? RunLoop::main().now() : 0;
-        if (now > lastDragTime_) {
-            const double dt = now - lastDragTime_;
-            dragVelocity_ = {(shown.x - lastDragSample_.x) / dt, (shown.y - lastDragSample_.y) / dt};
-            lastDragTime_ = now;
-            lastDragSample_ = shown;
-        }
-        applyOffset(shown);
+        pan.setTranslation(Point{t.x * past, t.y * past}, this);
+        beginDrag();
+        dragTo(pan.translationInView(this));
         break;
     }
+    case GestureRecognizer::State::Changed:
+        if (dragging_) {
+            dragTo(pan.translationInView(this));
+        }
+        break;
     case GestureRecognizer::State::Ended: {
         const double now = RunLoop::hasMain() ? RunLoop::main().now() : 0;
         endDrag(now - lastDragTime_ > kVelocityStaleAfter ? Point{} : dragVelocity_);
@@ -373,6 +371,20 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
         endDrag(Point{});
         break;
     }
+}
+
+void ScrollView::dragTo(Point t) {
+    Point raw{canScrollX() ? dragStartOffset_.x - t.x : dragStartOffset_.x,
+              canScrollY() ? dragStartOffset_.y - t.y : dragStartOffset_.y};
+    const Point shown = rubberBanded(raw);
+    const double now = RunLoop::hasMain() ? RunLoop::main().now() : 0;
+    if (now > lastDragTime_) {
+        const double dt = now - lastDragTime_;
+        dragVelocity_ = {(shown.x - lastDragSample_.x) / dt, (shown.y - lastDragSample_.y) / dt};
+        lastDragTime_ = now;
+        lastDragSample_ = shown;
+    }
+    applyOffset(shown);
 }
 
 Point ScrollView::rubberBanded(Point raw) const {

@@ -116,6 +116,8 @@ private:
     void handlePan(PanGestureRecognizer& pan);
     bool panShouldBegin();
     void beginDrag();
+    // Moves the content by the drag's translation from where it began.
+    void dragTo(Point translation);
     void endDrag(Point velocity);
     void startMotion(Motion motion);
     void stopMotion();

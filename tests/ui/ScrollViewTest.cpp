@@ -158,28 +158,42 @@ TEST_F(ScrollFixture, ContentPulledPastAnEdgeStretchesAndSpringsBack) {
 TEST_F(ScrollFixture, PagingSettlesOnTheNearestPageOrOneOnAfterAFlick) {
     scroll->setContentSize({1500, 400}); // five pages of 300
     scroll->setPagingEnabled(true);
+    enum class Motion { Slow, Flick, OneLateEvent };
     struct Case {
         const char* name;
         double startPage;
         double dragBy; // finger movement, negative to the left
-        bool flick;
+        Motion motion;
         double expected;
     };
     const Case cases[] = {
-        {"under half a page: back", 1, -120, false, 300},
-        {"over half a page: on", 1, -180, false, 600},
-        {"a short flick: on", 1, -60, true, 600},
-        {"a flick back", 2, 60, true, 300},
-        {"a flick past the last page", 4, -150, true, 1200},
+        {"under half a page: back", 1, -120, Motion::Slow, 300},
+        {"over half a page: on", 1, -180, Motion::Slow, 600},
+        {"a short flick: on", 1, -60, Motion::Flick, 600},
+        {"a flick back", 2, 60, Motion::Flick, 300},
+        {"a flick past the last page", 4, -150, Motion::Flick, 1200},
+        // A busy machine may deliver a whole swipe as one move, late, then the lift.
+        {"a swipe in one late move: on", 1, -200, Motion::OneLateEvent, 600},
+        {"a swipe back in one late move", 2, 200, Motion::OneLateEvent, 300},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         scroll->setContentOffset({c.startPage * 300, 0});
         delegate->calls.clear();
-        if (c.flick) {
+        switch (c.motion) {
+        case Motion::Flick:
             fingers.drag({200, 200}, {200 + c.dragBy, 200}, 4);
-        } else {
+            break;
+        case Motion::Slow:
             slowDrag({200, 200}, {200 + c.dragBy, 200});
+            break;
+        case Motion::OneLateEvent: {
+            const int f = fingers.down({200, 200});
+            env.advance(0.3);
+            fingers.move(f, {200 + c.dragBy, 200});
+            fingers.up(f);
+            break;
+        }
         }
         env.advance(1.0);
         EXPECT_EQ(scroll->contentOffset(), (Point{c.expected, 0}));
