@@ -5,7 +5,7 @@ set -euo pipefail
 
 PACKAGES=(
   build-essential cmake ninja-build pkg-config ccache git
-  clang-14 libclang-rt-14-dev clang-format-14
+  clang-14 libclang-rt-14-dev clang-format-14 lld
   qt6-base-dev qt6-base-dev-tools libqt6opengl6-dev
   libplist-dev libzip-dev zlib1g-dev libdeflate-dev libcurl4-openssl-dev libcpp-httplib-dev
   nlohmann-json3-dev libssl-dev libsecret-1-dev xdg-utils libpng-dev libjpeg-dev

@@ -206,7 +206,7 @@ TEST_F(NoteTest, APasscodeMatchesOnlyWhenTheWholeDigestAgrees) {
     ASSERT_TRUE(Note::passcodeMatchesStoredForm("1234", form));
     std::vector<std::string> sameFirstByte, sameLastByte;
     for (int n = 0; n < 10000 && (sameFirstByte.size() < 3 || sameLastByte.size() < 3); ++n) {
-        char code[8];
+        char code[16];
         std::snprintf(code, sizeof code, "%04d", n);
         if (std::string(code) == "1234") {
             continue;

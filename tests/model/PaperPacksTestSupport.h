@@ -9,6 +9,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Window.h"
 #include "tests/archive/ZipTestSupport.h"
+#include "tests/model/ModelTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -53,10 +54,7 @@ protected:
     platform::ObserverToken statusToken;
 };
 
-inline std::string readText(const std::string& path) {
-    std::ifstream in(path, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
+using model_test::readText;
 
 inline std::vector<std::string> fileNames(const std::vector<std::string>& paths) {
     std::vector<std::string> names;

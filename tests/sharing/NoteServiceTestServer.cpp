@@ -11,7 +11,9 @@
 
 namespace sharing_test {
 
-using namespace platform::notestore;
+// Qualified names only: a using-directive here would reach the test sources
+// compiled after this one in its batch.
+namespace notestore = platform::notestore;
 using platform::thrift::BinaryReader;
 using platform::thrift::BinaryWriter;
 using platform::thrift::MessageType;
@@ -41,7 +43,7 @@ struct NoteServiceTestServer::State {
     AuthorizeMode authorizeMode = AuthorizeMode::Approve;
     StoreMode storeMode = StoreMode::Answer;
     std::int32_t errorCode = 0;
-    std::vector<Notebook> notebooks;
+    std::vector<notestore::Notebook> notebooks;
     std::string announcedUrl;
     std::string callback;
     std::vector<CreatedNote> created;
@@ -103,66 +105,66 @@ NoteServiceTestServer::NoteServiceTestServer()
         const char joiner = state->callback.find('?') == std::string::npos ? '?' : '&';
         response.set_redirect(state->callback + joiner + platform::formEncode(back));
     });
-    server_->Post(
-        "/shard/s1/notestore", [state](const httplib::Request& request, httplib::Response& response) {
-            std::unique_lock lock(state->mutex);
-            const platform::Bytes body(request.body.begin(), request.body.end());
-            BinaryReader reader(body);
-            std::string name;
-            MessageType type{};
-            std::int32_t sequence = 0;
-            Type fieldType{};
-            std::int16_t id = 0;
-            std::string token;
-            Note note;
-            bool ok = reader.readMessageBegin(name, type, sequence) && type == MessageType::Call;
-            while (ok && reader.readFieldBegin(fieldType, id) && fieldType != Type::Stop) {
-                if (id == 1 && fieldType == Type::String) {
-                    token = reader.readString();
-                } else if (id == 2 && fieldType == Type::Struct) {
-                    ok = readNote(reader, note);
-                } else {
-                    ok = reader.skip(fieldType);
-                }
-            }
-            if (!ok || !reader.ok() || request.get_header_value("Content-Type") != "application/x-thrift") {
-                response.status = 400;
-                return;
-            }
-            state->calls.push_back(name);
-            if (state->storeMode == StoreMode::Stall) {
-                state->released.wait_for(lock, std::chrono::seconds(30), [&] { return state->isReleased; });
-            }
-            if (state->storeMode == StoreMode::ServerError || state->storeMode == StoreMode::Stall) {
-                response.status = 500;
-                return;
-            }
-            platform::Bytes reply;
-            BinaryWriter writer(reply);
-            writer.messageBegin(name, MessageType::Reply, sequence);
-            if (state->storeMode == StoreMode::UserException || token != kAccessToken) {
-                writer.fieldBegin(Type::Struct, 1);
-                writer.i32Field(1, token != kAccessToken ? Failure::kInvalidAuth : state->errorCode);
-                writer.fieldStop();
-            } else if (name == "listNotebooks") {
-                writer.fieldBegin(Type::List, 0);
-                writer.listBegin(Type::Struct, static_cast<std::int32_t>(state->notebooks.size()));
-                for (const auto& notebook : state->notebooks) {
-                    writer.stringField(1, notebook.guid.value_or(""));
-                    writer.stringField(2, notebook.name.value_or(""));
-                    writer.fieldStop();
-                }
+    server_->Post("/shard/s1/notestore", [state](const httplib::Request& request,
+                                                 httplib::Response& response) {
+        std::unique_lock lock(state->mutex);
+        const platform::Bytes body(request.body.begin(), request.body.end());
+        BinaryReader reader(body);
+        std::string name;
+        MessageType type{};
+        std::int32_t sequence = 0;
+        Type fieldType{};
+        std::int16_t id = 0;
+        std::string token;
+        notestore::Note note;
+        bool ok = reader.readMessageBegin(name, type, sequence) && type == MessageType::Call;
+        while (ok && reader.readFieldBegin(fieldType, id) && fieldType != Type::Stop) {
+            if (id == 1 && fieldType == Type::String) {
+                token = reader.readString();
+            } else if (id == 2 && fieldType == Type::Struct) {
+                ok = notestore::readNote(reader, note);
             } else {
-                state->created.push_back({token, note});
-                Note stored;
-                stored.guid = "note-" + std::to_string(state->created.size());
-                stored.title = note.title;
-                writer.fieldBegin(Type::Struct, 0);
-                writeNote(writer, stored);
+                ok = reader.skip(fieldType);
             }
+        }
+        if (!ok || !reader.ok() || request.get_header_value("Content-Type") != "application/x-thrift") {
+            response.status = 400;
+            return;
+        }
+        state->calls.push_back(name);
+        if (state->storeMode == StoreMode::Stall) {
+            state->released.wait_for(lock, std::chrono::seconds(30), [&] { return state->isReleased; });
+        }
+        if (state->storeMode == StoreMode::ServerError || state->storeMode == StoreMode::Stall) {
+            response.status = 500;
+            return;
+        }
+        platform::Bytes reply;
+        BinaryWriter writer(reply);
+        writer.messageBegin(name, MessageType::Reply, sequence);
+        if (state->storeMode == StoreMode::UserException || token != kAccessToken) {
+            writer.fieldBegin(Type::Struct, 1);
+            writer.i32Field(1, token != kAccessToken ? notestore::Failure::kInvalidAuth : state->errorCode);
             writer.fieldStop();
-            response.set_content(std::string(reply.begin(), reply.end()), "application/x-thrift");
-        });
+        } else if (name == "listNotebooks") {
+            writer.fieldBegin(Type::List, 0);
+            writer.listBegin(Type::Struct, static_cast<std::int32_t>(state->notebooks.size()));
+            for (const auto& notebook : state->notebooks) {
+                writer.stringField(1, notebook.guid.value_or(""));
+                writer.stringField(2, notebook.name.value_or(""));
+                writer.fieldStop();
+            }
+        } else {
+            state->created.push_back({token, note});
+            notestore::Note stored;
+            stored.guid = "note-" + std::to_string(state->created.size());
+            stored.title = note.title;
+            writer.fieldBegin(Type::Struct, 0);
+            notestore::writeNote(writer, stored);
+        }
+        writer.fieldStop();
+        response.set_content(std::string(reply.begin(), reply.end()), "application/x-thrift");
+    });
     port_ = server_->bind_to_any_port("127.0.0.1");
     thread_ = std::thread([this] { server_->listen_after_bind(); });
     while (!server_->is_running()) {
@@ -196,7 +198,7 @@ void NoteServiceTestServer::setStoreMode(StoreMode mode, std::int32_t errorCode)
     state_->errorCode = errorCode;
 }
 
-void NoteServiceTestServer::setNotebooks(std::vector<Notebook> notebooks) {
+void NoteServiceTestServer::setNotebooks(std::vector<notestore::Notebook> notebooks) {
     std::lock_guard lock(state_->mutex);
     state_->notebooks = std::move(notebooks);
 }

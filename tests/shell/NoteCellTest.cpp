@@ -57,10 +57,10 @@ std::shared_ptr<NoteCell> makeCell() {
 }
 
 // A library-like grid of notebooks in NoteCells.
-struct LibraryFixture : GridFixture {
+struct CellGridFixture : GridFixture {
     std::vector<std::shared_ptr<Note>> notes;
 
-    explicit LibraryFixture(int count, Rect frame = Rect(0, 44, 768, 980)) : GridFixture(0, frame) {
+    explicit CellGridFixture(int count, Rect frame = Rect(0, 44, 768, 980)) : GridFixture(0, frame) {
         for (int i = 0; i < count; ++i) {
             notes.push_back(makeNote(1 + i % 3, i == 1, "Notebook " + std::to_string(i)));
             source->items.push_back(i);
@@ -229,7 +229,7 @@ TEST(NoteCellTest, ThumbnailsLoadInTheBackgroundAndOnlyForTheNotebookShown) {
 }
 
 TEST(NoteCellTest, DeleteAsksWithAnAnchorThatFollowsTheScrollAndOkRemovesThatNotebook) {
-    LibraryFixture f(12);
+    CellGridFixture f(12);
     auto& manager = NotesManager::sharedNotesManager();
     for (const auto& note : f.notes) {
         f.env.advance(1); // distinct identifiers
@@ -266,7 +266,7 @@ TEST(NoteCellTest, DeleteAsksWithAnAnchorThatFollowsTheScrollAndOkRemovesThatNot
 }
 
 TEST(NoteCellTest, ButtonsPostTheirEvents) {
-    LibraryFixture f(3);
+    CellGridFixture f(3);
     std::vector<std::pair<std::string, const void*>> posted;
     std::vector<ObserverToken> tokens;
     for (const char* name : {"ShowSettingsForNote", "ShowPasscodeForNoteSettings", "ShowPasscodeForNote"}) {
@@ -293,7 +293,7 @@ TEST(NoteCellTest, ButtonsPostTheirEvents) {
 }
 
 TEST(NoteCellTest, InEditModeATapOnTheTitleEndsEditModeAndOneOnThePaperDoesNot) {
-    LibraryFixture f(3);
+    CellGridFixture f(3);
     int changes = 0;
     auto token = NotificationCenter::defaultCenter().addObserverForName(
         "NotesEditModeChanged", [&](const Notification&) { ++changes; });
@@ -308,7 +308,7 @@ TEST(NoteCellTest, InEditModeATapOnTheTitleEndsEditModeAndOneOnThePaperDoesNot) 
 }
 
 TEST(NoteCellTest, ADraggedNotebookIsDroppedAndTheSourceTold) {
-    LibraryFixture f(6);
+    CellGridFixture f(6);
     // Entering edit mode by holding, then a new touch drags.
     const Point first{f.centerOf(0).x, f.centerOf(0).y + 80}; // on the paper, below the settings button
     f.fingers.longPress(first, 0.8);
@@ -325,7 +325,7 @@ TEST(NoteCellTest, ADraggedNotebookIsDroppedAndTheSourceTold) {
 }
 
 TEST(NoteCellTest, ANewNotebookFadesInOnce) {
-    LibraryFixture f(0);
+    CellGridFixture f(0);
     auto fresh = makeNote(1, false);
     fresh->setIsNewly(true);
     f.notes.push_back(fresh);
@@ -341,7 +341,7 @@ TEST(NoteCellTest, ANewNotebookFadesInOnce) {
 }
 
 TEST(NoteCellTest, PageImageFrameOfACellInTheGrid) {
-    LibraryFixture f(12);
+    CellGridFixture f(12);
     f.grid->setContentOffset({0, 300});
     f.layout();
     auto cell = f.cell(4);
@@ -355,7 +355,7 @@ TEST(NoteCellTest, PageImageFrameOfACellInTheGrid) {
 // Renders a library of a few notebooks (papers, thumbnails, a locked one,
 // one lifted in edit mode) for a person to look at under <build>/look.
 TEST(NoteCellTest, RendersALibraryOfNotebooks) {
-    LibraryFixture f(0, Rect(0, 0, 768, 1024));
+    CellGridFixture f(0, Rect(0, 0, 768, 1024));
     const std::string folder = FilesUtils::getInAppFolder() + "/01_Lines";
     std::filesystem::create_directories(folder);
     BitmapContext paper({192, 240}, 1, Opacity::Opaque);
