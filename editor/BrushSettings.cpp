@@ -22,7 +22,7 @@ namespace {
 constexpr double kSwatchTop = -30;
 constexpr double kRowInset = 4;
 // Layout of the panel (points).
-const Rect kScrollFrame{12, 0, 452, 100};
+const Rect kBrushScrollFrame{12, 0, 452, 100};
 const Rect kLeftSeparatorFrame{470, 32, 2, 40};
 const Rect kRightSeparatorFrame{730, 32, 2, 40};
 constexpr double kFirstMarkX = 528;
@@ -54,7 +54,7 @@ const std::vector<std::string>& swatchesForTool(int toolType) {
 
 } // namespace
 
-BrushSettings::BrushSettings() : ToolRowPanel(kSize, kScrollFrame, kSwatchDrop) {}
+BrushSettings::BrushSettings() : ToolRowPanel(kSize, kBrushScrollFrame, kSwatchDrop) {}
 
 void BrushSettings::buildControls() {
     addSubview(tool_panel::makeSeparator(kLeftSeparatorFrame, 2));

@@ -19,13 +19,13 @@ namespace {
 constexpr double kItemTop = -25;
 constexpr double kFirstItemX = 23;
 constexpr double kItemSpacing = 10;
-const Rect kScrollFrame{16, 0, 224, 104};
+const Rect kClearScrollFrame{16, 0, 224, 104};
 const Rect kSeparatorFrame{252, 36, 2, 40};
 const Rect kClearButtonFrame{272, 41, 72, 30};
 
 } // namespace
 
-ClearSettings::ClearSettings() : ToolRowPanel(kSize, kScrollFrame, kItemDrop) {}
+ClearSettings::ClearSettings() : ToolRowPanel(kSize, kClearScrollFrame, kItemDrop) {}
 
 void ClearSettings::buildControls() {
     addSubview(tool_panel::makeSeparator(kSeparatorFrame, 2));

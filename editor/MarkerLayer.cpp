@@ -51,10 +51,6 @@ private:
     std::weak_ptr<PaintLayer> layer_;
 };
 
-int pixelsOf(double points, double scale) {
-    return int(std::floor(points * scale + 1e-6));
-}
-
 double distance(Point a, Point b) {
     return std::hypot(b.x - a.x, b.y - a.y);
 }

@@ -36,10 +36,6 @@ void post(const char* name, platform::NotificationObject object = {}) {
     platform::NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
 }
 
-int pixelsOf(double points, double scale) {
-    return int(std::floor(points * scale + 1e-6));
-}
-
 std::shared_ptr<Page> currentPage() {
     auto note = NotesManager::sharedNotesManager().currentNote();
     return note ? note->currentPage() : nullptr;

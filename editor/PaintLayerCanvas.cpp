@@ -32,10 +32,6 @@ enum Slot : GLuint {
 
 // Whole pixels of a length in points at a scale; a hair of tolerance keeps
 // 640 × 1.5 from becoming 959.
-int pixelsOf(double points, double scale) {
-    return int(std::floor(points * scale + 1e-6));
-}
-
 std::optional<std::string> shaderSource(const char* name) {
     const auto path = platform::Bundle::mainBundle().pathForResource(name, "glsl");
     if (!path) {

@@ -18,12 +18,19 @@
 #include "platform/graphics/Image.h"
 
 #include <array>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <vector>
 
 namespace scribora {
+
+// Whole device pixels in a length of points at a scale; a hair under a whole
+// pixel (from the arithmetic) still counts as that pixel.
+inline int pixelsOf(double points, double scale) {
+    return int(std::floor(points * scale + 1e-6));
+}
 
 enum class BrushTexture { marker, pen }; // "pen_dot2.png", "Particle.png"
 

@@ -16,13 +16,7 @@ namespace scribora {
 const char* const PhotoIntake::kProcessingMessage = "Processing photo...";
 const char* const PhotoIntake::kTapToPlaceMessage = "Tap to place image";
 
-namespace {
-
-void post(const std::string& name, platform::NotificationObject object = {}) {
-    platform::NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
-}
-
-} // namespace
+namespace {} // namespace
 
 std::string PhotoIntake::messageFor(Result result) {
     switch (result) {
@@ -93,12 +87,12 @@ void PhotoIntake::finishIntake(const Prepared& prepared) {
         tools.setImageToAdd(prepared.image);
         tools.setImageFileToAdd(prepared.fileName);
     }
-    post("UnblockScreen");
-    post("ShowNotification", messageFor(prepared.result));
+    platform::postNotification("UnblockScreen");
+    platform::postNotification("ShowNotification", messageFor(prepared.result));
 }
 
 void PhotoIntake::intakePhoto(const std::string& path) {
-    post("BlockScreen", std::string(kProcessingMessage));
+    platform::postNotification("BlockScreen", std::string(kProcessingMessage));
     const double scale = platform::Screen::mainScreen().scale();
     platform::Dispatch::globalQueue(platform::QueuePriority::High).async([path, scale] {
         auto prepared = std::make_shared<Prepared>(processPhoto(path, scale));

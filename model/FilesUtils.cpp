@@ -25,10 +25,6 @@ namespace {
 constexpr const char* kInternalData = ".InternalData";
 constexpr const char* kTemporaryMarker = ".tmp-";
 
-std::string joined(const std::string& folder, const std::string& name) {
-    return platform::stringWithFormat("%s/%s", folder.c_str(), name.c_str());
-}
-
 // The error's description as the log lines show it.
 std::string describe(const std::error_code& error, const std::string& path) {
     return platform::stringWithFormat("%s: %s", path.c_str(), error.message().c_str());
@@ -47,6 +43,10 @@ std::string ensureFolder(const std::string& path) {
 
 } // namespace
 
+std::string FilesUtils::joined(const std::string& folder, const std::string& name) {
+    return platform::stringWithFormat("%s/%s", folder.c_str(), name.c_str());
+}
+
 std::string FilesUtils::getDocumentsFolder() {
     return platform::Folders::documentsFolder();
 }
@@ -58,19 +58,19 @@ std::string FilesUtils::getCachesFolder() {
 }
 
 std::string FilesUtils::getTempFolder() {
-    return ensureFolder(joined(getCachesFolder(), "Temp"));
+    return ensureFolder(FilesUtils::joined(getCachesFolder(), "Temp"));
 }
 
 std::string FilesUtils::getTempImagesFolder() {
-    return ensureFolder(joined(getTempFolder(), "Pages"));
+    return ensureFolder(FilesUtils::joined(getTempFolder(), "Pages"));
 }
 
 std::string FilesUtils::getUndoFolder() {
-    return ensureFolder(joined(getCachesFolder(), "Undo"));
+    return ensureFolder(FilesUtils::joined(getCachesFolder(), "Undo"));
 }
 
 std::string FilesUtils::getDataFolder() {
-    return ensureFolder(joined(getLibraryFolder(), "Data"));
+    return ensureFolder(FilesUtils::joined(getLibraryFolder(), "Data"));
 }
 
 std::string FilesUtils::getInAppFolder() {
@@ -78,7 +78,7 @@ std::string FilesUtils::getInAppFolder() {
 }
 
 std::string FilesUtils::inAppFolderPath() {
-    return joined(getLibraryFolder(), "InApp");
+    return FilesUtils::joined(getLibraryFolder(), "InApp");
 }
 
 bool FilesUtils::createFolder(const std::string& path) {
@@ -162,7 +162,7 @@ bool FilesUtils::removeAllFilesInFolder(const std::string& path) {
         if (name == kInternalData) {
             continue;
         }
-        const std::string entry = joined(path, name);
+        const std::string entry = FilesUtils::joined(path, name);
         std::error_code removeError;
         fs::remove_all(entry, removeError);
         if (removeError) {
@@ -202,7 +202,7 @@ std::vector<std::shared_ptr<Note>> FilesUtils::getNotesFromDisk() {
         if (isTemporaryFileName(name)) {
             continue;
         }
-        const std::string path = joined(folder, name);
+        const std::string path = FilesUtils::joined(folder, name);
         std::shared_ptr<Note> note;
         {
             const platform::UnarchiveResult result = platform::KeyedUnarchiver::unarchiveObjectWithFile(path);
@@ -225,7 +225,7 @@ std::optional<std::string> FilesUtils::storeImage(const platform::Image& image) 
     const std::string library = getLibraryFolder();
     const std::string name = uniqueTimeName("%f-image", library);
     const std::vector<std::uint8_t> png = image.pngData();
-    if (png.empty() || !platform::writeFileAtomically(joined(library, name), png)) {
+    if (png.empty() || !platform::writeFileAtomically(FilesUtils::joined(library, name), png)) {
         platform::log("Can't store image...");
         return std::nullopt;
     }
@@ -247,9 +247,9 @@ bool FilesUtils::isTemporaryFileName(const std::string& name) {
 void FilesUtils::removeInterruptedWriteLeftovers() {
     static const std::regex thumbnailFolder(R"(\d+\.\d{6})");
     const std::string library = getLibraryFolder();
-    std::vector<std::string> folders = {library, joined(library, "Data"),
+    std::vector<std::string> folders = {library, FilesUtils::joined(library, "Data"),
                                         platform::Folders::preferencesFolder(),
-                                        joined(getCachesFolder(), "Undo")};
+                                        FilesUtils::joined(getCachesFolder(), "Undo")};
     std::error_code error;
     for (fs::directory_iterator it(library, error), end; !error && it != end; it.increment(error)) {
         std::error_code typeError;
@@ -258,7 +258,7 @@ void FilesUtils::removeInterruptedWriteLeftovers() {
             continue;
         }
         if (std::regex_match(name, thumbnailFolder)) {
-            folders.push_back(joined(library, name));
+            folders.push_back(FilesUtils::joined(library, name));
         } else if (name.rfind(kDownloadStagingPrefix, 0) == 0) {
             // A pack whose unpacking was cut short; it was never installed.
             std::error_code removeError;
@@ -303,7 +303,7 @@ std::optional<std::string> FilesUtils::pathForStoredName(const std::string& fold
     }
     std::string path = folder;
     for (const std::string& part : parts) {
-        path = joined(path, part);
+        path = FilesUtils::joined(path, part);
     }
     return path;
 }
@@ -319,7 +319,7 @@ std::string FilesUtils::uniqueTimeName(const char* format, const std::string& fo
     double time = std::max(platform::Date::now().timeIntervalSince1970(), lastTime);
     std::string name = platform::stringWithFormat(format, time);
     std::string& lastName = lastNames[format];
-    while (name == lastName || existsAt(joined(folder, name))) {
+    while (name == lastName || existsAt(FilesUtils::joined(folder, name))) {
         time += 1e-6;
         name = platform::stringWithFormat(format, time);
     }

@@ -79,6 +79,8 @@ public:
     // "%f-image") that no file in the folder has and that was not handed out
     // before in this process, so two quick calls never share a name.
     static std::string uniqueTimeName(const char* format, const std::string& folder);
+    // "folder/name", as stored paths are written.
+    static std::string joined(const std::string& folder, const std::string& name);
 
     // ---- Paper packs (Library/InApp); defined in FilesUtilsPaperPacks.cpp ----
 

@@ -61,10 +61,6 @@ constexpr const char* kHighResolutionMarker = "@2x";
 // Length of the "NN_" prefix of a category folder's name.
 constexpr std::size_t kCategoryPrefixLength = 3;
 
-std::string joined(const std::string& folder, const std::string& name) {
-    return platform::stringWithFormat("%s/%s", folder.c_str(), name.c_str());
-}
-
 bool contains(const std::string& text, const char* part) {
     return text.find(part) != std::string::npos;
 }
@@ -75,7 +71,7 @@ bool isPackJunk(const std::string& path) {
 }
 
 std::string catalogueFilePath() {
-    return joined(FilesUtils::getLibraryFolder(), kCatalogueFileName);
+    return FilesUtils::joined(FilesUtils::getLibraryFolder(), kCatalogueFileName);
 }
 
 // Logs what unpacking refused or failed; true when everything it accepted is in.
@@ -184,7 +180,7 @@ std::vector<std::string> categoryFileList(int index, bool thumbnails) {
     std::error_code error;
     for (fs::directory_iterator it(folder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        const std::string path = joined(folder, name);
+        const std::string path = FilesUtils::joined(folder, name);
         // Judged by the entry's own name: the folders above it (the home
         // folder among them) may be called anything.
         std::error_code typeError;
@@ -210,7 +206,7 @@ void FilesUtils::createAllSubcategoriesForInApp() {
         return;
     }
     // A staging folder left by an interrupted first start is started afresh.
-    const std::string staging = joined(getLibraryFolder(), kStagingFolderName);
+    const std::string staging = FilesUtils::joined(getLibraryFolder(), kStagingFolderName);
     fs::remove_all(staging, error);
     for (const char* name : kBundleArchives) {
         const auto archive = platform::Bundle::mainBundle().pathForResource(name, "zip");
@@ -237,7 +233,8 @@ void FilesUtils::createAllSubcategoriesForInApp() {
 bool FilesUtils::unzipInAppArchive(const std::string& path) {
     // Unpacked beside the paper folder (one file system, so the moves are
     // renames), and moved in only once the whole pack was accepted.
-    const std::string pattern = joined(getLibraryFolder(), std::string(kDownloadStagingPrefix) + "XXXXXX");
+    const std::string pattern =
+        FilesUtils::joined(getLibraryFolder(), std::string(kDownloadStagingPrefix) + "XXXXXX");
     std::string staging = pattern, aside = pattern;
     bool clean = ::mkdtemp(staging.data()) != nullptr && ::mkdtemp(aside.data()) != nullptr;
     if (!clean) {
@@ -277,7 +274,7 @@ std::vector<std::string> FilesUtils::getCategoryFolders() {
     std::error_code error;
     for (fs::directory_iterator it(paperFolder, error), end; !error && it != end; it.increment(error)) {
         const std::string name = it->path().filename().string();
-        const std::string path = joined(paperFolder, name);
+        const std::string path = FilesUtils::joined(paperFolder, name);
         std::error_code typeError;
         if (!isPackJunk(name) && fs::is_directory(it->path(), typeError)) {
             folders.push_back(path);

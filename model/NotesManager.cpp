@@ -36,10 +36,6 @@ std::shared_ptr<NotesManager>& sharedSlot() {
     return shared;
 }
 
-void post(const std::string& name, platform::NotificationObject object = {}) {
-    platform::NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
-}
-
 // "a/b/c/01_Basic/01_Plain.png" → "01_Basic/01_Plain.png"
 std::string lastTwoComponents(const std::string& path) {
     std::vector<std::string> parts;
@@ -169,7 +165,7 @@ void NotesManager::addNewNote(const std::shared_ptr<Note>& note) {
     storeNoteToDisk(note);
     notes_.push_back(note);
     currentNote_ = note;
-    post("NotesUpdate", note);
+    platform::postNotification("NotesUpdate", note);
 }
 
 void NotesManager::removeNote(const std::shared_ptr<Note>& note) {
@@ -183,7 +179,7 @@ void NotesManager::removeNote(const std::shared_ptr<Note>& note) {
     if (currentNote_.lock() == note) {
         currentNote_.reset();
     }
-    post("NotesUpdate");
+    platform::postNotification("NotesUpdate");
 }
 
 void NotesManager::storeNoteToDisk(const std::shared_ptr<Note>& note) {
@@ -203,15 +199,17 @@ void NotesManager::storeNoteToDisk(const std::shared_ptr<Note>& note) {
         } else {
             platform::log("Can't store data to disk...");
             // Closing a notebook would otherwise look like a successful save.
-            platform::Dispatch::mainQueue().async(
-                [] { post("ShowNotification", std::string("The notebook could not be saved.")); });
+            platform::Dispatch::mainQueue().async([] {
+                platform::postNotification("ShowNotification",
+                                           std::string("The notebook could not be saved."));
+            });
         }
     });
 }
 
 void NotesManager::setEditNotesMode(bool editNotesMode) {
     editNotesMode_ = editNotesMode;
-    post("NotesEditModeChanged");
+    platform::postNotification("NotesEditModeChanged");
 }
 
 void NotesManager::enableAutoSave(bool enable) {
@@ -237,7 +235,7 @@ void NotesManager::autoSaveTick() {
     if (!note) {
         return;
     }
-    post("BlockScreen", std::string("Autosaving..."));
+    platform::postNotification("BlockScreen", std::string("Autosaving..."));
     std::weak_ptr<NotesManager> weak = weak_from_this();
     std::weak_ptr<Note> weakNote = note;
     platform::RunLoop::main().callAfter(
@@ -248,10 +246,10 @@ void NotesManager::autoSave(const std::weak_ptr<Note>& weakNote) {
     auto note = weakNote.lock();
     // The notebook may have closed in the 0.1 s since the tick.
     if (note && note == currentNote_.lock()) {
-        post("UserWantsToShare");
+        platform::postNotification("UserWantsToShare");
         storeNoteToDisk(note);
     }
-    post("UnblockScreen");
+    platform::postNotification("UnblockScreen");
 }
 
 void NotesManager::removeTempFiles(const std::vector<std::string>& paths) {

@@ -1,4 +1,5 @@
 #include "sharing/DropBoxSharer.h"
+#include "sharing/ProcessingManager.h"
 
 #include "model/FilesUtils.h"
 #include "model/Note.h"
@@ -15,9 +16,7 @@
 
 namespace scribora {
 
-namespace {
-constexpr double kJpegQuality = 1.0;
-} // namespace
+namespace {} // namespace
 
 namespace {
 std::shared_ptr<DropBoxSharer>& sharedSlot() {
@@ -119,7 +118,7 @@ void DropBoxSharer::deliver(const std::shared_ptr<ShareItem>& item,
         std::filesystem::create_directories(temp, ignored);
         localPath =
             (std::filesystem::path(temp) / FilesUtils::uniqueTimeName("Upload-%f.jpg", temp)).string();
-        const auto bytes = item->imageToShare()->jpegData(kJpegQuality);
+        const auto bytes = item->imageToShare()->jpegData(ProcessingManager::kJpegQuality);
         if (bytes.empty() || !platform::writeFileAtomically(localPath, bytes)) {
             fail("cannot write the page image");
             return;

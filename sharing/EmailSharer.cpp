@@ -1,4 +1,5 @@
 #include "sharing/EmailSharer.h"
+#include "sharing/ProcessingManager.h"
 
 #include "model/Note.h"
 #include "platform/foundation/AtomicFile.h"
@@ -11,11 +12,7 @@
 
 namespace scribora {
 
-namespace {
-
-constexpr double kJpegQuality = 1.0;
-
-} // namespace
+namespace {} // namespace
 
 const std::shared_ptr<EmailSharer>& EmailSharer::sharedEmailSharer() {
     static const auto* shared = new std::shared_ptr<EmailSharer>(std::make_shared<EmailSharer>());
@@ -27,7 +24,7 @@ std::optional<platform::MailAttachment> EmailSharer::attachmentForItem(const Sha
     attachment.fileName = item.userInfo().value_or("Attachment");
     if (item.imageToShare()) {
         attachment.mimeType = "image/jpeg";
-        attachment.data = item.imageToShare()->jpegData(kJpegQuality);
+        attachment.data = item.imageToShare()->jpegData(ProcessingManager::kJpegQuality);
         if (attachment.data.empty()) {
             return std::nullopt;
         }

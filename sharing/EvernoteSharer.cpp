@@ -1,4 +1,5 @@
 #include "sharing/EvernoteSharer.h"
+#include "sharing/ProcessingManager.h"
 
 #include "model/Note.h"
 #include "platform/foundation/AtomicFile.h"
@@ -24,7 +25,6 @@ using platform::notestore::Failure;
 using RemoteNote = platform::notestore::Note;
 using platform::notestore::Notebook;
 
-constexpr double kJpegQuality = 1.0;
 // The chain waits this much longer than the session's own time-out.
 constexpr double kAnswerMargin = 10;
 constexpr const char* kDefaultDtd = "http://xml.evernote.com/pub/enml2.dtd";
@@ -36,7 +36,7 @@ void post(const char* name, platform::NotificationObject object = {}) {
 // The shared file's bytes: a page as JPEG, else the PDF's or zip's contents.
 std::optional<platform::Bytes> bodyOf(const ShareItem& item) {
     if (item.imageToShare()) {
-        auto bytes = item.imageToShare()->jpegData(kJpegQuality);
+        auto bytes = item.imageToShare()->jpegData(ProcessingManager::kJpegQuality);
         return bytes.empty() ? std::nullopt : std::optional<platform::Bytes>(std::move(bytes));
     }
     const auto& path = item.pdfToShare() ? item.pdfToShare() : item.zipToShare();

@@ -1,4 +1,5 @@
 #include "sharing/ImagesSharer.h"
+#include "sharing/ProcessingManager.h"
 
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
@@ -20,8 +21,6 @@
 namespace scribora {
 
 namespace {
-
-constexpr double kJpegQuality = 1.0;
 
 bool writeAll(int fd, const std::vector<std::uint8_t>& bytes) {
     std::size_t written = 0;
@@ -144,7 +143,7 @@ void ImagesSharer::saveNext() {
 
 std::vector<std::uint8_t> ImagesSharer::imageData(int index) const {
     if (item_->imageToShare()) {
-        return item_->imageToShare()->jpegData(kJpegQuality);
+        return item_->imageToShare()->jpegData(ProcessingManager::kJpegQuality);
     }
     const auto& path = item_->filesToShare()[index];
     auto bytes = platform::readWholeFile(path).value_or(std::vector<std::uint8_t>());

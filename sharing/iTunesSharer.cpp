@@ -1,4 +1,5 @@
 #include "sharing/iTunesSharer.h"
+#include "sharing/ProcessingManager.h"
 
 #include "model/FilesUtils.h"
 #include "platform/foundation/AtomicFile.h"
@@ -11,9 +12,7 @@
 
 namespace scribora {
 
-namespace {
-constexpr double kJpegQuality = 1.0;
-} // namespace
+namespace {} // namespace
 
 const std::shared_ptr<iTunesSharer>& iTunesSharer::sharediTunesSharer() {
     static const auto* shared = new std::shared_ptr<iTunesSharer>(std::make_shared<iTunesSharer>());
@@ -43,7 +42,7 @@ bool iTunesSharer::store(const ShareItem& item) {
     if (item.imageToShare()) {
         // The name ends in ".jpg", so the data is JPEG; a second share of the
         // same page replaces the first.
-        const auto bytes = item.imageToShare()->jpegData(kJpegQuality);
+        const auto bytes = item.imageToShare()->jpegData(ProcessingManager::kJpegQuality);
         return !bytes.empty() && platform::writeFileAtomically(path, bytes);
     }
     if (item.pdfToShare()) {

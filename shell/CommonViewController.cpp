@@ -32,7 +32,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "CellID";
+constexpr const char* kNotebookCellIdentifier = "CellID";
 constexpr double kFlipDuration = 0.5;
 
 void post(const char* name, NotificationObject object = {}) {
@@ -180,12 +180,12 @@ int CommonViewController::numberOfPositionsInColumnTableView(QVColumnTableView&)
 
 std::shared_ptr<QVColumnTableViewCell>
 CommonViewController::cellForPositionAtIndex(QVColumnTableView& tableView, int position) {
-    auto cell =
-        std::dynamic_pointer_cast<NoteCell>(tableView.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto cell = std::dynamic_pointer_cast<NoteCell>(
+        tableView.dequeueReusableCellWithIdentifier(kNotebookCellIdentifier));
     if (cell) {
         cell->setAlpha(1);
     } else {
-        cell = View::create<NoteCell>(1, std::string(kCellIdentifier));
+        cell = View::create<NoteCell>(1, std::string(kNotebookCellIdentifier));
     }
     cell->setCellType(0);
     cell->setUserData(dataProvider_.at(static_cast<std::size_t>(position)));

@@ -28,14 +28,6 @@ using namespace platform;
 
 namespace {
 
-void post(const std::string& name, NotificationObject object = {}) {
-    NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
-}
-
-std::shared_ptr<Note> currentNote() {
-    return NotesManager::sharedNotesManager().currentNote();
-}
-
 double barHeight() {
     return PagesToolBar::getActualSize().height;
 }
@@ -46,6 +38,10 @@ std::function<double(const View&)>& cursorHeightReader() {
 }
 
 } // namespace
+
+std::shared_ptr<Note> PagesController::currentNote() {
+    return NotesManager::sharedNotesManager().currentNote();
+}
 
 PagesController::PagesController(const Rect& frame) : View(frame) {
     setAutoresizingMask(AutoresizingFlexibleSize);
@@ -305,7 +301,7 @@ void PagesController::growPageView(int position, const Rect& from, bool opening)
             }
             pageView->setUserInteractionEnabled(true);
             strong->logPageShown();
-            post("UnblockScreen");
+            postNotification("UnblockScreen");
             auto& defaults = UserDefaults::standardUserDefaults();
             if (opening && defaults.objectForKey(NotesManager::kAutoSaveEnabledKey) &&
                 defaults.boolForKey(NotesManager::kAutoSaveEnabledKey)) {
@@ -483,7 +479,7 @@ void PagesController::hideFromEditor() {
                 return;
             }
             strong->removeGuardAndScroller();
-            post("BlockScreen", std::string("Saving Notebook..."));
+            postNotification("BlockScreen", std::string("Saving Notebook..."));
             strong->pendingTimer_ = RunLoop::main().callAfter(kOverlayPause, [weak] {
                 if (auto again = weak.lock()) {
                     again->pendingTimer_ = RunLoop::kNoTimer;
@@ -591,7 +587,7 @@ void PagesController::keyboardWillShow(const Notification& notification) {
 }
 
 void PagesController::keyboardWillHide(const Notification&) {
-    post("HidePopOver");
+    postNotification("HidePopOver");
     if (currentPageView_) {
         currentPageView_->checkSizeAndZoomWithAnimation(false);
     }

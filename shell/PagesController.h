@@ -32,6 +32,7 @@ class Label;
 namespace scribora {
 
 class LeftScroll;
+class Note;
 class NoteCell;
 class Page;
 class PageView;
@@ -152,6 +153,9 @@ protected:
     void didCreate() override;
 
 private:
+    // The notebook open in the editor.
+    static std::shared_ptr<Note> currentNote();
+
     std::shared_ptr<PagesController> self();
     void initUI();
     void initTableView();

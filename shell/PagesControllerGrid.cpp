@@ -26,14 +26,6 @@ namespace {
 
 const char* const kCellID = "CellID";
 
-std::shared_ptr<Note> currentNote() {
-    return NotesManager::sharedNotesManager().currentNote();
-}
-
-void post(const std::string& name, NotificationObject object = {}) {
-    NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
-}
-
 std::optional<Image> nonNull(std::optional<Image> image) {
     return image && !image->isNull() ? image : std::nullopt;
 }
@@ -147,7 +139,7 @@ void PagesController::didSelectPositionAtIndex(QVColumnTableView& tableView, int
         return;
     }
     pagesToolBar_->setState(PagesToolBar::StateEditor);
-    post("BlockScreen", std::string("Opening Page..."));
+    postNotification("BlockScreen", std::string("Opening Page..."));
     std::weak_ptr<PagesController> weak = self();
     pendingTimer_ = RunLoop::main().callAfter(kOverlayPause, [weak, position] {
         if (auto strong = weak.lock()) {

@@ -24,7 +24,7 @@ using namespace platform;
 
 namespace {
 
-constexpr const char* kCellIdentifier = "Cell";
+constexpr const char* kSettingsCellIdentifier = "Cell";
 constexpr int kGuideSection = 0;
 constexpr int kServicesSection = 1;
 constexpr int kAutoSaveSection = 2;
@@ -146,9 +146,9 @@ int SettingsViewController::numberOfRowsInSection(TableView&, int section) {
 
 std::shared_ptr<TableViewCell> SettingsViewController::cellForRowAtIndexPath(TableView& table,
                                                                              const IndexPath& path) {
-    auto cell = table.dequeueReusableCellWithIdentifier(kCellIdentifier);
+    auto cell = table.dequeueReusableCellWithIdentifier(kSettingsCellIdentifier);
     if (!cell) {
-        cell = TableViewCell::create(TableViewCellStyle::Value1, kCellIdentifier);
+        cell = TableViewCell::create(TableViewCellStyle::Value1, kSettingsCellIdentifier);
     }
     cell->setSelectionStyle(TableViewCellSelectionStyle::Gray);
     cell->setAccessoryType(TableViewCellAccessoryType::None);

@@ -22,7 +22,7 @@ using namespace platform;
 namespace {
 
 constexpr const char* kRowIdentifier = "Cell";
-constexpr const char* kCellIdentifier = "CellID";
+constexpr const char* kStoreCellIdentifier = "CellID";
 constexpr double kWideStoreWidth = 1024;
 const EdgeInsets kGridInsets{13, 18, 13, 18};
 
@@ -218,9 +218,10 @@ int StoreVC::numberOfPositionsInColumnTableView(QVColumnTableView&) {
 
 std::shared_ptr<QVColumnTableViewCell> StoreVC::cellForPositionAtIndex(QVColumnTableView& grid,
                                                                        int position) {
-    auto cell = std::dynamic_pointer_cast<PaperCell>(grid.dequeueReusableCellWithIdentifier(kCellIdentifier));
+    auto cell =
+        std::dynamic_pointer_cast<PaperCell>(grid.dequeueReusableCellWithIdentifier(kStoreCellIdentifier));
     if (!cell) {
-        cell = View::create<PaperCell>(0, std::string(kCellIdentifier));
+        cell = View::create<PaperCell>(0, std::string(kStoreCellIdentifier));
     }
     const Paper& paper = papersDataProvider_.at(static_cast<std::size_t>(position));
     cell->setPaperImage(paper.image);

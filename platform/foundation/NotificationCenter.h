@@ -106,4 +106,9 @@ void NotificationCenter::addObserver(const std::shared_ptr<T>& observer, Selecto
     });
 }
 
+// Posts on the default center.
+inline void postNotification(const std::string& name, NotificationObject object = {}) {
+    NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
+}
+
 } // namespace platform

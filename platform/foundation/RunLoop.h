@@ -49,6 +49,8 @@ public:
     static RunLoop& main();
     static void installMain(std::shared_ptr<Clock> clock);
     static bool hasMain();
+    // The main loop's time, or 0 while there is none.
+    static double mainNow() { return hasMain() ? main().now() : 0.0; }
 
     double now() const { return clock_->now(); }
     const std::shared_ptr<Clock>& clock() const { return clock_; }

@@ -9,9 +9,6 @@
 namespace platform {
 
 namespace {
-double mainNow() {
-    return RunLoop::hasMain() ? RunLoop::main().now() : 0.0;
-}
 double side(ActivityIndicatorStyle style) {
     return style == ActivityIndicatorStyle::WhiteLarge ? 37 : 20;
 }
@@ -54,7 +51,7 @@ void ActivityIndicator::startAnimating() {
         return;
     }
     animating_ = true;
-    startTime_ = mainNow();
+    startTime_ = RunLoop::mainNow();
     setHidden(false);
     scheduleTick();
 }
@@ -75,7 +72,7 @@ int ActivityIndicator::phase() const {
     if (!animating_) {
         return 0;
     }
-    return int(std::floor((mainNow() - startTime_) * kSpokes + 1e-9)) % kSpokes;
+    return int(std::floor((RunLoop::mainNow() - startTime_) * kSpokes + 1e-9)) % kSpokes;
 }
 
 void ActivityIndicator::scheduleTick() {
@@ -85,7 +82,7 @@ void ActivityIndicator::scheduleTick() {
     std::weak_ptr<View> weak = weak_from_this();
     const std::uint64_t generation = generation_;
     // Wakes up at the next spoke so the window repaints; nothing else runs.
-    double t = mainNow() - startTime_;
+    double t = RunLoop::mainNow() - startTime_;
     double next = (std::floor(t * kSpokes) + 1) / kSpokes - t;
     if (next < 1e-6) {
         next += 1.0 / kSpokes; // rounding left us on the step itself

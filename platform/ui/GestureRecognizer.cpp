@@ -82,7 +82,7 @@ void GestureRecognizer::touchesCancelled(const TouchSet&, const Event&) {
 }
 
 double GestureRecognizer::now() const {
-    return RunLoop::hasMain() ? RunLoop::main().now() : 0.0;
+    return RunLoop::mainNow();
 }
 
 void GestureRecognizer::setStateAfter(double delay, State state) {

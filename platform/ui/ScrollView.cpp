@@ -363,7 +363,7 @@ void ScrollView::handlePan(PanGestureRecognizer& pan) {
         }
         break;
     case GestureRecognizer::State::Ended: {
-        const double now = RunLoop::hasMain() ? RunLoop::main().now() : 0;
+        const double now = RunLoop::mainNow();
         endDrag(now - lastDragTime_ > kVelocityStaleAfter ? Point{} : dragVelocity_);
         break;
     }
@@ -377,7 +377,7 @@ void ScrollView::dragTo(Point t) {
     Point raw{canScrollX() ? dragStartOffset_.x - t.x : dragStartOffset_.x,
               canScrollY() ? dragStartOffset_.y - t.y : dragStartOffset_.y};
     const Point shown = rubberBanded(raw);
-    const double now = RunLoop::hasMain() ? RunLoop::main().now() : 0;
+    const double now = RunLoop::mainNow();
     if (now > lastDragTime_) {
         const double dt = now - lastDragTime_;
         dragVelocity_ = {(shown.x - lastDragSample_.x) / dt, (shown.y - lastDragSample_.y) / dt};
@@ -412,7 +412,7 @@ void ScrollView::beginDrag() {
     decelerationStoppedByTouch_ = false;
     dragStartOffset_ = contentOffset();
     lastDragSample_ = dragStartOffset_;
-    lastDragTime_ = RunLoop::hasMain() ? RunLoop::main().now() : 0;
+    lastDragTime_ = RunLoop::mainNow();
     dragVelocity_ = {};
     showIndicators();
     if (auto d = delegate_.lock()) {

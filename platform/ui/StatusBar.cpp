@@ -13,7 +13,7 @@
 namespace platform {
 
 namespace {
-std::weak_ptr<StatusBar>& sharedSlot() {
+std::weak_ptr<StatusBar>& sharedBarSlot() {
     static std::weak_ptr<StatusBar> bar;
     return bar;
 }
@@ -25,10 +25,10 @@ StatusBar::StatusBar(const Rect& frame) : View(frame) {
 }
 
 std::shared_ptr<StatusBar> StatusBar::sharedStatusBar() {
-    auto bar = sharedSlot().lock();
+    auto bar = sharedBarSlot().lock();
     if (!bar) {
         bar = View::create<StatusBar>(Rect(0, 0, Screen::mainScreen().bounds().width(), kHeight));
-        sharedSlot() = bar;
+        sharedBarSlot() = bar;
     }
     return bar;
 }

@@ -16,7 +16,7 @@ namespace platform {
 
 namespace {
 
-std::weak_ptr<StatusBarOverlay>& sharedSlot() {
+std::weak_ptr<StatusBarOverlay>& sharedOverlaySlot() {
     static std::weak_ptr<StatusBarOverlay> overlay;
     return overlay;
 }
@@ -49,11 +49,11 @@ void StatusBarOverlay::didCreate() {
 }
 
 std::shared_ptr<StatusBarOverlay> StatusBarOverlay::sharedOverlay() {
-    auto overlay = sharedSlot().lock();
+    auto overlay = sharedOverlaySlot().lock();
     if (!overlay) {
         overlay = View::create<StatusBarOverlay>(
             Rect(0, 0, Screen::mainScreen().bounds().width(), Screen::kStatusBarHeight));
-        sharedSlot() = overlay;
+        sharedOverlaySlot() = overlay;
     }
     overlay->attachToKeyWindow();
     return overlay;

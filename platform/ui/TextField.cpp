@@ -12,7 +12,7 @@
 namespace platform {
 
 namespace {
-constexpr double kTapSlop = 6;
+constexpr double kTextFieldTapSlop = 6;
 constexpr double kClearButtonSize = 19;
 const Color kPlaceholderColor = Color::fromWhite(0.7);
 
@@ -402,7 +402,7 @@ void TextField::touchesMoved(const TouchSet& touches, const Event& event) {
         return;
     }
     const Point p = touch_->locationInView(this);
-    if (std::hypot(p.x - touchStart_.x, p.y - touchStart_.y) > kTapSlop) {
+    if (std::hypot(p.x - touchStart_.x, p.y - touchStart_.y) > kTextFieldTapSlop) {
         touchMoved_ = true;
     }
     if (isEditing() && touchMoved_ && !touchOnClear_) {

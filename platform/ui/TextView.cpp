@@ -13,7 +13,7 @@ namespace platform {
 
 namespace {
 // A finger that moves less than this is still a tap.
-constexpr double kTapSlop = 6;
+constexpr double kTextViewTapSlop = 6;
 } // namespace
 
 TextView::TextView(const Rect& frame) : ScrollView(frame) {
@@ -282,7 +282,7 @@ void TextView::touchesMoved(const TouchSet& touches, const Event&) {
         return;
     }
     const Point p = touch_->locationInView(this);
-    if (std::hypot(p.x - touchStart_.x, p.y - touchStart_.y) > kTapSlop) {
+    if (std::hypot(p.x - touchStart_.x, p.y - touchStart_.y) > kTextViewTapSlop) {
         touchMoved_ = true;
     }
     if (!isFirstResponder() || !touchMoved_) {

@@ -72,7 +72,7 @@ void TouchDispatcher::dispatch(TouchPhase phase, const std::vector<TouchInput>& 
         return;
     }
     auto keepAlive = shared_from_this();
-    const double now = RunLoop::hasMain() ? RunLoop::main().now() : 0.0;
+    const double now = RunLoop::mainNow();
     if (phase == TouchPhase::Began) {
         // A finger that is already down lost its end somewhere: end it first.
         std::vector<TouchInput> stale;
@@ -316,7 +316,7 @@ void TouchDispatcher::flushHeld() {
     if (held_.empty()) {
         return;
     }
-    const double now = RunLoop::hasMain() ? RunLoop::main().now() : 0.0;
+    const double now = RunLoop::mainNow();
     for (const auto& t : std::vector<std::shared_ptr<Touch>>(held_)) {
         if (!t->cancelledForView_) {
             if (t->heldBegan_) {
@@ -380,7 +380,7 @@ bool TouchDispatcher::isPrevented(GestureRecognizer& recognizer) const {
 }
 
 void TouchDispatcher::recognizerRecognized(GestureRecognizer& recognizer) {
-    const double now = RunLoop::hasMain() ? RunLoop::main().now() : 0.0;
+    const double now = RunLoop::mainNow();
     if (recognizer.cancelsTouchesInView_) {
         std::vector<std::shared_ptr<Touch>> toCancel;
         for (const auto& t : recognizer.seen_) {

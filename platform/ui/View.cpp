@@ -17,10 +17,6 @@ template <typename T> struct Track {
     std::shared_ptr<AnimationGroup> group;
 };
 
-double mainNow() {
-    return RunLoop::hasMain() ? RunLoop::main().now() : 0.0;
-}
-
 } // namespace
 
 struct View::Animations {
@@ -528,7 +524,7 @@ void View::setNeedsDisplayInRect(const Rect&) {
 void View::drawRect(GraphicsContext&, const Rect&) {}
 
 void View::renderInContext(GraphicsContext& context) const {
-    ViewRenderer::render(*this, context, ViewRenderer::Values::Model, mainNow());
+    ViewRenderer::render(*this, context, ViewRenderer::Values::Model, RunLoop::mainNow());
 }
 
 void View::invalidateDisplay() const {
@@ -557,7 +553,8 @@ bool View::isInteractionBlockedByAnimation(double now) const {
 }
 
 std::shared_ptr<View> View::hitTest(Point point, const Event* event) {
-    if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01 || isInteractionBlockedByAnimation(mainNow())) {
+    if (hidden_ || !userInteractionEnabled_ || alpha_ < 0.01 ||
+        isInteractionBlockedByAnimation(RunLoop::mainNow())) {
         return nullptr;
     }
     if (!pointInside(point, event)) {
@@ -811,7 +808,7 @@ PresentationValues View::presentationValues(double now) const {
 }
 
 PresentationValues View::presentation() const {
-    return presentationValues(mainNow());
+    return presentationValues(RunLoop::mainNow());
 }
 
 bool View::hasAnimations() const {

@@ -49,10 +49,6 @@ AnimatorState& state() {
     return s;
 }
 
-double mainNow() {
-    return RunLoop::hasMain() ? RunLoop::main().now() : 0.0;
-}
-
 } // namespace
 
 AnimationGroup::AnimationGroup(double start, double delay, double duration, AnimationOptions options,
@@ -120,7 +116,7 @@ void AnimationGroup::schedule() {
     }
     ++runningGroups();
     std::weak_ptr<AnimationGroup> weak = shared_from_this();
-    RunLoop::main().callAfter(endTime() - mainNow(), [weak] {
+    RunLoop::main().callAfter(endTime() - RunLoop::mainNow(), [weak] {
         if (auto group = weak.lock()) {
             group->finish();
         }
@@ -233,8 +229,8 @@ std::shared_ptr<AnimationGroup> ViewAnimator::groupForChange() {
         return nullptr;
     }
     if (!block.group) {
-        block.group = std::make_shared<AnimationGroup>(mainNow(), block.delay, block.duration, block.options,
-                                                       std::move(block.completion));
+        block.group = std::make_shared<AnimationGroup>(RunLoop::mainNow(), block.delay, block.duration,
+                                                       block.options, std::move(block.completion));
         block.completion = nullptr;
     }
     return block.group;

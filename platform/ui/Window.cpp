@@ -78,7 +78,7 @@ void Window::requestDisplay() {
 
 void Window::renderFrame(GraphicsContext& context) {
     layoutIfNeeded();
-    const double now = RunLoop::hasMain() ? RunLoop::main().now() : 0.0;
+    const double now = RunLoop::mainNow();
     ViewRenderer::render(*this, context, ViewRenderer::Values::Presentation, now);
     dirty_ = false;
 }

@@ -10,9 +10,6 @@ namespace scribora::generator {
 
 namespace {
 
-constexpr double W = PaperCanvas::pageWidth;
-constexpr double H = PaperCanvas::pageHeight;
-
 const QColor pencil{70, 74, 82};
 const QColor walnut{112, 76, 48};
 

@@ -9,9 +9,6 @@ namespace scribora::generator {
 
 namespace {
 
-constexpr double W = PaperCanvas::pageWidth;
-constexpr double H = PaperCanvas::pageHeight;
-
 const QColor grass{92, 148, 82};
 const QColor grassStripe{100, 157, 89};
 const QColor lines{250, 252, 248};

@@ -10,9 +10,6 @@ namespace scribora::generator {
 
 namespace {
 
-constexpr double W = PaperCanvas::pageWidth;
-constexpr double H = PaperCanvas::pageHeight;
-
 const QColor window{232, 232, 229};
 const QColor windowEdge{208, 208, 204};
 

@@ -9,9 +9,6 @@ namespace scribora::generator {
 
 namespace {
 
-constexpr double W = PaperCanvas::pageWidth;
-constexpr double H = PaperCanvas::pageHeight;
-
 // Minor lines every `step`, major lines every `major` steps.
 void ruledGrid(PaperCanvas& c, const QRectF& area, double step, int major, const QColor& minorInk,
                const QColor& majorInk, double minorWidth = 0.6, double majorWidth = 1.2) {

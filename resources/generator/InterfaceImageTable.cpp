@@ -17,7 +17,7 @@ namespace scribora::generator {
 
 namespace {
 
-const InterfaceImage table[] = {
+const InterfaceImage kInterfaceImages[] = {
     {"1_paper.png", 210, 252, "a notebook of one page under its thumbnails", "library grid cell",
      [](QPainter& p, QSizeF s) { library::paperSheet(p, s, 1, false); }},
     {"3_papers.png", 216, 258, "a notebook of several pages under its thumbnails", "library grid cell",
@@ -416,7 +416,7 @@ const InterfaceImage table[] = {
 
 std::span<const InterfaceImage> InterfaceImages::all() {
     static const std::vector<InterfaceImage> images = [] {
-        std::vector<InterfaceImage> list(std::begin(table), std::end(table));
+        std::vector<InterfaceImage> list(std::begin(kInterfaceImages), std::end(kInterfaceImages));
         for (const auto extra : {moreImageTable(), tutorialImageTable()}) {
             list.insert(list.end(), extra.begin(), extra.end());
         }

@@ -12,7 +12,7 @@ constexpr int kPortraitHeight = 196;
 constexpr int kLandscapeWidth = 236;
 constexpr int kLandscapeHeight = 124;
 
-const InterfaceImage table[] = {
+const InterfaceImage kMoreImages[] = {
     {"gift_button_image_0.png", kPortraitWidth, kPortraitHeight,
      "card with a wrapped present, \"Gift this App\"", "More screen, upright",
      [](QPainter& p, QSizeF s) { more::promoButton(p, s, more::Promo::Gift); }},
@@ -39,7 +39,7 @@ const InterfaceImage table[] = {
 } // namespace
 
 std::span<const InterfaceImage> moreImageTable() {
-    return table;
+    return kMoreImages;
 }
 
 } // namespace scribora::generator

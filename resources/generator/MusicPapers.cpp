@@ -10,8 +10,6 @@ namespace scribora::generator {
 
 namespace {
 
-constexpr double W = PaperCanvas::pageWidth;
-constexpr double H = PaperCanvas::pageHeight;
 constexpr double left = 56;
 constexpr double right = W - 56;
 

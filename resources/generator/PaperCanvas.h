@@ -77,4 +77,8 @@ private:
     QPainter painter_;
 };
 
+// The page's size, short for the papers' drawing code.
+inline constexpr double W = PaperCanvas::pageWidth;
+inline constexpr double H = PaperCanvas::pageHeight;
+
 } // namespace scribora::generator

@@ -10,9 +10,6 @@ namespace scribora::generator {
 
 namespace {
 
-constexpr double W = PaperCanvas::pageWidth;
-constexpr double H = PaperCanvas::pageHeight;
-
 const QColor sage{150, 184, 160};
 const QColor sageTint{232, 242, 234};
 const QColor rose{214, 150, 150};

@@ -9,9 +9,6 @@ namespace scribora::generator {
 
 namespace {
 
-constexpr double W = PaperCanvas::pageWidth;
-constexpr double H = PaperCanvas::pageHeight;
-
 // A notebook page: rules from `top` to the foot, a red margin at `marginX`.
 void notebook(PaperCanvas& c, const QColor& paper, double top, double spacing, double marginX,
               const QColor& rule = ink::rule, const QColor& margin = ink::margin) {

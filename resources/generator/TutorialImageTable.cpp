@@ -12,7 +12,7 @@ template <Scene which> void drawScene(QPainter& p, QSizeF s) {
     tutorial::scene(p, s, which);
 }
 
-const InterfaceImage table[] = {
+const InterfaceImage kTutorialImages[] = {
     {"tutorial_bg.png",
      64,
      64,
@@ -43,7 +43,7 @@ const InterfaceImage table[] = {
 } // namespace
 
 std::span<const InterfaceImage> tutorialImageTable() {
-    return table;
+    return kTutorialImages;
 }
 
 } // namespace scribora::generator
