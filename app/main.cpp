@@ -64,6 +64,9 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "scribora: %s\n", startError.c_str());
         return 2;
     }
+    // Every motion is a point of a stroke: moves merged while the app was busy
+    // would cut the corners of what the pen drew.
+    QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
     QGuiApplication app(argc, argv);
     platform::RunLoop::installMain(std::make_shared<platform::SteadyClock>());
     platform::QtRunLoopDriver driver(platform::RunLoop::main());
