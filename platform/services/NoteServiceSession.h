@@ -65,6 +65,10 @@ public:
     void listNotebooks(NoteStoreClient::NotebooksCompletion completion);
     void createNote(const notestore::Note& note, NoteStoreClient::NoteCompletion completion);
     bool hasCallsRunning() const { return noteStore_->pendingCalls() > 0; }
+    // Runs on the main loop whenever a note store call's bytes are seen moving.
+    void setCallProgressed(std::function<void()> progressed) {
+        noteStore_->setProgressed(std::move(progressed));
+    }
 
     const Configuration& configuration() const { return configuration_; }
 

@@ -64,7 +64,8 @@ void NoteStoreClient::post(const std::string& url, Bytes body,
     const auto generation = generation_;
     std::erase_if(running_, [](const auto& call) { return call.expired(); });
     running_.push_back(WatchedRequest::send(
-        http_, std::move(request), timeout_, [weak, generation, finish](const HttpResponse& response) {
+        http_, std::move(request), timeout_,
+        [weak, generation, finish](const HttpResponse& response) {
             auto self = weak.lock();
             if (!self || self->generation_ != generation) {
                 return;
@@ -78,6 +79,11 @@ void NoteStoreClient::post(const std::string& url, Bytes body,
                 finish(nullptr, {notestore::Failure::Kind::Transport, 0,
                                  response.completed ? "HTTP status " + std::to_string(response.status)
                                                     : response.error});
+            }
+        },
+        [weak] {
+            if (auto self = weak.lock(); self && self->progressed_) {
+                self->progressed_();
             }
         }));
 }

@@ -34,6 +34,8 @@ public:
     int pendingCalls() const { return pending_; }
     // Drops every running call; their completions never run.
     void cancelAll();
+    // Runs on the main loop whenever a call's bytes are seen moving.
+    void setProgressed(std::function<void()> progressed) { progressed_ = std::move(progressed); }
 
 private:
     explicit NoteStoreClient(double timeoutSeconds) : timeout_(timeoutSeconds) {}
@@ -48,6 +50,7 @@ private:
     std::int32_t nextSequence_ = 1;
     std::uint64_t generation_ = 0; // moves on when every running call is dropped
     int pending_ = 0;
+    std::function<void()> progressed_;
 };
 
 } // namespace platform

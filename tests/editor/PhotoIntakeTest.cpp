@@ -123,15 +123,14 @@ std::vector<std::uint8_t> jpegWithOrientation(const QImage& image, int exif) {
     return {jpeg.begin(), jpeg.end()};
 }
 
-// A PNG whose header claims 30,000 × 30,000 pixels and holds almost nothing.
-std::vector<std::uint8_t> hugePngHeader() {
+// A PNG whose header claims side × side pixels and holds almost nothing.
+std::vector<std::uint8_t> hugePngHeader(quint32 side) {
     QImage tiny(1, 1, QImage::Format_ARGB32);
     tiny.fill(Qt::red);
     QByteArray png;
     QBuffer buffer(&png);
     buffer.open(QIODevice::WriteOnly);
     QImageWriter(&buffer, "png").write(tiny);
-    const quint32 side = 30000;
     for (int i = 0; i < 4; ++i) {
         png[16 + i] = char((side >> (24 - 8 * i)) & 0xff);
         png[20 + i] = char((side >> (24 - 8 * i)) & 0xff);
@@ -198,6 +197,8 @@ TEST_F(PhotoIntakeTest, EveryExifOrientationComesOutUprightAndUnmirrored) {
         const auto read = PictureFile::read(path);
         ASSERT_EQ(read.status, PictureFile::Status::Read);
         EXPECT_EQ(read.exifOrientation, exif);
+        // 5 to 8 are stored turned a quarter: the size is the upright one.
+        EXPECT_EQ(read.originalSize, (Size{3 * kBlock, 2 * kBlock})) << "EXIF orientation " << exif;
         EXPECT_TRUE(showsBlocks(PictureFile::readUpright(path).qimage())) << "EXIF orientation " << exif;
         EXPECT_FALSE(showsBlocks(read.image.qimage()) && exif != 1) << "stored as is " << exif;
     }
@@ -260,7 +261,9 @@ TEST_F(PhotoIntakeTest, FailuresAreReportedAndArmNothing) {
         PhotoIntake::Result result;
     } cases[] = {{"notes.txt", {'h', 'e', 'l', 'l', 'o'}, PhotoIntake::Result::NotAPicture},
                  {"fake.png", {0x89, 'P', 'N', 'G', 1, 2, 3}, PhotoIntake::Result::NotAPicture},
-                 {"bomb.png", hugePngHeader(), PhotoIntake::Result::TooLarge}};
+                 {"bomb.png", hugePngHeader(30000), PhotoIntake::Result::TooLarge},
+                 // 2^32 pixels: a count that overflows 32 bits is still too large.
+                 {"wrap.png", hugePngHeader(65536), PhotoIntake::Result::TooLarge}};
     for (const auto& c : cases) {
         const auto path = file(c.name, c.bytes);
         EXPECT_EQ(PhotoIntake::processPhoto(path, 1).result, c.result) << c.name;

@@ -85,9 +85,10 @@ TEST(PngDecoderTest, PlainPngsReadAsQtReadsThemAndTheRestAreLeftToQt) {
 
 // A PNG of 8-bit RGB or RGBA whose rows use the five filter types in turn,
 // its image data in chunks of 64 bytes, with `extra` chunks (type and data)
-// before it.
+// before it and `within` chunks after its first data chunk.
 std::string everyFilter(const QImage& image, bool alpha,
-                        const std::vector<std::pair<std::string, std::string>>& extra = {}) {
+                        const std::vector<std::pair<std::string, std::string>>& extra = {},
+                        const std::vector<std::pair<std::string, std::string>>& within = {}) {
     const int width = image.width(), bpp = alpha ? 4 : 3;
     const std::size_t rowBytes = std::size_t(width) * bpp;
     std::vector<unsigned char> rows(image.height() * rowBytes), raw;
@@ -130,9 +131,13 @@ std::string everyFilter(const QImage& image, bool alpha,
     chunk("IHDR", header);
     for (const auto& [type, data] : extra)
         chunk(type, data);
-    for (std::size_t at = 0; at < deflated.size(); at += 64)
+    for (std::size_t at = 0; at < deflated.size(); at += 64) {
         chunk("IDAT",
               std::string(deflated.begin() + at, deflated.begin() + std::min(at + 64, deflated.size())));
+        if (at == 0)
+            for (const auto& [type, data] : within)
+                chunk(type, data);
+    }
     chunk("IEND", "");
     return png;
 }
@@ -184,6 +189,15 @@ TEST(PngDecoderTest, OnlyChunksAReaderMaySkipAreSkipped) {
             EXPECT_EQ(pixels, source);
         }
     }
+
+    // The image data must come in consecutive chunks: even a chunk a reader
+    // may skip, between two of them, leaves the file to Qt.
+    const std::string path = folder.path() + "/split.png";
+    std::ofstream(path, std::ios::binary | std::ios::trunc)
+        << everyFilter(source, false, {}, {{"tEXt", std::string("Comment\0hello", 13)}});
+    QImage pixels;
+    EXPECT_FALSE(readPlainPng(path, 1'000'000, pixels));
+    EXPECT_TRUE(pixels.isNull());
 }
 
 } // namespace

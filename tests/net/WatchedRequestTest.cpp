@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <thread>
 
 using platform::HttpClient;
@@ -24,10 +25,12 @@ void jumpClock(double seconds) {
     platform::RunLoop::main().runDue();
 }
 
-void waitForRequests(const net_test::TestHttpServer& server, int count) {
-    while (server.slowRequestsStarted() < count) {
-        std::this_thread::yield();
+// False when they have not started within 10 s.
+bool waitForRequests(const net_test::TestHttpServer& server, int count) {
+    for (int i = 0; i < 1000 && server.slowRequestsStarted() < count; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
+    return server.slowRequestsStarted() >= count;
 }
 
 } // namespace
@@ -44,7 +47,7 @@ TEST(WatchedRequestTest, AStalledRequestEndsOnceWithATimeOutOnTheLoopsClock) {
         ++answers;
         last = r;
     });
-    waitForRequests(server, 1);
+    ASSERT_TRUE(waitForRequests(server, 1));
     jumpClock(19.5);
     EXPECT_EQ(answers, 0);
     jumpClock(1);
@@ -65,7 +68,7 @@ TEST(WatchedRequestTest, ACancelledRequestNeverAnswers) {
     request.url = server.url("/slow");
     int answers = 0;
     auto watched = WatchedRequest::send(client, request, 20, [&](const HttpResponse&) { ++answers; });
-    waitForRequests(server, 1);
+    ASSERT_TRUE(waitForRequests(server, 1));
     watched->cancel();
     server.release();
     env.runUntilIdle();

@@ -5,6 +5,7 @@
 #include "promotion/Ventiro.h"
 
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/security/Crc16.h"
 #include "platform/security/SecretStore.h"
@@ -25,7 +26,9 @@
 #include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace platform;
 using namespace scribora;
@@ -131,6 +134,15 @@ struct VentiroTest : ::testing::Test {
         SecretStore::shared().write(
             "Ventiro", "APPlaunchParams",
             Json{{"firstLaunchTimeImterval", secondsString(first)}, {"runNum", std::to_string(runs)}}.dump());
+    }
+    // Runs the main loop until the server has a request of `method`; false
+    // when none came within 10 s.
+    bool waitForRequest(const std::string& method) {
+        for (int i = 0; i < 1000 && server.requestsFor(method).empty(); ++i) {
+            env.loop().runDue();
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return !server.requestsFor(method).empty();
     }
     void tapButton(const std::shared_ptr<View>& button) {
         fingers.tap(button->convertPointToView(button->bounds().center(), nullptr));
@@ -309,6 +321,61 @@ TEST_F(VentiroTest, NoServerEndsTheChainWithoutCounting) {
     EXPECT_TRUE(server.requests().empty());
 }
 
+TEST_F(VentiroTest, WithNoHostSetNothingIsAsked) {
+    // The default settings name no host: not even the network is looked at.
+    int probes = 0;
+    LogCapture logs;
+    auto client = Ventiro::create();
+    client->setNetworkProbe([&probes] {
+        ++probes;
+        return false;
+    });
+    EXPECT_TRUE(client->invokeWithParams({{"vtApplicationCode", "APP"}, {"secretKey", kKey}}));
+    env.runUntilIdle();
+    client->restoreFromBackground();
+    env.runUntilIdle();
+    EXPECT_EQ(probes, 0);
+    EXPECT_FALSE(client->chainRunning());
+    EXPECT_EQ(logs.count("no host is set"), 1u);
+    EXPECT_TRUE(server.requests().empty());
+}
+
+// What an impression leaves behind rules the next runs: a ONETIME campaign
+// is not shown again, and a server that wants days between messages is not
+// asked for the next one too soon.
+TEST_F(VentiroTest, AnImpressionIsRememberedForTheNextRuns) {
+    Json campaigns = alertCampaign();
+    campaigns[0]["visibility"] = "ONETIME";
+    server.reply("get_data", {200, dataReply(campaigns)});
+    storeLaunch(1, 1);
+    auto client = makeClient();
+    start(*client);
+    env.advance(AlertView::kShowDuration);
+    auto alert = AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    ASSERT_EQ(server.requestsFor("add_impression").size(), 1u);
+    EXPECT_EQ(Json::parse(stored("APPshownList").value_or("null")),
+              Json::array({{{"id", "c1"}, {"bundleVersion", "1.0"}}}));
+    EXPECT_NEAR(std::strtod(stored("lastImpressionDate").value_or("0").c_str(), nullptr),
+                Date::now().timeIntervalSinceReferenceDate(), 1);
+    tapButton(alert->buttonAtIndex(0));
+    env.advance(AlertView::kDismissDuration);
+    env.runUntilIdle();
+
+    auto next = makeClient();
+    start(*next);
+    env.advance(AlertView::kShowDuration);
+    EXPECT_EQ(server.requestsFor("get_data").size(), 2u);
+    EXPECT_EQ(AlertView::visibleAlert(), nullptr);
+    EXPECT_EQ(server.requestsFor("add_impression").size(), 1u);
+
+    server.reply("get_service_info", {200, Json{{"days", 3}}.dump()});
+    auto soon = makeClient();
+    start(*soon);
+    EXPECT_EQ(server.requestsFor("get_service_info").size(), 3u);
+    EXPECT_EQ(server.requestsFor("get_data").size(), 2u);
+}
+
 TEST_F(VentiroTest, AlertReportsAndOpensTheLinkOnlyAfterTheClickIsTaken) {
     storeLaunch(1, 1);
     server.reply("get_data", {200, dataReply(alertCampaign())});
@@ -398,10 +465,7 @@ TEST_F(VentiroTest, OnlyOneChainRunsAtATime) {
     client->setTimeouts(5, 5);
     client->invokeWithParams({{"vtApplicationCode", "APP"}, {"secretKey", kKey}});
     // Until get_data is on its way, only the chain's own steps run.
-    while (server.requestsFor("get_data").empty()) {
-        env.loop().runDue();
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(waitForRequest("get_data"));
     EXPECT_TRUE(client->chainRunning());
     client->restoreFromBackground();
     env.runUntilIdle();
@@ -485,6 +549,38 @@ TEST_F(VentiroTest, BannerPicturesAreCheckedAndTriedThreeTimes) {
     }
 }
 
+TEST_F(VentiroTest, APictureIsTakenOnlyWithTheChecksumTheServerSends) {
+    // A 2 x 2 red PNG; the server sends its CRC-16/CCITT-FALSE (begun at 0xFFFF).
+    static const char kPicture[] =
+        "\x89\x50\x4e\x47\x0d\x0a\x1a\x0a\x00\x00\x00\x0d\x49\x48\x44\x52\x00\x00\x00\x02\x00\x00\x00"
+        "\x02\x08\x02\x00\x00\x00\xfd\xd4\x9a\x73\x00\x00\x00\x10\x49\x44\x41\x54\x78\xda\x63\xf8\xcf"
+        "\xc0\x00\x44\x0c\x10\x0a\x00\x1f\xee\x03\xfd\x63\x5e\xbb\x5b\x00\x00\x00\x00\x49\x45\x4e\x44"
+        "\xae\x42\x60\x82";
+    server.setImage("red.png", std::string(kPicture, sizeof kPicture - 1));
+    struct Case {
+        const char* what;
+        int crc;
+        bool shown;
+    };
+    const Case cases[] = {
+        {"the server's checksum", 0xCF13, true},
+        {"the same sum begun at 0", 0x8197, false},
+        {"one bit off", 0xCF12, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        server.reply(
+            "get_data",
+            {200, dataReply(bannerCampaign(
+                      {{"PORTRAIT", {{"image_url", server.imageUrl("red.png")}, {"crc16", c.crc}}}}))});
+        storeLaunch(1, 1);
+        auto client = makeClient();
+        start(*client);
+        EXPECT_EQ(bool(window->viewWithTag(CampaignBanner::kBoxTag)), c.shown);
+        client->bannerCancelButtonAction();
+    }
+}
+
 TEST_F(VentiroTest, BannerTurnsWithTheDeviceAndCloses) {
     const std::string picture = pngOf(400, 300);
     server.setImage("land.png", picture);
@@ -533,9 +629,7 @@ TEST_F(VentiroTest, AClientThatGoesStopsItsRequests) {
     auto client = makeClient();
     client->setTimeouts(60, 60);
     client->invokeWithParams({{"vtApplicationCode", "APP"}, {"secretKey", kKey}});
-    while (server.requestsFor("get_history").empty()) {
-        std::this_thread::yield();
-    }
+    ASSERT_TRUE(waitForRequest("get_history"));
     const auto start = std::chrono::steady_clock::now();
     client.reset();
     env.runUntilIdle();

@@ -17,9 +17,18 @@ unsigned modeOf(const std::string& path) {
     return info.st_mode & 07777;
 }
 
+// Test executables make their files owner-only through the creation mask, as
+// the application does; under the user's usual mask only the store's own
+// modes keep its file private.
+struct UsualCreationMask {
+    mode_t previous = ::umask(022);
+    ~UsualCreationMask() { ::umask(previous); }
+};
+
 } // namespace
 
 TEST(SecretStoreTest, FileBackendKeepsBytesPrivatelyAcrossRestarts) {
+    const UsualCreationMask mask;
     testing_support::TemporaryFolder home;
     const std::string folder = home.path() + "/Keychain";
     const std::string token("a\0b\nc=\xff", 7);
@@ -45,6 +54,7 @@ TEST(SecretStoreTest, FileBackendKeepsBytesPrivatelyAcrossRestarts) {
 }
 
 TEST(SecretStoreTest, AWiderFolderIsMadePrivateAgainOnWrite) {
+    const UsualCreationMask mask;
     testing_support::TemporaryFolder home;
     const std::string folder = home.path() + "/Keychain";
     std::filesystem::create_directories(folder);

@@ -1,5 +1,6 @@
 #include "platform/services/FileHostClient.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/MockClock.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/FormEncoding.h"
@@ -11,7 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <fstream>
+#include <thread>
 
 using platform::FileHostClient;
 using platform::FileHostConfig;
@@ -80,6 +83,7 @@ protected:
 } // namespace
 
 TEST_F(FileHostClientTest, SignsInWithPkceKeepsTheTokensSecretAndUploadsUnderTheArgumentHeader) {
+    platform::LogCapture logs;
     auto client = makeClient();
     EXPECT_FALSE(client->isLinked());
     ASSERT_EQ(client->startLink(), FileHostClient::LinkStart::Started);
@@ -120,6 +124,14 @@ TEST_F(FileHostClientTest, SignsInWithPkceKeepsTheTokensSecretAndUploadsUnderThe
     EXPECT_EQ(uploads[0].argHeader, "{\"path\":\"/Scribora/Caf\\u00e9 \\u2615/Page "
                                     "0.jpg\",\"mode\":\"add\",\"autorename\":true,\"mute\":false}");
     EXPECT_EQ(server.authorizations().back(), "Bearer " + server.currentAccessToken());
+
+    // The log goes into crash reports and bug mails: no grant in it.
+    const auto form = server.lastTokenForm();
+    for (const std::string& secret : {server.currentAccessToken(), server.currentRefreshToken(),
+                                      form.at("code"), form.at("code_verifier")}) {
+        ASSERT_FALSE(secret.empty());
+        EXPECT_FALSE(logs.contains(secret)) << secret;
+    }
 }
 
 TEST_F(FileHostClientTest, ARefusedSignInOrAForeignReturnLinksNothing) {
@@ -233,19 +245,29 @@ TEST_F(FileHostClientTest, AStalledUploadFailsAfterItsTimeOut) {
     FileHostConfig config;
     config.uploadTimeout = 60;
     auto client = makeClient(config);
-    link(*client);
+    ASSERT_NO_FATAL_FAILURE(link(*client));
     server.setUploadMode(FileHostTestServer::UploadMode::Stall);
     int answers = 0;
+    int moves = 0;
     FileHostClient::UploadResult result;
-    client->upload("/Scribora/A/p.pdf", writeFile("p.pdf", "pdf"),
-                   [&](const FileHostClient::UploadResult& r) {
-                       result = r;
-                       ++answers;
-                   });
-    server.waitForStalls(1);
+    client->upload(
+        "/Scribora/A/p.pdf", writeFile("p.pdf", "pdf"),
+        [&](const FileHostClient::UploadResult& r) {
+            result = r;
+            ++answers;
+        },
+        [&moves] { ++moves; });
+    ASSERT_TRUE(server.waitForStalls(1));
+    // curl stores the count of bytes sent on its own thread, some time after
+    // they went out: the clock moves a second at a time until the watch has
+    // seen them, and that is the last movement.
     auto clock = std::dynamic_pointer_cast<platform::MockClock>(env.loop().clock());
-    clock->set(clock->now() + 1); // the body went out: the last movement
-    env.loop().runDue();
+    for (int second = 0; second < 50 && moves == 0; ++second) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        clock->set(clock->now() + 1);
+        env.loop().runDue();
+    }
+    ASSERT_EQ(moves, 1) << "the watch never saw the body go out";
     clock->set(clock->now() + 59);
     env.loop().runDue();
     EXPECT_EQ(answers, 0);

@@ -104,3 +104,24 @@ TEST_F(LoopbackRedirectListenerTest, ABusyPortOrNothingToWaitForFailsToStart) {
     EXPECT_FALSE(listener.start(0, {"/return", "state", ""}, [](const std::string&) {}));
     EXPECT_FALSE(listener.start(0, {"return", "state", "x"}, [](const std::string&) {}));
 }
+
+// Only this machine's browser may return: the listener is bound to 127.0.0.1
+// alone, whether the system picked its port or the caller fixed it. Linux
+// answers all of 127.0.0.0/8 locally, so 127.0.0.2 stands for any other
+// address that a listener bound to every interface would take.
+TEST_F(LoopbackRedirectListenerTest, ListensOnTheLoopbackAddressOnly) {
+    const auto answersOn = [](const char* host, int port) {
+        httplib::Client client(host, port);
+        client.set_connection_timeout(2);
+        return bool(client.Get("/favicon.ico"));
+    };
+    ASSERT_TRUE(start());
+    const int picked = listener.port();
+    EXPECT_TRUE(answersOn(LoopbackRedirectListener::kHost, picked));
+    EXPECT_FALSE(answersOn("127.0.0.2", picked));
+
+    listener.stop();
+    ASSERT_TRUE(start(picked));
+    EXPECT_TRUE(answersOn(LoopbackRedirectListener::kHost, picked));
+    EXPECT_FALSE(answersOn("127.0.0.2", picked));
+}

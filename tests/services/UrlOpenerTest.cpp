@@ -13,15 +13,14 @@ using namespace platform;
 
 namespace {
 
-// Puts a stand-in xdg-open first on PATH that writes each argument it gets on
-// a line of its own.
+// Puts a stand-in xdg-open first on PATH that adds each argument it gets, on
+// a line of its own, to a record of its runs.
 class FakeXdgOpen {
 public:
     FakeXdgOpen() {
         const std::string script = folder_.path() + "/xdg-open";
         std::ofstream(script)
-            << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done > \"$0.args.tmp\"\n"
-               "mv \"$0.args.tmp\" \"$0.args\"\n";
+            << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$0.runs\"\n";
         std::filesystem::permissions(script, std::filesystem::perms::owner_all);
         const char* path = std::getenv("PATH");
         savedPath_ = path ? path : "";
@@ -29,18 +28,22 @@ public:
     }
     ~FakeXdgOpen() { ::setenv("PATH", savedPath_.c_str(), 1); }
 
-    // The arguments it was run with, once it has run.
-    std::string arguments() const {
-        const std::string file = folder_.path() + "/xdg-open.args";
-        for (int i = 0; i < 500 && !std::filesystem::exists(file); ++i) {
+    // The record of its runs once a run with `last` has been recorded (at
+    // most 5 s on); what there is then otherwise.
+    std::string runsUntil(const std::string& last) const {
+        std::string text;
+        for (int i = 0; i < 500; ++i) {
+            std::ifstream in(folder_.path() + "/xdg-open.runs");
+            std::stringstream read;
+            read << in.rdbuf();
+            text = read.str();
+            if (text.find(last + "\n") != std::string::npos) {
+                break;
+            }
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        std::ifstream in(file);
-        std::stringstream text;
-        text << in.rdbuf();
-        return text.str();
+        return text;
     }
-    bool ran() const { return std::filesystem::exists(folder_.path() + "/xdg-open.args"); }
 
 private:
     testing_support::TemporaryFolder folder_;
@@ -52,8 +55,9 @@ private:
 TEST(UrlOpenerTest, AUrlReachesXdgOpenAsOneArgumentWithoutAShell) {
     FakeXdgOpen xdg;
     DesktopUrlOpener opener;
-    ASSERT_TRUE(opener.open("https://example.test/a?b=1&c=$(touch%20x);d"));
-    EXPECT_EQ(xdg.arguments(), "https://example.test/a?b=1&c=$(touch%20x);d\n");
+    const std::string url = "https://example.test/a?b=1&c=$(touch%20x);d";
+    ASSERT_TRUE(opener.open(url));
+    EXPECT_EQ(xdg.runsUntil(url), url + "\n");
 }
 
 TEST(UrlOpenerTest, WhatIsNotAnAbsoluteUrlIsNeverRun) {
@@ -62,8 +66,10 @@ TEST(UrlOpenerTest, WhatIsNotAnAbsoluteUrlIsNeverRun) {
     for (const char* url : {"", "--help", "-x", "just words", "relative/path"}) {
         EXPECT_FALSE(opener.open(url)) << url;
     }
-    std::this_thread::sleep_for(std::chrono::milliseconds(50));
-    EXPECT_FALSE(xdg.ran());
+    // A run for any of them would have started before this one's.
+    const std::string last = "https://example.test/last";
+    ASSERT_TRUE(opener.open(last));
+    EXPECT_EQ(xdg.runsUntil(last), last + "\n");
 }
 
 TEST(UrlOpenerTest, TheSharedOpenerCanBeReplacedAndPutBack) {

@@ -121,12 +121,12 @@ TEST_F(DropBoxSharerTest, APageGoesUpFromATemporaryJpegThatIsRemovedAfterSuccess
 }
 
 TEST_F(DropBoxSharerTest, FilesGoUpAsTheyAreAndASecondShareWhileOneRunsIsRefused) {
-    link();
+    ASSERT_NO_FATAL_FAILURE(link());
     const auto pdf = pdfItem(FilesUtils::getTempFolder());
     pdf->setNote(notebook);
     server.setUploadMode(FileHostTestServer::UploadMode::Stall);
     sharer->share(pdf);
-    server.waitForStalls(1);
+    ASSERT_TRUE(server.waitForStalls(1));
     sharer->share(pdf);
     env.loop().runDue();
     EXPECT_EQ(recorder->answers, Answers{"error"}) << "the second share is refused at once";

@@ -2,6 +2,7 @@
 #include "SharingTestSupport.h"
 
 #include "model/Note.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/MockClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
@@ -61,7 +62,8 @@ protected:
         configuration.consumerKey = NoteServiceTestServer::kConsumerKey;
         configuration.consumerSecret = NoteServiceTestServer::kConsumerSecret;
         configuration.callTimeout = timeout;
-        return std::make_shared<EvernoteSharer>(NoteServiceSession::create(configuration));
+        session_ = NoteServiceSession::create(configuration);
+        return std::make_shared<EvernoteSharer>(session_);
     }
 
     void signIn() {
@@ -84,6 +86,7 @@ protected:
     std::vector<platform::ObserverToken> tokens_;
     std::vector<std::string> events_;
     std::shared_ptr<scribora::Note> note_ = std::make_shared<scribora::Note>();
+    std::shared_ptr<NoteServiceSession> session_; // the last sharer's
     std::shared_ptr<EvernoteSharer> sharer_;
     std::shared_ptr<sharing_test::AnswerRecorder> recorder_ =
         std::make_shared<sharing_test::AnswerRecorder>();
@@ -137,8 +140,10 @@ TEST_F(EvernoteSharerTest, CreationTimeIsWholeSecondsInMilliseconds) {
 }
 
 TEST_F(EvernoteSharerTest, SignInListsNotebooksAndAShareCreatesTheNote) {
+    platform::LogCapture logs;
     EXPECT_FALSE(sharer_->isAuthorized());
     signIn();
+    EXPECT_FALSE(logs.contains(NoteServiceTestServer::kAccessToken)) << "the grant went into the log";
     ASSERT_EQ(opener_->opened.size(), 1u);
     EXPECT_EQ(opener_->opened[0].rfind(server_.baseUrl() + "/OAuth.action?oauth_token=", 0), 0u);
     EXPECT_TRUE(sharer_->isAuthorized());
@@ -204,6 +209,8 @@ TEST_F(EvernoteSharerTest, LoginCompletions) {
          NoteServiceTestServer::AuthorizeMode::Approve, "http://192.0.2.1/notestore", true},
         {"user declined", NoteServiceTestServer::TokenMode::Grant,
          NoteServiceTestServer::AuthorizeMode::Decline, "", false},
+        {"returned for another request", NoteServiceTestServer::TokenMode::Grant,
+         NoteServiceTestServer::AuthorizeMode::ForeignToken, "", true},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -253,10 +260,23 @@ TEST_F(EvernoteSharerTest, AStalledCallEndsAtTheTimeOutAndASecondShareIsRefused)
         }
         return server_.storeCalls().size() - 1;
     };
+    // curl stores the count of bytes sent on its own thread, some time after
+    // they went out: the clock moves a second at a time until the call's
+    // watch has seen them, and that is the call's last movement.
+    int moves = 0;
+    session_->setCallProgressed([&moves] { ++moves; });
+    const auto waitForTheBodyToBeSeen = [&moves] {
+        const int before = moves;
+        for (int second = 0; second < 15 && moves == before; ++second) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(250));
+            jumpClock(1);
+        }
+        return moves > before;
+    };
 
     sharer_->share(titledPdf());
     ASSERT_EQ(waitForCreateCalls(1), 1u);
-    jumpClock(1); // the body went out: the last move
+    ASSERT_TRUE(waitForTheBodyToBeSeen());
     jumpClock(19.5);
     EXPECT_TRUE(recorder_->answers.empty());
     jumpClock(1);
@@ -279,7 +299,7 @@ TEST_F(EvernoteSharerTest, AStalledCallEndsAtTheTimeOutAndASecondShareIsRefused)
     third->attach(*sharer_);
     sharer_->share(titledPdf());
     EXPECT_EQ(third->answers, std::vector<std::string>{"error"});
-    jumpClock(1);
+    ASSERT_TRUE(waitForTheBodyToBeSeen());
     jumpClock(21);
     EXPECT_EQ(recorder_->answers, std::vector<std::string>{"error"});
     EXPECT_EQ(second->answers, std::vector<std::string>{"error"});

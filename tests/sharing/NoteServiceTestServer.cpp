@@ -98,8 +98,10 @@ NoteServiceTestServer::NoteServiceTestServer()
             response.status = 400;
             return;
         }
-        platform::FormFields back{{"oauth_token", kRequestToken}};
-        if (state->authorizeMode == AuthorizeMode::Approve) {
+        platform::FormFields back{{"oauth_token", state->authorizeMode == AuthorizeMode::ForeignToken
+                                                      ? "another-request"
+                                                      : kRequestToken}};
+        if (state->authorizeMode != AuthorizeMode::Decline) {
             back.emplace_back("oauth_verifier", kVerifier);
         }
         const char joiner = state->callback.find('?') == std::string::npos ? '?' : '&';

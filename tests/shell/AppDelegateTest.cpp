@@ -7,22 +7,28 @@
 #include "model/NotesManager.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Settings.h"
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/Window.h"
+#include "promotion/Ventiro.h"
 #include "shell/CommonViewController.h"
 #include "shell/PagesController.h"
 #include "shell/PagesToolBar.h"
 #include "shell/SplashScreen.h"
 #include "tests/editor/ToolStateReset.h"
+#include "tests/promotion/PromotionServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <thread>
 
 using namespace scribora;
 using namespace platform;
@@ -116,6 +122,36 @@ TEST_F(StartFixture, BackgroundAndTerminateStoreTheCatalogue) {
     app->applicationWillTerminate();
     app->applicationWillTerminate(); // told once per process
     EXPECT_EQ(logs.count("Store InApps to disk: Success"), 2u);
+}
+
+// The message client runs its chain at start and again on each return from
+// the background.
+TEST_F(StartFixture, EachReturnFromTheBackgroundAsksForMessagesAgain) {
+    promotion_test::PromotionServer server("0123456789abcdef");
+    Settings::shared().setValues({{"messageServerHost", server.baseUrl()},
+                                  {"messageApplicationCode", "APP"},
+                                  {"messageSecretKey", "0123456789abcdef"}});
+    const auto chainEnded = [&server](std::size_t chains) {
+        // The client's requests run on threads of their own: a bounded wait.
+        for (int i = 0; i < 1000; ++i) {
+            RunLoop::main().runDue();
+            if (server.requestsFor("get_data").size() >= chains &&
+                !Ventiro::sharedInstance()->chainRunning()) {
+                return true;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return false;
+    };
+    app->didFinishLaunching(Rect(0, 0, 768, 1024));
+    env.advance(2 * AppDelegate::kStepDelay);
+    ASSERT_TRUE(chainEnded(1));
+    EXPECT_EQ(server.requestsFor("get_service_info").size(), 1u);
+
+    app->applicationDidEnterBackground();
+    app->applicationWillEnterForeground();
+    ASSERT_TRUE(chainEnded(2));
+    EXPECT_EQ(server.requestsFor("get_service_info").size(), 2u);
 }
 
 // The editor bar of a notebook opened in the started application drops the

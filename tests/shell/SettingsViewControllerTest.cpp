@@ -102,6 +102,32 @@ struct SettingsFixture : ::testing::Test {
 
 } // namespace
 
+TEST_F(SettingsFixture, TheRowsAndTheFooterSayWhatTheyAreFor) {
+    auto settings = open();
+    const struct {
+        int section, row;
+        const char* title;
+    } rows[] = {{0, 0, "Welcome Guide"}, {1, 0, "DropBox"}, {1, 1, "Evernote"}, {2, 0, "Autosave Notebook"}};
+    for (const auto& r : rows) {
+        EXPECT_EQ(cell(*settings, r.section, r.row)->textLabel()->text(), r.title);
+    }
+
+    ASSERT_TRUE(settings->clearButton());
+    EXPECT_EQ(settings->clearButton()->titleForState(ControlStateNormal), "Clean up your iTunes Folder");
+    const auto footer = settings->clearButton()->superview();
+    ASSERT_TRUE(footer);
+    std::vector<std::pair<double, std::string>> lines;
+    for (const auto& sub : footer->subviews()) {
+        if (auto label = std::dynamic_pointer_cast<Label>(sub)) {
+            lines.emplace_back(label->frame().origin.y, label->text());
+        }
+    }
+    EXPECT_EQ(lines, (std::vector<std::pair<double, std::string>>{
+                         {0, "Automatically saves your notes every 7 minutes"},
+                         {93, "Scribora v1.1"},
+                         {113, "Your notebooks stay on this computer"}}));
+}
+
 TEST_F(SettingsFixture, TheRowsShowEachServicesLinkStateAndTheirTapsLogInOrOut) {
     const struct {
         bool dropBox, evernote;

@@ -210,6 +210,25 @@ TEST(StoreVCTest, ColumnsFollowTheWidthAndTheRotation) {
     EXPECT_EQ(f.store->tableView()->numberOfColumns(), 3);
     f.store->willRotateToInterfaceOrientation(InterfaceOrientation::PortraitUpsideDown, 0.4);
     EXPECT_EQ(f.store->tableView()->numberOfColumns(), 2);
+
+    // A layout pass goes by the width alone, whatever the last rotation said.
+    const struct {
+        double width;
+        InterfaceOrientation rotatedTo;
+        int columns;
+    } cases[] = {
+        {1024, InterfaceOrientation::Portrait, 3},
+        {768, InterfaceOrientation::LandscapeLeft, 2},
+        {1023, InterfaceOrientation::LandscapeRight, 2},
+        {1025, InterfaceOrientation::LandscapeLeft, 2},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.width);
+        f.store->willRotateToInterfaceOrientation(c.rotatedTo, 0.4);
+        f.store->setFrame(Rect(0, 20, c.width, 700));
+        f.store->layoutIfNeeded();
+        EXPECT_EQ(f.store->tableView()->numberOfColumns(), c.columns);
+    }
 }
 
 TEST(StoreVCTest, ADownloadMovesTheRowThroughItsStatesAndAFailedOneBackToTheStart) {

@@ -1,5 +1,6 @@
 #include "shell/Tutorial.h"
 #include "model/BlockerView.h"
+#include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Button.h"
 #include "shell/PageControl.h"
 #include "shell/PopoverManager.h"
@@ -89,6 +90,27 @@ TEST(TutorialTest, TheButtonSaysCloseOnlyOnTheLastPage) {
         tutorial->contentScrollView()->setContentOffset(Point{step.offset, 0}, false);
         EXPECT_EQ(tutorial->pageControl()->currentPage(), step.page);
         EXPECT_EQ(tutorial->closeButton()->titleForState(ControlStateNormal), step.title);
+    }
+}
+
+TEST(TutorialTest, TheCurrentPagesDotIsBlackAndTheOthersLightGrey) {
+    testing_support::TestEnvironment env;
+    auto tutorial = View::create<Tutorial>();
+    tutorial->contentScrollView()->setContentOffset(Point{3 * 586, 0}, false);
+    const auto& control = *tutorial->pageControl();
+    ASSERT_EQ(control.currentPage(), 3);
+    BitmapContext context(control.bounds().size, 1, Opacity::Opaque);
+    context.fillRect(control.bounds(), Color::white());
+    control.renderInContext(context);
+    const QImage pixels = context.image().qimage().convertToFormat(QImage::Format_ARGB32);
+    for (int page = 0; page < 9; ++page) {
+        SCOPED_TRACE(page);
+        const Point centre = control.dotRect(page).center();
+        const QColor seen = pixels.pixelColor(int(centre.x), int(centre.y));
+        const int want = page == 3 ? 0 : 170; // black; grey of two thirds
+        EXPECT_NEAR(seen.red(), want, 12);
+        EXPECT_NEAR(seen.green(), want, 12);
+        EXPECT_NEAR(seen.blue(), want, 12);
     }
 }
 

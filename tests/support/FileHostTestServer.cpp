@@ -257,9 +257,9 @@ void FileHostTestServer::releaseStalls() {
     stallChanged_.notify_all();
 }
 
-void FileHostTestServer::waitForStalls(int count) {
+bool FileHostTestServer::waitForStalls(int count) {
     std::unique_lock lock(mutex_);
-    stallChanged_.wait(lock, [&] { return stalled_ >= count; });
+    return stallChanged_.wait_for(lock, std::chrono::seconds(10), [&] { return stalled_ >= count; });
 }
 
 std::vector<FileHostTestServer::UploadedFile> FileHostTestServer::uploads() const {

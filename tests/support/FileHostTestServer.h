@@ -53,8 +53,9 @@ public:
     void setKeepBytes(bool keep);
     // Lets every stalled upload answer (with a 500).
     void releaseStalls();
-    // Blocks until `count` uploads have stalled.
-    void waitForStalls(int count);
+    // Blocks until `count` uploads have stalled; false when they have not
+    // within 10 s (a test fails instead of hanging).
+    [[nodiscard]] bool waitForStalls(int count);
 
     std::vector<UploadedFile> uploads() const;
     int tokenRequests(const std::string& grantType) const;
