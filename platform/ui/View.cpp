@@ -473,16 +473,26 @@ void View::autoresize(Size oldSuperSize, Size newSuperSize) {
     if (m == AutoresizingNone) {
         return;
     }
-    Rect f = frame();
-    double x = f.origin.x, y = f.origin.y, w = f.size.width, h = f.size.height;
-    resizeAxis(x, w, oldSuperSize.width, newSuperSize.width, m & AutoresizingFlexibleLeftMargin,
+    const Rect f = frame();
+    // Step by step, a superview that leaves no margin (a picture as high as
+    // the page's thumbnail) would lose where the view was; so a view that
+    // nobody moved since is resized from where it was put.
+    auto& place = autoresizePlace_;
+    if (!place || place->left != f || place->leftSuperSize != oldSuperSize || place->mask != m) {
+        place = AutoresizePlace{f, oldSuperSize, m, f, oldSuperSize};
+    }
+    const Rect from = place->frame;
+    double x = from.origin.x, y = from.origin.y, w = from.size.width, h = from.size.height;
+    resizeAxis(x, w, place->superSize.width, newSuperSize.width, m & AutoresizingFlexibleLeftMargin,
                m & AutoresizingFlexibleWidth, m & AutoresizingFlexibleRightMargin);
-    resizeAxis(y, h, oldSuperSize.height, newSuperSize.height, m & AutoresizingFlexibleTopMargin,
+    resizeAxis(y, h, place->superSize.height, newSuperSize.height, m & AutoresizingFlexibleTopMargin,
                m & AutoresizingFlexibleHeight, m & AutoresizingFlexibleBottomMargin);
-    Rect next(x, y, w, h);
+    const Rect next(x, y, w, h);
     if (next != f) {
         setFrame(next);
     }
+    place->left = frame();
+    place->leftSuperSize = newSuperSize;
 }
 
 void View::setNeedsLayout() {

@@ -288,6 +288,17 @@ private:
     std::vector<std::shared_ptr<View>> subviews_;
     std::vector<std::shared_ptr<GestureRecognizer>> recognizers_;
     std::unique_ptr<Animations> animations_;
+    // Where autoresizing last found the view (its frame in a superview of that
+    // size) and what it left: while the view keeps what autoresizing left,
+    // each resize starts again from that place.
+    struct AutoresizePlace {
+        Rect frame;
+        Size superSize;
+        unsigned mask = AutoresizingNone;
+        Rect left;
+        Size leftSuperSize;
+    };
+    std::optional<AutoresizePlace> autoresizePlace_;
 };
 
 } // namespace platform

@@ -3,6 +3,7 @@
 
 #include "model/Note.h"
 #include "model/Page.h"
+#include "model/StoreElement.h"
 #include "tests/e2e/JourneyTest.h"
 #include "tests/e2e/Layout.h"
 #include "tests/e2e/NotebookFiles.h"
@@ -159,6 +160,95 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     for (const char* words : {"Trip", "hello"}) {
         EXPECT_EQ(endedRunsLog().find(words), std::string::npos) << words << " in the log";
     }
+}
+
+// A 320 x 240 photo placed low on the page: as high as the page's thumbnail,
+// which the page shrinks into on closing and grows out of on opening. It is
+// where it was put after the notebook is closed and opened, in the library's
+// thumbnail, after a restart and in the stored notebook.
+TEST_F(NotebookJourney, APicturePlacedLowStaysWhereItWasPutAfterReopeningAndRestarting) {
+    const QColor magenta(255, 0, 255);
+    const std::string pictures = home() + "/Pictures";
+    ASSERT_TRUE(QDir().mkpath(QString::fromStdString(pictures)));
+    QImage photo(320, 240, QImage::Format_RGB32);
+    photo.fill(magenta);
+    ASSERT_TRUE(photo.save(QString::fromStdString(pictures + "/low.png")));
+    setAppEnvironment("XDG_PICTURES_DIR", pictures);
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(createNotebook("Photo", false));
+
+    desktop().tap(layout::kImageTool);
+    QRect tile;
+    captureWhen("photo-picker", [&](const QImage& screen) {
+        tile = boundsOfColour(screen, layout::kPhotoPickerTop, magenta);
+        return tile.width() > 20;
+    });
+    ASSERT_GT(tile.width(), 20) << "no thumbnail of the photo in the picker";
+    desktop().tap(tile.center());
+    ASSERT_TRUE(waitFor("Overlay gone: Processing photo..."));
+    // Centred on the tap: the box is (224, 602, 320, 240) on the page, and the
+    // picture fills it inside the handles' margins (15 top and left, 25 bottom and right).
+    const QPoint tap(384, 722);
+    desktop().tap(tap + layout::kPageOrigin);
+    ASSERT_TRUE(waitFor("Выбрали Image"));
+    const QRect picture = QRect(224 + 15, 602 + 15, 280, 200).translated(layout::kPageOrigin);
+    const QRect page(layout::kPageOrigin, QSize(768, 960));
+    const auto shownAt = [&](const std::string& name) {
+        QRect shown;
+        captureWhen(name, [&](const QImage& screen) {
+            shown = boundsOfColour(screen, page, magenta);
+            return shown.width() >= picture.width() - 4 && shown.height() >= picture.height() - 4;
+        });
+        return shown;
+    };
+    const auto expectAtPlace = [&](const QRect& shown) {
+        EXPECT_NEAR(shown.left(), picture.left(), 2);
+        EXPECT_NEAR(shown.top(), picture.top(), 2);
+        EXPECT_NEAR(shown.right(), picture.right(), 2);
+        EXPECT_NEAR(shown.bottom(), picture.bottom(), 2);
+    };
+    {
+        SCOPED_TRACE("placed");
+        expectAtPlace(shownAt("placed"));
+    }
+
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    // The thumbnail shows the picture in the lower half of the paper.
+    const QRect paper(layout::kFirstCellPaperTopLeft, layout::kFirstCellPaperBottomRight);
+    QRect inThumbnail;
+    captureWhen("library", [&](const QImage& screen) {
+        inThumbnail = boundsOfColour(screen, paper, magenta);
+        return !inThumbnail.isEmpty();
+    });
+    ASSERT_FALSE(inThumbnail.isEmpty()) << "no picture in the thumbnail";
+    EXPECT_GT(inThumbnail.top(), paper.center().y()) << "the thumbnail shows the picture moved up";
+
+    ASSERT_NO_FATAL_FAILURE(openNotebook(0));
+    {
+        SCOPED_TRACE("reopened");
+        expectAtPlace(shownAt("reopened"));
+    }
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    ASSERT_NO_FATAL_FAILURE(quit(0));
+
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(openNotebook(0));
+    {
+        SCOPED_TRACE("restarted");
+        expectAtPlace(shownAt("restarted"));
+    }
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
+
+    const auto stored = notebookTitled(notebooksOnDisk(), "Photo");
+    ASSERT_TRUE(stored);
+    std::vector<std::string> frames;
+    for (const auto& element : stored->pages().at(0)->elements()) {
+        if (element->elementType() == scribora::StoreElement::Picture) {
+            frames.push_back(platform::stringFromRect(element->elementFrame()));
+        }
+    }
+    EXPECT_EQ(frames, std::vector<std::string>{platform::stringFromRect(platform::Rect(224, 602, 320, 240))});
 }
 
 TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {

@@ -1,6 +1,8 @@
 #include "shell/PagesController.h"
 
 #include "editor/LeftScroll.h"
+#include "editor/PageBox.h"
+#include "editor/PageBoxLayer.h"
 #include "editor/PageView.h"
 #include "editor/PaintLayer.h"
 #include "editor/TextBox.h"
@@ -11,6 +13,7 @@
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
+#include "model/StoreElement.h"
 #include "model/TarvelUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
@@ -384,6 +387,51 @@ TEST_F(PagesControllerTest, ClosingFromTheEditorStoresThePageBeforeTheOwnerSaves
     EXPECT_EQ(owner->removals, 1);
     EXPECT_TRUE(owner->committed);
     EXPECT_TRUE(note->pages()[0]->getPageImage().has_value());
+}
+
+// The page grows out of its 192 x 240 cell and shrinks back into it; a
+// picture exactly that high has no room above or below it there.
+TEST_F(PagesControllerTest, PicturesStayWhereTheyWerePlacedThroughOpeningAndClosing) {
+    BitmapContext blue({320, 240}, 1.0);
+    blue.fillRect(Rect(0, 0, 320, 240), Color::fromRGBA(0, 0, 1));
+    const auto file = FilesUtils::storeImage(blue.image());
+    ASSERT_TRUE(file);
+    const Rect placed[] = {Rect(224, 622, 320, 240), Rect(400, 40, 320, 240)};
+    for (const Rect& frame : placed) {
+        auto element = std::make_shared<StoreElement>();
+        element->setElementType(StoreElement::Picture);
+        element->setElementFrame(frame);
+        element->setElementContent(*file);
+        note->pages()[0]->addElement(element);
+    }
+    const auto boxFrames = [&] {
+        auto layer = std::dynamic_pointer_cast<PageBoxLayer>(controller->currentPageView()->imagesLayer());
+        std::vector<std::string> frames;
+        for (const auto& box : layer ? layer->boxes() : std::vector<std::shared_ptr<PageBox>>()) {
+            frames.push_back(stringFromRect(box->frame()));
+        }
+        return frames;
+    };
+    const std::vector<std::string> placedFrames{stringFromRect(placed[0]), stringFromRect(placed[1])};
+    openAndSettle();
+    EXPECT_EQ(boxFrames(), placedFrames);
+
+    tapView(bar->homeButton());
+    env.advance(PagesController::kAnimationDuration + PagesController::kOverlayPause);
+    ASSERT_EQ(owner->removals, 1);
+    // The thumbnail (a quarter of the page) shows the low picture low.
+    const auto thumbnail = note->pages()[0]->getPageImage();
+    ASSERT_TRUE(thumbnail);
+    const QImage pixels = thumbnail->qimage();
+    EXPECT_EQ(pixels.pixelColor(96, 185).blue(), 255);
+    EXPECT_NE(pixels.pixelColor(96, 120).blue(), 255);
+    std::vector<std::string> stored;
+    for (const auto& element : note->pages()[0]->elements()) {
+        if (element->elementType() == StoreElement::Picture) {
+            stored.push_back(stringFromRect(element->elementFrame()));
+        }
+    }
+    EXPECT_EQ(stored, placedFrames);
 }
 
 TEST_F(PagesControllerTest, ClosingWaitsForSnapshotsStillBeingWritten) {

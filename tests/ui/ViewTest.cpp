@@ -223,19 +223,53 @@ TEST(ViewAutoresizingTest, SharesTheSuperviewsChangeAmongFlexibleParts) {
 }
 
 // A page drawn as a 192 × 240 thumbnail and grown back: a box wider than the
-// thumbnail overhangs it meanwhile, and must come back to where it was.
+// thumbnail overhangs it meanwhile, one exactly as high as the thumbnail has
+// no margin left there, and each must come back to where it was.
 TEST(ViewAutoresizingTest, ShrinkingBelowAViewAndGrowingBackPutsItBack) {
-    for (const Rect start : {Rect(100, 236, 400, 200), Rect(300, 500, 400, 200), Rect(0, 0, 768, 100)}) {
+    const struct {
+        Rect start;
+        unsigned mask;
+    } cases[] = {
+        {Rect(100, 236, 400, 200), AutoresizingFlexibleMargins},
+        {Rect(300, 500, 400, 200), AutoresizingFlexibleMargins},
+        {Rect(0, 0, 768, 100), AutoresizingFlexibleMargins},
+        {Rect(224, 666, 320, 240), AutoresizingFlexibleMargins},
+        {Rect(500, 100, 192, 240), AutoresizingFlexibleMargins},
+        // Its height shrinks to nothing on the way.
+        {Rect(20, 20, 728, 900), AutoresizingFlexibleSize},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.start));
         auto page = View::create(Rect(0, 0, 768, 960));
-        auto box = View::create(start);
-        box->setAutoresizingMask(AutoresizingFlexibleMargins);
+        auto box = View::create(c.start);
+        box->setAutoresizingMask(c.mask);
         page->addSubview(box);
         page->setFrame(Rect(40, 120, 192, 240));
+        page->setFrame(Rect(0, 44, 384, 480));
         page->setFrame(Rect(0, 44, 768, 960));
-        EXPECT_NEAR(box->frame().origin.x, start.origin.x, 1e-6);
-        EXPECT_NEAR(box->frame().origin.y, start.origin.y, 1e-6);
-        EXPECT_EQ(box->frame().size, start.size);
+        EXPECT_NEAR(box->frame().origin.x, c.start.origin.x, 1e-6);
+        EXPECT_NEAR(box->frame().origin.y, c.start.origin.y, 1e-6);
+        EXPECT_NEAR(box->frame().size.width, c.start.size.width, 1e-6);
+        EXPECT_NEAR(box->frame().size.height, c.start.size.height, 1e-6);
     }
+}
+
+// Once placed anew, a view is resized from its new place.
+TEST(ViewAutoresizingTest, AViewMovedBetweenResizesIsResizedFromWhereItWasPut) {
+    auto page = View::create(Rect(0, 0, 768, 960));
+    auto box = View::create(Rect(224, 666, 320, 240));
+    box->setAutoresizingMask(AutoresizingFlexibleMargins);
+    page->addSubview(box);
+    page->setFrame(Rect(0, 0, 384, 480));
+    box->setFrame(Rect(10, 20, 320, 240));
+    page->setFrame(Rect(0, 0, 768, 960));
+    // Margins 10 and 54, 20 and 220, share +384 and +480.
+    EXPECT_NEAR(box->frame().origin.x, 10 + 384 * 10.0 / 64, 1e-6);
+    EXPECT_NEAR(box->frame().origin.y, 20 + 480 * 20.0 / 240, 1e-6);
+    box->setCenter(Point(400, 500));
+    box->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
+    page->setFrame(Rect(0, 0, 668, 960));
+    EXPECT_EQ(box->frame(), Rect(140, 380, 320, 240));
 }
 
 TEST(ViewAutoresizingTest, ResizesGrandchildrenAndCanBeSwitchedOff) {
