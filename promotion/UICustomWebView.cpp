@@ -6,6 +6,7 @@
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
+#include "platform/net/Url.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/Touch.h"
@@ -37,10 +38,6 @@ std::string lowerScheme(const std::string& url) {
         c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
     }
     return scheme;
-}
-
-std::string fileUrl(const std::string& path) {
-    return "file://" + path;
 }
 
 } // namespace
@@ -218,7 +215,7 @@ void UICustomWebView::showOffline() {
         content_->loadHtml("", "");
         return;
     }
-    content_->loadUrl(fileUrl(*path));
+    content_->loadUrl(platform::fileUrlFromPath(*path));
 }
 
 void UICustomWebView::showCached() {
@@ -229,8 +226,9 @@ void UICustomWebView::showCached() {
     }
     const auto cached = WebCacher::getHtmlAndBasePathForHttpAddress(p_strRequest_);
     // The base names the cached page itself, so its images resolve in the folder.
-    content_->loadHtml(cached.html.value_or(""),
-                       fileUrl(cached.basePath + "/" + WebCacher::lastPathComponent(p_strRequest_)));
+    content_->loadHtml(
+        cached.html.value_or(""),
+        platform::fileUrlFromPath(cached.basePath + "/" + WebCacher::lastPathComponent(p_strRequest_)));
 }
 
 void UICustomWebView::showLive() {

@@ -1,3 +1,4 @@
+#include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
@@ -5,6 +6,7 @@
 #include "promotion/WebCacher.h"
 #include "tests/promotion/HelpPageTestSupport.h"
 
+#include <QUrl>
 #include <filesystem>
 #include <fstream>
 
@@ -216,6 +218,26 @@ TEST_F(HelpPageTest, TappedLinksOpenOutsideOnlyForWebAndMail) {
         const bool refused = !c.loadsInside && !c.openedOutside;
         EXPECT_EQ(log.contains("was refused"), refused);
     }
+}
+
+TEST_F(HelpPageTest, TheCachedPagesBaseNamesItsFolderWhateverCharactersTheHomeHas) {
+    // A base pasted after "file://" would end at '#' or '?', and the page's
+    // pictures, named relative to it, would not be found.
+    const std::string home = platform::Folders::homeFolder() + "/a #b ?c %d e";
+    fs::create_directories(home);
+    platform::Folders::setHome(home);
+    host.setReply(kPagePath, {200, std::string("V1"), "<p>live</p>"});
+    storeState(host.url(kPagePath), "V1", true);
+    writeCachedPage("<p>cached copy</p>");
+
+    auto page = makePage();
+    ASSERT_EQ(page->shown(), Shown::Cached);
+    ASSERT_EQ(content(*page).loads.size(), 1u);
+    const QUrl base(QString::fromStdString(content(*page).loads[0].url));
+    ASSERT_TRUE(base.isLocalFile());
+    EXPECT_EQ(base.toLocalFile().toStdString(), scribora::WebCacher::cacheFolder() + "/about_portrait.html");
+    EXPECT_EQ(base.resolved(QUrl("image1.png")).toLocalFile().toStdString(),
+              scribora::WebCacher::cacheFolder() + "/image1.png");
 }
 
 } // namespace
