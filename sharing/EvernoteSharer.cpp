@@ -92,6 +92,9 @@ void EvernoteSharer::loginCompleted(int result) {
         return;
     case Result::NotAuthenticated:
         return;
+    case Result::NotConfigured:
+        platform::View::create<platform::AlertView>("", kNotSetUpMessage, std::string("OK"))->show();
+        return;
     }
 }
 

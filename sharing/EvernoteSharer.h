@@ -35,6 +35,9 @@ class EvernoteSharer : public ServiceSharer, public std::enable_shared_from_this
 public:
     static constexpr const char* kLoginErrorTitle = "Error";
     static constexpr const char* kLoginErrorMessage = "Could not authenticate";
+    static constexpr const char* kNotSetUpMessage =
+        "Evernote is not set up: fill in the evernote settings in settings.json (an HTTPS host, the "
+        "consumer key and secret).";
     static constexpr const char* kSetupMessage = "Setup...";
 
     static const std::shared_ptr<EvernoteSharer>& sharedEvernoteSharer();

@@ -142,7 +142,7 @@ void NoteServiceSession::authenticate(LoginCompletion completion,
         log(std::string(kLogPrefix) +
             "the note service's host and keys are not set, or the host is not HTTPS");
         RunLoop::main().post(weakCall(weak_from_this(), [attempt](NoteServiceSession& self) {
-            self.finishLogin(attempt, LoginResult::Failed);
+            self.finishLogin(attempt, LoginResult::NotConfigured);
         }));
         return;
     }

@@ -39,6 +39,7 @@ public:
         Authenticated,
         NotAuthenticated, // the user turned the sign-in down, or a newer one replaced it
         Failed,
+        NotConfigured, // the settings name no usable host and keys; nothing was asked
     };
     using LoginCompletion = std::function<void(LoginResult)>;
 

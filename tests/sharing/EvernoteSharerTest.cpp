@@ -232,6 +232,37 @@ TEST_F(EvernoteSharerTest, LoginCompletions) {
     }
 }
 
+TEST_F(EvernoteSharerTest, WithoutHostAndKeysTheLoginSaysWhichSettingsToFillIn) {
+    struct Case {
+        const char* name;
+        std::string host, key;
+    };
+    const Case cases[] = {
+        {"nothing set (the defaults)", "", ""},
+        {"no consumer key", server_.baseUrl(), ""},
+        {"a plain-HTTP host", "http://192.0.2.1", NoteServiceTestServer::kConsumerKey},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        NoteServiceSession::Configuration configuration;
+        configuration.host = c.host;
+        configuration.consumerKey = c.key;
+        configuration.consumerSecret = c.key.empty() ? "" : NoteServiceTestServer::kConsumerSecret;
+        auto sharer = std::make_shared<EvernoteSharer>(NoteServiceSession::create(configuration));
+        sharer->loginWithViewController(nullptr);
+        env_.runUntilIdle();
+        const auto alert = platform::AlertView::visibleAlert();
+        ASSERT_NE(alert, nullptr);
+        EXPECT_EQ(alert->message(), EvernoteSharer::kNotSetUpMessage);
+        EXPECT_NE(alert->message().find("settings.json"), std::string::npos);
+        alert->dismissWithClickedButtonIndex(0, false);
+        env_.runUntilIdle();
+        EXPECT_TRUE(opener_->opened.empty()) << "no browser is sent anywhere";
+        EXPECT_FALSE(sharer->isAuthorized());
+    }
+    EXPECT_TRUE(server_.storeCalls().empty());
+}
+
 TEST_F(EvernoteSharerTest, FailedNotebookListKeepsTheOldListAndStillUpdates) {
     server_.setStoreMode(NoteServiceTestServer::StoreMode::ServerError);
     signIn();
