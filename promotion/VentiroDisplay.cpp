@@ -97,8 +97,12 @@ std::string Ventiro::idOf(const std::optional<Json>& object) const {
 }
 
 void Ventiro::whenScreensAreIn(void (Ventiro::*step)()) {
-    auto window = Window::keyWindow();
+    auto window = Window::keyOrLastWindow();
     if (!window) {
+        // Nothing can be shown, so nothing holds the client: a later chain may run.
+        log("Message not shown: there is no window");
+        invoked_ = false;
+        isGraphicInstanse_ = false;
         return;
     }
     // During start-up the library would be laid over a message shown now.
@@ -243,7 +247,7 @@ void Ventiro::presentBanner() {
 }
 
 void Ventiro::showGraphicsInstance() {
-    auto window = Window::keyWindow();
+    auto window = Window::keyOrLastWindow();
     if (!window) {
         return;
     }
@@ -279,7 +283,7 @@ void Ventiro::bannerActionButtonAction() {
 
 void Ventiro::bannerCancelButtonAction() {
     invoked_ = false;
-    auto window = Window::keyWindow();
+    auto window = Window::keyOrLastWindow();
     if (window && window->viewWithTag(CampaignBanner::kBoxTag)) {
         CampaignBanner::remove(*window);
         log("Message banner closed");

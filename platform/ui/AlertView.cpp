@@ -183,7 +183,7 @@ void AlertView::show() {
 }
 
 void AlertView::present() {
-    auto window = Window::keyWindow();
+    auto window = Window::keyOrLastWindow();
     if (!window) {
         return; // nowhere to show it
     }

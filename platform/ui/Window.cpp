@@ -13,6 +13,12 @@
 namespace platform {
 
 namespace {
+// Every window made, oldest first; gone ones are dropped as windows are made.
+std::vector<std::weak_ptr<Window>>& madeWindows() {
+    static std::vector<std::weak_ptr<Window>> windows;
+    return windows;
+}
+
 std::weak_ptr<Window>& keySlot() {
     static std::weak_ptr<Window> key;
     return key;
@@ -29,6 +35,9 @@ Window::~Window() = default;
 
 void Window::didCreate() {
     dispatcher_ = std::make_shared<TouchDispatcher>(std::static_pointer_cast<Window>(shared_from_this()));
+    auto& windows = madeWindows();
+    std::erase_if(windows, [](const std::weak_ptr<Window>& w) { return w.expired(); });
+    windows.push_back(std::static_pointer_cast<Window>(shared_from_this()));
 }
 
 void Window::dispatchTouches(TouchPhase phase, const std::vector<TouchInput>& touches) {
@@ -105,6 +114,19 @@ void Window::makeKeyAndVisible() {
 
 std::shared_ptr<Window> Window::keyWindow() {
     return keySlot().lock();
+}
+
+std::shared_ptr<Window> Window::keyOrLastWindow() {
+    if (auto key = keyWindow()) {
+        return key;
+    }
+    const auto& windows = madeWindows();
+    for (auto it = windows.rbegin(); it != windows.rend(); ++it) {
+        if (auto window = it->lock()) {
+            return window;
+        }
+    }
+    return nullptr;
 }
 
 void Window::setInterfaceOrientation(InterfaceOrientation orientation) {

@@ -65,6 +65,9 @@ public:
     // The window that gets keyboard input and overlays.
     void makeKeyAndVisible();
     static std::shared_ptr<Window> keyWindow();
+    // The key window, else the window made last that is still there; null
+    // when there is none.
+    static std::shared_ptr<Window> keyOrLastWindow();
 
     // The view that gets keys and edit actions, if any.
     std::shared_ptr<View> firstResponder() const { return firstResponder_.lock(); }

@@ -75,6 +75,30 @@ Json alertCampaign(const char* promotionId = "12") {
                                       {"campaign_right_button_url", "https://example.com/inkwell"}}})}}});
 }
 
+std::shared_ptr<Ventiro> clientOf(const PromotionServer& server) {
+    auto client = Ventiro::create();
+    client->setServerHost(server.baseUrl());
+    client->setNetworkProbe([] { return true; });
+    client->setTimeouts(1, 1);
+    client->setRandomSource([] { return 0u; });
+    VentiroDeviceValues device;
+    device.applicationVersion = "1.0";
+    device.osVersion = "12";
+    device.locale = "en_US";
+    device.openUdid = std::string(40, 'a');
+    device.resolution = "768x1024";
+    client->setDeviceValues(device);
+    return client;
+}
+
+// A later run: counters stored, so the chain starts at get_service_info.
+void storeLaunch(double daysAgo, int runs) {
+    const double first = Date::now().timeIntervalSinceReferenceDate() - daysAgo * 86400;
+    SecretStore::shared().write(
+        "Ventiro", "APPlaunchParams",
+        Json{{"firstLaunchTimeImterval", secondsString(first)}, {"runNum", std::to_string(runs)}}.dump());
+}
+
 struct VentiroTest : ::testing::Test {
     TestEnvironment env;
     PromotionServer server{kKey};
@@ -97,20 +121,8 @@ struct VentiroTest : ::testing::Test {
     }
 
     std::shared_ptr<Ventiro> makeClient(const std::string& secret = kKey) {
-        auto client = Ventiro::create();
-        client->setServerHost(server.baseUrl());
-        client->setNetworkProbe([] { return true; });
-        client->setTimeouts(1, 1);
-        client->setRandomSource([] { return 0u; });
-        VentiroDeviceValues device;
-        device.applicationVersion = "1.0";
-        device.osVersion = "12";
-        device.locale = "en_US";
-        device.openUdid = std::string(40, 'a');
-        device.resolution = "768x1024";
-        client->setDeviceValues(device);
         secret_ = secret;
-        return client;
+        return clientOf(server);
     }
     void start(Ventiro& client) {
         client.invokeWithParams({{"vtApplicationCode", "APP"}, {"secretKey", secret_}});
@@ -127,13 +139,6 @@ struct VentiroTest : ::testing::Test {
         Json object = Json::parse(*params);
         return object["runNum"].is_string() ? std::stoi(object["runNum"].get<std::string>())
                                             : object["runNum"].get<int>();
-    }
-    // A later run: counters stored, so the chain starts at get_service_info.
-    void storeLaunch(double daysAgo, int runs) {
-        const double first = Date::now().timeIntervalSinceReferenceDate() - daysAgo * 86400;
-        SecretStore::shared().write(
-            "Ventiro", "APPlaunchParams",
-            Json{{"firstLaunchTimeImterval", secondsString(first)}, {"runNum", std::to_string(runs)}}.dump());
     }
     // Runs the main loop until the server has a request of `method`; false
     // when none came within 10 s.
@@ -581,15 +586,27 @@ TEST_F(VentiroTest, APictureIsTakenOnlyWithTheChecksumTheServerSends) {
     }
 }
 
-TEST_F(VentiroTest, BannerTurnsWithTheDeviceAndCloses) {
-    const std::string picture = pngOf(400, 300);
-    server.setImage("land.png", picture);
-    server.reply("get_data", {200, dataReply(bannerCampaign({{"LANDSCAPE",
-                                                              {{"image_url", server.imageUrl("land.png")},
-                                                               {"crc16", crcOf(picture)}}}}))});
-    storeLaunch(1, 1);
-    auto client = makeClient();
-    start(*client);
+namespace {
+
+// A later run whose message is a banner with a landscape picture only.
+struct VentiroBannerTest : VentiroTest {
+    std::shared_ptr<Ventiro> startWithLandscapeBanner() {
+        const std::string picture = pngOf(400, 300);
+        server.setImage("land.png", picture);
+        server.reply("get_data", {200, dataReply(bannerCampaign({{"LANDSCAPE",
+                                                                  {{"image_url", server.imageUrl("land.png")},
+                                                                   {"crc16", crcOf(picture)}}}}))});
+        storeLaunch(1, 1);
+        auto client = makeClient();
+        start(*client);
+        return client;
+    }
+};
+
+} // namespace
+
+TEST_F(VentiroBannerTest, BannerTurnsWithTheDeviceAndCloses) {
+    auto client = startWithLandscapeBanner();
     auto box = window->viewWithTag(CampaignBanner::kBoxTag);
     ASSERT_TRUE(box);
     // Portrait with only a landscape picture: turned by pi.
@@ -611,6 +628,37 @@ TEST_F(VentiroTest, BannerTurnsWithTheDeviceAndCloses) {
     EXPECT_FALSE(window->viewWithTag(CampaignBanner::kBoxTag));
     EXPECT_FALSE(window->viewWithTag(CampaignBanner::kDimTag));
     EXPECT_FALSE(client->invoked());
+}
+
+TEST(VentiroWithoutWindowTest, AMessageWithNowhereToShowLeavesTheClientFreeForTheNextChain) {
+    TestEnvironment env;
+    PromotionServer server{kKey};
+    ASSERT_EQ(Window::keyOrLastWindow(), nullptr);
+    storeLaunch(1, 1);
+    server.reply("get_data", {200, dataReply(alertCampaign())});
+    auto client = clientOf(server);
+    client->invokeWithParams({{"vtApplicationCode", "APP"}, {"secretKey", kKey}});
+    env.runUntilIdle();
+    EXPECT_EQ(server.requestsFor("get_data").size(), 1u);
+    EXPECT_FALSE(client->invoked());
+    EXPECT_TRUE(server.requestsFor("add_impression").empty());
+
+    // The return from the background runs the chain again.
+    client->restoreFromBackground();
+    env.runUntilIdle();
+    EXPECT_EQ(server.requestsFor("get_data").size(), 2u);
+}
+
+TEST_F(VentiroBannerTest, WithoutAKeyWindowTheBannerShowsOnTheLastWindow) {
+    {
+        auto other = Window::create(Rect(0, 0, 768, 1024));
+        other->makeKeyAndVisible();
+    } // the key window is gone; the fixture's window is the last one left
+    ASSERT_EQ(Window::keyWindow(), nullptr);
+    auto client = startWithLandscapeBanner();
+    EXPECT_TRUE(window->viewWithTag(CampaignBanner::kBoxTag));
+    EXPECT_TRUE(client->invoked());
+    EXPECT_EQ(server.requestsFor("add_impression").size(), 1u);
 }
 
 TEST_F(VentiroTest, BannerWithoutPicturesShowsNothing) {
