@@ -266,7 +266,7 @@ TEST(ViewAutoresizingTest, AViewMovedBetweenResizesIsResizedFromWhereItWasPut) {
     // Margins 10 and 54, 20 and 220, share +384 and +480.
     EXPECT_NEAR(box->frame().origin.x, 10 + 384 * 10.0 / 64, 1e-6);
     EXPECT_NEAR(box->frame().origin.y, 20 + 480 * 20.0 / 240, 1e-6);
-    box->setCenter(Point(400, 500));
+    box->setCenter(Point{400, 500});
     box->setAutoresizingMask(AutoresizingFlexibleLeftMargin);
     page->setFrame(Rect(0, 0, 668, 960));
     EXPECT_EQ(box->frame(), Rect(140, 380, 320, 240));
