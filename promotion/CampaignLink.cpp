@@ -28,16 +28,19 @@ std::string schemeOf(const std::string& url) {
 
 } // namespace
 
-bool campaignLinkMayOpen(const std::string& url, platform::UrlOpener& opener) {
+void campaignLinkMayOpen(const std::string& url, platform::UrlOpener& opener,
+                         std::function<void(bool)> answer) {
     const std::string scheme = schemeOf(url);
     if (scheme == "http" || scheme == "https") {
-        return url.size() > scheme.size() + 3 && url.compare(scheme.size(), 3, "://") == 0;
+        answer(url.size() > scheme.size() + 3 && url.compare(scheme.size(), 3, "://") == 0);
+        return;
     }
     static constexpr std::array<const char*, 3> kStoreSchemes{"itms-apps", "itms", "appstream"};
     if (std::find(kStoreSchemes.begin(), kStoreSchemes.end(), scheme) != kStoreSchemes.end()) {
-        return opener.canOpenScheme(scheme);
+        opener.canOpenScheme(scheme, std::move(answer));
+        return;
     }
-    return false;
+    answer(false);
 }
 
 } // namespace scribora

@@ -3,6 +3,7 @@
 // when a store application takes their scheme, nothing else (a server's
 // reply must not make the desktop run a file or another handler).
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -11,6 +12,8 @@ class UrlOpener;
 
 namespace scribora {
 
-bool campaignLinkMayOpen(const std::string& url, platform::UrlOpener& opener);
+// Answers at once for web links and refused ones, later for a store link.
+void campaignLinkMayOpen(const std::string& url, platform::UrlOpener& opener,
+                         std::function<void(bool)> answer);
 
 } // namespace scribora

@@ -13,6 +13,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
+#include "platform/ui/UrlCopyAlert.h"
 #include "promotion/MoreToolBar.h"
 #include "promotion/UICustomWebView.h"
 #include "sharing/EmailSharer.h"
@@ -279,9 +280,13 @@ void MoreView::backButtonTouchSelector() {
 
 void MoreView::giftThisAppAction() {
     logAnalyticsEvent("Нажали на кнопку Gift this app");
-    if (!UrlOpener::shared().open(giftUrl())) {
-        log("More: the gift page could not be opened");
-    }
+    const std::string url = giftUrl();
+    UrlOpener::shared().open(url, [url](bool opened) {
+        if (!opened) {
+            log("More: the gift page could not be opened");
+            platform::UrlCopyAlert::show(url);
+        }
+    });
 }
 
 void MoreView::tellFriendsAction() {

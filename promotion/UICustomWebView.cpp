@@ -247,11 +247,15 @@ bool UICustomWebView::shouldStartLoadWithRequest(const std::string& url, Navigat
     }
     const std::string scheme = lowerScheme(url);
     if (scheme == "http" || scheme == "https" || scheme == "mailto") {
-        if (UrlOpener::shared().open(url)) {
-            return false;
-        }
-        // Nothing outside could take it: a web page can still show here.
-        return scheme != "mailto";
+        std::weak_ptr<UICustomWebView> weak = std::static_pointer_cast<UICustomWebView>(shared_from_this());
+        UrlOpener::shared().open(url, [weak, url, web = scheme != "mailto"](bool opened) {
+            // Nothing outside could take it: a web page can still show here.
+            auto self = weak.lock();
+            if (!opened && web && self && self->content_) {
+                self->content_->loadUrl(url);
+            }
+        });
+        return false;
     }
     log("Help page: a link of scheme \"" + scheme + "\" was refused");
     return false;

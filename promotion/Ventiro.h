@@ -99,6 +99,7 @@ public:
     const std::optional<Json>& instanceToShow() const { return instanceToShow_; }
     const std::string& openURL() const { return openURL_; }
     bool needToOpenURL() const { return needToOpenURL_; }
+    bool clickAnswered() const { return clickSucceeded_.has_value(); }
     int currentOrientation() const { return currentOrientation_; }
 
 private:
@@ -136,7 +137,8 @@ private:
                            bool failed);
     void showGraphicsInstance();
     void takeActionURL(const Json& instance);
-    bool canOpenCampaignURL(const std::string& url) const;
+    void followCampaignURL(const std::string& url);
+    void openApprovedURL();
     void didSendClick(const platform::HttpResponse& response);
     std::string idOf(const std::optional<Json>& object) const;
 
@@ -172,6 +174,8 @@ private:
     std::optional<Json> instanceToShow_;
     std::string openURL_;
     bool needToOpenURL_ = false;
+    std::optional<bool> clickSucceeded_; // unknown until add_click answers
+    unsigned linkFollow_ = 0;
     bool invoked_ = false;
     bool systemBusy_ = false;
     bool chainRunning_ = false;

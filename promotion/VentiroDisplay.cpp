@@ -151,25 +151,45 @@ void Ventiro::alertClickedButtonAtIndex(int buttonIndex) {
     }
     sendClickForCompaign(idOf(compaignToShow_), idOf(instanceToShow_));
     if (auto url = text(*instanceToShow_, "campaign_right_button_url")) {
-        openURL_ = *url;
-        needToOpenURL_ = canOpenCampaignURL(*url);
+        followCampaignURL(*url);
     }
 }
 
-bool Ventiro::canOpenCampaignURL(const std::string& url) const {
-    if (campaignLinkMayOpen(url, UrlOpener::shared())) {
-        return true;
-    }
-    log("Message server: a campaign link that is not a web or store link is not opened");
-    return false;
+// The link opens once both are known: the click was recorded, and the link
+// may open (a store link asks the desktop for its scheme's handler first).
+void Ventiro::followCampaignURL(const std::string& url) {
+    openURL_ = url;
+    needToOpenURL_ = false;
+    clickSucceeded_.reset();
+    const auto follow = ++linkFollow_;
+    std::weak_ptr<Ventiro> weak = weak_from_this();
+    campaignLinkMayOpen(url, UrlOpener::shared(), [weak, follow](bool mayOpen) {
+        auto self = weak.lock();
+        if (!self || follow != self->linkFollow_) {
+            return;
+        }
+        if (!mayOpen) {
+            log("Message server: a campaign link that is not a web or store link is not opened");
+            return;
+        }
+        self->needToOpenURL_ = true;
+        self->openApprovedURL();
+    });
 }
 
 void Ventiro::didSendClick(const HttpResponse& response) {
     if (!response.succeeded()) {
         log("Message server: add_click failed; the link is not opened");
+        clickSucceeded_ = false;
+        needToOpenURL_ = false;
         return;
     }
-    if (!needToOpenURL_) {
+    clickSucceeded_ = true;
+    openApprovedURL();
+}
+
+void Ventiro::openApprovedURL() {
+    if (!needToOpenURL_ || clickSucceeded_ != true) {
         return;
     }
     needToOpenURL_ = false;
@@ -277,8 +297,7 @@ void Ventiro::bannerActionButtonAction() {
         return;
     }
     sendClickForCompaign(idOf(compaignToShow_), idOf(instanceToShow_));
-    openURL_ = url;
-    needToOpenURL_ = canOpenCampaignURL(url);
+    followCampaignURL(url);
 }
 
 void Ventiro::bannerCancelButtonAction() {

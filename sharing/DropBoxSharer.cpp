@@ -49,11 +49,8 @@ void DropBoxSharer::loginFromViewController(const std::shared_ptr<platform::View
     if (isAuthorized()) {
         return;
     }
-    switch (client_->startLink()) {
+    switch (client_->startLink([](const std::string& url) { platform::UrlCopyAlert::show(url); })) {
     case platform::FileHostClient::LinkStart::Started:
-        return;
-    case platform::FileHostClient::LinkStart::BrowserFailed:
-        platform::UrlCopyAlert::show(client_->authorizeUrl());
         return;
     case platform::FileHostClient::LinkStart::NotConfigured:
         showMessage(kNotSetUpMessage);

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
 #include "platform/services/UrlOpener.h"
+#include "platform/ui/UrlCopyAlert.h"
 
 #include <QUrl>
 
@@ -48,18 +49,40 @@ std::string TwitterSharer::accountWebUrl() {
     return setting("twitterAccountWebUrl", "https://twitter.com/scribora");
 }
 
+// Each step runs when the opener has answered, so a browser that cannot
+// start leads to the fallbacks; a newer share ends an older one's chain.
 void TwitterSharer::share() {
-    auto& opener = platform::UrlOpener::shared();
-    if (opener.open(tweetIntentUrl())) {
-        return;
-    }
-    const std::string app = accountAppUrl();
-    if (opener.canOpenScheme(schemeOf(app)) && opener.open(app)) {
-        return;
-    }
-    if (!opener.open(accountWebUrl())) {
-        platform::log("Tweet: no browser could be started");
-    }
+    const auto attempt = ++attempt_;
+    platform::UrlOpener::shared().open(tweetIntentUrl(), [this, attempt](bool opened) {
+        if (opened || attempt != attempt_) {
+            return;
+        }
+        const std::string app = accountAppUrl();
+        platform::UrlOpener::shared().canOpenScheme(schemeOf(app), [this, attempt, app](bool canOpen) {
+            if (attempt != attempt_) {
+                return;
+            }
+            if (!canOpen) {
+                openAccountWebPage(attempt);
+                return;
+            }
+            platform::UrlOpener::shared().open(app, [this, attempt](bool appOpened) {
+                if (!appOpened && attempt == attempt_) {
+                    openAccountWebPage(attempt);
+                }
+            });
+        });
+    });
+}
+
+void TwitterSharer::openAccountWebPage(unsigned attempt) {
+    const std::string web = accountWebUrl();
+    platform::UrlOpener::shared().open(web, [this, attempt, web](bool opened) {
+        if (!opened && attempt == attempt_) {
+            platform::log("Tweet: no browser could be started");
+            platform::UrlCopyAlert::show(web);
+        }
+    });
 }
 
 } // namespace scribora

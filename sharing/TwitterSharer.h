@@ -3,7 +3,8 @@
 // is the service's web tweet intent with the promotional text filled in,
 // opened in the user's browser. When that cannot be opened, the maker's
 // account opens instead: in the service's own application when a handler for
-// its scheme is registered, else the account's web page. Every URL goes
+// its scheme is registered, else the account's web page; when nothing opens
+// that either, its address is shown for the user to copy. Every URL goes
 // through the app's one URL opener. Main thread only.
 
 #include <memory>
@@ -34,7 +35,10 @@ public:
 
 private:
     TwitterSharer() = default;
+    void openAccountWebPage(unsigned attempt);
+
     std::weak_ptr<platform::View> viewController_;
+    unsigned attempt_ = 0;
 };
 
 } // namespace scribora

@@ -130,7 +130,8 @@ bool FileHostClient::isLinked() const {
 
 // --- Linking
 
-FileHostClient::LinkStart FileHostClient::startLink() {
+FileHostClient::LinkStart
+FileHostClient::startLink(std::function<void(const std::string& url)> browserUnavailable) {
     if (!config_.isComplete()) {
         log("FileHostClient: the file host is not set up (settings fileHostAppKey, fileHostAuthorizeUrl, "
             "fileHostApiHost, fileHostContentHost, fileHostAccessRoot)");
@@ -175,10 +176,18 @@ FileHostClient::LinkStart FileHostClient::startLink() {
                                     {"code_challenge_method", "S256"},
                                     {"token_access_type", "offline"}});
     pending_ = std::move(link);
-    if (!UrlOpener::shared().open(pending_->authorizeUrl)) {
-        log("FileHostClient: no browser could be started for the sign-in");
-        return LinkStart::BrowserFailed;
-    }
+    UrlOpener::shared().open(
+        pending_->authorizeUrl,
+        [weak, state = pending_->state, browserUnavailable = std::move(browserUnavailable)](bool opened) {
+            auto self = weak.lock();
+            if (opened || !self || !self->pending_ || self->pending_->state != state) {
+                return;
+            }
+            log("FileHostClient: no browser could be started for the sign-in");
+            if (browserUnavailable) {
+                browserUnavailable(self->pending_->authorizeUrl);
+            }
+        });
     return LinkStart::Started;
 }
 

@@ -36,11 +36,11 @@ public:
     // --- Linking
     // An account's tokens are kept.
     bool isLinked() const;
-    enum class LinkStart { Started, NotConfigured, ListenerFailed, BrowserFailed };
-    // Listens for the return and sends the browser to the sign-in page. With
-    // BrowserFailed the listener still waits, so the user can open
-    // authorizeUrl() by hand.
-    LinkStart startLink();
+    enum class LinkStart { Started, NotConfigured, ListenerFailed };
+    // Listens for the return and sends the browser to the sign-in page. When
+    // no browser opens it, `browserUnavailable` gets the page's address later
+    // and the listener still waits, so the user can open it by hand.
+    LinkStart startLink(std::function<void(const std::string& url)> browserUnavailable = {});
     bool isLinking() const { return pending_.has_value(); }
     // The sign-in page of the running link.
     std::string authorizeUrl() const { return pending_ ? pending_->authorizeUrl : std::string(); }

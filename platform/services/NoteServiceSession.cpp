@@ -184,14 +184,18 @@ void NoteServiceSession::requestTemporaryToken(std::uint64_t attempt, const std:
             self->requestTokenSecret_ = formValue(reply, "oauth_token_secret").value_or("");
             const auto authorizeUrl =
                 self->baseUrl() + kAuthorizePath + "?" + formEncode({{"oauth_token", self->requestToken_}});
-            if (!UrlOpener::shared().open(authorizeUrl)) {
+            UrlOpener::shared().open(authorizeUrl, [weak, attempt, authorizeUrl](bool opened) {
+                auto self = weak.lock();
+                if (opened || !self || attempt != self->attempt_) {
+                    return;
+                }
                 log(std::string(kLogPrefix) + "the browser could not be opened for the sign-in");
                 if (self->browserUnavailable_) {
                     self->browserUnavailable_(authorizeUrl);
                 } else {
                     self->finishLogin(attempt, LoginResult::Failed);
                 }
-            }
+            });
         });
 }
 

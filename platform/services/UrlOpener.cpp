@@ -1,18 +1,22 @@
 #include "platform/services/UrlOpener.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/RunLoop.h"
 
-#include <QDesktopServices>
-#include <QGuiApplication>
-#include <QProcess>
 #include <QStandardPaths>
 #include <QUrl>
 #include <cctype>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <fcntl.h>
+#include <optional>
+#include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <thread>
+#include <unistd.h>
 
 extern char** environ;
 
@@ -31,28 +35,138 @@ bool isAbsoluteUrl(const QUrl& url) {
     return url.isValid() && !url.scheme().isEmpty() && !url.toString().startsWith('-');
 }
 
-bool runXdgOpen(const std::string& url) {
-    const QString program = QStandardPaths::findExecutable("xdg-open");
-    if (program.isEmpty()) {
+bool isSchemeName(const std::string& scheme) {
+    if (scheme.empty()) {
         return false;
     }
-    const std::string path = program.toStdString();
-    char* argv[] = {const_cast<char*>("xdg-open"), const_cast<char*>(url.c_str()), nullptr};
-    pid_t pid = 0;
-    if (::posix_spawn(&pid, path.c_str(), nullptr, nullptr, argv, environ) != 0) {
-        return false;
+    for (const char c : scheme) {
+        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
+            return false;
+        }
     }
-    // xdg-open may stay until the browser it started exits: reap it aside.
-    std::thread([pid] {
-        int status = 0;
-        while (::waitpid(pid, &status, 0) < 0 && errno == EINTR) {
-        }
-        if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) {
-            log("URL opener: xdg-open could not open the URL");
-        }
-    }).detach();
     return true;
 }
+
+void answerLater(std::function<void(bool)> answer, bool value) {
+    if (answer) {
+        RunLoop::main().post([answer = std::move(answer), value] { answer(value); });
+    }
+}
+
+// On the main loop, never inside the caller's call.
+void runAfter(double delay, RunLoop::Task task) {
+    if (delay > 0) {
+        RunLoop::main().callAfter(delay, std::move(task));
+    } else {
+        RunLoop::main().post(std::move(task));
+    }
+}
+
+int waitForExit(pid_t pid) {
+    int status = 0;
+    while (::waitpid(pid, &status, 0) < 0) {
+        if (errno != EINTR) {
+            return -1;
+        }
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+}
+
+// Starts a program found on PATH with the given arguments, no shell; its
+// standard output goes to `outFd` when one is given. Returns its pid.
+std::optional<pid_t> spawnProgram(const char* name, std::vector<std::string> args, int outFd = -1) {
+    const QString program = QStandardPaths::findExecutable(QString::fromLatin1(name));
+    if (program.isEmpty()) {
+        return std::nullopt;
+    }
+    const std::string path = program.toStdString();
+    std::vector<char*> argv;
+    argv.push_back(const_cast<char*>(name));
+    for (auto& arg : args) {
+        argv.push_back(arg.data());
+    }
+    argv.push_back(nullptr);
+    posix_spawn_file_actions_t actions;
+    ::posix_spawn_file_actions_init(&actions);
+    if (outFd >= 0) {
+        ::posix_spawn_file_actions_adddup2(&actions, outFd, STDOUT_FILENO);
+    }
+    pid_t pid = 0;
+    const int failed = ::posix_spawn(&pid, path.c_str(), &actions, nullptr, argv.data(), environ);
+    ::posix_spawn_file_actions_destroy(&actions);
+    if (failed != 0) {
+        return std::nullopt;
+    }
+    return pid;
+}
+
+// Whether xdg-mime names a default handler for the scheme; a query that does
+// not answer in time is killed and counts as none.
+bool schemeHasHandler(const std::string& scheme) {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) {
+        return false;
+    }
+    const auto pid = spawnProgram("xdg-mime", {"query", "default", "x-scheme-handler/" + scheme}, fds[1]);
+    ::close(fds[1]);
+    if (!pid) {
+        ::close(fds[0]);
+        return false;
+    }
+    std::string output;
+    const auto deadline =
+        std::chrono::steady_clock::now() + std::chrono::milliseconds(DesktopUrlOpener::kSchemeQueryTimeoutMs);
+    bool timedOut = false;
+    for (;;) {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+            deadline - std::chrono::steady_clock::now());
+        if (left.count() <= 0) {
+            timedOut = true;
+            break;
+        }
+        pollfd readable{fds[0], POLLIN, 0};
+        const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+        if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready <= 0) {
+            timedOut = ready == 0;
+            break;
+        }
+        char buffer[256];
+        const ssize_t n = ::read(fds[0], buffer, sizeof buffer);
+        if (n <= 0) {
+            break;
+        }
+        output.append(buffer, static_cast<std::size_t>(n));
+    }
+    ::close(fds[0]);
+    if (timedOut) {
+        ::kill(*pid, SIGKILL);
+    }
+    const int status = waitForExit(*pid);
+    const auto first = output.find_first_not_of(" \t\r\n");
+    return !timedOut && status == 0 && first != std::string::npos;
+}
+
+// Decides an open's outcome once, on the main thread: by xdg-open's exit, or
+// as opened when it is still running after the grace time.
+struct PendingOpen {
+    UrlOpener::Opened done;
+    RunLoop::TimerId graceTimer = RunLoop::kNoTimer;
+    bool decided = false;
+
+    void decide(bool opened) {
+        if (decided) {
+            return;
+        }
+        decided = true;
+        RunLoop::main().cancel(graceTimer);
+        if (done) {
+            done(opened);
+        }
+    }
+};
 
 } // namespace
 
@@ -64,36 +178,57 @@ void UrlOpener::setShared(std::shared_ptr<UrlOpener> opener) {
     sharedOpener() = opener ? std::move(opener) : std::make_shared<DesktopUrlOpener>();
 }
 
-bool DesktopUrlOpener::open(const std::string& url) {
+void DesktopUrlOpener::open(const std::string& url, Opened done) {
     const QUrl parsed(QString::fromStdString(url), QUrl::StrictMode);
     if (!isAbsoluteUrl(parsed)) {
         log("URL opener: refused a URL without a scheme");
-        return false;
+        answerLater(std::move(done), false);
+        return;
     }
-    // The offscreen platform has no desktop services; Qt would only warn.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen") && QDesktopServices::openUrl(parsed)) {
-        return true;
+    const auto pid = spawnProgram("xdg-open", {parsed.toString(QUrl::FullyEncoded).toStdString()});
+    if (!pid) {
+        log("URL opener: xdg-open could not be started");
+        answerLater(std::move(done), false);
+        return;
     }
-    return runXdgOpen(parsed.toString(QUrl::FullyEncoded).toStdString());
+    auto pending = std::make_shared<PendingOpen>();
+    pending->done = std::move(done);
+    pending->graceTimer =
+        RunLoop::main().callAfter(kStillRunningMeansOpened, [pending] { pending->decide(true); });
+    // Not a pool thread: neither quitting nor the tests' idle wait should wait
+    // for a browser to close.
+    std::thread([pid = *pid, pending] {
+        const bool opened = waitForExit(pid) == 0;
+        if (!opened) {
+            log("URL opener: xdg-open could not open the URL");
+        }
+        RunLoop::main().post([pending, opened] { pending->decide(opened); });
+    }).detach();
 }
 
-bool DesktopUrlOpener::canOpenScheme(const std::string& scheme) {
-    for (const char c : scheme) {
-        if (!std::isalnum(static_cast<unsigned char>(c)) && c != '+' && c != '-' && c != '.') {
-            return false;
-        }
+void DesktopUrlOpener::canOpenScheme(const std::string& scheme, Answer answer) {
+    if (!isSchemeName(scheme)) {
+        answerLater(std::move(answer), false);
+        return;
     }
-    if (scheme.empty() || QStandardPaths::findExecutable("xdg-mime").isEmpty()) {
-        return false;
+    Dispatch::globalQueue(QueuePriority::Default).async([scheme, answer = std::move(answer)]() mutable {
+        answerLater(std::move(answer), schemeHasHandler(scheme));
+    });
+}
+
+void RecordingUrlOpener::open(const std::string& url, Opened done) {
+    opened.push_back(url);
+    if (onOpen) {
+        onOpen(url);
     }
-    QProcess query;
-    query.start("xdg-mime", {"query", "default", QString::fromStdString("x-scheme-handler/" + scheme)});
-    if (!query.waitForFinished(3000)) {
-        query.kill();
-        query.waitForFinished(1000);
-        return false;
+    if (!done) {
+        return;
     }
-    return query.exitCode() == 0 && !query.readAllStandardOutput().trimmed().isEmpty();
+    runAfter(answerDelay, [done = std::move(done), value = answer] { done(value); });
+}
+
+void RecordingUrlOpener::canOpenScheme(const std::string& scheme, Answer answer) {
+    runAfter(answerDelay, [answer = std::move(answer), value = schemes.count(scheme) > 0] { answer(value); });
 }
 
 } // namespace platform

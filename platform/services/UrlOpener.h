@@ -1,8 +1,9 @@
 #pragma once
 // The application's one way to open a URL outside itself (the user's browser,
-// mail program or a scheme's handler). The desktop opener asks Qt first and
-// then runs xdg-open, without a shell; tests put a RecordingUrlOpener in its
-// place. Main thread only.
+// mail program or a scheme's handler). The desktop opener runs xdg-open and
+// xdg-mime without a shell and learns their outcome off the interface thread;
+// tests put a RecordingUrlOpener in its place. Called on the main thread;
+// every answer comes back later on the main run loop, never inside the call.
 
 #include <functional>
 #include <memory>
@@ -14,13 +15,16 @@ namespace platform {
 
 class UrlOpener {
 public:
+    // True when something took the URL; false when nothing could open it
+    // (or the URL is not absolute).
+    using Opened = std::function<void(bool opened)>;
+    // Whether a handler is registered for the scheme ("twitter", "mailto").
+    using Answer = std::function<void(bool canOpen)>;
+
     virtual ~UrlOpener() = default;
 
-    // False when nothing could be started to open it (or the URL is not
-    // absolute).
-    virtual bool open(const std::string& url) = 0;
-    // Whether a handler is registered for the scheme ("twitter", "mailto").
-    virtual bool canOpenScheme(const std::string& scheme) = 0;
+    virtual void open(const std::string& url, Opened done = {}) = 0;
+    virtual void canOpenScheme(const std::string& scheme, Answer answer) = 0;
 
     static UrlOpener& shared();
     // Replaces the shared opener; none puts the desktop one back.
@@ -29,24 +33,26 @@ public:
 
 class DesktopUrlOpener final : public UrlOpener {
 public:
-    bool open(const std::string& url) override;
-    bool canOpenScheme(const std::string& scheme) override;
+    // xdg-open may stay until the browser it started exits: still running
+    // after this long counts as opened.
+    static constexpr double kStillRunningMeansOpened = 10.0;
+    // A scheme's handler query that takes longer counts as no handler.
+    static constexpr int kSchemeQueryTimeoutMs = 3000;
+
+    void open(const std::string& url, Opened done = {}) override;
+    void canOpenScheme(const std::string& scheme, Answer answer) override;
 };
 
-// Remembers what it was asked to open and answers as the test says.
+// Remembers what it was asked to open and answers as the test says, late:
+// after `answerDelay` seconds of the main run loop (posted when 0).
 class RecordingUrlOpener final : public UrlOpener {
 public:
-    bool open(const std::string& url) override {
-        opened.push_back(url);
-        if (onOpen) {
-            onOpen(url);
-        }
-        return answer;
-    }
-    bool canOpenScheme(const std::string& scheme) override { return schemes.count(scheme) > 0; }
+    void open(const std::string& url, Opened done = {}) override;
+    void canOpenScheme(const std::string& scheme, Answer answer) override;
 
     std::vector<std::string> opened;
     bool answer = true;
+    double answerDelay = 0;
     std::set<std::string> schemes;                  // schemes with a handler
     std::function<void(const std::string&)> onOpen; // e.g. a test's "browser" visiting the URL
 };

@@ -6,6 +6,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/TextField.h"
+#include "platform/ui/UrlCopyAlert.h"
 #include "platform/ui/Window.h"
 #include "promotion/MoreToolBar.h"
 #include "sharing/MailComposeView.h"
@@ -167,10 +168,25 @@ TEST_F(MoreViewTest, OnlyAFailedSendIsReported) {
 TEST_F(MoreViewTest, TheGiftLinkNamesTheProduct) {
     platform::Settings::shared().setValues(
         {{"moreGiftAddress", "https://store.example/gift"}, {"moreStoreProductId", "42"}});
+    const std::string gift = "https://store.example/gift?gift=1&salableAdamId=42&productType=C&"
+                             "pricingParameter=STDQ&mt=8&ign-mscache=1";
     more->giftThisAppAction();
-    EXPECT_EQ(opener->opened,
-              std::vector<std::string>{"https://store.example/gift?gift=1&salableAdamId=42&productType=C&"
-                                       "pricingParameter=STDQ&mt=8&ign-mscache=1"});
+    env.runUntilIdle();
+    EXPECT_EQ(opener->opened, std::vector<std::string>{gift});
+    EXPECT_FALSE(platform::AlertView::visibleAlert());
+
+    // Nothing opens it (the answer comes late): its address is shown to copy.
+    opener->answer = false;
+    opener->answerDelay = 2;
+    more->giftThisAppAction();
+    env.advance(1);
+    EXPECT_FALSE(platform::AlertView::visibleAlert());
+    env.advance(1);
+    auto alert = platform::AlertView::visibleAlert();
+    ASSERT_TRUE(alert);
+    EXPECT_EQ(alert->title(), platform::UrlCopyAlert::kTitle);
+    EXPECT_EQ(alert->message(), gift);
+    alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
 }
 
 } // namespace

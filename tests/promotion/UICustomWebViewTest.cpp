@@ -212,8 +212,14 @@ TEST_F(HelpPageTest, TappedLinksOpenOutsideOnlyForWebAndMail) {
         SCOPED_TRACE(c.url);
         opener->opened.clear();
         opener->answer = c.openerAnswers;
+        fake.loads.clear();
         platform::LogCapture log;
-        EXPECT_EQ(fake.navigate(c.url, c.type), c.loadsInside);
+        // The opener answers late: a link nothing outside took loads here then.
+        const bool navigates = fake.navigate(c.url, c.type);
+        env.runUntilIdle();
+        const bool loadedLater = !fake.loads.empty() && fake.loads.back().url == c.url;
+        EXPECT_EQ(navigates || loadedLater, c.loadsInside);
+        EXPECT_FALSE(navigates && loadedLater);
         EXPECT_EQ(!opener->opened.empty(), c.openedOutside);
         const bool refused = !c.loadsInside && !c.openedOutside;
         EXPECT_EQ(log.contains("was refused"), refused);

@@ -143,11 +143,15 @@ struct VentiroTest : ::testing::Test {
     // Runs the main loop until the server has a request of `method`; false
     // when none came within 10 s.
     bool waitForRequest(const std::string& method) {
-        for (int i = 0; i < 1000 && server.requestsFor(method).empty(); ++i) {
+        return runUntil([&] { return !server.requestsFor(method).empty(); });
+    }
+    // Runs the main loop until `done` holds; false when it did not within 10 s.
+    bool runUntil(const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
             env.loop().runDue();
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
-        return !server.requestsFor(method).empty();
+        return done();
     }
     void tapButton(const std::shared_ptr<View>& button) {
         fingers.tap(button->convertPointToView(button->bounds().center(), nullptr));
@@ -429,6 +433,45 @@ TEST_F(VentiroTest, AlertReportsAndOpensTheLinkOnlyAfterTheClickIsTaken) {
     EXPECT_FALSE(again->invoked());
 }
 
+TEST_F(VentiroTest, AStoreLinkOpensWhenItsHandlerIsKnownWhicheverAnswerComesFirst) {
+    struct Case {
+        const char* name;
+        bool handler;
+        double handlerAnswerDelay; // against the click's answer, at once
+        bool opens;
+    };
+    const Case cases[] = {
+        {"the handler is known after the click", true, 3, true},
+        {"the handler is known before the click", true, 0, true},
+        {"no handler", false, 3, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Json campaign = alertCampaign();
+        campaign[0]["instances"][0]["campaign_right_button_url"] = "itms-apps://store/id12";
+        server.reply("get_data", {200, dataReply(campaign)});
+        server.reply("add_click", {200, "{}", c.handlerAnswerDelay > 0 ? 0.0 : 0.5});
+        opener->opened.clear();
+        opener->schemes = c.handler ? std::set<std::string>{"itms-apps"} : std::set<std::string>{};
+        opener->answerDelay = c.handlerAnswerDelay;
+        storeLaunch(1, 1);
+        auto client = makeClient();
+        start(*client);
+        env.advance(AlertView::kShowDuration);
+        ASSERT_TRUE(AlertView::visibleAlert());
+        tapButton(AlertView::visibleAlert()->buttonAtIndex(1));
+        env.advance(AlertView::kDismissDuration);
+        ASSERT_TRUE(runUntil([&] { return client->clickAnswered(); }));
+        if (c.handlerAnswerDelay > 0) {
+            EXPECT_TRUE(opener->opened.empty()) << "the handler is not known yet";
+            env.advance(c.handlerAnswerDelay);
+        }
+        EXPECT_EQ(opener->opened,
+                  c.opens ? std::vector<std::string>{"itms-apps://store/id12"} : std::vector<std::string>{});
+    }
+    opener->answerDelay = 0;
+}
+
 TEST_F(VentiroTest, MessagesWaitUntilTheScreensAreIn) {
     window->setRootViewController(nullptr);
     storeLaunch(1, 1);
@@ -503,8 +546,13 @@ TEST(CampaignLinkTest, OnlyWebAndStoreLinksOpen) {
         {"", false},
         {"https:evil", false},
     };
+    opener.answerDelay = 1; // a store link's handler is known only later
+    testing_support::TestEnvironment env;
     for (const auto& c : cases) {
-        EXPECT_EQ(campaignLinkMayOpen(c.url, opener), c.opens) << c.url;
+        std::optional<bool> answer;
+        campaignLinkMayOpen(c.url, opener, [&answer](bool mayOpen) { answer = mayOpen; });
+        env.advance(1);
+        EXPECT_EQ(answer, std::optional<bool>(c.opens)) << c.url;
     }
 }
 

@@ -168,7 +168,14 @@ TEST_F(FileHostClientTest, NoBrowserLeavesTheSignInPageToOpenByHand) {
     auto client = makeClient();
     opener->onOpen = nullptr;
     opener->answer = false;
-    ASSERT_EQ(client->startLink(), FileHostClient::LinkStart::BrowserFailed);
+    opener->answerDelay = 1; // as xdg-open, the browser's failure is known later
+    std::vector<std::string> toOpenByHand;
+    ASSERT_EQ(client->startLink([&](const std::string& url) { toOpenByHand.push_back(url); }),
+              FileHostClient::LinkStart::Started);
+    env.runUntilIdle();
+    EXPECT_TRUE(toOpenByHand.empty());
+    env.advance(1);
+    EXPECT_EQ(toOpenByHand, std::vector<std::string>{opener->opened.at(0)});
     EXPECT_EQ(client->authorizeUrl(), opener->opened.at(0));
     EXPECT_EQ(testing_support::visitInBrowser(client->authorizeUrl()), 200);
     env.runUntilIdle();

@@ -1,4 +1,5 @@
 #include "platform/services/UrlOpener.h"
+#include "platform/foundation/RunLoop.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <chrono>
@@ -6,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <sstream>
 #include <thread>
 
@@ -13,73 +15,161 @@ using namespace platform;
 
 namespace {
 
-// Puts a stand-in xdg-open first on PATH that adds each argument it gets, on
-// a line of its own, to a record of its runs.
-class FakeXdgOpen {
+// Puts stand-ins for xdg-open and xdg-mime first on PATH. xdg-open adds each
+// argument it gets, on a line of its own, to a record of its runs, then runs
+// `openTail` (its exit); xdg-mime runs `mimeBody`.
+class FakeXdgTools {
 public:
-    FakeXdgOpen() {
-        const std::string script = folder_.path() + "/xdg-open";
-        std::ofstream(script)
-            << "#!/bin/sh\nfor a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$0.runs\"\n";
-        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    explicit FakeXdgTools(const std::string& openTail = "exit 0", const std::string& mimeBody = "exit 0") {
+        write("xdg-open",
+              "for a in \"$@\"; do printf '%s\\n' \"$a\"; done >> \"$0.runs\"\n" + openTail + "\n");
+        write("xdg-mime", mimeBody + "\n");
         const char* path = std::getenv("PATH");
         savedPath_ = path ? path : "";
         ::setenv("PATH", (folder_.path() + ":" + savedPath_).c_str(), 1);
     }
-    ~FakeXdgOpen() { ::setenv("PATH", savedPath_.c_str(), 1); }
+    ~FakeXdgTools() { ::setenv("PATH", savedPath_.c_str(), 1); }
 
-    // The record of its runs once a run with `last` has been recorded (at
-    // most 5 s on); what there is then otherwise.
-    std::string runsUntil(const std::string& last) const {
-        std::string text;
-        for (int i = 0; i < 500; ++i) {
-            std::ifstream in(folder_.path() + "/xdg-open.runs");
-            std::stringstream read;
-            read << in.rdbuf();
-            text = read.str();
-            if (text.find(last + "\n") != std::string::npos) {
-                break;
-            }
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return text;
+    std::string path(const std::string& name) const { return folder_.path() + "/" + name; }
+
+    std::string runs() const {
+        std::ifstream in(folder_.path() + "/xdg-open.runs");
+        std::stringstream read;
+        read << in.rdbuf();
+        return read.str();
     }
 
 private:
+    void write(const std::string& name, const std::string& body) {
+        const std::string script = folder_.path() + "/" + name;
+        std::ofstream(script) << "#!/bin/sh\n" << body;
+        std::filesystem::permissions(script, std::filesystem::perms::owner_all);
+    }
+
     testing_support::TemporaryFolder folder_;
     std::string savedPath_;
 };
 
+// Runs the main loop until `answer` is set (at most 10 s).
+template <typename T> void waitFor(testing_support::TestEnvironment& env, const std::optional<T>& answer) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!answer && std::chrono::steady_clock::now() < deadline) {
+        env.runUntilIdle();
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+}
+
 } // namespace
 
-TEST(UrlOpenerTest, AUrlReachesXdgOpenAsOneArgumentWithoutAShell) {
-    FakeXdgOpen xdg;
+TEST(UrlOpenerTest, TheOutcomeIsXdgOpensExitLearnedLaterAndAUrlIsOneArgumentWithoutAShell) {
+    testing_support::TestEnvironment env;
+    struct Case {
+        const char* name;
+        const char* tail;
+        bool opened;
+    };
+    const Case cases[] = {
+        {"opened", "exit 0", true},
+        {"no browser", "exit 3", false},
+        {"a failure after a moment", "sleep 0.2; exit 4", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeXdgTools xdg(c.tail);
+        DesktopUrlOpener opener;
+        const std::string url = "https://example.test/a?b=1&c=$(touch%20x);d";
+        std::optional<bool> opened;
+        opener.open(url, [&opened](bool result) { opened = result; });
+        EXPECT_FALSE(opened) << "never inside the call";
+        waitFor(env, opened);
+        EXPECT_EQ(opened, std::optional<bool>(c.opened));
+        EXPECT_EQ(xdg.runs(), url + "\n");
+    }
+}
+
+TEST(UrlOpenerTest, AnOpenerStillRunningAfterTheGraceTimeCountsAsOpened) {
+    testing_support::TestEnvironment env;
+    // It stays, as xdg-open does while the browser it started runs, until
+    // the test lets it fail.
+    FakeXdgTools xdg(R"(while [ ! -f "$0.release" ]; do sleep 0.02; done; exit 3)");
     DesktopUrlOpener opener;
-    const std::string url = "https://example.test/a?b=1&c=$(touch%20x);d";
-    ASSERT_TRUE(opener.open(url));
-    EXPECT_EQ(xdg.runsUntil(url), url + "\n");
+    std::vector<bool> answers;
+    opener.open("https://example.test/", [&answers](bool result) { answers.push_back(result); });
+    env.advance(DesktopUrlOpener::kStillRunningMeansOpened - 1);
+    EXPECT_TRUE(answers.empty());
+    env.advance(1);
+    EXPECT_EQ(answers, std::vector<bool>{true});
+
+    // Its late exit changes nothing: one answer per open.
+    std::ofstream(xdg.path("xdg-open.release")) << "";
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!RunLoop::main().hasPostedTasks() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    env.runUntilIdle();
+    EXPECT_EQ(answers, std::vector<bool>{true});
 }
 
 TEST(UrlOpenerTest, WhatIsNotAnAbsoluteUrlIsNeverRun) {
-    FakeXdgOpen xdg;
+    testing_support::TestEnvironment env;
+    FakeXdgTools xdg;
     DesktopUrlOpener opener;
     for (const char* url : {"", "--help", "-x", "just words", "relative/path"}) {
-        EXPECT_FALSE(opener.open(url)) << url;
+        std::optional<bool> opened;
+        opener.open(url, [&opened](bool result) { opened = result; });
+        env.runUntilIdle();
+        EXPECT_EQ(opened, std::optional<bool>(false)) << url;
     }
     // A run for any of them would have started before this one's.
     const std::string last = "https://example.test/last";
-    ASSERT_TRUE(opener.open(last));
-    EXPECT_EQ(xdg.runsUntil(last), last + "\n");
+    std::optional<bool> opened;
+    opener.open(last, [&opened](bool result) { opened = result; });
+    waitFor(env, opened);
+    EXPECT_EQ(xdg.runs(), last + "\n");
+}
+
+TEST(UrlOpenerTest, ASchemesHandlerIsAskedOffTheInterfaceThread) {
+    testing_support::TestEnvironment env;
+    struct Case {
+        const char* name;
+        const char* mime;
+        const char* scheme;
+        bool canOpen;
+    };
+    const Case cases[] = {
+        {"a handler", R"(test "$3" = x-scheme-handler/twitter && echo twitter.desktop)", "twitter", true},
+        {"no handler", "echo", "twitter", false},
+        {"xdg-mime fails", "echo x.desktop; exit 1", "twitter", false},
+        {"not a scheme name", "echo x.desktop", "a b", false},
+        {"a stalled query", "exec sleep 30", "twitter", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        FakeXdgTools xdg("exit 0", c.mime);
+        DesktopUrlOpener opener;
+        std::optional<bool> answer;
+        const auto asked = std::chrono::steady_clock::now();
+        opener.canOpenScheme(c.scheme, [&answer](bool canOpen) { answer = canOpen; });
+        EXPECT_LT(std::chrono::steady_clock::now() - asked, std::chrono::milliseconds(500));
+        EXPECT_FALSE(answer) << "never inside the call";
+        waitFor(env, answer);
+        EXPECT_EQ(answer, std::optional<bool>(c.canOpen));
+    }
 }
 
 TEST(UrlOpenerTest, TheSharedOpenerCanBeReplacedAndPutBack) {
+    testing_support::TestEnvironment env;
     auto recorder = std::make_shared<RecordingUrlOpener>();
     recorder->answer = false;
     recorder->schemes = {"twitter"};
     UrlOpener::setShared(recorder);
-    EXPECT_FALSE(UrlOpener::shared().open("https://a.test/"));
-    EXPECT_TRUE(UrlOpener::shared().canOpenScheme("twitter"));
-    EXPECT_FALSE(UrlOpener::shared().canOpenScheme("mailto"));
+    std::vector<bool> answers;
+    UrlOpener::shared().open("https://a.test/", [&answers](bool opened) { answers.push_back(opened); });
+    UrlOpener::shared().canOpenScheme("twitter", [&answers](bool can) { answers.push_back(can); });
+    UrlOpener::shared().canOpenScheme("mailto", [&answers](bool can) { answers.push_back(can); });
+    EXPECT_TRUE(answers.empty()) << "the recording opener answers late too";
+    env.runUntilIdle();
+    EXPECT_EQ(answers, (std::vector<bool>{false, true, false}));
     EXPECT_EQ(recorder->opened, std::vector<std::string>{"https://a.test/"});
     UrlOpener::setShared(nullptr);
     EXPECT_NE(dynamic_cast<DesktopUrlOpener*>(&UrlOpener::shared()), nullptr);

@@ -164,6 +164,7 @@ TEST_F(DropBoxSharerTest, LoginAndLogoutDoNothingInTheWrongStateAndNoBrowserShow
     opener->onOpen = nullptr;
     opener->answer = false;
     sharer->loginFromViewController(nullptr);
+    env.runUntilIdle(); // the opener's answer comes later
     auto alert = platform::AlertView::visibleAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->title(), platform::UrlCopyAlert::kTitle);
