@@ -4,9 +4,11 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/StatusBar.h"
 #include "promotion/VentiroDevice.h"
 
 #include <cmath>
@@ -77,6 +79,9 @@ Ventiro::Ventiro() : networkProbe_(Reachability::interfacesAreUp), http_(std::ma
 
 Ventiro::~Ventiro() {
     stopping_->store(true);
+    if (gettingData_ && RunLoop::hasMain() && RunLoop::main().isMainThread()) {
+        StatusBar::setNetworkActivityIndicatorVisible(false);
+    }
     NotificationCenter::defaultCenter().removeObserver(this);
 }
 
@@ -369,8 +374,12 @@ void Ventiro::getCompaniesInfo() {
     }
     built->reloadIgnoringCaches = true;
     std::weak_ptr<Ventiro> weak = weak_from_this();
+    gettingData_ = true;
+    StatusBar::setNetworkActivityIndicatorVisible(true);
     http_->send(std::move(*built), [weak](const HttpResponse& response) {
+        StatusBar::setNetworkActivityIndicatorVisible(false);
         if (auto self = weak.lock()) {
+            self->gettingData_ = false;
             self->didGetData(response);
         }
     });

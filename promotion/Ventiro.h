@@ -175,6 +175,7 @@ private:
     std::string openURL_;
     bool needToOpenURL_ = false;
     std::optional<bool> clickSucceeded_; // unknown until add_click answers
+    bool gettingData_ = false;           // the status bar's indicator spins meanwhile
     unsigned linkFollow_ = 0;
     bool invoked_ = false;
     bool systemBusy_ = false;

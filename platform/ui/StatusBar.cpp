@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/TextDrawing.h"
+#include "platform/ui/ActivityIndicator.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 
@@ -16,6 +17,11 @@ namespace {
 std::weak_ptr<StatusBar>& sharedBarSlot() {
     static std::weak_ptr<StatusBar> bar;
     return bar;
+}
+
+bool& networkActivityVisible() {
+    static bool visible = false;
+    return visible;
 }
 } // namespace
 
@@ -29,6 +35,7 @@ std::shared_ptr<StatusBar> StatusBar::sharedStatusBar() {
     if (!bar) {
         bar = View::create<StatusBar>(Rect(0, 0, Screen::mainScreen().bounds().width(), kHeight));
         sharedBarSlot() = bar;
+        bar->showNetworkIndicator(networkActivityVisible());
     }
     return bar;
 }
@@ -75,7 +82,48 @@ void StatusBar::setStatusBarHidden(bool hidden) {
 
 void StatusBar::setStyle(StatusBarStyle style) {
     style_ = style;
+    styleNetworkIndicator();
     setNeedsDisplay();
+}
+
+void StatusBar::setNetworkActivityIndicatorVisible(bool visible) {
+    networkActivityVisible() = visible;
+    if (auto bar = sharedBarSlot().lock()) {
+        bar->showNetworkIndicator(visible);
+    }
+}
+
+bool StatusBar::isNetworkActivityIndicatorVisible() {
+    return networkActivityVisible();
+}
+
+void StatusBar::showNetworkIndicator(bool visible) {
+    if (!networkIndicator_) {
+        if (!visible) {
+            return;
+        }
+        networkIndicator_ = View::create<ActivityIndicator>();
+        networkIndicator_->setHidesWhenStopped(true);
+        styleNetworkIndicator();
+        addSubview(networkIndicator_);
+    }
+    if (visible) {
+        networkIndicator_->startAnimating();
+    } else {
+        networkIndicator_->stopAnimating();
+    }
+}
+
+// Gray on the light bar, white on the black ones; smaller than the kit's
+// default so it fits the bar.
+void StatusBar::styleNetworkIndicator() {
+    if (!networkIndicator_) {
+        return;
+    }
+    networkIndicator_->setStyle(style_ == StatusBarStyle::Default ? ActivityIndicatorStyle::Gray
+                                                                  : ActivityIndicatorStyle::White);
+    networkIndicator_->setFrame(
+        Rect(kIndicatorLeft, (kHeight - kIndicatorSide) / 2, kIndicatorSide, kIndicatorSide));
 }
 
 std::string StatusBar::timeText() const {

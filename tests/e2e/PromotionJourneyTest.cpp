@@ -87,10 +87,11 @@ struct PromotionJourney : JourneyTest {
         server.setImage("banner.png", picture);
         const int crc =
             platform::crc16CcittFalse(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size());
-        server.reply(
-            "get_data",
-            {200, Json{{"error", 0}, {"data", campaigns(server.imageUrl("banner.png"), crc)}}.dump()});
+        data = Json{{"error", 0}, {"data", campaigns(server.imageUrl("banner.png"), crc)}}.dump();
+        server.reply("get_data", {200, data});
     }
+
+    std::string data; // get_data's reply
 };
 
 int redPixels(const QImage& image, const QRect& area) {
@@ -108,8 +109,29 @@ bool isMagenta(QRgb pixel) {
     return qRed(pixel) > 180 && qGreen(pixel) < 80 && qBlue(pixel) > 150;
 }
 
+// Light spokes at the status bar's left, where the network indicator spins.
+int indicatorPixels(const QImage& screen) {
+    int light = 0;
+    for (int y = 3; y < 17; ++y) {
+        for (int x = 6; x < 20; ++x) {
+            light += qGray(screen.pixel(x, y)) > 140;
+        }
+    }
+    return light;
+}
+
 TEST_F(PromotionJourney, BadgeOnMoreThenAnAlertThenABanner) {
+    // The first run's get_data takes a while: the status bar shows it.
+    server.reply("get_data", {200, data, 4});
     ASSERT_NO_FATAL_FAILURE(launch());
+    const QImage spinning =
+        captureWhen("network-indicator", [](const QImage& screen) { return indicatorPixels(screen) > 10; });
+    EXPECT_GT(indicatorPixels(spinning), 10) << "the indicator spins while get_data runs";
+    const QImage still = captureWhen("network-indicator-gone",
+                                     [](const QImage& screen) { return indicatorPixels(screen) == 0; });
+    EXPECT_EQ(indicatorPixels(still), 0) << "and goes when it ends";
+    EXPECT_EQ(server.requestsFor("get_data").size(), 1u);
+    server.reply("get_data", {200, data});
     ASSERT_TRUE(app().waitForLine("Badge shown on More"));
     const QImage withBadge = desktop().capture("badge");
     EXPECT_GT(redPixels(withBadge, kBadge), 150) << "the red badge stands on More's top-right corner";

@@ -13,6 +13,7 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Device.h"
+#include "platform/ui/StatusBar.h"
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
@@ -312,7 +313,33 @@ TEST_F(VentiroTest, RepliesThatFailShowNothing) {
         EXPECT_EQ(server.requestsFor("add_impression").size(), 0u);
         EXPECT_EQ(storedRuns(), c.runCounted ? 5 : 4);
         EXPECT_FALSE(client->chainRunning());
+        EXPECT_FALSE(StatusBar::isNetworkActivityIndicatorVisible());
     }
+}
+
+TEST_F(VentiroTest, TheStatusBarsNetworkIndicatorSpinsWhileGetDataRuns) {
+    storeLaunch(1, 1);
+    server.reply("get_service_info", {200, R"({"error": 0})", 0.3});
+    server.reply("get_data", {200, dataReply(Json::array()), 0.3});
+    auto client = makeClient();
+    client->setTimeouts(5, 5);
+    client->invokeWithParams({{"vtApplicationCode", "APP"}, {"secretKey", kKey}});
+    ASSERT_TRUE(waitForRequest("get_service_info"));
+    EXPECT_FALSE(StatusBar::isNetworkActivityIndicatorVisible());
+    ASSERT_TRUE(waitForRequest("get_data"));
+    EXPECT_TRUE(StatusBar::isNetworkActivityIndicatorVisible());
+    ASSERT_TRUE(runUntil([&] { return !client->chainRunning(); }));
+    EXPECT_FALSE(StatusBar::isNetworkActivityIndicatorVisible());
+
+    // A client that goes while get_data runs leaves it still.
+    server.reply("get_data", {200, dataReply(Json::array()), 30});
+    auto going = makeClient();
+    going->setTimeouts(60, 60);
+    going->invokeWithParams({{"vtApplicationCode", "APP"}, {"secretKey", kKey}});
+    ASSERT_TRUE(runUntil([&] { return server.requestsFor("get_data").size() == 2; }));
+    EXPECT_TRUE(StatusBar::isNetworkActivityIndicatorVisible());
+    going.reset();
+    EXPECT_FALSE(StatusBar::isNetworkActivityIndicatorVisible());
 }
 
 TEST_F(VentiroTest, NoServerEndsTheChainWithoutCounting) {

@@ -45,3 +45,33 @@ TEST(StatusBar, ShowsAsABlackOpaqueBarWithTheTimeAndHidesAgain) {
     bar->setStatusBarHidden(true);
     EXPECT_EQ(render().pixelColor(5, 10), QColor(255, 255, 255));
 }
+
+TEST(StatusBar, TheNetworkIndicatorSpinsAtTheLeftOfWhicheverBarShows) {
+    testing_support::TestEnvironment env;
+    auto window = Window::create(Rect(0, 0, 768, 1024));
+    window->makeKeyAndVisible();
+    auto lightAtLeft = [&] {
+        BitmapContext context(window->bounds().size, 1, Opacity::Opaque);
+        window->renderFrame(context);
+        const QImage image = context.qimage();
+        int light = 0;
+        for (int y = 3; y < 17; ++y) {
+            for (int x = 6; x < 20; ++x) {
+                light += image.pixelColor(x, y).lightness() > 140;
+            }
+        }
+        return light;
+    };
+    // Turned on before any bar is made or shown (as at start-up).
+    StatusBar::setNetworkActivityIndicatorVisible(true);
+    auto bar = StatusBar::sharedStatusBar();
+    bar->setStatusBarHidden(false);
+    EXPECT_TRUE(StatusBar::isNetworkActivityIndicatorVisible());
+    EXPECT_GT(lightAtLeft(), 10);
+    env.advance(0.5); // it turns
+    EXPECT_GT(lightAtLeft(), 10);
+
+    StatusBar::setNetworkActivityIndicatorVisible(false);
+    EXPECT_EQ(lightAtLeft(), 0);
+    bar->setStatusBarHidden(true);
+}
