@@ -81,12 +81,13 @@ void pageArrow(QPainter& p, QSizeF size, bool left) {
 }
 
 void palmHandle(QPainter& p, QSizeF size) {
-    QPainterPath tab = art::roundedRect(QRectF(0, 0, size.width(), size.height()), 11, art::Corners::Top);
+    // Low enough that the page counter centred above it stays readable.
+    QPainterPath tab = art::roundedRect(QRectF(0, 0, size.width(), size.height()), 8, art::Corners::Top);
     art::Look look = art::looks::walnut();
     look.top.setAlpha(230);
     look.bottom.setAlpha(230);
     art::fillLook(p, tab, look);
-    QRectF ridges(size.width() / 2 - 20, size.height() / 2 - 5, 40, 10);
+    QRectF ridges(size.width() / 2 - 20, size.height() / 2 - 4, 40, 8);
     art::embossedGlyph(p, glyph::grip(ridges, 3, true), QColor(250, 243, 226, 220));
 }
 

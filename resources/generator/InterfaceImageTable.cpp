@@ -204,7 +204,7 @@ const InterfaceImage kInterfaceImages[] = {
      [](QPainter& p, QSizeF s) { editor::pageArrow(p, s, true); }},
     {"arrow_right.png", 36, 36, "round next-page arrow", "notebook view",
      [](QPainter& p, QSizeF s) { editor::pageArrow(p, s, false); }},
-    {"pipka_wrist.png", 128, 26, "palm guard handle, a tab with grip ridges", "notebook view palm guard",
+    {"pipka_wrist.png", 128, 19, "palm guard handle, a low tab with grip ridges", "notebook view palm guard",
      [](QPainter& p, QSizeF s) { editor::palmHandle(p, s); }},
     {"scroll.png", 30, 160, "side scroller tab with grip ridges", "notebook view side scroller",
      [](QPainter& p, QSizeF s) { editor::sideScroller(p, s); }},

@@ -59,6 +59,34 @@ QString toolOutput(const QString& tool, const QStringList& arguments) {
     return QString::fromStdString(testing_support::runPdfTool(tool, arguments).value_or(std::string()));
 }
 
+// The counter ("2/2", grey, centred 28 above the bottom) has ink, and blank
+// rows part its last ink from the palm guard's handle, the first dark row.
+bool counterClearOfHandle(const QImage& screen) {
+    const int left = 344, right = 424;
+    const auto inkIn = [&](int y) {
+        int ink = 0;
+        for (int x = left; x < right; ++x) {
+            ink += qGray(screen.pixel(x, y)) < 200;
+        }
+        return ink;
+    };
+    int handleTop = screen.height();
+    for (int y = 980; y < screen.height(); ++y) {
+        if (inkIn(y) == right - left) {
+            handleTop = y;
+            break;
+        }
+    }
+    int inkRows = 0, lastInk = 0;
+    for (int y = 978; y < handleTop; ++y) {
+        if (inkIn(y) > 0) {
+            ++inkRows;
+            lastInk = y;
+        }
+    }
+    return inkRows >= 8 && lastInk + 2 < handleTop;
+}
+
 TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsPdf) {
     // No print server answers, and the pictures folder is empty.
     setAppEnvironment("CUPS_SERVER", home() + "/no-print-server");
@@ -97,6 +125,8 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     EXPECT_LT(onStroke.blue(), 60) << onStroke.name().toStdString();
     // The widest pen: still red a few points off the stroke's middle.
     EXPECT_GT(red.pixelColor(QPoint(275, 641) + layout::kPageOrigin).red(), 200);
+    // The page counter reads whole above the palm guard's handle.
+    EXPECT_TRUE(counterClearOfHandle(red)) << "the page counter is covered";
     ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_NO_FATAL_FAILURE(quit(0));
 

@@ -41,12 +41,12 @@ protected:
 
 TEST_F(PalmGuardTest, DraggingTheHandleKeepsTheBandBetweenTheBarAndTheBottom) {
     addGuard();
-    ASSERT_EQ(handleHeight, 26);
+    ASSERT_EQ(handleHeight, 19);
     struct Case {
         double toY;
         double top;
     };
-    for (const Case& c : {Case{500, 500}, Case{50, 144}, Case{2000, kViewHeight - 26}, Case{300, 300}}) {
+    for (const Case& c : {Case{500, 500}, Case{50, 144}, Case{2000, kViewHeight - 19.0}, Case{300, 300}}) {
         SCOPED_TRACE(c.toY);
         fingers->drag(handle(), Point{handle().x + 40, c.toY});
         env.advance(1); // a drag is not a tap: the band stays
@@ -55,12 +55,12 @@ TEST_F(PalmGuardTest, DraggingTheHandleKeepsTheBandBetweenTheBarAndTheBottom) {
     }
 
     fingers->tap(handle());
-    EXPECT_DOUBLE_EQ(top(), kViewHeight - 26);
+    EXPECT_DOUBLE_EQ(top(), kViewHeight - handleHeight);
     env.advance(0.25);
     EXPECT_GT(guard->presentation().center.y, 300 + kPageFrame.height() / 2 + 50);
-    EXPECT_LT(guard->presentation().center.y, kViewHeight - 26 + kPageFrame.height() / 2 - 50);
+    EXPECT_LT(guard->presentation().center.y, kViewHeight - handleHeight + kPageFrame.height() / 2 - 50);
     env.advance(0.3);
-    EXPECT_DOUBLE_EQ(guard->presentation().center.y, kViewHeight - 26 + kPageFrame.height() / 2);
+    EXPECT_DOUBLE_EQ(guard->presentation().center.y, kViewHeight - handleHeight + kPageFrame.height() / 2);
 }
 
 TEST_F(PalmGuardTest, TouchesOffTheHandleMoveNothingAndDrawNothing) {

@@ -209,6 +209,10 @@ TEST_F(PagesControllerTest, LaysOutItsControlsForEitherOrientation) {
         EXPECT_EQ(controller->rightArrow()->center(), (Point{w - 30, h - 30}));
         EXPECT_EQ(controller->leftArrow()->center(), (Point{30, h - 30}));
         EXPECT_EQ(controller->pagesLabel()->frame(), Rect(w / 2 - 75, h - 28 - 18.5, 150, 37));
+        // Its text stays readable above the palm guard's handle, centred below it.
+        const auto& label = controller->pagesLabel();
+        const double textBottom = label->frame().midY() + label->font().lineHeight() / 2;
+        EXPECT_LE(textBottom, h - WristProtection::getTrackerHeight());
         EXPECT_EQ(controller->leftScroll()->frame(), Rect(w - 30, 57, 30, h));
         controller->removeFromSuperview();
         controller.reset();
