@@ -211,7 +211,9 @@ void HostWindow::mousePressEvent(QMouseEvent* event) {
     if (event->source() != Qt::MouseEventNotSynthesized) {
         return; // a touch or pen already gave it as a touch
     }
-    if (event->button() == Qt::LeftButton && !mouseDown_) {
+    if (event->button() == Qt::LeftButton) {
+        // Down already: its release went astray. The window ends that touch
+        // and this press taps on its own, rather than being lost.
         mouseDown_ = true;
         root_->beginTouch(kMouseFinger, toPoint(event->position()));
     } else if (event->button() == Qt::RightButton && !panStart_) {

@@ -57,6 +57,17 @@ TEST_F(HostFixture, TheMouseIsOneFinger) {
     EXPECT_EQ(root->activeTouchCount(), 0u);
 }
 
+TEST_F(HostFixture, APressAfterALostReleaseIsATapOfItsOwn) {
+    // The first click's release never came (another window took it): the
+    // next click still taps, after the stale touch is cancelled.
+    mouse(QEvent::MouseButtonPress, {100, 100}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonPress, {300, 300}, Qt::LeftButton);
+    mouse(QEvent::MouseButtonRelease, {300, 300}, Qt::LeftButton);
+    EXPECT_EQ(log,
+              (std::vector<std::string>{"page:began:1", "page:cancelled:1", "page:began:1", "page:ended:1"}));
+    EXPECT_EQ(root->activeTouchCount(), 0u);
+}
+
 TEST_F(HostFixture, RightDragIsATwoFingerPan) {
     auto pan = std::make_shared<PanGestureRecognizer>();
     pan->setMinimumNumberOfTouches(2);

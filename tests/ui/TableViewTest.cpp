@@ -284,3 +284,36 @@ TEST_F(TableFixture, TheTableHoldsItsDataSourceWeakly) {
 }
 
 } // namespace
+
+// Under load a release comes bunched with its press, or late, or after a
+// little jitter: each is still one tap on the row.
+TEST_F(TableFixture, ATapLandsWhenItsReleaseIsBunchedLateOrJittery) {
+    const Point row{100, 2 * 44 + 10};
+    struct Case {
+        const char* name;
+        double beforeMove;
+        Point jitter;
+        double beforeUp;
+    };
+    const Case cases[] = {
+        {"bunched", 0, {}, 0},
+        {"bunched with jitter", 0, {2, 3}, 0},
+        {"late", 0, {}, 0.5},
+        {"jitter after the content delay", 0.2, {1, 4}, 0.3},
+        {"jitter within the content delay", 0.05, {0, 9}, 0.05},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        rows->selected.clear();
+        table->deselectRowAtIndexPath({0, 2}, false);
+        const int f = fingers.down(row);
+        env.advance(c.beforeMove);
+        if (c.jitter != Point{}) {
+            fingers.move(f, Point{row.x + c.jitter.x, row.y + c.jitter.y});
+        }
+        env.advance(c.beforeUp);
+        fingers.up(f);
+        env.advance(1);
+        EXPECT_EQ(rows->selected, (std::vector<IndexPath>{IndexPath{0, 2}}));
+    }
+}
