@@ -5,6 +5,7 @@
 #include "tests/e2e/JourneyTest.h"
 #include "tests/e2e/Layout.h"
 #include "tests/e2e/NotebookFiles.h"
+#include "tests/e2e/ScreenText.h"
 
 #include <QImage>
 #include <csignal>
@@ -14,15 +15,52 @@ namespace {
 
 using GuideAndStoreJourney = JourneyTest;
 
+// The guide's nine dots, 14 apart: the page's own dark, the others light grey.
+constexpr int kDotY = 716;
+int dotX(int page) {
+    return 328 + 14 * (page - 1);
+}
+bool dotsShowPage(const QImage& screen, int page) {
+    for (int dot = 1; dot <= 9; ++dot) {
+        const int grey = qGray(screen.pixel(dotX(dot), kDotY));
+        if (dot == page ? grey > 60 : (grey < 130 || grey > 220)) {
+            return false;
+        }
+    }
+    return true;
+}
+bool isRed(QRgb p) {
+    return qRed(p) > 150 && qGreen(p) < 90 && qBlue(p) < 90;
+}
+bool isGrey(QRgb p) {
+    return std::abs(qRed(p) - qBlue(p)) < 20 && qGray(p) > 90 && qGray(p) < 200;
+}
+// A pack row's button beside its title text.
+QPoint buttonFace(int row) {
+    return layout::storeRowButton(row) - QPoint(28, 0);
+}
+// Paper at a grid thumbnail's middle: near white.
+bool isPaper(QRgb p) {
+    return qGray(p) > 200;
+}
+
 TEST_F(GuideAndStoreJourney, TheGuideIsSwipedAndClosedAndADownloadedPackGivesANotebookItsPaper) {
     ASSERT_NO_FATAL_FAILURE(launch({}, Guide::Keep));
     ASSERT_NE(app().log().find("Screen: tutorial"), std::string::npos);
-    desktop().capture("guide-first-page");
+    const QImage first = desktop().capture("guide-first-page");
+    EXPECT_TRUE(dotsShowPage(first, 1)) << "the first dot is the dark one";
+    const platform::Font guideText("Helvetica", 17);
+    EXPECT_TRUE(findText(first, QRect(100, 590, 568, 40), "Scribora is an easy to use", guideText));
+    EXPECT_TRUE(findText(first, QRect(598, 740, 74, 30), "Skip", platform::Font("Helvetica-Bold", 12)));
     for (int page = 2; page <= 9; ++page) {
         desktop().drag({layout::kGuideSwipeFrom, layout::kGuideSwipeTo});
         ASSERT_TRUE(waitFor("Tutorial page " + std::to_string(page) + " of 9"));
     }
-    desktop().capture("guide-last-page");
+    const QImage last = desktop().capture("guide-last-page");
+    EXPECT_TRUE(dotsShowPage(last, 9)) << "the last dot is the dark one";
+    EXPECT_TRUE(
+        findText(last, QRect(100, 600, 568, 40), "Email a single page or entire notebook", guideText));
+    EXPECT_TRUE(findText(last, QRect(598, 740, 74, 30), "Close", platform::Font("Helvetica-Bold", 12)));
     desktop().tap(layout::kGuideClose);
     ASSERT_TRUE(waitFor("Tutorial closed"));
 
@@ -32,11 +70,23 @@ TEST_F(GuideAndStoreJourney, TheGuideIsSwipedAndClosedAndADownloadedPackGivesANo
     desktop().tap(layout::storeRow(1));
     ASSERT_TRUE(waitFor("Store papers listed: Graph Paper"));
     ASSERT_TRUE(waitFor("Overlay gone"));
-    desktop().capture("store-graph-paper");
+    const QImage papers = desktop().capture("store-graph-paper");
+    // Two columns of the pack's papers in portrait, wood between and beside them.
+    for (const QPoint paper : {QPoint(425, 220), QPoint(641, 220), QPoint(425, 510), QPoint(641, 510)}) {
+        EXPECT_TRUE(isPaper(papers.pixel(paper))) << paper.x() << "," << paper.y();
+    }
+    EXPECT_FALSE(isPaper(papers.pixel(533, 220))) << "the columns stand apart";
+    EXPECT_TRUE(findText(papers, QRect(360, 340, 140, 24), "Engineering", platform::Font("Helvetica", 12)));
+    EXPECT_TRUE(
+        findText(papers, QRect(15, 205, 280, 40), "Graph Paper", platform::Font("Helvetica-Bold", 21)));
+    EXPECT_TRUE(isRed(papers.pixel(buttonFace(1)))) << "GET, before the download";
     desktop().tap(layout::storeRowButton(1));
     ASSERT_TRUE(waitFor("item file path: graph-paper.zip"));
     ASSERT_TRUE(waitFor("Queue finished"));
-    desktop().capture("store-installed");
+    const QImage installed = captureWhen(
+        "store-installed", [](const QImage& screen) { return isGrey(screen.pixel(buttonFace(1))); });
+    EXPECT_TRUE(isGrey(installed.pixel(buttonFace(1)))) << "INSTALLED, greyed";
+    EXPECT_TRUE(isRed(installed.pixel(buttonFace(0)))) << "the other packs stay to get";
     desktop().tap(layout::kStoreBack);
     ASSERT_TRUE(waitFor("Screen: library"));
     ASSERT_TRUE(waitFor("Flip finished"));
