@@ -84,6 +84,11 @@ public:
     // waiting on the main run loop.
     void waitUntilTransfersDone();
 
+    // At quit: every transfer of the process (of every client, download
+    // queue and synchronous send), running or started later, gives up at once
+    // as cancelled, so nothing holds the exit. False lets transfers run again.
+    static void setAllTransfersStopped(bool stopped);
+
 private:
     struct State;
 
