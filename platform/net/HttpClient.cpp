@@ -48,6 +48,7 @@ HttpResponse perform(HttpRequest request, const std::atomic<bool>& stop, const s
     response.status = outcome.status;
     response.headers = std::move(outcome.headers);
     response.error = outcome.error;
+    response.tooLarge = sink.tooLarge;
     if (response.completed && !response.succeeded()) {
         response.error = "HTTP status " + std::to_string(response.status);
     }

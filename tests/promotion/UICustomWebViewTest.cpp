@@ -178,6 +178,30 @@ TEST_F(HelpPageTest, OnlyALivePageIsCachedAndNotAfterAFailedLoad) {
     EXPECT_TRUE(content(*failing).scripts.empty());
 }
 
+// However many pages finish loading at once, their caching runs on one
+// worker, not on a thread each: one image fetch is under way at a time.
+TEST_F(HelpPageTest, PagesAreCachedOneAtATime) {
+    host.setReply(kPagePath, {200, std::string("V1"), ""});
+    std::vector<std::shared_ptr<UICustomWebView>> pages;
+    for (int i = 0; i < 4; ++i) {
+        const std::string image = "/img/slow" + std::to_string(i) + ".png";
+        host.setReply(image, {200, std::nullopt, "PNG", "image/png", 0.2});
+        pages.push_back(makePage());
+        ASSERT_EQ(pages.back()->shown(), Shown::Live);
+        content(*pages.back()).scriptAnswer =
+            R"({"html":"<img src=\"scribora-cached-image:0\">","images":[")" + host.url(image) + R"("]})";
+    }
+    for (const auto& page : pages) {
+        content(*page).finish();
+    }
+    env.runUntilIdle();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(host.requests("GET", "/img/slow" + std::to_string(i) + ".png"), 1);
+        EXPECT_TRUE(pages[i]->b_stateLoadFromInternet());
+    }
+    EXPECT_EQ(host.mostStalledAtOnce(), 1);
+}
+
 TEST_F(HelpPageTest, AFailingOfflineCopyIsNotLoadedAgainAndAgain) {
     auto page = makePage("");
     content(*page).fail();
