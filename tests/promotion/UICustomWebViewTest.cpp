@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ApplicationEvents.h"
+#include "platform/ui/Screen.h"
 #include "promotion/WebCacher.h"
 #include "tests/promotion/HelpPageTestSupport.h"
 
@@ -200,6 +201,17 @@ TEST_F(HelpPageTest, PagesAreCachedOneAtATime) {
         EXPECT_TRUE(pages[i]->b_stateLoadFromInternet());
     }
     EXPECT_EQ(host.mostStalledAtOnce(), 1);
+}
+
+// At scale 2 the page is drawn with two pixels a point, not enlarged from one.
+TEST_F(HelpPageTest, ThePageIsDrawnAtTheScreensScale) {
+    platform::Screen::mainScreen().setScale(2);
+    auto page = makePage("");
+    EXPECT_EQ(content(*page).scale, 2);
+    platform::Screen::mainScreen().setScale(1);
+    page->setFrame(platform::Rect(0, 188, 1024, 516));
+    page->layoutIfNeeded();
+    EXPECT_EQ(content(*page).scale, 1);
 }
 
 TEST_F(HelpPageTest, AFailingOfflineCopyIsNotLoadedAgainAndAgain) {
