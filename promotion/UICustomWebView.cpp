@@ -9,6 +9,7 @@
 #include "platform/net/Url.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/ApplicationEvents.h"
+#include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
 #include "promotion/WebCacher.h"
 
@@ -97,7 +98,7 @@ void UICustomWebView::didCreate() {
                 view->logDrawn();
             }
         });
-        content_->setSize(bounds().size, 1.0);
+        content_->setSize(bounds().size, Screen::mainScreen().scale());
     }
     probe();
     scheduleRetry();
@@ -334,7 +335,7 @@ void UICustomWebView::drawRect(GraphicsContext& context, const Rect& rect) {
 void UICustomWebView::layoutSubviews() {
     View::layoutSubviews();
     if (content_) {
-        content_->setSize(bounds().size, 1.0);
+        content_->setSize(bounds().size, Screen::mainScreen().scale());
     }
 }
 

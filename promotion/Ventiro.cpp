@@ -78,7 +78,6 @@ Ventiro::Ventiro() : networkProbe_(Reachability::interfacesAreUp), http_(std::ma
 }
 
 Ventiro::~Ventiro() {
-    stopping_->store(true);
     if (gettingData_ && RunLoop::hasMain() && RunLoop::main().isMainThread()) {
         StatusBar::setNetworkActivityIndicatorVisible(false);
     }
@@ -236,7 +235,9 @@ std::optional<HttpRequest> Ventiro::request(const Json& body) const {
 void Ventiro::sendInBackground(const Json& body, std::function<void(Ventiro&, const HttpResponse&)> done) {
     auto built = request(body);
     std::weak_ptr<Ventiro> weak = weak_from_this();
-    Dispatch::detachNewThread([built = std::move(built), weak, done = std::move(done), stopping = stopping_] {
+    // The pool's flag lives as long as its running jobs.
+    const std::atomic<bool>* stopping = &workers_.stopping();
+    workers_.submit([built = std::move(built), weak, done = std::move(done), stopping] {
         HttpResponse response;
         if (built) {
             response = HttpClient::sendSynchronously(*built, *stopping);

@@ -40,6 +40,8 @@ public:
     static constexpr std::size_t kMaxImageBytes = std::size_t(4) << 20;
     static constexpr int kImageTries = 3;
     static constexpr double kScreensWait = 0.25;
+    // Requests and picture fetches running at once.
+    static constexpr std::size_t kConcurrentRequests = 2;
 
     // The application's client.
     static std::shared_ptr<Ventiro> sharedInstance();
@@ -159,9 +161,6 @@ private:
     std::function<std::uint32_t()> random_;
     VentiroKeychain keychain_;
     std::unique_ptr<platform::HttpClient> http_;
-    // Set when the client goes, so that requests still on their threads give
-    // up instead of holding the process's exit for their time-out.
-    std::shared_ptr<std::atomic<bool>> stopping_ = std::make_shared<std::atomic<bool>>(false);
 
     int days_ = 0;
     int runs_ = 0;
@@ -187,6 +186,9 @@ private:
     platform::Image landscapeImgData_;
     std::uint64_t bannerGeneration_ = 0;
     std::shared_ptr<platform::AlertView> alert_;
+    // The synchronous requests and the banner's pictures, a few at a time.
+    // Last: when the client goes, what runs stops and is joined before the rest.
+    platform::net::TransferPool workers_{kConcurrentRequests};
 };
 
 } // namespace scribora

@@ -220,7 +220,8 @@ void Ventiro::downloadDataForBanner() {
     const std::uint64_t generation = ++bannerGeneration_;
     const double timeout = imageTimeout_;
     std::weak_ptr<Ventiro> weak = weak_from_this();
-    Dispatch::detachNewThread([sources, generation, timeout, weak, stopping = stopping_] {
+    const std::atomic<bool>* stopping = &workers_.stopping();
+    workers_.submit([sources, generation, timeout, weak, stopping] {
         std::array<std::vector<std::uint8_t>, 2> bytes;
         bool failed = false;
         for (std::size_t i = 0; i < sources.size() && !failed; ++i) {

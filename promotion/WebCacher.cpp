@@ -2,11 +2,11 @@
 
 #include "model/FilesUtils.h"
 #include "platform/foundation/AtomicFile.h"
-#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/HttpClient.h"
+#include "platform/net/TransferPool.h"
 #include "platform/security/Digest.h"
 #include "platform/security/Encoding.h"
 #include "platform/web/WebContent.h"
@@ -14,8 +14,11 @@
 
 #include <nlohmann/json.hpp>
 
+#include <algorithm>
 #include <filesystem>
+#include <functional>
 #include <map>
+#include <set>
 #include <system_error>
 
 namespace scribora {
@@ -27,6 +30,8 @@ namespace {
 
 constexpr const char* kPlaceholder = "scribora-cached-image:";
 constexpr double kImageTimeout = 30;
+// Inside the cache folder; a file listing of the folder does not count it.
+constexpr const char* kStagingName = ".incoming";
 
 std::size_t limitSetting(const char* key, std::size_t fallback) {
     const auto text = Settings::shared().stringForKey(key);
@@ -39,6 +44,13 @@ std::size_t limitSetting(const char* key, std::size_t fallback) {
     } catch (...) {
         return fallback;
     }
+}
+
+// One page is written at a time: two writers of the same page never cross,
+// and however many pages finish loading, one image is fetched at a time.
+net::TransferPool& writers() {
+    static net::TransferPool pool(1);
+    return pool;
 }
 
 std::uintmax_t folderSize(const fs::path& folder) {
@@ -57,6 +69,39 @@ std::uintmax_t sizeOrZero(const fs::path& path) {
     const auto size = fs::file_size(path, error);
     return error ? 0 : size;
 }
+
+std::uintmax_t lessOrZero(std::uintmax_t value, std::uintmax_t less) {
+    return value > less ? value - less : 0;
+}
+
+// The page's HTML with each image placeholder replaced by the cached file's
+// name where `cached` says the image is kept, else by its own address.
+std::string placeImages(const CollectedPage& page, const std::map<std::string, std::string>& names,
+                        const std::function<bool(const std::string&)>& cached) {
+    std::string html = page.html;
+    for (std::size_t i = page.images.size(); i-- > 0;) {
+        // From the last, so placeholder 1 never eats the start of 10.
+        const std::string token = std::string("\"") + kPlaceholder + std::to_string(i) + "\"";
+        const std::string& url = page.images[i];
+        const auto name = names.find(url);
+        const std::string replacement =
+            "\"" + (name != names.end() && cached(url) ? name->second : url) + "\"";
+        for (auto at = html.find(token); at != std::string::npos;
+             at = html.find(token, at + replacement.size())) {
+            html.replace(at, token.size(), replacement);
+        }
+    }
+    return html;
+}
+
+// Removes the staging folder however the writer ends.
+struct StagingCleanup {
+    fs::path folder;
+    ~StagingCleanup() {
+        std::error_code error;
+        fs::remove_all(folder, error);
+    }
+};
 
 bool writeText(const fs::path& path, const std::string& text) {
     return writeFileAtomically(path.string(),
@@ -152,8 +197,10 @@ void WebCacher::cachePageFromWebView(const std::shared_ptr<UICustomWebView>& web
             return;
         }
         const auto limits = WebCacheLimits::fromSettings();
-        Dispatch::detachNewThread([weak, page = std::move(*page), limits] {
-            const auto complete = cachePageInBG(page, limits);
+        auto& pool = writers();
+        const std::atomic<bool>* stop = &pool.stopping();
+        pool.submit([weak, page = std::move(*page), limits, stop] {
+            const auto complete = cachePageInBG(page, limits, stop);
             if (!complete) {
                 return;
             }
@@ -166,7 +213,8 @@ void WebCacher::cachePageFromWebView(const std::shared_ptr<UICustomWebView>& web
     });
 }
 
-std::optional<bool> WebCacher::cachePageInBG(const CollectedPage& page, const WebCacheLimits& limits) {
+std::optional<bool> WebCacher::cachePageInBG(const CollectedPage& page, const WebCacheLimits& limits,
+                                             const std::atomic<bool>* stop) {
     const fs::path folder = cacheFolder();
     std::error_code error;
     fs::create_directories(folder, error);
@@ -183,62 +231,80 @@ std::optional<bool> WebCacher::cachePageInBG(const CollectedPage& page, const We
         return std::nullopt;
     }
 
-    // Fetch every image first: a limit passed midway must leave nothing half written.
-    struct Fetched {
-        std::string name;
-        std::vector<std::uint8_t> bytes;
-        bool ok = false;
-    };
-    std::map<std::string, Fetched> images; // by URL
-    bool complete = true;
+    // Each distinct image once, under the name it will have in the folder.
+    std::map<std::string, std::string> names; // by URL
+    std::vector<std::string> urls;
     for (const auto& url : page.images) {
-        if (url.empty() || images.count(url)) {
-            continue;
+        if (!url.empty() && names.emplace(url, cachedImageName(url)).second) {
+            urls.push_back(url);
         }
-        Fetched fetched{cachedImageName(url), {}, false};
+    }
+    std::set<std::string> fetched; // the URLs whose image came
+    const auto allNamed = placeImages(page, names, [&](const std::string&) { return true; });
+
+    // What the folder holds once the page is in, before its images: the files
+    // this page replaces no longer count.
+    std::uintmax_t used = lessOrZero(folderSize(folder), sizeOrZero(folder / pageName)) + allNamed.size();
+    for (const auto& url : urls) {
+        used = lessOrZero(used, sizeOrZero(folder / names[url]));
+    }
+
+    // Images are fetched one at a time into a staging folder and moved in only
+    // when the whole page fits, so a limit passed midway leaves the cache as
+    // it was. Each fetch stops as soon as it passes the image limit or what is
+    // left of the folder's.
+    const fs::path staging = folder / kStagingName;
+    fs::remove_all(staging, error); // left by a writer that was killed
+    fs::create_directories(staging, error);
+    StagingCleanup cleanup{staging};
+    bool complete = true;
+    for (const auto& url : urls) {
+        if (stop && stop->load()) {
+            return std::nullopt;
+        }
+        if (used >= limits.maxFolderBytes) {
+            log("Web cache: the cache folder would pass its size limit; the cache stays as it was");
+            return std::nullopt;
+        }
+        const std::size_t folderLeft = static_cast<std::size_t>(limits.maxFolderBytes - used);
         HttpRequest request;
         request.url = url;
         request.timeout = kImageTimeout;
-        auto response = HttpClient::sendSynchronously(request);
-        if (response.succeeded()) {
-            if (response.body.size() > limits.maxImageBytes) {
-                log("Web cache: an image is over its size limit; the cache stays as it was");
-                return std::nullopt;
-            }
-            fetched.bytes = std::move(response.body);
-            fetched.ok = true;
+        request.maxBodyBytes = std::min(limits.maxImageBytes, folderLeft);
+        if (request.maxBodyBytes == 0) {
+            return std::nullopt; // no image may be kept at all (0 would mean no limit)
+        }
+        const auto response =
+            stop ? HttpClient::sendSynchronously(request, *stop) : HttpClient::sendSynchronously(request);
+        // A long error page is only an image that did not come.
+        if (response.tooLarge && response.status >= 200 && response.status < 300) {
+            log(limits.maxImageBytes <= folderLeft
+                    ? "Web cache: an image is over its size limit; the cache stays as it was"
+                    : "Web cache: the cache folder would pass its size limit; the cache stays as it was");
+            return std::nullopt;
+        }
+        if (response.succeeded() && writeFileAtomically((staging / names[url]).string(), response.body)) {
+            fetched.insert(url);
+            used += response.body.size();
         } else {
             complete = false;
         }
-        images.emplace(url, std::move(fetched));
     }
-
-    std::string html = page.html;
-    for (std::size_t i = page.images.size(); i-- > 0;) {
-        // From the last, so placeholder 1 never eats the start of 10.
-        const std::string token = std::string("\"") + kPlaceholder + std::to_string(i) + "\"";
-        const auto found = images.find(page.images[i]);
-        const std::string replacement =
-            "\"" + (found != images.end() && found->second.ok ? found->second.name : page.images[i]) + "\"";
-        for (auto at = html.find(token); at != std::string::npos;
-             at = html.find(token, at + replacement.size())) {
-            html.replace(at, token.size(), replacement);
-        }
-    }
-
-    std::uintmax_t after = folderSize(folder) - sizeOrZero(folder / pageName) + html.size();
-    for (const auto& [url, fetched] : images) {
-        if (fetched.ok) {
-            after = after - sizeOrZero(folder / fetched.name) + fetched.bytes.size();
-        }
-    }
-    if (after > limits.maxFolderBytes) {
-        log("Web cache: the cache folder would pass its size limit; the cache stays as it was");
+    if (stop && stop->load()) {
         return std::nullopt;
     }
 
-    for (const auto& [url, fetched] : images) {
-        if (fetched.ok && !writeFileAtomically((folder / fetched.name).string(), fetched.bytes)) {
+    // An image that did not come keeps its own address in the page.
+    const std::string html =
+        placeImages(page, names, [&](const std::string& url) { return fetched.count(url) > 0; });
+    used = lessOrZero(used, allNamed.size()) + html.size();
+    if (used > limits.maxFolderBytes) {
+        log("Web cache: the cache folder would pass its size limit; the cache stays as it was");
+        return std::nullopt;
+    }
+    for (const auto& url : fetched) {
+        fs::rename(staging / names[url], folder / names[url], error);
+        if (error) {
             complete = false;
         }
     }

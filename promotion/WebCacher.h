@@ -3,13 +3,14 @@
 // Library/WEB_CACHE_DIRECTORY, so it can be shown again without loading it.
 // The page is collected on the main thread (its HTML with every image
 // reference replaced by the cached file's name, and the images' URLs) and
-// written by a thread of its own; the page view learns afterwards whether
-// every image was written.
+// written on the cache's worker, one page at a time; the page view learns
+// afterwards whether every image was written.
 //
 // Each cached image has a name of its own made from its whole URL, so
 // images of the same name from different places never overwrite each other.
 // A page, an image or the folder over its size limit leaves the cache as it was.
 
+#include <atomic>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -54,8 +55,11 @@ public:
     static std::optional<CollectedPage> parseCollected(const std::string& json,
                                                        const std::string& currentUrl);
     // The writer (any thread): whether every image was written, or none when
-    // nothing was written (no folder, or a limit was passed).
-    static std::optional<bool> cachePageInBG(const CollectedPage& page, const WebCacheLimits& limits);
+    // nothing was written (no folder, a limit was passed, or `stop` came).
+    // Each image is fetched and staged on disk before the next, and its fetch
+    // stops as soon as it passes the image limit or what is left of the folder's.
+    static std::optional<bool> cachePageInBG(const CollectedPage& page, const WebCacheLimits& limits,
+                                             const std::atomic<bool>* stop = nullptr);
     static CachedPage getHtmlAndBasePathForHttpAddress(const std::string& address);
 
     // The cached file name of an image URL.

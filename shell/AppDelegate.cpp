@@ -6,6 +6,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/FileHostClient.h"
@@ -187,6 +188,9 @@ void AppDelegate::applicationWillTerminate() {
         return;
     }
     terminated_ = true;
+    // No request may hold the exit: the process joins its transfer threads as
+    // it ends, and a stalled server would keep them for their time-out.
+    HttpClient::setAllTransfersStopped(true);
     NotificationCenter::defaultCenter().postNotificationName(kApplicationWillTerminateNotification);
     // Quitting must not lose the open notebook: it is closed and written
     // the same way the close button does it.

@@ -373,7 +373,7 @@ void CommonViewController::saveOpenNotebookNow() {
     log("Saving the open notebook before quitting");
     pagesController_->commitForQuit();
     removePagesControllerSelector();
-    Dispatch::waitUntilIdle();
+    Dispatch::waitUntilQueuesIdle();
 }
 
 void CommonViewController::reloadFromRegistry() {

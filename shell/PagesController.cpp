@@ -557,13 +557,14 @@ void PagesController::commitPage() {
 void PagesController::commitForQuit() {
     // No main loop turns after this: a stroke ended since the last frame is
     // still waiting in the overlay for that frame, so it is handed over now;
-    // then the snapshot writes finish here so the last strokes are committed too.
+    // then the snapshot writes finish here so the last strokes are committed too
+    // (network threads are not waited for: they are stopped at quit).
     if (currentPageView_ && currentPageView_->markerLayer()) {
         currentPageView_->markerLayer()->finishPendingStroke();
     }
     auto surface = currentPageView_ ? currentPageView_->paintLayer() : nullptr;
     for (int turn = 0; surface && surface->queueCount() > 0 && turn < kQuitWaitTurns; ++turn) {
-        Dispatch::waitUntilIdle();
+        Dispatch::waitUntilQueuesIdle();
         RunLoop::main().runDue();
     }
     commitPage();

@@ -70,6 +70,15 @@ public:
         return true;
     }
 
+    bool waitUntilQueuesIdle() {
+        std::unique_lock lock(mutex_);
+        if (queuesIdleLocked()) {
+            return false;
+        }
+        idle_.wait(lock, [this] { return queuesIdleLocked(); });
+        return true;
+    }
+
     std::size_t pendingCount() {
         std::lock_guard lock(mutex_);
         std::size_t count = running_ + detachedRunning_;
@@ -150,7 +159,7 @@ private:
             task = nullptr; // release captures before counting the task as done
             std::lock_guard lock(mutex_);
             --running_;
-            if (isIdleLocked()) {
+            if (queuesIdleLocked()) {
                 idle_.notify_all();
             }
         }
@@ -160,7 +169,8 @@ private:
         return std::any_of(queues_.begin(), queues_.end(), [](const auto& queue) { return !queue.empty(); });
     }
 
-    bool isIdleLocked() const { return running_ == 0 && detachedRunning_ == 0 && !hasQueuedLocked(); }
+    bool queuesIdleLocked() const { return running_ == 0 && !hasQueuedLocked(); }
+    bool isIdleLocked() const { return queuesIdleLocked() && detachedRunning_ == 0; }
 
     void reapFinishedThreadsLocked() {
         for (auto it = detached_.begin(); it != detached_.end();) {
@@ -269,6 +279,10 @@ void Dispatch::detachNewThread(Task task) {
 
 bool Dispatch::waitUntilIdle() {
     return ThreadPool::shared().waitUntilIdle();
+}
+
+bool Dispatch::waitUntilQueuesIdle() {
+    return ThreadPool::shared().waitUntilQueuesIdle();
 }
 
 std::size_t Dispatch::pendingCount() {

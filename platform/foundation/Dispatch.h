@@ -56,6 +56,10 @@ public:
     // Blocks until no queued, running or detached work is left. Returns true
     // when there was any to wait for. Must not be called from a pool thread.
     static bool waitUntilIdle();
+    // The same for queued and running queue work only: threads of their own
+    // (network transfers, searches) are not waited for. For quitting, which
+    // must finish its own writes without waiting on a stalled server.
+    static bool waitUntilQueuesIdle();
     // Queued plus running tasks, detached threads included.
     static std::size_t pendingCount();
 };

@@ -12,6 +12,8 @@ namespace {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
 
+std::atomic<bool> everyTransferStopped{false};
+
 void initialiseOnce() {
     static std::once_flag once;
     std::call_once(once, [] { curl_global_init(CURL_GLOBAL_DEFAULT); });
@@ -32,7 +34,9 @@ struct Context {
     std::vector<std::pair<std::string, std::string>> headers;
 
     void touch() { lastActivity = std::chrono::steady_clock::now(); }
-    bool stopped() const { return stop->load() || (alsoStop && alsoStop->load()); }
+    bool stopped() const {
+        return stop->load() || (alsoStop && alsoStop->load()) || everyTransferStopped.load();
+    }
 };
 
 std::size_t onBody(char* data, std::size_t size, std::size_t count, void* user) {
@@ -116,6 +120,14 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
 
 } // namespace
 
+void setAllTransfersStopped(bool stopped) {
+    everyTransferStopped.store(stopped);
+}
+
+bool allTransfersStopped() {
+    return everyTransferStopped.load();
+}
+
 bool isSafeHeader(const std::string& name, const std::string& value) {
     return !name.empty() && name.find_first_of(":\r\n") == std::string::npos &&
            value.find_first_of("\r\n") == std::string::npos;
@@ -129,6 +141,11 @@ TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
                                 const std::atomic<bool>& stop, const std::atomic<bool>* alsoStop) {
     initialiseOnce();
     TransferOutcome outcome;
+    if (everyTransferStopped.load()) {
+        outcome.cancelled = true;
+        outcome.error = "The request was cancelled.";
+        return outcome;
+    }
     for (const auto& [name, value] : transfer.headers) {
         if (!isSafeHeader(name, value)) {
             outcome.error = "invalid header " + name;

@@ -48,6 +48,11 @@ struct BodySink {
 TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
                                 const std::atomic<bool>& stop, const std::atomic<bool>* alsoStop = nullptr);
 
+// At quit: every transfer of the process, running or started later, ends at
+// once as cancelled; false lets transfers run again.
+void setAllTransfersStopped(bool stopped);
+bool allTransfersStopped();
+
 // A header line must not carry line breaks, or it could add headers of its own.
 bool isSafeHeader(const std::string& name, const std::string& value);
 

@@ -48,6 +48,7 @@ HttpResponse perform(HttpRequest request, const std::atomic<bool>& stop, const s
     response.status = outcome.status;
     response.headers = std::move(outcome.headers);
     response.error = outcome.error;
+    response.tooLarge = sink.tooLarge;
     if (response.completed && !response.succeeded()) {
         response.error = "HTTP status " + std::to_string(response.status);
     }
@@ -132,6 +133,10 @@ HttpResponse HttpClient::sendSynchronously(const HttpRequest& request) {
 
 HttpResponse HttpClient::sendSynchronously(const HttpRequest& request, const std::atomic<bool>& stop) {
     return perform(request, stop, nullptr);
+}
+
+void HttpClient::setAllTransfersStopped(bool stopped) {
+    net::setAllTransfersStopped(stopped);
 }
 
 void HttpClient::waitUntilTransfersDone() {

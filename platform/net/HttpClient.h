@@ -50,7 +50,8 @@ struct HttpResponse {
     long status = 0;
     std::vector<std::pair<std::string, std::string>> headers;
     std::vector<std::uint8_t> body;
-    std::string error; // why it failed: transport, time-out or status
+    std::string error;     // why it failed: transport, time-out or status
+    bool tooLarge = false; // the body passed the request's maxBodyBytes and was cut off there
 
     // Completed with a 2xx status.
     bool succeeded() const { return completed && status >= 200 && status < 300; }
@@ -83,6 +84,11 @@ public:
     // Blocks until no request is running; their completions may still be
     // waiting on the main run loop.
     void waitUntilTransfersDone();
+
+    // At quit: every transfer of the process (of every client, download
+    // queue and synchronous send), running or started later, gives up at once
+    // as cancelled, so nothing holds the exit. False lets transfers run again.
+    static void setAllTransfersStopped(bool stopped);
 
 private:
     struct State;

@@ -23,12 +23,16 @@ void JourneyTest::SetUp() {
         }
     }
     std::string error;
-    ASSERT_TRUE(server_.start(&error)) << error;
+    ASSERT_TRUE(server_.start(&error, scale_)) << error;
     const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     const std::string captures =
         testing_support::buildDir() + "/e2e-captures/" + test->test_suite_name() + "." + test->name();
     QDir().mkpath(QString::fromStdString(captures));
-    desktop_ = std::make_unique<XDesktop>(server_.display(), captures);
+    desktop_ = std::make_unique<XDesktop>(server_.display(), captures, scale_);
+    if (scale_ != 1) {
+        // The window's pixels follow the application's scale.
+        setAppEnvironment("QT_SCALE_FACTOR", std::to_string(scale_));
+    }
 }
 
 void JourneyTest::writeFile(const std::string& path, const std::string& text,
@@ -95,7 +99,7 @@ void JourneyTest::launch(const std::vector<std::string>& extraArguments, Guide g
     }
     app_ = std::make_unique<app_test::AppProcess>(home());
     app_->setDisplay(server_.display());
-    std::vector<std::string> arguments{"--scale", "1"};
+    std::vector<std::string> arguments{"--scale", std::to_string(scale_)};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     ++runs_;
     ASSERT_TRUE(app_->start(arguments)) << "scribora did not start";

@@ -31,6 +31,9 @@ class JourneyTest : public ::testing::Test {
 protected:
     static constexpr int kWaitMs = 30000;
 
+    // `scale`: the application and the screen at 1 or 2 pixels a point.
+    explicit JourneyTest(int scale = 1) : scale_(scale) {}
+
     void SetUp() override;
     void TearDown() override;
 
@@ -93,6 +96,7 @@ private:
     // Each variable set for the application, with the value it had before.
     std::vector<std::pair<std::string, std::optional<std::string>>> environmentSet_;
     int runs_ = 0;
+    int scale_ = 1;
 };
 
 } // namespace e2e

@@ -1,12 +1,14 @@
 // The More screen in the real window: More opens on the More page, Help and
 // a turn of the device show the Help page's landscape copy, About shows its
-// text, and Back returns to the library. Every page is the bundle's offline
-// copy (no host is set), drawn by the web engine.
+// text, and Back returns to the library; at scale 2 the pages are drawn with
+// two pixels a point. Every page is the bundle's offline copy (no host is
+// set), drawn by the web engine.
 
 #include "tests/e2e/JourneyTest.h"
 
 #include <QColor>
 #include <QImage>
+#include <iostream>
 
 namespace e2e {
 namespace {
@@ -57,6 +59,53 @@ TEST_F(MoreJourney, MoreHelpTurnAboutAndBack) {
     EXPECT_GT(headingPixels(about, page), 300);
     EXPECT_NE(about.copy(page), help.copy(page));
 
+    desktop().tap(kBackButton);
+    ASSERT_TRUE(waitFor("Screen: library"));
+}
+
+// The sharpness of the page area: the energy of its steps from pixel to pixel.
+// A step spread over two pixels carries half the energy of one taken at once.
+double edgeEnergy(const QImage& image) {
+    const QImage gray = image.convertToFormat(QImage::Format_Grayscale8);
+    double energy = 0;
+    for (int y = 0; y + 1 < gray.height(); ++y) {
+        const uchar* row = gray.constScanLine(y);
+        const uchar* below = gray.constScanLine(y + 1);
+        for (int x = 0; x + 1 < gray.width(); ++x) {
+            const double dx = row[x + 1] - row[x];
+            const double dy = below[x] - row[x];
+            energy += dx * dx + dy * dy;
+        }
+    }
+    return energy;
+}
+
+struct MoreJourneyAtScaleTwo : JourneyTest {
+    MoreJourneyAtScaleTwo() : JourneyTest(2) {}
+};
+
+// At scale 2 the pages are drawn with two pixels a point: their text is
+// clearly sharper than the same capture drawn at one pixel a point and
+// enlarged, as it was before.
+TEST_F(MoreJourneyAtScaleTwo, PagesAreDrawnAtTheWindowsScale) {
+    launch();
+    desktop().tap(kMoreButton);
+    ASSERT_TRUE(waitFor("Screen: More"));
+    ASSERT_TRUE(waitFor("Help page drawn: more_portrait.html"));
+    // The More page's area, in pixels: under the band of buttons, over the bottom bar.
+    const QRect page(0, 2 * (20 + 44 + 220), 2 * 768, 2 * (1004 - 44 - 220 - 44));
+    const QImage more = captureWhen(
+        "more-at-scale-2", [&](const QImage& screen) { return headingPixels(screen, page) > 4 * 300; });
+    ASSERT_EQ(more.size(), QSize(2 * 768, 2 * 1024));
+    ASSERT_GT(headingPixels(more, page), 4 * 300) << "the page's heading is not on the screen";
+    const QImage shown = more.copy(page);
+    const QImage atOnePixelAPoint =
+        shown.scaled(shown.size() / 2, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+            .scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const double sharpness = edgeEnergy(shown) / edgeEnergy(atOnePixelAPoint);
+    std::cout << "Sharpness against one pixel a point: " << sharpness << "\n";
+    // Measured here: about 3.3 at two pixels a point, 1.8 at one, enlarged.
+    EXPECT_GT(sharpness, 2.4);
     desktop().tap(kBackButton);
     ASSERT_TRUE(waitFor("Screen: library"));
 }

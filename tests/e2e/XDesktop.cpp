@@ -25,8 +25,8 @@ QProcessEnvironment environmentFor(const std::string& display) {
 
 } // namespace
 
-XDesktop::XDesktop(std::string display, std::string captureFolder)
-    : display_(std::move(display)), captureFolder_(std::move(captureFolder)) {}
+XDesktop::XDesktop(std::string display, std::string captureFolder, int scale)
+    : display_(std::move(display)), captureFolder_(std::move(captureFolder)), scale_(scale) {}
 
 bool XDesktop::xdotool(const QStringList& arguments, QString* output) {
     QProcess tool;
@@ -72,7 +72,7 @@ bool XDesktop::findWindow(qint64 pid, int timeoutMs) {
 }
 
 QStringList XDesktop::at(QPoint point) const {
-    const QPoint p = point + origin_;
+    const QPoint p = point * scale_ + origin_;
     return {"mousemove", QString::number(p.x()), QString::number(p.y())};
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // Real X input and screen captures on one display: the mouse and keyboard
 // through xdotool (XTEST, as from a device), the screen through xwd. Points
-// are in the application window's coordinates (logical = pixels at scale 1).
+// are in the application window's coordinates, in points (pixels at scale 1);
+// captures are in the screen's pixels.
 // The application takes the left button as one finger, the right button as
 // two fingers side by side and Ctrl with the wheel as two fingers pinching.
 
@@ -15,8 +16,8 @@ namespace e2e {
 
 class XDesktop {
 public:
-    // Captures are kept as PNG files in `captureFolder`.
-    XDesktop(std::string display, std::string captureFolder);
+    // Captures are kept as PNG files in `captureFolder`; `scale` pixels a point.
+    XDesktop(std::string display, std::string captureFolder, int scale = 1);
 
     // The application's main window (of process `pid`), waited for; false on time-out.
     bool findWindow(qint64 pid, int timeoutMs = 20000);
@@ -57,6 +58,7 @@ private:
     std::string display_;
     std::string captureFolder_;
     std::string lastCapture_;
+    int scale_ = 1;
     unsigned long window_ = 0;
     QPoint origin_;
 };

@@ -14,12 +14,12 @@ XvfbServer::~XvfbServer() {
     }
 }
 
-bool XvfbServer::start(std::string* error) {
+bool XvfbServer::start(std::string* error, int scale) {
     // The display number comes back on standard output once the server takes
     // connections; the screen is the device's size, so a capture is the window.
     process_.setProcessChannelMode(QProcess::SeparateChannels);
-    process_.start("Xvfb",
-                   {"-displayfd", "1", "-screen", "0", "768x1024x24", "-nolisten", "tcp", "-noreset"});
+    const QString screen = QString("%1x%2x24").arg(768 * scale).arg(1024 * scale);
+    process_.start("Xvfb", {"-displayfd", "1", "-screen", "0", screen, "-nolisten", "tcp", "-noreset"});
     if (!process_.waitForStarted(10000)) {
         *error = "Xvfb did not start";
         return false;

@@ -12,8 +12,9 @@ public:
     XvfbServer() = default;
     ~XvfbServer();
 
-    // Starts a 768 × 1024 screen; false (with `error`) when it did not come up.
-    bool start(std::string* error);
+    // Starts a screen of 768 × 1024 points at `scale` pixels a point; false
+    // (with `error`) when it did not come up.
+    bool start(std::string* error, int scale = 1);
     // ":N", empty before start.
     const std::string& display() const { return display_; }
 

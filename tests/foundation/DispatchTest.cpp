@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <chrono>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -103,6 +104,30 @@ TEST(DispatchTest, RunUntilIdleWaitsForChainsOfBackgroundWorkAndReplies) {
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "cleaned"), 1);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "thread"), 1);
     EXPECT_FALSE(Dispatch::waitUntilIdle());
+}
+
+// Quitting waits for its own writes on the queues, not for a thread of its
+// own such as a transfer held by a stalled server.
+TEST(DispatchTest, WaitingForTheQueuesLeavesThreadsOfTheirOwnRunning) {
+    TestEnvironment env;
+    std::atomic<bool> release{false};
+    std::atomic<bool> written{false};
+    Dispatch::detachNewThread([&] {
+        while (!release.load()) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+    });
+    SerialQueue queue("writes", QueuePriority::High);
+    queue.async([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        queue.async([&] { written = true; });
+    });
+    Dispatch::waitUntilQueuesIdle();
+    EXPECT_TRUE(written.load());
+    EXPECT_EQ(Dispatch::pendingCount(), 1u) << "the thread of its own still runs";
+    release = true;
+    env.runUntilIdle();
+    EXPECT_EQ(Dispatch::pendingCount(), 0u);
 }
 
 TEST(DispatchTest, AFailingTaskIsLoggedAndLaterWorkStillRuns) {

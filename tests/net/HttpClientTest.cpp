@@ -1,7 +1,10 @@
 #include "platform/net/HttpClient.h"
+#include "platform/net/DownloadQueue.h"
 #include "tests/net/TestHttpServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <chrono>
+#include <filesystem>
 #include <gtest/gtest.h>
 #include <optional>
 #include <thread>
@@ -181,4 +184,50 @@ TEST(HttpClientTest, AFilePartIsSentAsTheBodyAndProgressIsCounted) {
     response = roundTrip(env, client, request);
     EXPECT_FALSE(response.completed);
     EXPECT_FALSE(response.error.empty());
+}
+
+// At quit every transfer gives up at once: a request waiting on a stalled
+// server (whose time-out is far off) and a download, and what starts later
+// never reaches the server.
+TEST(HttpClientTest, StoppingEveryTransferEndsRunningAndLaterOnes) {
+    TestEnvironment env;
+    net_test::TestHttpServer server;
+    HttpClient client;
+    HttpRequest request;
+    request.url = server.url("/slow");
+    request.timeout = 8; // the server's stall outlasts it; a stopped request ends long before
+    std::optional<HttpResponse> waiting;
+    client.send(request, [&](const HttpResponse& r) { waiting = r; });
+    platform::DownloadQueue downloads(8);
+    testing_support::TemporaryFolder folder;
+    std::optional<platform::DownloadResult> download;
+    downloads.setFailedHandler([&](const platform::DownloadResult& r) { download = r; });
+    downloads.addRequest(server.url("/slow"), folder.path() + "/slow");
+    for (int i = 0; i < 500 && server.slowRequestsStarted() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    ASSERT_EQ(server.slowRequestsStarted(), 2);
+
+    HttpClient::setAllTransfersStopped(true);
+    client.waitUntilTransfersDone();
+    downloads.waitUntilTransfersDone();
+    const int answered = server.requestCount();
+    request.url = server.url("/echo");
+    const auto later = HttpClient::sendSynchronously(request);
+    HttpClient::setAllTransfersStopped(false);
+    env.runUntilIdle();
+
+    ASSERT_TRUE(waiting);
+    EXPECT_FALSE(waiting->completed);
+    EXPECT_EQ(waiting->error.find("timed out"), std::string::npos) << waiting->error;
+    EXPECT_FALSE(later.completed);
+    EXPECT_EQ(server.requestCount(), answered) << "a request after the stop reached the server";
+    // The download fails the same way and leaves no file.
+    ASSERT_TRUE(download);
+    EXPECT_EQ(download->error.find("timed out"), std::string::npos) << download->error;
+    EXPECT_FALSE(std::filesystem::exists(folder.path() + "/slow"));
+
+    // Transfers run again once let.
+    EXPECT_TRUE(HttpClient::sendSynchronously(request).succeeded());
+    server.release();
 }

@@ -29,7 +29,7 @@ public:
         }
     }
     std::string shownUrl() const override { return loads.empty() ? "" : loads.back().url; }
-    void setSize(platform::Size, double) override {}
+    void setSize(platform::Size, double pixelsPerPoint) override { scale = pixelsPerPoint; }
     platform::Image frame() const override { return {}; }
     void tap(platform::Point) override {}
     void scroll(platform::Point, double, double) override {}
@@ -43,6 +43,7 @@ public:
     std::vector<Load> loads;
     std::vector<std::string> scripts;
     std::string scriptAnswer;
+    double scale = 0; // of the last setSize
 };
 
 // Installs a factory of fake pages for the test's lifetime; pages() lists them in order of making.

@@ -2,6 +2,7 @@
 
 #include "platform/security/Aes128.h"
 
+#include <algorithm>
 #include <chrono>
 
 namespace promotion_test {
@@ -76,8 +77,10 @@ void PromotionServer::answer(const std::string& method, httplib::Response& res) 
             reply = it->second;
         }
         if (reply.stallSeconds > 0) {
+            mostStalled_ = std::max(mostStalled_, ++stalled_);
             stopping_.wait_for(lock, std::chrono::duration<double>(reply.stallSeconds),
                                [this] { return stopped_; });
+            --stalled_;
         }
     }
     res.status = reply.status;
@@ -115,6 +118,11 @@ std::vector<ReceivedRequest> PromotionServer::requestsFor(const std::string& met
         }
     }
     return found;
+}
+
+int PromotionServer::mostStalledAtOnce() const {
+    std::lock_guard lock(mutex_);
+    return mostStalled_;
 }
 
 int PromotionServer::imageFetches(const std::string& name) const {

@@ -52,6 +52,8 @@ public:
     std::vector<std::string> methods() const;
     std::vector<ReceivedRequest> requestsFor(const std::string& method) const;
     int imageFetches(const std::string& name) const;
+    // The most requests that were held in a stall at the same time.
+    int mostStalledAtOnce() const;
 
 private:
     void answer(const std::string& method, httplib::Response& res);
@@ -63,6 +65,8 @@ private:
     mutable std::mutex mutex_;
     std::condition_variable stopping_;
     bool stopped_ = false;
+    int stalled_ = 0;
+    int mostStalled_ = 0;
     std::map<std::string, Reply> replies_;
     std::vector<ReceivedRequest> requests_;
     struct Image {

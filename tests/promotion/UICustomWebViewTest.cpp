@@ -3,6 +3,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ApplicationEvents.h"
+#include "platform/ui/Screen.h"
 #include "promotion/WebCacher.h"
 #include "tests/promotion/HelpPageTestSupport.h"
 
@@ -176,6 +177,41 @@ TEST_F(HelpPageTest, OnlyALivePageIsCachedAndNotAfterAFailedLoad) {
     content(*failing).finish();
     env.runUntilIdle();
     EXPECT_TRUE(content(*failing).scripts.empty());
+}
+
+// However many pages finish loading at once, their caching runs on one
+// worker, not on a thread each: one image fetch is under way at a time.
+TEST_F(HelpPageTest, PagesAreCachedOneAtATime) {
+    host.setReply(kPagePath, {200, std::string("V1"), ""});
+    std::vector<std::shared_ptr<UICustomWebView>> pages;
+    for (int i = 0; i < 4; ++i) {
+        const std::string image = "/img/slow" + std::to_string(i) + ".png";
+        host.setReply(image, {200, std::nullopt, "PNG", "image/png", 0.2});
+        pages.push_back(makePage());
+        ASSERT_EQ(pages.back()->shown(), Shown::Live);
+        content(*pages.back()).scriptAnswer =
+            R"({"html":"<img src=\"scribora-cached-image:0\">","images":[")" + host.url(image) + R"("]})";
+    }
+    for (const auto& page : pages) {
+        content(*page).finish();
+    }
+    env.runUntilIdle();
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_EQ(host.requests("GET", "/img/slow" + std::to_string(i) + ".png"), 1);
+        EXPECT_TRUE(pages[i]->b_stateLoadFromInternet());
+    }
+    EXPECT_EQ(host.mostStalledAtOnce(), 1);
+}
+
+// At scale 2 the page is drawn with two pixels a point, not enlarged from one.
+TEST_F(HelpPageTest, ThePageIsDrawnAtTheScreensScale) {
+    platform::Screen::mainScreen().setScale(2);
+    auto page = makePage("");
+    EXPECT_EQ(content(*page).scale, 2);
+    platform::Screen::mainScreen().setScale(1);
+    page->setFrame(platform::Rect(0, 188, 1024, 516));
+    page->layoutIfNeeded();
+    EXPECT_EQ(content(*page).scale, 1);
 }
 
 TEST_F(HelpPageTest, AFailingOfflineCopyIsNotLoadedAgainAndAgain) {

@@ -747,6 +747,21 @@ TEST_F(VentiroTest, BannerWithoutPicturesShowsNothing) {
     EXPECT_EQ(storedRuns(), 2);
 }
 
+// Requests run on the client's few workers, not on a thread each.
+TEST_F(VentiroTest, ReportsRunAFewAtATime) {
+    storeLaunch(1, 1);
+    server.reply("get_data", {200, dataReply(Json::array())});
+    server.reply("add_impression", {200, R"({"error": 0})", 0.2});
+    auto client = makeClient();
+    start(*client);
+    for (int i = 0; i < 6; ++i) {
+        EXPECT_TRUE(client->sendImpressionForCompaign("c" + std::to_string(i), "i1"));
+    }
+    env.runUntilIdle();
+    EXPECT_EQ(server.requestsFor("add_impression").size(), 6u);
+    EXPECT_EQ(server.mostStalledAtOnce(), int(Ventiro::kConcurrentRequests));
+}
+
 TEST_F(VentiroTest, AClientThatGoesStopsItsRequests) {
     server.reply("get_history", {200, R"({"error": 0})", 30});
     auto client = makeClient();

@@ -116,6 +116,46 @@ TEST_F(WebCacherTest, AnythingOverItsLimitLeavesTheCacheAsItWas) {
     }
 }
 
+// A server sending far more than the limits allow: the download stops as the
+// bytes pass the image limit, or what is left of the folder's, and the images
+// after it are never asked for; the cache stays as it was.
+TEST_F(WebCacherTest, ADownloadStopsAtItsLimitAsTheBytesComeIn) {
+    constexpr std::size_t kHuge = std::size_t(256) << 20;
+    constexpr std::size_t kFarPastTheLimit = std::size_t(64) << 20;
+    host.setReply("/small.png", {200, std::nullopt, "small", "image/png"});
+    host.setReply("/huge.png", {200, std::nullopt, "", "image/png", 0, kHuge});
+    host.setReply("/after.png", {200, std::nullopt, "after", "image/png"});
+    fs::create_directories(folder());
+    std::ofstream(folder() / "help_portrait.html") << "old page";
+    std::ofstream(folder() / "other_page.html") << std::string(256 * 1024, 'o');
+    struct LimitCase {
+        const char* name;
+        WebCacheLimits limits;
+    };
+    const LimitCase cases[] = {
+        {"image limit", {1 << 20, 64 * 1024, std::size_t(1) << 30}},
+        {"folder limit", {1 << 20, std::size_t(1) << 30, 1 << 20}},
+    };
+    const std::vector<std::string> images{host.url("/small.png"), host.url("/huge.png"),
+                                          host.url("/after.png")};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto result = WebCacher::cachePageInBG(
+            page(
+                R"(<img src="scribora-cached-image:0"><img src="scribora-cached-image:1"><img src="scribora-cached-image:2">)",
+                images),
+            c.limits);
+        EXPECT_FALSE(result.has_value());
+        EXPECT_LT(host.bytesSent("/huge.png"), kFarPastTheLimit) << "the download ran on past its limit";
+        EXPECT_EQ(host.requests("GET", "/after.png"), 0);
+        EXPECT_EQ(readText(folder() / "help_portrait.html"), "old page");
+        for (const auto& url : images) {
+            EXPECT_FALSE(fs::exists(folder() / WebCacher::cachedImageName(url))) << url;
+        }
+        EXPECT_FALSE(fs::exists(folder() / ".incoming"));
+    }
+}
+
 TEST_F(WebCacherTest, AMissingCachedPageGivesNoTextButTheFolder) {
     const auto cached =
         WebCacher::getHtmlAndBasePathForHttpAddress("http://host/scribora/more_portrait.html");

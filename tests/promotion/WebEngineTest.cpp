@@ -1,8 +1,8 @@
 // The real web engine, once: a page with a relative and an absolute image
 // renders into a frame, the cache's collect script sees both images as
 // absolute URLs with their places marked, and a tapped link asks the
-// navigation policy as a tapped link. It runs Qt's event loop in real time,
-// as the engine's own processes need.
+// navigation policy as a tapped link, also at two pixels a point. It runs
+// Qt's event loop in real time, as the engine's own processes need.
 
 #include "platform/web/WebContent.h"
 #include "promotion/WebCacher.h"
@@ -74,6 +74,20 @@ TEST(WebEngineTest, RendersCollectsImagesAndAsksBeforeATappedLink) {
     EXPECT_EQ(asked[0].first, "http://example.org/next");
     EXPECT_EQ(asked[0].second, platform::NavigationType::LinkClicked);
     EXPECT_EQ(content->shownUrl(), "file://" + folder.path() + "/page.html");
+
+    // At scale 2 the page keeps its size in points and gets two pixels a
+    // point: the 300 x 100 block covers 600 x 200 pixels, and taps land in points.
+    content->setSize(platform::Size{400, 300}, 2);
+    ASSERT_TRUE(pumpUntil([&] {
+        const QImage frame = content->frame().qimage();
+        return frame.width() == 800 && frame.pixelColor(590, 190) == QColor(0x12, 0x34, 0x56);
+    })) << "the page was not drawn at two pixels a point";
+    EXPECT_EQ(content->frame().size(), (platform::Size{400, 300}));
+    EXPECT_NE(content->frame().qimage().pixelColor(610, 100), QColor(0x12, 0x34, 0x56));
+    asked.clear();
+    content->tap(platform::Point{280, 80});
+    ASSERT_TRUE(pumpUntil([&] { return !asked.empty(); }));
+    EXPECT_EQ(asked[0].first, "http://example.org/next");
 }
 
 } // namespace

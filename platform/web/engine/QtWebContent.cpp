@@ -2,6 +2,8 @@
 
 #include "platform/web/engine/WebEngineModule.h"
 
+#include <cmath>
+
 #include <QCoreApplication>
 #include <QMouseEvent>
 #include <QOpenGLContext>
@@ -213,16 +215,25 @@ void QtWebContent::runScript(const std::string& script, std::function<void(const
                               Q_ARG(QVariant, QString::fromStdString(script)));
 }
 
-void QtWebContent::setSize(Size size, double) {
+void QtWebContent::setSize(Size size, double scale) {
     if (!view_) {
         return;
     }
-    const QSize pixels(std::max(1, int(size.width)), std::max(1, int(size.height)));
-    if (window_->size() == pixels) {
+    scale = scale > 0 ? scale : 1;
+    // The scene's own units per point: Qt draws it at the screen's pixel
+    // ratio already, the rest comes from the page's zoom, which keeps the
+    // page's layout in points while text and drawings get `scale` pixels a point.
+    const double units = scale / std::max(0.25, window_->effectiveDevicePixelRatio());
+    const QSize logical(std::max(1, int(std::lround(size.width * units))),
+                        std::max(1, int(std::lround(size.height * units))));
+    if (window_->size() == logical && units_ == units && points_ == size) {
         return;
     }
-    window_->setGeometry(0, 0, pixels.width(), pixels.height());
-    view_->setSize(QSizeF(pixels));
+    units_ = units;
+    points_ = size;
+    window_->setGeometry(0, 0, logical.width(), logical.height());
+    view_->setSize(QSizeF(logical));
+    view_->setProperty("zoomFactor", units);
     scheduleRender();
 }
 
@@ -230,7 +241,7 @@ void QtWebContent::tap(Point point) {
     if (!window_) {
         return;
     }
-    const QPointF at(point.x, point.y);
+    const QPointF at(point.x * units_, point.y * units_);
     QMouseEvent press(QEvent::MouseButtonPress, at, at, Qt::LeftButton, Qt::LeftButton, Qt::NoModifier);
     QCoreApplication::sendEvent(window_.get(), &press);
     QMouseEvent release(QEvent::MouseButtonRelease, at, at, Qt::LeftButton, Qt::NoButton, Qt::NoModifier);
@@ -241,8 +252,8 @@ void QtWebContent::scroll(Point location, double dx, double dy) {
     if (!window_) {
         return;
     }
-    const QPointF at(location.x, location.y);
-    const QPoint pixels{int(dx), int(dy)};
+    const QPointF at(location.x * units_, location.y * units_);
+    const QPoint pixels{int(dx * units_), int(dy * units_)};
     QWheelEvent wheel(at, at, pixels, pixels * 3, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window_.get(), &wheel);
 }
@@ -270,7 +281,10 @@ void QtWebContent::render() {
     if (pixels.isNull()) {
         return;
     }
-    frame_ = host->makeImage(pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied), 1.0);
+    // Its size in points is the page's, whatever pixels the grab gave.
+    pixels.setDevicePixelRatio(1);
+    const double scale = points_.width > 0 ? pixels.width() / points_.width : 1.0;
+    frame_ = host->makeImage(pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied), scale);
     notifyFrameChanged();
 }
 

@@ -63,6 +63,8 @@ private:
     int nextScript_ = 1;
     std::string shownUrl_;
     Image frame_;
+    double units_ = 1; // the scene's units a point
+    Size points_{};    // the page's size
     bool renderPending_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };

@@ -1,0 +1,113 @@
+// Quitting never waits on the network: with every server stalling each
+// request after its first (the help pages' host hangs on the page cache's
+// picture fetches, the message server on the chain's second step, the badge
+// server at once), a user opens More, goes back, opens the notebook, draws
+// and quits: the drawing is saved and the process ends well within the
+// requests' own time-outs (20 and 30 s), while they are still held.
+
+#include "model/Note.h"
+#include "model/Page.h"
+#include "platform/net/Reachability.h"
+#include "tests/e2e/JourneyTest.h"
+#include "tests/e2e/Layout.h"
+#include "tests/e2e/NotebookFiles.h"
+#include "tests/promotion/HelpHostServer.h"
+#include "tests/promotion/PromotionServer.h"
+
+#include <QElapsedTimer>
+#include <QThread>
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <iostream>
+
+namespace e2e::stalled_network {
+namespace {
+
+using promotion_test::HelpHostServer;
+using promotion_test::Json;
+using promotion_test::PromotionServer;
+
+constexpr const char* kKey = "0123456789abcdef";
+constexpr QPoint kMoreButton{712, 42};
+constexpr QPoint kBackButton{40, 41};
+constexpr double kHang = 3600;
+// Far short of any request's time-out, far past a quit that waits on none.
+constexpr int kExitWaitMs = 10000;
+constexpr const char* kPages[] = {"about_portrait.html",  "help_portrait.html",  "more_portrait.html",
+                                  "about_landscape.html", "help_ladnscape.html", "more_landscape.html"};
+
+bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < timeoutMs) {
+        QThread::msleep(50);
+    }
+    return done();
+}
+
+struct StalledNetworkJourney : e2e::JourneyTest {
+    PromotionServer messages{kKey};
+    HelpHostServer pages;
+
+    void SetUp() override {
+        if (!platform::Reachability::interfacesAreUp()) {
+            GTEST_SKIP() << "no network interface is up, so the help pages never ask their host";
+        }
+        // Secrets go to the file store of the test's home, never a desktop keyring.
+        ::unsetenv("DBUS_SESSION_BUS_ADDRESS");
+        JourneyTest::SetUp();
+        std::ofstream(home() + "/settings.json") << Json{
+            {"moreHost", pages.host()},
+            {"messageServerHost", messages.baseUrl()},
+            {"messageApplicationCode", "SCRB"},
+            {"messageSecretKey", kKey},
+            {"badgeServerHost", messages.baseUrl()},
+            {"badgeApplicationId", "scribora"}}.dump();
+        for (const char* method : {"get_service_info", "get_data", "add_impression", "badge"}) {
+            messages.reply(method, {200, R"({"error": 0})", kHang});
+        }
+        for (int i = 0; i < 6; ++i) {
+            const std::string picture = "/scribora/picture" + std::to_string(i) + ".png";
+            pages.setReply(std::string("/scribora/") + kPages[i],
+                           {200, std::string("Mon, 14 Dec 2026 08:00:00 GMT"),
+                            "<html><body><h1>Page</h1><img src='" + picture + "'></body></html>"});
+            pages.setReply(picture, {200, std::nullopt, "not really a picture", "image/png"});
+        }
+        pages.stallRepeats();
+    }
+};
+
+TEST_F(StalledNetworkJourney, QuittingSavesTheNotebookWithoutWaitingOnStalledRequests) {
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_TRUE(waitUntil([&] { return messages.requestsFor("get_service_info").size() == 1; }))
+        << "the message client's chain did not reach its second step";
+    desktop().tap(kMoreButton);
+    ASSERT_TRUE(waitFor("Screen: More"));
+    // A live page has loaded and its caching hangs on the host.
+    ASSERT_TRUE(waitUntil([&] { return pages.stalledNow() > 0; })) << "no picture fetch of the cache hangs";
+    desktop().tap(kBackButton);
+    ASSERT_TRUE(waitFor("Screen: library"));
+    ASSERT_TRUE(waitFor("Flip finished")); // the flip takes no touches
+    ASSERT_NO_FATAL_FAILURE(openNotebook(0));
+    const QPoint from(150, 200), to(450, 300);
+    ASSERT_NO_FATAL_FAILURE(drawStroke(from, to));
+
+    QElapsedTimer timer;
+    timer.start();
+    app().sendSignal(SIGTERM);
+    ASSERT_TRUE(app().waitForExit(kExitWaitMs)) << "quitting waited on a stalled request";
+    const auto took = timer.elapsed();
+    std::cout << "Quit took " << took << " ms\n";
+    RecordProperty("quitMilliseconds", static_cast<int>(took));
+    EXPECT_TRUE(app().exitedNormally());
+    EXPECT_EQ(app().exitCode(), 0);
+
+    const auto ideas = notebookTitled(notebooksOnDisk(), "Ideas");
+    ASSERT_TRUE(ideas);
+    ASSERT_EQ(ideas->pages().size(), 1u);
+    EXPECT_EQ(inkedPoints(*ideas->pages().front(), {from, QPoint(225, 235), QPoint(375, 285)}), 3);
+}
+
+} // namespace
+} // namespace e2e::stalled_network
