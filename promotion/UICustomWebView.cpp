@@ -10,6 +10,7 @@
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/Touch.h"
+#include "platform/web/WebEngine.h"
 #include "promotion/WebCacher.h"
 
 #include <cmath>
