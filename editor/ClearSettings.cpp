@@ -1,10 +1,10 @@
 #include "editor/ClearSettings.h"
 
+#include "editor/BarStyle.h"
 #include "editor/CategoryImage.h"
 #include "editor/PageView.h"
 #include "editor/ToolPanelParts.h"
 #include "editor/ToolsManager.h"
-#include "model/BarStyle.h"
 #include "model/TarvelUtils.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/ui/Button.h"

@@ -1,6 +1,6 @@
 #include "promotion/MoreView.h"
 
-#include "model/BarStyle.h"
+#include "editor/BarStyle.h"
 #include "model/ResizableImage.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"

@@ -11,6 +11,7 @@
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
+#include "platform/web/WebEngine.h"
 #include "promotion/WebCacher.h"
 
 #include <cmath>

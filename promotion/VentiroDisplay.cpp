@@ -6,13 +6,13 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
-#include "platform/security/Crc16.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
 #include "promotion/CampaignBanner.h"
 #include "promotion/CampaignLink.h"
+#include "promotion/Crc16.h"
 #include "promotion/Ventiro.h"
 
 #include <array>

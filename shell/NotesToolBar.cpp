@@ -1,6 +1,6 @@
 #include "shell/NotesToolBar.h"
 
-#include "model/BarStyle.h"
+#include "editor/BarStyle.h"
 #include "model/NotesManager.h"
 #include "platform/graphics/Font.h"
 #include "platform/services/Analytics.h"

@@ -1,11 +1,10 @@
 #pragma once
-// The tutorial's row of page dots: 7-point dots 14 points apart, centred in
-// the control, the current page's dot in one colour and the others in
-// another. A tap on a dot changes the page only when there is a delegate to
-// tell; without one the dots just show the page.
+// The tutorial's row of page dots: the kit's dots, 14 points apart, the
+// current page's black and the others light grey. A tap on a dot changes the
+// page only when there is a delegate to tell; without one the dots just show
+// the page.
 
-#include "platform/graphics/Color.h"
-#include "platform/ui/View.h"
+#include "platform/ui/PageControl.h"
 
 #include <memory>
 
@@ -19,37 +18,27 @@ public:
     virtual void pageControlPageDidChange(PageControl& pageControl) = 0;
 };
 
-class PageControl : public platform::View {
+class PageControl : public platform::PageControl {
 public:
     explicit PageControl(const platform::Rect& frame = platform::Rect());
 
-    int currentPage() const { return currentPage_; }
-    // Kept within 0 … count - 1.
-    void setCurrentPage(int page);
-    int numberOfPages() const { return numberOfPages_; }
-    // At least 0; the current page is brought within the pages.
-    void setNumberOfPages(int count);
-    const platform::Color& dotColorCurrentPage() const { return dotColorCurrentPage_; }
-    void setDotColorCurrentPage(const platform::Color& color);
-    const platform::Color& dotColorOtherPage() const { return dotColorOtherPage_; }
-    void setDotColorOtherPage(const platform::Color& color);
+    const platform::Color& dotColorCurrentPage() const { return currentPageIndicatorColor(); }
+    void setDotColorCurrentPage(const platform::Color& color) { setCurrentPageIndicatorColor(color); }
+    const platform::Color& dotColorOtherPage() const { return pageIndicatorColor(); }
+    void setDotColorOtherPage(const platform::Color& color) { setPageIndicatorColor(color); }
     std::shared_ptr<PageControlDelegate> delegate() const { return delegate_.lock(); }
     void setDelegate(const std::weak_ptr<PageControlDelegate>& delegate) { delegate_ = delegate; }
 
-    // Where the dot of a page lies in the bounds.
-    platform::Rect dotRect(int page) const;
-
-    void drawRect(platform::GraphicsContext& context, const platform::Rect& rect) override;
+    // A tap picks the dot under it as it begins; the rest of a touch goes on
+    // up the responder chain as a plain view's does, not to the kit's stepping.
     void touchesBegan(const platform::TouchSet& touches, const platform::Event& event) override;
+    void touchesMoved(const platform::TouchSet& touches, const platform::Event& event) override;
+    void touchesEnded(const platform::TouchSet& touches, const platform::Event& event) override;
+    void touchesCancelled(const platform::TouchSet& touches, const platform::Event& event) override;
 
-    static constexpr double kDotDiameter = 7;
     static constexpr double kDotSpacing = 14; // left edge to left edge
 
 private:
-    int currentPage_ = 0;
-    int numberOfPages_ = 0;
-    platform::Color dotColorCurrentPage_ = platform::Color::black();
-    platform::Color dotColorOtherPage_ = platform::Color::fromWhite(2.0 / 3); // light grey
     std::weak_ptr<PageControlDelegate> delegate_;
 };
 

@@ -14,9 +14,9 @@
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
-#include "platform/ui/Keyboard.h"
 #include "platform/ui/Label.h"
 #include "shell/NoteCell.h"
+#include "shell/PagesKeyboardHandler.h"
 #include "shell/PagesToolBar.h"
 
 #include <algorithm>
@@ -30,11 +30,6 @@ namespace {
 
 double barHeight() {
     return PagesToolBar::getActualSize().height;
-}
-
-std::function<double(const View&)>& cursorHeightReader() {
-    static std::function<double(const View&)> reader;
-    return reader;
 }
 
 } // namespace
@@ -61,6 +56,7 @@ std::shared_ptr<PagesController> PagesController::self() {
 }
 
 void PagesController::didCreate() {
+    keyboard_ = std::make_shared<PagesKeyboardHandler>(self());
     initUI();
     observe();
 }
@@ -133,24 +129,11 @@ void PagesController::observe() {
     on("PagesUpdate", [](PagesController& c, const Notification&) { c.pagesUpdated(); });
     on(ToolsManager::kToolChangedNotification,
        [](PagesController& c, const Notification&) { c.changeTool(); });
-    on("ChangeCursorPosition",
-       [](PagesController& c, const Notification& n) { c.changeCursorPositionInTextBox(&n); });
-    on(Keyboard::kWillShowNotification, &PagesController::keyboardWillShow);
     on(PaintLayer::kDisableTurnButtonsNotification,
        [](PagesController& c, const Notification&) { c.disableTurnButtons(); });
     on(PaintLayer::kEnableTurnButtonsNotification,
        [](PagesController& c, const Notification&) { c.enableTurnButtons(); });
-    observeKeyboardHide();
-}
-
-void PagesController::observeKeyboardHide() {
-    std::weak_ptr<PagesController> weak = self();
-    keyboardHideObserver_ = NotificationCenter::defaultCenter().addObserverForName(
-        Keyboard::kWillHideNotification, [weak](const Notification& n) {
-            if (auto strong = weak.lock()) {
-                strong->keyboardWillHide(n);
-            }
-        });
+    keyboard_->observe();
 }
 
 // The page frame and the grid's columns follow the width; the page view
@@ -572,84 +555,14 @@ void PagesController::commitForQuit() {
 
 // Keyboard
 
-void PagesController::keyboardWillShow(const Notification& notification) {
-    const auto* begin = notification.object.objectForKey(Keyboard::kFrameBeginUserInfoKey).value<Rect>();
-    auto& tools = ToolsManager::sharedToolsManager();
-    const int orientation = tools.currentInterfaceOrientation();
-    if (begin) {
-        if (orientation == 3 || orientation == 4) {
-            tools.setKeyboardHeight(begin->width());
-        } else if (orientation == 1 || orientation == 2) {
-            tools.setKeyboardHeight(begin->height());
-        }
-    }
-    View::animate(kAnimationDuration,
-                  [&] { setFrame(Rect(0, -barHeight(), frame().width(), frame().height())); });
-}
-
-void PagesController::keyboardWillHide(const Notification&) {
-    postNotification("HidePopOver");
-    if (currentPageView_) {
-        currentPageView_->checkSizeAndZoomWithAnimation(false);
-    }
-    ToolsManager::sharedToolsManager().setKeyboardHeight(0);
-    View::animate(
-        kAnimationDuration,
-        [&] {
-            if (pagesToolBar_) {
-                pagesToolBar_->setFrame(
-                    Rect(0, 0, pagesToolBar_->frame().width(), pagesToolBar_->frame().height()));
-            }
-            setFrame(Rect(0, 0, frame().width(), frame().height()));
-        },
-        [](bool) { log("Notebook view back in place"); });
-}
-
-std::optional<double> PagesController::cursorCenterY(double keyboardHeight, double boundsHeight,
-                                                     double frameHeight, const Rect& pageFrame,
-                                                     double pageCenterY, double cursorY) {
-    const double k = keyboardHeight + 63;
-    if (k != 366 && k != 390 && k != 454 && k != 478) {
-        return std::nullopt;
-    }
-    double y = pageCenterY - (cursorY - (boundsHeight - k) / 2);
-    const double lowest = (frameHeight - k) - (pageFrame.height() - pageFrame.minY()) / 2 + barHeight() - 3;
-    const double rest = pageFrame.minY() + pageFrame.height() / 2;
-    if (y > rest) {
-        y = rest;
-    }
-    if (y < lowest) {
-        y = lowest;
-    }
-    return y;
-}
-
-void PagesController::setCursorHeightReader(std::function<double(const View&)> reader) {
-    cursorHeightReader() = std::move(reader);
-}
-
 void PagesController::changeCursorPositionInTextBox(const Notification*) {
-    auto box = ToolsManager::sharedToolsManager().editingTextBox();
-    if (!box || !currentPageView_) {
-        return;
-    }
-    const double cursorHeight = cursorHeightReader() ? cursorHeightReader()(*box) : 0;
-    const double cursorY = box->frame().minY() + cursorHeight + currentPageView_->frame().minY();
-    const Point center = currentPageView_->center();
-    const auto y = cursorCenterY(ToolsManager::sharedToolsManager().keyboardHeight(), bounds().height(),
-                                 frame().height(), currentPageFrame_, center.y, cursorY);
-    if (!y) {
-        return;
-    }
-    auto pageView = currentPageView_;
-    View::animate(kAnimationDuration, [&] { pageView->setCenter(Point{center.x, *y}); });
+    keyboard_->changeCursorPositionInTextBox();
 }
 
 // Rotation
 
 void PagesController::willRotateToFrame(const Rect& newFrame, double duration) {
-    // The keyboard that hides during the rotation must not reset the page.
-    keyboardHideObserver_.reset();
+    keyboard_->rotationWillBegin();
     const double bar = barHeight();
     if (currentPageView_) {
         auto pageView = currentPageView_;
@@ -682,8 +595,7 @@ void PagesController::willRotateToFrame(const Rect& newFrame, double duration) {
 }
 
 void PagesController::didRotateFromInterfaceOrientation(int) {
-    observeKeyboardHide();
-    changeCursorPositionInTextBox(nullptr);
+    keyboard_->rotationDidEnd();
 }
 
 } // namespace scribora

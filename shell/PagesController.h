@@ -6,9 +6,10 @@
 // pinched small.
 //
 // It grows the first page out of the notebook's library cell, turns pages by
-// sliding page views, keeps a text cursor above the keyboard, follows
-// rotations and closes the notebook (the page shrinks back into the cell,
-// its thumbnail and drawing are stored, then the owner is told to save).
+// sliding page views, keeps a text cursor above the keyboard (its
+// PagesKeyboardHandler does), follows rotations and closes the notebook (the
+// page shrinks back into the cell, its thumbnail and drawing are stored, then
+// the owner is told to save).
 // Everything it changes in the notebook goes through the page view and the
 // notebook's own paging. The notebook shown is the registry's current one.
 // Main thread only.
@@ -19,9 +20,7 @@
 #include "platform/ui/View.h"
 #include "shell/QVColumnTableView.h"
 
-#include <functional>
 #include <memory>
-#include <optional>
 #include <vector>
 
 namespace platform {
@@ -36,6 +35,7 @@ class Note;
 class NoteCell;
 class Page;
 class PageView;
+class PagesKeyboardHandler;
 class PagesToolBar;
 class WristProtection;
 
@@ -116,17 +116,9 @@ public:
     void notesEditModeChanged();
     void pagesUpdated();
 
-    // Where a page view's centre goes so that the cursor line sits at
-    // (H - K) / 2 of this view: K = keyboard height + 63, c = the cursor's y
-    // in this view. None for a keyboard height it does not know.
-    static std::optional<double> cursorCenterY(double keyboardHeight, double boundsHeight, double frameHeight,
-                                               const platform::Rect& pageFrame, double pageCenterY,
-                                               double cursorY);
     // "ChangeCursorPosition", or after a rotation with none: moves the page
     // view so the editing text box's cursor stays above the keyboard.
     void changeCursorPositionInTextBox(const platform::Notification* notification);
-    // Reads the cursor's height inside a text box (text boxes provide it).
-    static void setCursorHeightReader(std::function<double(const platform::View& textBox)> reader);
 
     // Grid data source and delegate.
     int numberOfPositionsInColumnTableView(QVColumnTableView& tableView) override;
@@ -178,9 +170,6 @@ private:
     void moveToLeft(const platform::Notification& notification);
     void swithFromPosition(int from, int to);
     void changeTool();
-    void keyboardWillShow(const platform::Notification& notification);
-    void keyboardWillHide(const platform::Notification& notification);
-    void observeKeyboardHide();
     void disableTurnButtons();
     void enableTurnButtons();
     void growPageView(int position, const platform::Rect& from, bool opening);
@@ -213,8 +202,8 @@ private:
     platform::Rect fromRect_;
     bool closing_ = false;
     bool sliding_ = false;
+    std::shared_ptr<PagesKeyboardHandler> keyboard_;
     std::vector<platform::ObserverToken> observers_;
-    platform::ObserverToken keyboardHideObserver_;
     platform::ObserverToken snapshotsDoneObserver_;
     platform::RunLoop::TimerId pendingTimer_ = platform::RunLoop::kNoTimer;
 };

@@ -4,6 +4,7 @@
 #include "editor/ClearSettings.h"
 #include "editor/TextBoxEditing.h"
 #include "shell/PagesController.h"
+#include "shell/PagesKeyboardHandler.h"
 #include "shell/PagesToolBar.h"
 
 namespace scribora {
@@ -45,7 +46,7 @@ private:
 
 CommonViewController::NotebookViewFactory makePagesControllerFactory() {
     // The notebook view keeps the editing box's cursor line above the keyboard.
-    PagesController::setCursorHeightReader(&TextBoxEditing::cursorHeightOf);
+    PagesKeyboardHandler::setCursorHeightReader(&TextBoxEditing::cursorHeightOf);
     std::shared_ptr<PagesToolBar> bar;
     return [bar](const NotebookViewRequest& request) mutable -> std::shared_ptr<OpenNotebookView> {
         if (!bar) {

@@ -1,11 +1,11 @@
 #include "shell/PagesToolBar.h"
 
+#include "editor/BarStyle.h"
 #include "editor/BrushSettings.h"
 #include "editor/ClearSettings.h"
 #include "editor/PaintLayer.h"
 #include "editor/PaintUndoHistory.h"
 #include "editor/ToolsManager.h"
-#include "model/BarStyle.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/services/Analytics.h"

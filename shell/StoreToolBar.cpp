@@ -1,6 +1,6 @@
 #include "shell/StoreToolBar.h"
 
-#include "model/BarStyle.h"
+#include "editor/BarStyle.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

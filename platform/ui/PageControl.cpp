@@ -7,7 +7,9 @@
 
 namespace platform {
 
-PageControl::PageControl(const Rect& frame) : Control(frame) {
+PageControl::PageControl(const Rect& frame) : PageControl(frame, kDotSpacing) {}
+
+PageControl::PageControl(const Rect& frame, double dotSpacing) : Control(frame), dotSpacing_(dotSpacing) {
     setBackgroundColor(Color::clear());
     setOpaque(false);
 }
@@ -38,20 +40,21 @@ void PageControl::setCurrentPageIndicatorColor(const Color& color) {
     setNeedsDisplay();
 }
 
+double PageControl::rowWidth(int count, double dotSpacing) {
+    return count <= 0 ? 0 : (count - 1) * dotSpacing + kDotDiameter;
+}
+
 Size PageControl::sizeForNumberOfPages(int count) {
-    count = std::max(0, count);
-    const double width = count == 0 ? 0 : (count - 1) * kDotSpacing + kDotDiameter;
-    return {width, kHeight};
+    return {rowWidth(count, kDotSpacing), kHeight};
 }
 
 Size PageControl::sizeThatFits(Size) const {
-    return sizeForNumberOfPages(numberOfPages_);
+    return {rowWidth(numberOfPages_, dotSpacing_), kHeight};
 }
 
 Rect PageControl::dotRect(int page) const {
     const Rect b = bounds();
-    const double rowWidth = sizeForNumberOfPages(numberOfPages_).width;
-    const double x = b.midX() - rowWidth / 2 + page * kDotSpacing;
+    const double x = b.midX() - rowWidth(numberOfPages_, dotSpacing_) / 2 + page * dotSpacing_;
     return Rect(x, b.midY() - kDotDiameter / 2, kDotDiameter, kDotDiameter);
 }
 

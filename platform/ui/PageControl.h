@@ -37,7 +37,14 @@ public:
     static constexpr double kDotSpacing = 16; // centre to centre
     static constexpr double kHeight = 36;
 
+protected:
+    // For a row of dots set `dotSpacing` apart (centre to centre).
+    PageControl(const Rect& frame, double dotSpacing);
+
 private:
+    static double rowWidth(int count, double dotSpacing);
+
+    double dotSpacing_ = kDotSpacing;
     int numberOfPages_ = 0;
     int currentPage_ = 0;
     bool hidesForSinglePage_ = false;

@@ -6,8 +6,7 @@
 // image that its view paints. Touches and scrolling come in through
 // tap()/scroll(). Everything runs on the main thread.
 //
-// WebEngine::makeContent() gives the real one, on Qt WebEngine, started when
-// the first page is made; tests install a factory of their own.
+// WebEngine (platform/web/WebEngine.h) makes them.
 
 #include "platform/graphics/Geometry.h"
 #include "platform/graphics/Image.h"
@@ -75,19 +74,6 @@ private:
     std::function<void()> finished_;
     std::function<void(const std::string&)> failed_;
     std::function<void()> frameChanged_;
-};
-
-class WebEngine {
-public:
-    using Factory = std::function<std::unique_ptr<WebContent>()>;
-
-    // A new page; the engine starts with the first one. Null when the engine
-    // cannot start (its failure is logged once).
-    static std::unique_ptr<WebContent> makeContent();
-    // Tests: pages come from `factory` (none: the real engine again).
-    static void setFactory(Factory factory);
-    // Whether the real engine has been started in this process.
-    static bool isStarted();
 };
 
 } // namespace platform

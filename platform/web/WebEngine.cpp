@@ -1,5 +1,6 @@
+#include "platform/web/WebEngine.h"
+
 #include "platform/foundation/Log.h"
-#include "platform/web/WebContent.h"
 #include "platform/web/engine/WebEngineModule.h"
 
 #include <QCoreApplication>

@@ -2,8 +2,8 @@
 // badge comes on the library's More button and goes when More is opened, a
 // campaign alert comes on a later run and a picture banner on the next.
 
-#include "platform/security/Crc16.h"
 #include "platform/security/SecretStore.h"
+#include "promotion/Crc16.h"
 #include "tests/e2e/JourneyTest.h"
 #include "tests/promotion/PromotionServer.h"
 
@@ -86,7 +86,7 @@ struct PromotionJourney : JourneyTest {
         const std::string picture = magentaPng();
         server.setImage("banner.png", picture);
         const int crc =
-            platform::crc16CcittFalse(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size());
+            scribora::crc16CcittFalse(reinterpret_cast<const std::uint8_t*>(picture.data()), picture.size());
         data = Json{{"error", 0}, {"data", campaigns(server.imageUrl("banner.png"), crc)}}.dump();
         server.reply("get_data", {200, data});
     }

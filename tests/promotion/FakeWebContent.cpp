@@ -1,5 +1,7 @@
 #include "tests/promotion/FakeWebContent.h"
 
+#include "platform/web/WebEngine.h"
+
 namespace promotion_test {
 
 FakeWebEngine::FakeWebEngine() {

@@ -7,7 +7,6 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
-#include "platform/security/Crc16.h"
 #include "platform/security/SecretStore.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/AlertView.h"
@@ -19,6 +18,7 @@
 #include "platform/ui/Window.h"
 #include "promotion/CampaignBanner.h"
 #include "promotion/CampaignLink.h"
+#include "promotion/Crc16.h"
 #include "tests/promotion/PromotionServer.h"
 #include "tests/support/TestEnvironment.h"
 

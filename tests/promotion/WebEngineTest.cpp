@@ -4,7 +4,7 @@
 // navigation policy as a tapped link, also at two pixels a point. It runs
 // Qt's event loop in real time, as the engine's own processes need.
 
-#include "platform/web/WebContent.h"
+#include "platform/web/WebEngine.h"
 #include "promotion/WebCacher.h"
 #include "tests/promotion/HelpHostServer.h"
 #include "tests/support/TestEnvironment.h"

@@ -1,5 +1,5 @@
 #include "platform/ui/Button.h"
-#include "platform/web/WebContent.h"
+#include "platform/web/WebEngine.h"
 #include "promotion/MoreToolBar.h"
 #include "promotion/MoreView.h"
 #include "promotion/UICustomWebView.h"

@@ -16,7 +16,16 @@ namespace {
 
 struct PageRecorder : PageControlDelegate {
     std::vector<int> pages;
-    void pageControlPageDidChange(PageControl& control) override { pages.push_back(control.currentPage()); }
+    void pageControlPageDidChange(scribora::PageControl& control) override {
+        pages.push_back(control.currentPage());
+    }
+};
+
+// Counts the lifts that reach it from its subviews.
+struct LiftCounter : View {
+    using View::View;
+    int lifts = 0;
+    void touchesEnded(const TouchSet&, const Event&) override { ++lifts; }
 };
 
 std::vector<std::shared_ptr<BlockerView>> backdrops(const View& root) {
@@ -36,7 +45,7 @@ TEST(TutorialTest, NineDotsAreCentredAndTapsChangeThePageOnlyForADelegate) {
     auto window = Window::create(Rect(0, 0, 768, 1024));
     window->makeKeyAndVisible();
     TouchSimulator fingers(window, [&env](double s) { env.advance(s); });
-    auto control = View::create<PageControl>(Rect(108, 436, 400, 36));
+    auto control = View::create<scribora::PageControl>(Rect(108, 436, 400, 36));
     window->addSubview(control);
     control->setNumberOfPages(9);
 
@@ -55,6 +64,15 @@ TEST(TutorialTest, NineDotsAreCentredAndTapsChangeThePageOnlyForADelegate) {
     fingers.tap(Point{fourth.x, fourth.y + 10}); // beyond 7 points of the middle line
     fingers.tap(window->convertPointFromView(Point{250 + 14 * 5, 18}, control.get())); // right of the row
     EXPECT_EQ(recorder->pages, std::vector<int>{3});
+
+    // The rest of a tap goes on up to whatever holds the dots (the library
+    // ends its editing on a lift), as from any plain view.
+    auto holder = View::create<LiftCounter>(Rect(0, 0, 768, 1024));
+    window->addSubview(holder);
+    holder->addSubview(control);
+    fingers.tap(fourth);
+    fingers.tap(window->convertPointFromView(Point{20, 18}, control.get())); // beside the row
+    EXPECT_EQ(holder->lifts, 2);
 
     control->setCurrentPage(12);
     EXPECT_EQ(control->currentPage(), 8);

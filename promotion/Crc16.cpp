@@ -1,8 +1,8 @@
-#include "platform/security/Crc16.h"
+#include "promotion/Crc16.h"
 
 #include <array>
 
-namespace platform {
+namespace scribora {
 
 namespace {
 
@@ -30,4 +30,4 @@ std::uint16_t crc16CcittFalse(const std::uint8_t* data, std::size_t size) {
     return crc;
 }
 
-} // namespace platform
+} // namespace scribora

@@ -1,4 +1,4 @@
-#include "model/BarStyle.h"
+#include "editor/BarStyle.h"
 
 #include "model/ResizableImage.h"
 #include "platform/graphics/EdgeInsets.h"
