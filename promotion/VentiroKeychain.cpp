@@ -56,13 +56,14 @@ std::optional<LaunchParams> VentiroKeychain::launchParams() const {
     }
     auto first = numberOf(object["firstLaunchTimeImterval"]);
     auto runs = numberOf(object["runNum"]);
-    const auto runNum = runs ? platform::wholeNumber<int>(*runs) : std::nullopt;
     // A damaged record is none: a time that is not finite, or a run number
     // that does not fit or cannot be counted on from.
-    if (!first || !std::isfinite(*first) || !runNum || *runNum == std::numeric_limits<int>::max()) {
+    constexpr int kDamaged = std::numeric_limits<int>::max();
+    const int runNum = runs ? platform::wholeNumber<int>(*runs).value_or(kDamaged) : kDamaged;
+    if (!first || !std::isfinite(*first) || runNum == kDamaged) {
         return std::nullopt;
     }
-    return LaunchParams{*first, *runNum};
+    return LaunchParams{*first, runNum};
 }
 
 void VentiroKeychain::setLaunchParams(const LaunchParams& params, bool runNumAsText) {
