@@ -1,5 +1,7 @@
 #include "promotion/CampaignRules.h"
 
+#include "platform/foundation/WholeNumber.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cstdlib>
@@ -67,15 +69,23 @@ double number(const Json& object, const char* key) {
     return 0;
 }
 
+std::optional<long long> wholeNumber(const Json& object, const char* key) {
+    return platform::wholeNumber<long long>(number(object, key));
+}
+
 bool filterAgeAndRun(const Json& campaign, int days, int runs) {
-    if (days < static_cast<long long>(number(campaign, "days"))) {
+    const auto wantedDays = wholeNumber(campaign, "days");
+    const auto wanted = wholeNumber(campaign, "runs");
+    if (!wantedDays || !wanted) {
+        return false; // a damaged campaign is never shown
+    }
+    if (days < *wantedDays) {
         return false;
     }
-    const auto wanted = static_cast<long long>(number(campaign, "runs"));
     if (isText(campaign, "match_runs_exactly", "0")) {
-        return runs >= wanted;
+        return runs >= *wanted;
     }
-    return wanted == runs + 1;
+    return *wanted == runs + 1LL;
 }
 
 bool filterTimeInterval(const Json& campaign, double now1970) {
@@ -128,7 +138,7 @@ bool filterEvery(const Json& campaign, int runs) {
         return false;
     }
     const int period = everyPeriod(*visibility);
-    const int current = runs + 1;
+    const long long current = runs + 1LL;
     return period >= 1 && current >= period && current % period == 0;
 }
 

@@ -34,6 +34,9 @@ struct Context {
 std::optional<std::string> text(const Json& object, const char* key);
 // A field as a number (numeric texts too); 0 when missing or not a number.
 double number(const Json& object, const char* key);
+// number() as a whole number (truncated); 0 when missing, none when the
+// field is damaged: not finite or too large for a whole number.
+std::optional<long long> wholeNumber(const Json& object, const char* key);
 
 bool filterAgeAndRun(const Json& campaign, int days, int runs);
 bool filterTimeInterval(const Json& campaign, double now1970);

@@ -6,6 +6,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/net/Url.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/StatusBar.h"
@@ -57,6 +58,16 @@ std::optional<long long> errorOf(const Json& reply) {
         return std::nullopt;
     }
     return it->get<long long>();
+}
+
+// A count of the launch history ("days", "runs"): a whole number that fits
+// an int; none when it is missing or does not.
+std::optional<int> wholeCount(const Json& data, const char* key) {
+    auto it = data.find(key);
+    if (it == data.end() || !it->is_number_integer()) {
+        return std::nullopt;
+    }
+    return wholeNumber<int>(it->get<double>());
 }
 
 } // namespace
@@ -168,7 +179,7 @@ void Ventiro::initCheck() {
 
 void Ventiro::initDaysAndRuns() {
     if (auto params = keychain_.launchParams()) {
-        days_ = static_cast<int>(std::trunc((nowReference() - params->firstLaunchTime) / kDay));
+        days_ = wholeNumber<int>((nowReference() - params->firstLaunchTime) / kDay).value_or(0);
         runs_ = params->runNum;
     } else {
         days_ = 0;
@@ -178,7 +189,7 @@ void Ventiro::initDaysAndRuns() {
 
 void Ventiro::updateRunsAndDays() {
     if (auto params = keychain_.launchParams()) {
-        days_ = static_cast<int>(std::trunc((nowReference() - params->firstLaunchTime) / kDay));
+        days_ = wholeNumber<int>((nowReference() - params->firstLaunchTime) / kDay).value_or(0);
         runs_ = params->runNum + 1;
         keychain_.setLaunchParams({params->firstLaunchTime, runs_}, true);
     } else {
@@ -273,12 +284,11 @@ void Ventiro::didGetHistory(const HttpResponse& response) {
         const auto error = errorOf(*reply);
         const auto data = reply->find("data");
         if (error == 0 && data != reply->end() && data->is_object()) {
-            const bool wellFormed = data->contains("days") && data->contains("runs") &&
-                                    (*data)["days"].is_number_integer() &&
-                                    (*data)["runs"].is_number_integer();
-            if (wellFormed) {
-                days_ = (*data)["days"].get<int>();
-                runs_ = (*data)["runs"].get<int>();
+            const auto days = wholeCount(*data, "days");
+            const auto runs = wholeCount(*data, "runs");
+            if (days && runs) {
+                days_ = *days;
+                runs_ = *runs;
                 keychain_.setLaunchParams({nowReference() - days_ * kDay, runs_}, false);
             } else {
                 log("Message server: get_history data is not of the expected form");

@@ -20,7 +20,6 @@
 namespace scribora {
 
 using namespace platform;
-using campaign_rules::number;
 using campaign_rules::text;
 
 namespace {
@@ -208,9 +207,13 @@ void Ventiro::downloadDataForBanner() {
         if (entry == instanceToShow_->end() || !entry->is_object()) {
             continue;
         }
-        sources[i] = BannerSource{
-            text(*entry, "image_url").value_or(""),
-            static_cast<std::uint16_t>(static_cast<long long>(number(*entry, "crc16")) & 0xFFFF)};
+        const auto crc = campaign_rules::wholeNumber(*entry, "crc16");
+        if (!crc) {
+            log("Message banner's checksum is damaged; nothing is shown");
+            return;
+        }
+        sources[i] =
+            BannerSource{text(*entry, "image_url").value_or(""), static_cast<std::uint16_t>(*crc & 0xFFFF)};
     }
     if (!sources[0] && !sources[1]) {
         // A banner without a picture would be an empty frame on a black screen.

@@ -2,9 +2,12 @@
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/WholeNumber.h"
 #include "platform/security/SecretStore.h"
 
+#include <cmath>
 #include <cstdlib>
+#include <limits>
 
 namespace scribora {
 
@@ -53,10 +56,14 @@ std::optional<LaunchParams> VentiroKeychain::launchParams() const {
     }
     auto first = numberOf(object["firstLaunchTimeImterval"]);
     auto runs = numberOf(object["runNum"]);
-    if (!first || !runs) {
+    // A damaged record is none: a time that is not finite, or a run number
+    // that does not fit or cannot be counted on from.
+    constexpr int kDamaged = std::numeric_limits<int>::max();
+    const int runNum = runs ? platform::wholeNumber<int>(*runs).value_or(kDamaged) : kDamaged;
+    if (!first || !std::isfinite(*first) || runNum == kDamaged) {
         return std::nullopt;
     }
-    return LaunchParams{*first, static_cast<int>(*runs)};
+    return LaunchParams{*first, runNum};
 }
 
 void VentiroKeychain::setLaunchParams(const LaunchParams& params, bool runNumAsText) {

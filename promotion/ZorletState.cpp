@@ -7,6 +7,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "promotion/BundleInfo.h"
 #include "promotion/ZorletKeyChainStore.h"
+#include "promotion/ZorletParser.h"
 #include "promotion/ZorletSystemUtils.h"
 
 #include <cstdlib>
@@ -44,17 +45,6 @@ std::optional<ArchiveValue> unarchive(const std::optional<std::string>& stored) 
         return std::nullopt;
     }
     return result.root;
-}
-
-// The reply's numbers, JSON true and false among them (they read as 1 and 0).
-std::optional<double> numberOf(const nlohmann::json& value) {
-    if (value.is_boolean()) {
-        return value.get<bool>() ? 1 : 0;
-    }
-    if (value.is_number()) {
-        return value.get<double>();
-    }
-    return std::nullopt;
 }
 
 std::string bytesText(const std::optional<std::vector<std::uint8_t>>& bytes) {
@@ -126,29 +116,18 @@ bool ZorletState::comeOnWhenDelayPassed() {
 }
 
 void ZorletState::updateState(const std::optional<nlohmann::json>& reply) {
-    if (!reply || !reply->is_object()) {
+    const auto announcement = reply ? ZorletParser::announcement(*reply) : std::nullopt;
+    if (!announcement) {
         return;
     }
-    auto showField = reply->find("show");
-    auto versionField = reply->find("version");
-    if (showField == reply->end() || versionField == reply->end()) {
-        return;
+    b_stateShow = announcement->show;
+    if (announcement->device) {
+        p_stateDevice = *announcement->device;
     }
-    const auto show = numberOf(*showField);
-    const auto version = numberOf(*versionField);
-    if (!show || !version) {
-        return;
+    if (announcement->country) {
+        p_stateCountry = *announcement->country;
     }
-    b_stateShow = *show != 0;
-    if (auto params = reply->find("params"); params != reply->end() && params->is_object()) {
-        if (auto device = params->find("device"); device != params->end() && device->is_string()) {
-            p_stateDevice = device->get<std::string>();
-        }
-        if (auto country = params->find("country"); country != params->end() && country->is_string()) {
-            p_stateCountry = country->get<std::string>();
-        }
-    }
-    const auto announced = static_cast<long long>(*version);
+    const long long announced = announcement->version;
     if (announced == p_stateAdVersion && versionWasOpened(announced)) {
         b_stateSeeBadge = false;
     } else if (!b_stateShow || !isEligibleDeviceAndCountry()) {

@@ -1,5 +1,7 @@
 #include "platform/foundation/ArchiveValue.h"
 
+#include "platform/foundation/WholeNumber.h"
+
 #include <cmath>
 
 namespace platform {
@@ -27,11 +29,8 @@ std::optional<std::int64_t> ArchiveValue::integerValue() const {
         return *value;
     if (auto value = std::get_if<bool>(&value_))
         return *value ? 1 : 0;
-    if (auto value = std::get_if<double>(&value_)) {
-        // Outside this range the conversion is undefined.
-        if (std::isfinite(*value) && *value > -9223372036854775808.0 && *value < 9223372036854775808.0)
-            return static_cast<std::int64_t>(*value);
-    }
+    if (auto value = std::get_if<double>(&value_))
+        return wholeNumber<std::int64_t>(*value);
     return std::nullopt;
 }
 

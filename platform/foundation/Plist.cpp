@@ -5,6 +5,7 @@
 #include "platform/foundation/PlistDate.h"
 #include "platform/foundation/PlistHandle.h"
 #include "platform/foundation/Utf8.h"
+#include "platform/foundation/WholeNumber.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -220,13 +221,8 @@ long long PlistValue::asInteger() const {
     switch (type()) {
     case Type::Integer:
         return std::get<long long>(value_);
-    case Type::Real: {
-        const double real = std::get<double>(value_);
-        if (!std::isfinite(real) || std::fabs(real) >= 9.2e18) {
-            return 0;
-        }
-        return static_cast<long long>(real);
-    }
+    case Type::Real:
+        return wholeNumber<long long>(std::get<double>(value_)).value_or(0);
     case Type::Boolean:
         return std::get<bool>(value_) ? 1 : 0;
     default:

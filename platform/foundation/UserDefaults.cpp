@@ -3,6 +3,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/WholeNumber.h"
 
 #include <charconv>
 #include <cmath>
@@ -187,8 +188,7 @@ long long UserDefaults::integerForKey(const std::string& key) const {
             return *integer;
         }
     }
-    const double number = numberFrom(value);
-    return std::isfinite(number) && std::fabs(number) < 9.2e18 ? static_cast<long long>(number) : 0;
+    return wholeNumber<long long>(numberFrom(value)).value_or(0);
 }
 
 double UserDefaults::doubleForKey(const std::string& key) const {

@@ -8,6 +8,7 @@
 #include "platform/security/Encoding.h"
 #include "platform/security/KeyDerivation.h"
 #include "platform/security/SecretStore.h"
+#include "platform/services/FileHostReplies.h"
 #include "platform/services/LoopbackRedirectListener.h"
 #include "platform/services/UrlOpener.h"
 
@@ -20,34 +21,13 @@ namespace platform {
 namespace {
 
 using Json = nlohmann::ordered_json;
+using file_host_reply::failureText;
+using file_host_reply::jsonBody;
+using file_host_reply::textField;
 
 std::optional<std::string> randomToken(std::size_t bytes) {
     auto random = secureRandomBytes(bytes);
     return random ? std::optional(base64UrlEncode(*random)) : std::nullopt;
-}
-
-std::optional<Json> jsonBody(const HttpResponse& response) {
-    auto json = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
-    return json.is_discarded() || !json.is_object() ? std::nullopt : std::optional(std::move(json));
-}
-
-std::string textField(const Json& json, const char* key) {
-    auto it = json.find(key);
-    return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
-}
-
-// What went wrong, for the log: the service's error summary when it gave
-// one, else the transport's or the status's text. Never a token.
-std::string failureText(const HttpResponse& response) {
-    if (auto json = jsonBody(response)) {
-        if (auto summary = textField(*json, "error_summary"); !summary.empty()) {
-            return response.error + " (" + summary + ")";
-        }
-        if (auto error = textField(*json, "error"); !error.empty()) {
-            return response.error + " (" + error + ")";
-        }
-    }
-    return response.error.empty() ? "no answer" : response.error;
 }
 
 HttpRequest formPost(const std::string& url, const FormFields& items, double timeout) {

@@ -2,6 +2,8 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/net/FormEncoding.h"
+#include "platform/services/LoopbackRedirectRoute.h"
 
 #include <httplib.h>
 
@@ -34,6 +36,31 @@ bool sameSecret(const std::string& a, const std::string& b) {
 }
 
 } // namespace
+
+void addLoopbackReturnRoute(httplib::Server& server, LoopbackRedirectListener::Expectation expectation,
+                            std::shared_ptr<std::atomic<bool>> accepted,
+                            std::function<void(const std::string& target)> onAccepted) {
+    server.Get(".*", [expectation = std::move(expectation), accepted = std::move(accepted),
+                      onAccepted = std::move(onAccepted)](const httplib::Request& request,
+                                                          httplib::Response& response) {
+        // Read as the handler reads the URL: the path as sent and the query's
+        // form fields. The library's own reading differs (escapes in the path,
+        // an "=" in a value), and a return the handler then refused would
+        // still end the listening.
+        const std::string_view target = request.target;
+        const bool onPath = target.substr(0, target.find_first_of("?#")) == expectation.path;
+        const auto value = formValue(parseFormEncoded(queryOfUrl(target)), expectation.parameterName);
+        const bool matches = onPath && value && sameSecret(*value, expectation.value);
+        bool expected = false;
+        if (!matches || !accepted->compare_exchange_strong(expected, true)) {
+            response.status = onPath ? 400 : 404;
+            response.set_content(kRefusedPage, "text/html; charset=utf-8");
+            return;
+        }
+        response.set_content(kAcceptedPage, "text/html; charset=utf-8");
+        onAccepted(request.target);
+    });
+}
 
 struct LoopbackRedirectListener::State {
     std::mutex mutex;
@@ -99,24 +126,13 @@ bool LoopbackRedirectListener::start(int port, Expectation expectation, Handler 
         generation = ++state_->generation;
     }
     std::weak_ptr<State> weakState = state_;
-    server->Get(".*", [expectation, accepted, generation, weakState, handler](const httplib::Request& request,
-                                                                              httplib::Response& response) {
-        const bool matches =
-            request.path == expectation.path && request.has_param(expectation.parameterName.c_str()) &&
-            sameSecret(request.get_param_value(expectation.parameterName.c_str()), expectation.value);
-        bool expected = false;
-        if (!matches || !accepted->compare_exchange_strong(expected, true)) {
-            response.status = request.path == expectation.path ? 400 : 404;
-            response.set_content(kRefusedPage, "text/html; charset=utf-8");
-            return;
-        }
-        response.set_content(kAcceptedPage, "text/html; charset=utf-8");
+    auto onAccepted = [generation, weakState, handler](const std::string& target) {
         int port = 0;
         if (auto state = weakState.lock()) {
             std::lock_guard lock(state->mutex);
             port = state->port;
         }
-        const std::string url = redirectUri(port, "") + request.target;
+        const std::string url = redirectUri(port, "") + target;
         RunLoop::main().post([weakState, generation, handler, url] {
             auto state = weakState.lock();
             if (!state) {
@@ -131,7 +147,8 @@ bool LoopbackRedirectListener::start(int port, Expectation expectation, Handler 
             state->shutDown();
             handler(url);
         });
-    });
+    };
+    addLoopbackReturnRoute(*server, expectation, accepted, std::move(onAccepted));
 
     int boundPort = 0;
     if (port == 0) {

@@ -61,6 +61,31 @@ TEST(CampaignRulesTest, AgeRunDateAndInstalledFilters) {
     }
 }
 
+TEST(CampaignRulesTest, CampaignsWithDamagedAgeOrRunNumbersAreNeverShown) {
+    // Each would pass the age and run filters if its number were read as the
+    // most negative whole number.
+    const Json cases[] = {
+        {{"runs", 5}, {"days", 1e300}},
+        {{"runs", 5}, {"days", -1e300}},
+        {{"runs", 5}, {"days", "inf"}},
+        {{"runs", 5}, {"days", "-inf"}},
+        {{"runs", 5}, {"days", "nan"}},
+        {{"runs", 5}, {"days", "9223372036854775808"}},
+        {{"runs", "1e300"}, {"match_runs_exactly", "0"}},
+        {{"runs", -1e300}, {"match_runs_exactly", "0"}},
+        {{"runs", "-infinity"}, {"match_runs_exactly", "0"}},
+        {{"runs", "nan"}, {"match_runs_exactly", "0"}},
+        {{"runs", 1e19}, {"match_runs_exactly", "0"}},
+    };
+    for (const auto& campaign : cases) {
+        SCOPED_TRACE(campaign.dump());
+        EXPECT_FALSE(filterAgeAndRun(campaign, 3, 4));
+    }
+    // The largest numbers that fit still count.
+    EXPECT_TRUE(filterAgeAndRun({{"runs", -9.2e18}, {"match_runs_exactly", "0"}}, 3, 4));
+    EXPECT_FALSE(filterAgeAndRun({{"runs", 5}, {"days", 9.2e18}}, 3, 4));
+}
+
 TEST(CampaignRulesTest, EveryTakesThePeriodFromTheLastDigit) {
     struct Case {
         const char* visibility;

@@ -214,12 +214,50 @@ TEST_F(VentiroTest, HistoryBackdatesTheFirstLaunch) {
     EXPECT_EQ(storedRuns(), 8);
     EXPECT_EQ(client->days(), 3);
 
-    // A history of the wrong form leaves the counters at 0.
-    SecretStore::shared().remove("Ventiro", "APPlaunchParams");
-    server.reply("get_history", {200, R"({"error": 0, "data": {"days": "many", "runs": 7}})"});
-    auto other = makeClient();
-    start(*other);
-    EXPECT_EQ(server.requestsFor("get_data").back().body["runs"], 0);
+    // A history of the wrong form leaves the counters at 0, also one whose
+    // counts do not fit.
+    const char* wrongForms[] = {
+        R"({"days": "many", "runs": 7})",
+        R"({"days": 3, "runs": 4294967303})",
+        R"({"days": 3, "runs": 18446744073709551615})",
+        R"({"days": -4294967293, "runs": 7})",
+        R"({"days": 3, "runs": 7e300})",
+    };
+    for (const char* history : wrongForms) {
+        SCOPED_TRACE(history);
+        SecretStore::shared().remove("Ventiro", "APPlaunchParams");
+        server.reply("get_history", {200, std::string(R"({"error": 0, "data": )") + history + "}"});
+        auto other = makeClient();
+        start(*other);
+        EXPECT_EQ(server.requestsFor("get_data").back().body["runs"], 0);
+        EXPECT_EQ(server.requestsFor("get_data").back().body["days"], 0);
+    }
+}
+
+TEST_F(VentiroTest, DamagedStoredCountersAreNoCounters) {
+    const std::string twoDaysAgo = secondsString(Date::now().timeIntervalSinceReferenceDate() - 2 * 86400);
+    struct Case {
+        std::string first;
+        const char* runNum;
+        bool firstRun; // the record is dropped and the history asked for
+        int days;
+    };
+    const Case cases[] = {
+        {twoDaysAgo, "3", false, 2},  {twoDaysAgo, "1e300", true, 0},      {twoDaysAgo, "-1e300", true, 0},
+        {twoDaysAgo, "nan", true, 0}, {twoDaysAgo, "2147483647", true, 0}, {"nan", "3", true, 0},
+        {"inf", "3", true, 0},        {"-1e300", "3", false, 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.first + " " + c.runNum);
+        SecretStore::shared().write("Ventiro", "APPlaunchParams",
+                                    Json{{"firstLaunchTimeImterval", c.first}, {"runNum", c.runNum}}.dump());
+        const auto histories = server.requestsFor("get_history").size();
+        auto client = makeClient();
+        start(*client);
+        EXPECT_EQ(server.requestsFor("get_history").size() - histories, c.firstRun ? 1u : 0u);
+        EXPECT_EQ(server.requestsFor("get_data").back().body["days"], c.days);
+        EXPECT_EQ(server.requestsFor("get_data").back().body["runs"], c.firstRun ? 0 : 3);
+    }
 }
 
 TEST_F(VentiroTest, FrequencyCapHoldsBackTheCampaigns) {

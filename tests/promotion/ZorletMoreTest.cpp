@@ -117,6 +117,12 @@ TEST_F(ZorletMoreTest, RepliesThatChangeNothing) {
     const Reply cases[] = {
         {200, R"({"show": "1", "version": 5})"},
         {200, R"({"show": 1})"},
+        // Numbers that are no version: not finite, or too large for one.
+        {200, R"({"show": 1, "version": 1e300})"},
+        {200, R"({"show": 1, "version": -1e300})"},
+        {200, R"({"show": 1, "version": 1e999})"},
+        {200, R"({"show": 1, "version": 9223372036854775808})"},
+        {200, R"({"show": 1e999, "version": 5})"},
         {200, "not json"},
         {200, ""},
         {404, kVersion5},

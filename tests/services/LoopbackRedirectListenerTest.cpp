@@ -58,9 +58,13 @@ TEST_F(LoopbackRedirectListenerTest, RefusesEveryOtherRequestAndKeepsWaiting) {
         const char* target;
         int status;
     } cases[] = {
-        {"GET", "/return?code=abc", 400},                      // no state
-        {"GET", "/return?code=abc&state=wrong", 400},          // another state
-        {"GET", "/return?code=abc&state=s3cr3t-stat", 400},    // a prefix of it
+        {"GET", "/return?code=abc", 400},                   // no state
+        {"GET", "/return?code=abc&state=wrong", 400},       // another state
+        {"GET", "/return?code=abc&state=s3cr3t-stat", 400}, // a prefix of it
+        // Read as the handler reads them: the state "x=s3cr3t-state", the
+        // path "/ret%75rn".
+        {"GET", "/return?code=abc&state=x=s3cr3t-state", 400},
+        {"GET", "/ret%75rn?code=abc&state=s3cr3t-state", 404},
         {"GET", "/return/x?code=abc&state=s3cr3t-state", 404}, // another path
         {"GET", "/?state=s3cr3t-state", 404},
         {"GET", "/favicon.ico", 404},
