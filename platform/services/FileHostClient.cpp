@@ -286,7 +286,8 @@ void FileHostClient::revoke(const std::string& accessToken, const std::string& r
 // --- Calls with the access token
 
 void FileHostClient::sendAuthorized(std::function<HttpRequest(const std::string& token)> makeRequest,
-                                    double timeout, HttpClient::Completion completion, bool retried) {
+                                    double timeout, HttpClient::Completion completion,
+                                    std::shared_ptr<Upload> upload, bool retried) {
     const auto& current = tokens();
     if (!current) {
         HttpResponse response;
@@ -295,23 +296,26 @@ void FileHostClient::sendAuthorized(std::function<HttpRequest(const std::string&
         return;
     }
     std::weak_ptr<FileHostClient> weak = weak_from_this();
-    auto upload = upload_;
     std::function<void()> progressed = upload ? upload->progressed : nullptr;
     auto watched = WatchedRequest::send(
         http_, makeRequest(current->accessToken), timeout,
-        [weak, makeRequest, timeout, completion, retried](const HttpResponse& response) {
+        [weak, makeRequest, timeout, completion, upload, retried](const HttpResponse& response) {
             auto self = weak.lock();
             if (!self) {
                 return;
             }
             if (response.completed && response.status == 401 && !retried) {
-                self->refresh([weak, makeRequest, timeout, completion, response](bool refreshed) {
+                self->refresh([weak, makeRequest, timeout, completion, upload, response](bool refreshed) {
                     auto self = weak.lock();
                     if (!self) {
                         return;
                     }
+                    // The upload was cancelled or replaced while the token was renewed.
+                    if (upload && self->upload_ != upload) {
+                        return;
+                    }
                     if (refreshed) {
-                        self->sendAuthorized(makeRequest, timeout, completion, true);
+                        self->sendAuthorized(makeRequest, timeout, completion, upload, true);
                     } else {
                         completion(response);
                     }
@@ -321,7 +325,7 @@ void FileHostClient::sendAuthorized(std::function<HttpRequest(const std::string&
             completion(response);
         },
         std::move(progressed));
-    if (upload) {
+    if (upload && upload == upload_) {
         running_ = watched;
     }
 }
@@ -475,39 +479,42 @@ void FileHostClient::uploadStep() {
         return request;
     };
     std::weak_ptr<FileHostClient> weak = weak_from_this();
-    sendAuthorized(makeRequest, timeout, [weak, upload, step, length](const HttpResponse& response) {
-        auto self = weak.lock();
-        if (!self || self->upload_ != upload) {
-            return; // cancelled meanwhile
-        }
-        self->running_.reset();
-        if (!response.succeeded()) {
-            self->finishUpload({false, {}, failureText(response)});
-            return;
-        }
-        auto json = jsonBody(response);
-        switch (step) {
-        case Step::Start:
-            upload->sessionId = json ? textField(*json, "session_id") : std::string();
-            if (upload->sessionId.empty()) {
-                self->finishUpload({false, {}, "the upload session did not start"});
+    sendAuthorized(
+        makeRequest, timeout,
+        [weak, upload, step, length](const HttpResponse& response) {
+            auto self = weak.lock();
+            if (!self || self->upload_ != upload) {
+                return; // cancelled meanwhile
+            }
+            self->running_.reset();
+            if (!response.succeeded()) {
+                self->finishUpload({false, {}, failureText(response)});
                 return;
             }
-            upload->offset = length;
-            self->uploadStep();
-            return;
-        case Step::Append:
-            upload->offset += length;
-            self->uploadStep();
-            return;
-        case Step::Single:
-        case Step::Finish: {
-            std::string remote = json ? textField(*json, "path_display") : std::string();
-            self->finishUpload({true, remote.empty() ? upload->remotePath : remote, {}});
-            return;
-        }
-        }
-    });
+            auto json = jsonBody(response);
+            switch (step) {
+            case Step::Start:
+                upload->sessionId = json ? textField(*json, "session_id") : std::string();
+                if (upload->sessionId.empty()) {
+                    self->finishUpload({false, {}, "the upload session did not start"});
+                    return;
+                }
+                upload->offset = length;
+                self->uploadStep();
+                return;
+            case Step::Append:
+                upload->offset += length;
+                self->uploadStep();
+                return;
+            case Step::Single:
+            case Step::Finish: {
+                std::string remote = json ? textField(*json, "path_display") : std::string();
+                self->finishUpload({true, remote.empty() ? upload->remotePath : remote, {}});
+                return;
+            }
+            }
+        },
+        upload);
 }
 
 void FileHostClient::finishUpload(UploadResult result) {

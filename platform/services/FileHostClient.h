@@ -98,9 +98,11 @@ private:
     void exchangeCode(const std::string& code, const std::string& redirectUri, const std::string& verifier,
                       std::function<void(bool linked)> settled);
     // Sends a call that needs the access token; a 401 refreshes the token
-    // once and sends it again.
+    // once and sends it again. An upload's call is sent again only while
+    // that upload is still the running one.
     void sendAuthorized(std::function<HttpRequest(const std::string& token)> makeRequest, double timeout,
-                        HttpClient::Completion completion, bool retried = false);
+                        HttpClient::Completion completion, std::shared_ptr<Upload> upload,
+                        bool retried = false);
     void refresh(std::function<void(bool refreshed)> done);
     // New tokens for the refresh token, or none.
     void renew(const std::string& refreshToken, std::function<void(std::optional<Tokens>)> done);

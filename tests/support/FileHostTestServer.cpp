@@ -59,8 +59,13 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
     });
 
     server.Post("/oauth2/token", [this](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         auto form = fields(req.body);
+        if (form["grant_type"] == "refresh_token" && stallRefresh_) {
+            ++stalledRefreshes_;
+            stallChanged_.notify_all();
+            stallChanged_.wait_for(lock, std::chrono::seconds(30), [this] { return !stallRefresh_; });
+        }
         lastTokenForm_ = form;
         ++tokenRequests_[form["grant_type"]];
         if (form["grant_type"] == "authorization_code") {
@@ -122,10 +127,11 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
         });
         std::unique_lock lock(mutex_);
         const std::string arg = req.get_header_value("Dropbox-API-Arg");
-        if (!authorized(req.get_header_value("Authorization"))) {
+        if (!authorized(req.get_header_value("Authorization")) || std::exchange(rejectNext_, false)) {
             answerJson(res, 401, {{"error_summary", "expired_access_token/"}});
             return;
         }
+        uploadArguments_.push_back(arg);
         if (req.get_header_value("Content-Type") != "application/octet-stream") {
             answerJson(res, 400, {{"error_summary", "bad content type"}});
             return;
@@ -208,6 +214,7 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
 
 FileHostTestServer::~FileHostTestServer() {
     releaseStalls();
+    setStallRefresh(false);
     server_->stop();
     thread_.join();
 }
@@ -249,6 +256,27 @@ void FileHostTestServer::expireAccessToken() {
 void FileHostTestServer::setKeepBytes(bool keep) {
     std::lock_guard lock(mutex_);
     keepBytes_ = keep;
+}
+
+void FileHostTestServer::setStallRefresh(bool stall) {
+    std::lock_guard lock(mutex_);
+    stallRefresh_ = stall;
+    stallChanged_.notify_all();
+}
+
+int FileHostTestServer::stalledRefreshes() const {
+    std::lock_guard lock(mutex_);
+    return stalledRefreshes_;
+}
+
+void FileHostTestServer::rejectNextUpload() {
+    std::lock_guard lock(mutex_);
+    rejectNext_ = true;
+}
+
+std::vector<std::string> FileHostTestServer::uploadArguments() const {
+    std::lock_guard lock(mutex_);
+    return uploadArguments_;
 }
 
 void FileHostTestServer::releaseStalls() {
