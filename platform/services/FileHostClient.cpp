@@ -190,7 +190,7 @@ bool FileHostClient::handleOpenURL(const std::string& url, std::function<void(bo
     const bool ours = url.compare(0, redirect.size(), redirect) == 0 &&
                       (url.size() == redirect.size() || url[redirect.size()] == '?');
     const auto state = queryValue(url, "state");
-    if (!ours || !state || *state != pending_->state) {
+    if (!ours || !state || !constantTimeTextEquals(*state, pending_->state)) {
         return false;
     }
     const PendingLink link = std::move(*pending_);

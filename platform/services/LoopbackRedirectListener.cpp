@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/security/KeyDerivation.h"
 
 #include <httplib.h>
 
@@ -19,19 +20,6 @@ constexpr const char* kAcceptedPage =
 constexpr const char* kRefusedPage =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Scribora</title></head>"
     "<body><p>Scribora is not waiting for this sign-in. Start it again from Scribora.</p></body></html>";
-
-// Compares without stopping at the first difference, so the time taken does
-// not tell how much of a guessed state was right.
-bool sameSecret(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
-}
 
 } // namespace
 
@@ -103,7 +91,8 @@ bool LoopbackRedirectListener::start(int port, Expectation expectation, Handler 
                                                                               httplib::Response& response) {
         const bool matches =
             request.path == expectation.path && request.has_param(expectation.parameterName.c_str()) &&
-            sameSecret(request.get_param_value(expectation.parameterName.c_str()), expectation.value);
+            constantTimeTextEquals(request.get_param_value(expectation.parameterName.c_str()),
+                                   expectation.value);
         bool expected = false;
         if (!matches || !accepted->compare_exchange_strong(expected, true)) {
             response.status = request.path == expectation.path ? 400 : 404;

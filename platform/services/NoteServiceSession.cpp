@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Url.h"
+#include "platform/security/KeyDerivation.h"
 #include "platform/security/SecretStore.h"
 #include "platform/services/UrlOpener.h"
 
@@ -180,6 +181,12 @@ void NoteServiceSession::requestTemporaryToken(std::uint64_t attempt, const std:
                 self->finishLogin(attempt, LoginResult::Failed);
                 return;
             }
+            // A service that did not take the callback would send the browser elsewhere.
+            if (formValue(reply, "oauth_callback_confirmed") != "true") {
+                log(std::string(kLogPrefix) + "the service did not confirm the sign-in's return address");
+                self->finishLogin(attempt, LoginResult::Failed);
+                return;
+            }
             self->requestToken_ = *token;
             self->requestTokenSecret_ = formValue(reply, "oauth_token_secret").value_or("");
             const auto authorizeUrl =
@@ -200,7 +207,8 @@ void NoteServiceSession::didReturn(std::uint64_t attempt, const std::string& url
         return;
     }
     const auto query = parseFormEncoded(queryOfUrl(url));
-    if (formValue(query, "oauth_token") != requestToken_) {
+    const auto returnedToken = formValue(query, "oauth_token");
+    if (!returnedToken || requestToken_.empty() || !constantTimeTextEquals(*returnedToken, requestToken_)) {
         log(std::string(kLogPrefix) + "the sign-in returned for another request");
         finishLogin(attempt, LoginResult::Failed);
         return;

@@ -77,10 +77,12 @@ NoteServiceTestServer::NoteServiceTestServer()
         }
         if (!access) {
             state->callback = platform::formValue(params, "oauth_callback").value_or("");
-            response.set_content(platform::formEncode({{"oauth_token", kRequestToken},
-                                                       {"oauth_token_secret", kRequestTokenSecret},
-                                                       {"oauth_callback_confirmed", "true"}}),
-                                 "application/x-www-form-urlencoded");
+            platform::FormFields reply{{"oauth_token", kRequestToken},
+                                       {"oauth_token_secret", kRequestTokenSecret}};
+            if (state->tokenMode != TokenMode::Unconfirmed) {
+                reply.emplace_back("oauth_callback_confirmed", "true");
+            }
+            response.set_content(platform::formEncode(reply), "application/x-www-form-urlencoded");
             return;
         }
         const auto storeUrl = state->announcedUrl.empty() ? noteStoreUrl() : state->announcedUrl;
