@@ -58,6 +58,7 @@ HttpRequest formPost(const std::string& url, const FormFields& items, double tim
     const auto body = formEncode(items);
     request.body.assign(body.begin(), body.end());
     request.timeout = timeout;
+    request.maxBodyBytes = FileHostClient::kMaxReplyBytes;
     return request;
 }
 
@@ -264,6 +265,7 @@ void FileHostClient::revoke(const std::string& accessToken, const std::string& r
     request.url = config_.apiHost + "/2/auth/token/revoke";
     request.headers = {{"Authorization", "Bearer " + accessToken}};
     request.timeout = config_.requestTimeout;
+    request.maxBodyBytes = kMaxReplyBytes;
     std::weak_ptr<FileHostClient> weak = weak_from_this();
     WatchedRequest::send(
         http_, std::move(request), config_.requestTimeout,
@@ -476,6 +478,7 @@ void FileHostClient::uploadStep() {
                            {"Dropbox-API-Arg", header}};
         request.bodyFile = part;
         request.timeout = timeout;
+        request.maxBodyBytes = kMaxReplyBytes;
         return request;
     };
     std::weak_ptr<FileHostClient> weak = weak_from_this();

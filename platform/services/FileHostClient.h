@@ -25,6 +25,8 @@ class FileHostClient : public std::enable_shared_from_this<FileHostClient> {
 public:
     static constexpr const char* kSecretService = "Scribora file host";
     static constexpr const char* kSecretKey = "tokens";
+    // A longer reply (token, revoke or upload) fails its call.
+    static constexpr std::size_t kMaxReplyBytes = std::size_t(1) << 20;
 
     static std::shared_ptr<FileHostClient> create(FileHostConfig config);
     ~FileHostClient();

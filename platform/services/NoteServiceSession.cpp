@@ -127,6 +127,7 @@ HttpRequest NoteServiceSession::signedGet(const std::string& path, FormFields pa
     HttpRequest request;
     request.url = url + "?" + formEncode(signedParameters);
     request.timeout = configuration_.callTimeout;
+    request.maxBodyBytes = NoteStoreClient::kMaxReplyBytes;
     return request;
 }
 

@@ -58,6 +58,7 @@ void NoteStoreClient::post(const std::string& url, Bytes body,
     request.url = url;
     request.headers = {{"Content-Type", kThriftType}, {"Accept", kThriftType}};
     request.body = std::move(body);
+    request.maxBodyBytes = kMaxReplyBytes;
 
     ++pending_;
     std::weak_ptr<NoteStoreClient> weak = weak_from_this();

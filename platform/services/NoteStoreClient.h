@@ -22,6 +22,9 @@ public:
     using NotebooksCompletion = std::function<void(notestore::Result<std::vector<notestore::Notebook>>)>;
     using NoteCompletion = std::function<void(notestore::Result<notestore::Note>)>;
 
+    // A longer reply fails its call (the sign-in's token replies too).
+    static constexpr std::size_t kMaxReplyBytes = std::size_t(1) << 20;
+
     static std::shared_ptr<NoteStoreClient> create(double timeoutSeconds);
     ~NoteStoreClient();
 

@@ -292,6 +292,26 @@ TEST_F(FileHostClientTest, FailedUploadsReportOnceWithTheirReason) {
     EXPECT_TRUE(server.uploads().empty());
 }
 
+TEST_F(FileHostClientTest, RepliesPastTheCapFailTheirCall) {
+    server.setReplyPadding(FileHostClient::kMaxReplyBytes);
+    auto client = makeClient();
+    ASSERT_EQ(client->startLink(), FileHostClient::LinkStart::Started);
+    env.runUntilIdle();
+    EXPECT_EQ(settled, std::vector<bool>{false}) << "the token reply";
+    EXPECT_FALSE(client->isLinked());
+
+    server.setReplyPadding(0);
+    ASSERT_NO_FATAL_FAILURE(link(*client));
+    server.setReplyPadding(FileHostClient::kMaxReplyBytes);
+    const auto result = uploadNow(*client, "/Scribora/A/p.pdf", writeFile("p.pdf", "pdf"));
+    EXPECT_FALSE(result.succeeded) << "the upload reply";
+    EXPECT_NE(result.error.find("too large"), std::string::npos) << result.error;
+
+    // Just under the cap is still taken.
+    server.setReplyPadding(FileHostClient::kMaxReplyBytes / 2);
+    EXPECT_TRUE(uploadNow(*client, "/Scribora/A/q.pdf", writeFile("q.pdf", "pdf")).succeeded);
+}
+
 TEST_F(FileHostClientTest, AStalledUploadFailsAfterItsTimeOut) {
     FileHostConfig config;
     config.uploadTimeout = 60;

@@ -207,6 +207,8 @@ TEST_F(EvernoteSharerTest, LoginCompletions) {
          NoteServiceTestServer::AuthorizeMode::Approve, "", true},
         {"callback not confirmed", NoteServiceTestServer::TokenMode::Unconfirmed,
          NoteServiceTestServer::AuthorizeMode::Approve, "", true},
+        {"token reply past the cap", NoteServiceTestServer::TokenMode::Oversize,
+         NoteServiceTestServer::AuthorizeMode::Approve, "", true},
         {"plain-HTTP note store elsewhere", NoteServiceTestServer::TokenMode::Grant,
          NoteServiceTestServer::AuthorizeMode::Approve, "http://192.0.2.1/notestore", true},
         {"user declined", NoteServiceTestServer::TokenMode::Grant,
@@ -278,12 +280,18 @@ TEST_F(EvernoteSharerTest, WithoutHostAndKeysTheLoginSaysWhichSettingsToFillIn) 
 }
 
 TEST_F(EvernoteSharerTest, FailedNotebookListKeepsTheOldListAndStillUpdates) {
-    server_.setStoreMode(NoteServiceTestServer::StoreMode::ServerError);
-    signIn();
-    EXPECT_TRUE(sharer_->isAuthorized());
-    EXPECT_EQ(events_,
-              (std::vector<std::string>{"BlockScreen Setup...", "ServicesWasUpdated", "UnblockScreen"}));
-    EXPECT_FALSE(sharer_->noteBooks());
+    for (const auto mode :
+         {NoteServiceTestServer::StoreMode::ServerError, NoteServiceTestServer::StoreMode::Oversize}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        events_.clear();
+        sharer_->logout();
+        server_.setStoreMode(mode);
+        signIn();
+        EXPECT_TRUE(sharer_->isAuthorized());
+        EXPECT_EQ(events_,
+                  (std::vector<std::string>{"BlockScreen Setup...", "ServicesWasUpdated", "UnblockScreen"}));
+        EXPECT_FALSE(sharer_->noteBooks());
+    }
 }
 
 TEST_F(EvernoteSharerTest, AnExpiredTokenFailsTheShareAndEndsTheLink) {

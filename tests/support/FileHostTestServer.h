@@ -55,6 +55,8 @@ public:
     // then answer as usual.
     void setStallRefresh(bool stall);
     int stalledRefreshes() const;
+    // Every JSON answer carries a padding field of `bytes` characters (0: none).
+    void setReplyPadding(std::size_t bytes);
     // The next upload request answers 401 whatever its token.
     void rejectNextUpload();
     // The argument header of every upload request that got past the token check.
@@ -101,6 +103,7 @@ private:
     bool stallRefresh_ = false;
     int stalledRefreshes_ = 0;
     bool rejectNext_ = false;
+    std::size_t padBytes_ = 0;
     std::vector<std::string> uploadArguments_;
     int nextNumber_ = 1;
     std::map<std::string, std::string> codes_; // code -> challenge
