@@ -304,13 +304,14 @@ void NoteServiceSession::listNotebooks(NoteStoreClient::NotebooksCompletion comp
                               forgettingOnAuthFailure(std::move(completion)));
 }
 
-void NoteServiceSession::createNote(const notestore::Note& note, NoteStoreClient::NoteCompletion completion) {
+void NoteServiceSession::createNote(notestore::Note note, NoteStoreClient::NoteCompletion completion,
+                                    notestore::BodyFill fill) {
     if (!isAuthenticated()) {
         completion(notestore::Failure{notestore::Failure::Kind::User, notestore::Failure::kInvalidAuth, {}});
         return;
     }
-    noteStore_->createNote(link()->noteStoreUrl, link()->token, note,
-                           forgettingOnAuthFailure(std::move(completion)));
+    noteStore_->createNote(link()->noteStoreUrl, link()->token, std::move(note),
+                           forgettingOnAuthFailure(std::move(completion)), std::move(fill));
 }
 
 } // namespace platform

@@ -307,9 +307,11 @@ TEST_F(EvernoteSharerTest, AnExpiredTokenFailsTheShareAndEndsTheLink) {
 TEST_F(EvernoteSharerTest, AStalledCallEndsAtTheTimeOutAndASecondShareIsRefused) {
     signIn();
     server_.setStoreMode(NoteServiceTestServer::StoreMode::Stall);
+    // The note is made on a worker and sent from the main loop.
     const auto waitForCreateCalls = [this](std::size_t count) {
         for (int i = 0; i < 500 && server_.storeCalls().size() < count + 1; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            platform::RunLoop::main().runDue();
         }
         return server_.storeCalls().size() - 1;
     };
