@@ -6,7 +6,8 @@
 // app's home, written atomically, and one log line says they are not
 // keyring-protected. Values are bytes; nothing here ever logs a value. Safe
 // from any thread; a keyring call may block for long (a locked keyring asks
-// for its password), so the main thread goes through SecretStoreQueue.
+// for its password), so what must not hold the main thread goes through
+// SecretStoreQueue.
 
 #include <memory>
 #include <mutex>
