@@ -6,10 +6,14 @@
 // compares the processor time of both).
 // UploadPeakMemory: a 100 MB file uploaded in one request; the peak resident
 // size above the size before it (goal: at most 8 MB: the file is streamed).
+// ShareMainThreadShare: the main thread's processor time while the file-host
+// destination shares that PDF, against the share's whole time (goal: at
+// most 0.1).
 // SettingsOverSharingPopover: main-thread time to show the settings popover
 // and draw the frame, against showing the sharing popover (goal: at most 1.5).
 
 #include "bench/support/BarePost.h"
+#include "bench/support/MainThreadShare.h"
 #include "bench/support/Median.h"
 #include "bench/support/ProcessMeasures.h"
 #include "platform/graphics/BitmapContext.h"
@@ -18,6 +22,7 @@
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
+#include "sharing/DropBoxSharer.h"
 #include "sharing/EmailSharer.h"
 #include "sharing/ImagesSharer.h"
 #include "sharing/ProcessingManager.h"
@@ -138,6 +143,15 @@ void UploadOverBarePost(benchmark::State& state) {
     state.counters["cpu_ratio"] = median(measuredCpu) / median(bareCpu);
 }
 BENCHMARK(UploadOverBarePost)->Unit(benchmark::kMillisecond)->Iterations(25);
+
+void ShareMainThreadShare(benchmark::State& state) {
+    LinkedClient linked;
+    const std::string pdf = linked.folder.path() + "/Notebook.pdf";
+    writeRandomFile(pdf, 4 * 1024 * 1024);
+    auto sharer = std::make_shared<scribora::DropBoxSharer>(linked.client);
+    bench_support::measureMainThreadShare(state, *sharer, pdf, "Notebook.pdf", linked.env);
+}
+BENCHMARK(ShareMainThreadShare)->Unit(benchmark::kMillisecond)->Iterations(25);
 
 void UploadPeakMemory(benchmark::State& state) {
     LinkedClient linked;

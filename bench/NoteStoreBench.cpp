@@ -6,8 +6,12 @@
 // 1.3).
 // ShareOverBarePost: the whole share of that PDF (reading the file, its MD5,
 // the ENML body, then the call) against the same bare POST.
+// ShareMainThreadShare: the main thread's processor time during that share
+// against the share's whole time (goal: at most 0.1; the file's reading,
+// hashing and encoding run on a worker).
 
 #include "bench/support/BarePost.h"
+#include "bench/support/MainThreadShare.h"
 #include "bench/support/Median.h"
 #include "platform/foundation/Settings.h"
 #include "platform/security/Digest.h"
@@ -159,9 +163,8 @@ void CreateNoteOverBarePost(benchmark::State& state) {
     report(state, times);
 }
 
-void ShareOverBarePost(benchmark::State& state) {
-    Fixture fixture;
-    // A link as a finished sign-in leaves it.
+// A sharer linked to the fixture's note store, as a finished sign-in leaves it.
+std::shared_ptr<scribora::EvernoteSharer> linkedSharer(const Fixture& fixture) {
     platform::SecretStore::shared().write(
         platform::NoteServiceSession::kSecretService, platform::NoteServiceSession::kSecretKey,
         "{\"token\":\"" + std::string(kToken) + "\",\"noteStoreUrl\":\"" + fixture.store.url() + "\"}");
@@ -169,8 +172,19 @@ void ShareOverBarePost(benchmark::State& state) {
     configuration.host = "http://127.0.0.1";
     configuration.consumerKey = "bench";
     configuration.consumerSecret = "bench";
-    auto sharer =
-        std::make_shared<scribora::EvernoteSharer>(platform::NoteServiceSession::create(configuration));
+    return std::make_shared<scribora::EvernoteSharer>(platform::NoteServiceSession::create(configuration));
+}
+
+void ShareMainThreadShare(benchmark::State& state) {
+    Fixture fixture;
+    auto sharer = linkedSharer(fixture);
+    bench_support::measureMainThreadShare(state, *sharer, fixture.pdfPath, "Trip 2026-12-14 - 9-00.pdf",
+                                          fixture.env);
+}
+
+void ShareOverBarePost(benchmark::State& state) {
+    Fixture fixture;
+    auto sharer = linkedSharer(fixture);
     struct Answers {
         int done = 0;
         void answered() { ++done; }
@@ -205,3 +219,4 @@ void ShareOverBarePost(benchmark::State& state) {
 
 BENCHMARK(CreateNoteOverBarePost)->Unit(benchmark::kMillisecond)->Iterations(40);
 BENCHMARK(ShareOverBarePost)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(ShareMainThreadShare)->Unit(benchmark::kMillisecond)->Iterations(40);

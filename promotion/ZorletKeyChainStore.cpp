@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Log.h"
 #include "platform/security/SecretStore.h"
+#include "platform/security/SecretStoreQueue.h"
 
 #include <cstdlib>
 
@@ -18,9 +19,11 @@ bool ZorletKeyChainStore::BoolForKey(const std::string& key, const std::string& 
 
 void ZorletKeyChainStore::setString(const std::string& value, const std::string& key,
                                     const std::string& service) {
-    if (!platform::SecretStore::shared().write(service, key, value)) {
-        platform::log("Badge: could not store " + key);
-    }
+    platform::SecretStoreQueue::shared().async([value, key, service] {
+        if (!platform::SecretStore::shared().write(service, key, value)) {
+            platform::log("Badge: could not store " + key);
+        }
+    });
 }
 
 std::optional<std::string> ZorletKeyChainStore::stringForKey(const std::string& key,

@@ -1,6 +1,8 @@
 #pragma once
 // The badge client's items in the secret store: flags as "1" or "0", texts,
-// and byte values (keyed archives).
+// and byte values (keyed archives). Writes go through the secret store's
+// queue and return at once; reads block, so they are made off the main
+// thread.
 
 #include <optional>
 #include <string>

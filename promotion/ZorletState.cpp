@@ -3,8 +3,10 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
+#include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/security/SecretStoreQueue.h"
 #include "promotion/BundleInfo.h"
 #include "promotion/ZorletKeyChainStore.h"
 #include "promotion/ZorletParser.h"
@@ -53,9 +55,20 @@ std::string bytesText(const std::optional<std::vector<std::uint8_t>>& bytes) {
 
 } // namespace
 
+struct ZorletState::Stored {
+    std::optional<std::string> timeBase;
+    bool firstDelay = false;
+    bool show = false;
+    bool seeBadge = false;
+    std::string country;
+    std::string device;
+    std::optional<std::string> version;
+    std::optional<std::string> savedSettings;
+};
+
 std::shared_ptr<ZorletState> ZorletState::create() {
     auto state = std::shared_ptr<ZorletState>(new ZorletState());
-    state->load();
+    state->startLoading();
     return state;
 }
 
@@ -63,25 +76,58 @@ ZorletState::ZorletState() : service_("qov.brovia." + bundle_info::bundleIdentif
 
 ZorletState::~ZorletState() = default;
 
-void ZorletState::load() {
-    auto base = ZorletKeyChainStore::stringForKey(kTimeFirstShow, service_);
-    m_timeIntervalBeginWork = base ? std::strtod(base->c_str(), nullptr) : 0;
-    b_stateFirstDellay = ZorletKeyChainStore::BoolForKey(kStateFirstDelay, service_);
+void ZorletState::startLoading() {
+    std::weak_ptr<ZorletState> weak = weak_from_this();
+    SecretStoreQueue::shared().async([weak, service = service_] {
+        auto stored = std::make_shared<Stored>(readStored(service));
+        if (RunLoop::hasMain()) {
+            RunLoop::main().post(weakCall(weak, [stored](ZorletState& self) { self.apply(*stored); }));
+        }
+    });
+    RunLoop::main().callAfter(
+        kLoadTimeout, weakCall(weak, [](ZorletState& self) {
+            if (!self.loaded_) {
+                self.gaveUp_ = true;
+                self.pendingReply_.reset();
+                log("Badge: the keychain did not answer; the badge stays off for this run");
+            }
+        }));
+}
+
+ZorletState::Stored ZorletState::readStored(const std::string& service) {
+    Stored stored;
+    stored.timeBase = ZorletKeyChainStore::stringForKey(kTimeFirstShow, service);
+    stored.firstDelay = ZorletKeyChainStore::BoolForKey(kStateFirstDelay, service);
+    stored.show = ZorletKeyChainStore::BoolForKey(kShow, service);
+    stored.seeBadge = ZorletKeyChainStore::BoolForKey(kSeeBadge, service);
+    stored.country = ZorletKeyChainStore::stringForKey(kCountry, service).value_or("");
+    stored.device = ZorletKeyChainStore::stringForKey(kDevice, service).value_or("");
+    stored.version = ZorletKeyChainStore::stringForKey(kVersion, service);
+    stored.savedSettings = ZorletKeyChainStore::stringForKey(kSavedSettings, service);
+    return stored;
+}
+
+void ZorletState::apply(const Stored& stored) {
+    if (gaveUp_ || loaded_) {
+        return;
+    }
+    loaded_ = true;
+    m_timeIntervalBeginWork = stored.timeBase ? std::strtod(stored.timeBase->c_str(), nullptr) : 0;
+    b_stateFirstDellay = stored.firstDelay;
     if (m_timeIntervalBeginWork == 0) {
         m_timeIntervalBeginWork = timeIntervalSince1970Now();
         ZorletKeyChainStore::setString(decimal(m_timeIntervalBeginWork), kTimeFirstShow, service_);
     }
-    p_strAPP_ID.clear();
-    b_stateShow = ZorletKeyChainStore::BoolForKey(kShow, service_);
-    b_stateSeeBadge = ZorletKeyChainStore::BoolForKey(kSeeBadge, service_);
-    p_stateCountry = ZorletKeyChainStore::stringForKey(kCountry, service_).value_or("");
-    p_stateDevice = ZorletKeyChainStore::stringForKey(kDevice, service_).value_or("");
+    b_stateShow = stored.show;
+    b_stateSeeBadge = stored.seeBadge;
+    p_stateCountry = stored.country;
+    p_stateDevice = stored.device;
     p_stateAdVersion = -1;
-    if (auto version = unarchive(ZorletKeyChainStore::stringForKey(kVersion, service_))) {
+    if (auto version = unarchive(stored.version)) {
         p_stateAdVersion = version->integerValue().value_or(-1);
     }
     p_dictClickMoreGlobal.clear();
-    if (auto saved = unarchive(ZorletKeyChainStore::stringForKey(kSavedSettings, service_))) {
+    if (auto saved = unarchive(stored.savedSettings)) {
         if (const auto& dictionary = saved->dictionary()) {
             for (const auto& [key, value] : dictionary->entries) {
                 if (key.string()) {
@@ -90,6 +136,12 @@ void ZorletState::load() {
             }
         }
     }
+    if (auto reply = std::move(pendingReply_)) {
+        pendingReply_.reset();
+        updateState(reply);
+        return;
+    }
+    postChange();
 }
 
 bool ZorletState::isEligibleDeviceAndCountry() const {
@@ -116,6 +168,12 @@ bool ZorletState::comeOnWhenDelayPassed() {
 }
 
 void ZorletState::updateState(const std::optional<nlohmann::json>& reply) {
+    if (!loaded_) {
+        if (!gaveUp_ && reply) {
+            pendingReply_ = reply;
+        }
+        return;
+    }
     const auto announcement = reply ? ZorletParser::announcement(*reply) : std::nullopt;
     if (!announcement) {
         return;
@@ -147,6 +205,9 @@ void ZorletState::fromBackground() {
 }
 
 void ZorletState::afterFromBackground() {
+    if (!loaded_) {
+        return;
+    }
     if (p_stateCountry != ZorletSystemUtils::getCountry() && p_stateCountry != "all") {
         b_stateSeeBadge = false;
         ZorletKeyChainStore::setBool(false, kSeeBadge, service_);
@@ -166,7 +227,7 @@ void ZorletState::afterFromBackground() {
 }
 
 void ZorletState::viewAd() {
-    if (!b_stateSeeBadge) {
+    if (!loaded_ || !b_stateSeeBadge) {
         return;
     }
     b_stateSeeBadge = false;
@@ -177,6 +238,9 @@ void ZorletState::viewAd() {
 }
 
 void ZorletState::saveData() {
+    if (!loaded_) {
+        return;
+    }
     ZorletKeyChainStore::setBool(b_stateShow, kShow, service_);
     ZorletKeyChainStore::setBool(b_stateSeeBadge, kSeeBadge, service_);
     ZorletKeyChainStore::setString(p_stateCountry, kCountry, service_);
@@ -188,6 +252,9 @@ void ZorletState::saveData() {
 }
 
 void ZorletState::saveToKeyChain() {
+    if (!loaded_) {
+        return;
+    }
     std::vector<std::pair<ArchiveValue, ArchiveValue>> entries;
     for (const auto& [version, opened] : p_dictClickMoreGlobal) {
         entries.emplace_back(ArchiveValue(version), ArchiveValue::numberWithBool(opened));

@@ -5,6 +5,11 @@
 // (2 days before the first appearance, 4 days after); opening the More page
 // takes it away and remembers the version for good. Everything is kept in
 // the secret store under "qov.brovia.<bundle identifier>".
+//
+// The stored state is read on the secret store's queue, never on the main
+// thread. Until it has come the state shows nothing and stores nothing (the
+// latest server reply waits for it); when it has not come within
+// kLoadTimeout the badge stays off for the run and a late answer is dropped.
 
 #include <nlohmann/json.hpp>
 
@@ -21,9 +26,12 @@ public:
     static constexpr double kFirstDelay = 172800; // 2 days
     static constexpr double kLaterDelay = 345600; // 4 days
     static constexpr double kForegroundCheckDelay = 1.5;
+    static constexpr double kLoadTimeout = 5;
 
-    // Reads the stored state; on the very first start the time base is now.
+    // Starts reading the stored state; on the very first start the time base is now.
     static std::shared_ptr<ZorletState> create();
+    // The stored state has been read (and not given up on).
+    bool isLoaded() const { return loaded_; }
     ~ZorletState();
 
     void updateState(const std::optional<nlohmann::json>& reply);
@@ -47,8 +55,11 @@ public:
     bool b_stateSeeBadge = false;
 
 private:
+    struct Stored;
     ZorletState();
-    void load();
+    void startLoading();
+    static Stored readStored(const std::string& service);
+    void apply(const Stored& stored);
     bool isEligibleDeviceAndCountry() const;
     bool versionWasOpened(long long version) const;
     // The badge comes on once the delay since the time base has passed;
@@ -57,6 +68,9 @@ private:
     void postChange();
 
     std::string service_;
+    bool loaded_ = false;
+    bool gaveUp_ = false;
+    std::optional<nlohmann::json> pendingReply_;
 };
 
 } // namespace scribora

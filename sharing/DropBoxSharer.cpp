@@ -4,6 +4,7 @@
 #include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/services/FileHostClient.h"
@@ -15,8 +16,6 @@
 #include <filesystem>
 
 namespace scribora {
-
-namespace {} // namespace
 
 namespace {
 std::shared_ptr<DropBoxSharer>& sharedSlot() {
@@ -108,30 +107,54 @@ void DropBoxSharer::deliver(const std::shared_ptr<ShareItem>& item,
         fail("the file has no usable name");
         return;
     }
-    std::string localPath;
     if (item->imageToShare()) {
         const auto temp = FilesUtils::getTempFolder();
         std::error_code ignored;
         std::filesystem::create_directories(temp, ignored);
-        localPath =
+        const auto localPath =
             (std::filesystem::path(temp) / FilesUtils::uniqueTimeName("Upload-%f.jpg", temp)).string();
-        const auto bytes = item->imageToShare()->jpegData(ProcessingManager::kJpegQuality);
-        if (bytes.empty() || !platform::writeFileAtomically(localPath, bytes)) {
-            fail("cannot write the page image");
-            return;
-        }
         uploadFilePath_ = localPath;
-    } else if (item->pdfToShare()) {
-        localPath = *item->pdfToShare();
-    } else if (item->zipToShare()) {
-        localPath = *item->zipToShare();
-    } else {
-        fail("nothing to upload");
+        const auto delivery = ++delivery_;
+        std::weak_ptr<DropBoxSharer> weak = weak_from_this();
+        // The JPEG's encoding and its synced write are kept off the main loop.
+        platform::Dispatch::globalQueue(platform::QueuePriority::Default)
+            .async([weak, completion, image = item->imageToShare(), localPath, remote = *remote,
+                    delivery]() mutable {
+                const auto bytes = image->jpegData(ProcessingManager::kJpegQuality);
+                image.reset();
+                const bool written = !bytes.empty() && platform::writeFileAtomically(localPath, bytes);
+                platform::Dispatch::mainQueue().async(
+                    [weak, completion, localPath, remote, delivery, written] {
+                        auto self = weak.lock();
+                        if (!self || self->delivery_ != delivery) {
+                            FilesUtils::removeFile(localPath); // abandoned meanwhile
+                            return;
+                        }
+                        if (!written) {
+                            self->removeUploadCopy();
+                            platform::log("uploadFileFailedWithError - cannot write the page image");
+                            completion->error();
+                            return;
+                        }
+                        self->upload(remote, localPath, completion);
+                    });
+            });
         return;
     }
+    if (item->pdfToShare()) {
+        upload(*remote, *item->pdfToShare(), completion);
+    } else if (item->zipToShare()) {
+        upload(*remote, *item->zipToShare(), completion);
+    } else {
+        fail("nothing to upload");
+    }
+}
+
+void DropBoxSharer::upload(const std::string& remote, const std::string& localPath,
+                           const std::shared_ptr<ShareCompletion>& completion) {
     std::weak_ptr<DropBoxSharer> weak = weak_from_this();
     client_->upload(
-        *remote, localPath,
+        remote, localPath,
         [weak, completion](const platform::FileHostClient::UploadResult& result) {
             if (auto self = weak.lock()) {
                 self->removeUploadCopy();
@@ -152,6 +175,7 @@ void DropBoxSharer::deliver(const std::shared_ptr<ShareItem>& item,
 }
 
 void DropBoxSharer::didAbandon() {
+    ++delivery_;
     client_->cancelUpload();
     removeUploadCopy();
 }

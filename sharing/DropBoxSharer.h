@@ -7,12 +7,14 @@
 //
 // The notebook title is made safe first, so every upload lands one folder
 // under "/Scribora". A page image goes up from a JPEG copy in the temporary
-// folder, removed when the upload ends whatever its result. A share while one
+// folder (encoded and written on a worker), removed when the upload ends
+// whatever its result. A share while one
 // runs fails at once; an upload that stands still past the upload time-out
 // fails.
 
 #include "sharing/ServiceSharer.h"
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -67,11 +69,14 @@ protected:
     bool allowsOverlappingShares() const override { return false; }
 
 private:
+    void upload(const std::string& remote, const std::string& localPath,
+                const std::shared_ptr<ShareCompletion>& completion);
     void removeUploadCopy();
     static void showMessage(const std::string& message);
 
     std::shared_ptr<platform::FileHostClient> client_;
     std::optional<std::string> uploadFilePath_;
+    std::uint64_t delivery_ = 0; // moves on when a share is abandoned
 };
 
 } // namespace scribora

@@ -2,20 +2,23 @@
 #include "sharing/ProcessingManager.h"
 
 #include "model/Note.h"
-#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/security/Digest.h"
 #include "platform/security/Encoding.h"
 #include "platform/services/NoteServiceSession.h"
+#include "platform/services/NoteStoreCodec.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/UrlCopyAlert.h"
 #include "sharing/ShareItem.h"
 
 #include <climits>
 #include <cmath>
+#include <cstdio>
+#include <filesystem>
 
 namespace scribora {
 
@@ -33,14 +36,56 @@ void post(const char* name, platform::NotificationObject object = {}) {
     platform::NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
 }
 
-// The shared file's bytes: a page as JPEG, else the PDF's or zip's contents.
-std::optional<platform::Bytes> bodyOf(const ShareItem& item) {
-    if (item.imageToShare()) {
-        auto bytes = item.imageToShare()->jpegData(ProcessingManager::kJpegQuality);
-        return bytes.empty() ? std::nullopt : std::optional<platform::Bytes>(std::move(bytes));
+// Reads the file straight into the call's buffer, all of it or nothing.
+platform::notestore::BodyFill fileFill(std::string path) {
+    return [path = std::move(path)](std::uint8_t* into, std::size_t size) {
+        std::unique_ptr<std::FILE, decltype(&std::fclose)> file(std::fopen(path.c_str(), "rb"), std::fclose);
+        return file && std::fread(into, 1, size, file.get()) == size && std::fgetc(file.get()) == EOF;
+    };
+}
+
+// The note of a share with its one resource, made on a worker: a page's
+// JPEG is encoded into the note, a file is hashed and left to `fill`, which
+// reads it into the call. None when the file cannot be read or is too large.
+struct PreparedNote {
+    RemoteNote note;
+    platform::notestore::BodyFill fill;
+};
+std::optional<PreparedNote> prepareNote(const std::optional<platform::Image>& image,
+                                        const std::optional<std::string>& path, const std::string& mimeType,
+                                        RemoteNote note, const std::optional<std::string>& fileName,
+                                        const std::string& dtd) {
+    platform::notestore::Data data;
+    platform::notestore::BodyFill fill;
+    if (image) {
+        auto bytes = image->jpegData(ProcessingManager::kJpegQuality);
+        if (bytes.empty() || bytes.size() > static_cast<std::size_t>(INT32_MAX)) {
+            return std::nullopt;
+        }
+        data.bodyHash = platform::md5(bytes);
+        data.size = static_cast<std::int32_t>(bytes.size());
+        data.body = std::move(bytes);
+    } else if (path) {
+        std::error_code error;
+        const auto size = std::filesystem::file_size(*path, error);
+        auto hash = error || size > static_cast<std::uintmax_t>(INT32_MAX) ? std::nullopt
+                                                                           : platform::md5OfFile(*path);
+        if (!hash) {
+            return std::nullopt;
+        }
+        data.bodyHash = std::move(*hash);
+        data.size = static_cast<std::int32_t>(size);
+        fill = fileFill(*path);
+    } else {
+        return std::nullopt;
     }
-    const auto& path = item.pdfToShare() ? item.pdfToShare() : item.zipToShare();
-    return path ? platform::readWholeFile(*path) : std::nullopt;
+    note.content = EvernoteSharer::enmlContent(mimeType, platform::hexString(*data.bodyHash), dtd);
+    platform::notestore::Resource resource;
+    resource.mime = mimeType;
+    resource.attributes = platform::notestore::ResourceAttributes{fileName};
+    resource.data = std::move(data);
+    note.resources.push_back(std::move(resource));
+    return PreparedNote{std::move(note), std::move(fill)};
 }
 
 } // namespace
@@ -190,44 +235,64 @@ void EvernoteSharer::deliver(const std::shared_ptr<ShareItem>& item,
         return;
     }
     const auto mimeType = item ? mimeTypeForItem(*item) : std::nullopt;
-    auto body = mimeType ? bodyOf(*item) : std::nullopt;
-    if (!body || body->size() > static_cast<std::size_t>(INT32_MAX)) {
+    if (!mimeType) {
         platform::log("EvernoteSharer: nothing to share");
         completion->error();
         return;
     }
-    const auto hash = platform::md5(*body);
-    platform::notestore::Resource resource;
-    resource.mime = *mimeType;
-    resource.attributes = platform::notestore::ResourceAttributes{item->userInfo()};
-    resource.data =
-        platform::notestore::Data{hash, static_cast<std::int32_t>(body->size()), std::move(*body)};
-
     RemoteNote note;
     const auto notebook = item->note();
     note.title = noteTitle(notebook && notebook->noteTitle() ? *notebook->noteTitle() : std::string(),
                            item->userInfo().value_or(""));
-    note.content = enmlContent(*mimeType, platform::hexString(hash), dtdSystemIdentifier());
     note.created = creationTimeNow();
     if (noteBooks_ && !noteBooks_->empty()) {
         note.notebookGuid = noteBooks_->front().guid;
     }
-    note.resources.push_back(std::move(resource));
+    const auto& path = item->pdfToShare() ? item->pdfToShare() : item->zipToShare();
 
     creatingNote_ = true;
     std::weak_ptr<EvernoteSharer> weak = weak_from_this();
-    session_->createNote(note, [weak, completion](platform::notestore::Result<RemoteNote> result) {
-        if (auto self = weak.lock()) {
-            self->creatingNote_ = false;
-        }
-        if (const auto* failure = std::get_if<Failure>(&result)) {
-            platform::log("EvernoteSharer: the note was not created: " + failure->describe());
-            completion->error();
-        } else {
-            platform::log("EvernoteSharer: note created");
-            completion->done();
-        }
-    });
+    // The JPEG's encoding and the file's hash are kept off the main loop.
+    platform::Dispatch::globalQueue(platform::QueuePriority::Default)
+        .async([weak, completion, image = item->imageToShare(), path, mimeType = *mimeType,
+                note = std::move(note), fileName = item->userInfo(), dtd = dtdSystemIdentifier()]() mutable {
+            auto prepared = prepareNote(image, path, mimeType, std::move(note), fileName, dtd);
+            image.reset();
+            platform::Dispatch::mainQueue().async(
+                [weak, completion, prepared = std::move(prepared)]() mutable {
+                    auto self = weak.lock();
+                    if (!self) {
+                        return;
+                    }
+                    if (!prepared) {
+                        self->creatingNote_ = false;
+                        platform::log("EvernoteSharer: nothing to share");
+                        completion->error();
+                        return;
+                    }
+                    self->sendNote(std::move(prepared->note), std::move(prepared->fill), completion);
+                });
+        });
+}
+
+void EvernoteSharer::sendNote(RemoteNote note, platform::notestore::BodyFill fill,
+                              const std::shared_ptr<ShareCompletion>& completion) {
+    std::weak_ptr<EvernoteSharer> weak = weak_from_this();
+    session_->createNote(
+        std::move(note),
+        [weak, completion](platform::notestore::Result<RemoteNote> result) {
+            if (auto self = weak.lock()) {
+                self->creatingNote_ = false;
+            }
+            if (const auto* failure = std::get_if<Failure>(&result)) {
+                platform::log("EvernoteSharer: the note was not created: " + failure->describe());
+                completion->error();
+            } else {
+                platform::log("EvernoteSharer: note created");
+                completion->done();
+            }
+        },
+        std::move(fill));
 }
 
 } // namespace scribora

@@ -20,6 +20,7 @@
 #include "sharing/ServiceSharer.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -76,6 +77,8 @@ protected:
 
 private:
     void loginCompleted(int result);
+    void sendNote(platform::notestore::Note note, std::function<bool(std::uint8_t*, std::size_t)> fill,
+                  const std::shared_ptr<ShareCompletion>& completion);
 
     std::shared_ptr<platform::NoteServiceSession> session_;
     std::optional<std::vector<platform::notestore::Notebook>> noteBooks_;

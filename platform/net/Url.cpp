@@ -1,6 +1,9 @@
 #include "platform/net/Url.h"
 
+#include <algorithm>
 #include <arpa/inet.h>
+#include <curl/curl.h>
+#include <memory>
 #include <strings.h>
 
 namespace platform {
@@ -69,8 +72,8 @@ std::string serviceBaseUrl(std::string_view host) {
 
 std::optional<std::string> secureServiceBaseUrl(std::string_view host) {
     std::string url = serviceBaseUrl(host);
-    const bool https = url.size() > 8 && ::strncasecmp(url.c_str(), "https://", 8) == 0;
-    if (!https && !isLoopbackHost(hostOfUrl(url))) {
+    const auto parts = url.find('\\') == std::string::npos ? parseUrl(url) : std::nullopt;
+    if (!parts || (parts->scheme != "https" && !isLoopbackHost(hostOfUrl(url)))) {
         return std::nullopt;
     }
     return url;
@@ -92,24 +95,60 @@ bool isLoopbackHost(std::string_view host) {
     return ::strcasecmp(text.c_str(), "localhost") == 0;
 }
 
+std::optional<UrlParts> parseUrl(std::string_view url) {
+    if (url.find('\0') != std::string_view::npos) {
+        return std::nullopt;
+    }
+    std::unique_ptr<CURLU, decltype(&curl_url_cleanup)> handle(curl_url(), curl_url_cleanup);
+    if (!handle || curl_url_set(handle.get(), CURLUPART_URL, std::string(url).c_str(),
+                                CURLU_NON_SUPPORT_SCHEME) != CURLUE_OK) {
+        return std::nullopt;
+    }
+    auto part = [&](CURLUPart which, unsigned int flags) -> std::optional<std::string> {
+        char* text = nullptr;
+        if (curl_url_get(handle.get(), which, &text, flags) != CURLUE_OK || !text) {
+            return std::nullopt;
+        }
+        std::string value(text);
+        curl_free(text);
+        return value;
+    };
+    auto lower = [](std::string text) {
+        std::transform(text.begin(), text.end(), text.begin(),
+                       [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+        return text;
+    };
+    auto scheme = part(CURLUPART_SCHEME, 0);
+    auto host = part(CURLUPART_HOST, 0);
+    if (!scheme || !host || host->empty()) {
+        return std::nullopt;
+    }
+    UrlParts parts;
+    parts.scheme = lower(*scheme);
+    parts.host = lower(*host);
+    parts.port = part(CURLUPART_PORT, CURLU_NO_DEFAULT_PORT).value_or("");
+    parts.path = part(CURLUPART_PATH, 0).value_or("/");
+    if (parts.path.empty()) {
+        parts.path = "/";
+    }
+    return parts;
+}
+
 std::string hostOfUrl(std::string_view url) {
-    const auto schemeEnd = url.find("://");
-    if (schemeEnd == std::string_view::npos) {
+    // Browsers read a backslash as a path's slash, libcurl as part of the
+    // user name: the two would reach different hosts.
+    if (url.find('\\') != std::string_view::npos) {
         return {};
     }
-    std::string_view authority = url.substr(schemeEnd + 3);
-    authority = authority.substr(0, authority.find_first_of("/?#"));
-    if (authority.find_first_of("\\ \t\r\n") != std::string_view::npos) {
-        return {}; // parsers disagree on where such a host ends
+    auto parts = parseUrl(url);
+    if (!parts) {
+        return {};
     }
-    if (const auto at = authority.rfind('@'); at != std::string_view::npos) {
-        authority.remove_prefix(at + 1);
+    std::string host = std::move(parts->host);
+    if (host.size() >= 2 && host.front() == '[' && host.back() == ']') {
+        host = host.substr(1, host.size() - 2);
     }
-    if (!authority.empty() && authority.front() == '[') {
-        const auto close = authority.find(']');
-        return close == std::string_view::npos ? std::string() : std::string(authority.substr(1, close - 1));
-    }
-    return std::string(authority.substr(0, authority.find(':')));
+    return host;
 }
 
 } // namespace platform

@@ -32,8 +32,21 @@ std::optional<std::string> secureServiceBaseUrl(std::string_view host);
 // ::1 (with or without brackets). Not a name that merely starts with "127.".
 bool isLoopbackHost(std::string_view host);
 
+// A URL as libcurl reads it, so a check on its parts sees what the
+// transport will reach: scheme lower-case, host as curl normalises it
+// (numeric IPv4 forms dotted, IPv6 in brackets), the port only when the URL
+// names one other than the scheme's default, and the path ("/" at least).
+struct UrlParts {
+    std::string scheme;
+    std::string host;
+    std::string port;
+    std::string path;
+};
+// None when libcurl cannot read the text as an absolute URL.
+std::optional<UrlParts> parseUrl(std::string_view url);
+
 // The host of a URL without brackets, port or user ("http://[::1]:80/x"
-// gives "::1"); empty when the text has no "scheme://".
+// gives "::1"), as libcurl reads it; empty when it cannot read the URL.
 std::string hostOfUrl(std::string_view url);
 
 } // namespace platform

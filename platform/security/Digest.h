@@ -5,6 +5,8 @@
 #include "platform/security/Bytes.h"
 
 #include <cstddef>
+#include <optional>
+#include <string>
 #include <string_view>
 
 namespace platform {
@@ -12,6 +14,8 @@ namespace platform {
 Bytes md5(const std::uint8_t* data, std::size_t size);    // 16 bytes
 Bytes sha1(const std::uint8_t* data, std::size_t size);   // 20 bytes
 Bytes sha256(const std::uint8_t* data, std::size_t size); // 32 bytes
+// The MD5 of a file's contents, read a piece at a time; none when it cannot be read.
+std::optional<Bytes> md5OfFile(const std::string& path);
 
 inline Bytes md5(const Bytes& data) {
     return md5(data.data(), data.size());

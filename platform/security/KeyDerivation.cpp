@@ -34,4 +34,8 @@ bool constantTimeEquals(const Bytes& a, const Bytes& b) {
     return a.size() == b.size() && (a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0);
 }
 
+bool constantTimeTextEquals(std::string_view a, std::string_view b) {
+    return a.size() == b.size() && (a.empty() || CRYPTO_memcmp(a.data(), b.data(), a.size()) == 0);
+}
+
 } // namespace platform

@@ -21,5 +21,7 @@ std::optional<Bytes> pbkdf2HmacSha256(std::string_view password, const Bytes& sa
 
 // True when both hold the same bytes; the time taken depends only on the sizes.
 bool constantTimeEquals(const Bytes& a, const Bytes& b);
+// The same for secrets held as text (states, tokens).
+bool constantTimeTextEquals(std::string_view a, std::string_view b);
 
 } // namespace platform

@@ -88,14 +88,18 @@ std::unique_ptr<SecretBackend> makeKeyringSecretBackend() {
     if (!bus || !*bus) {
         return nullptr;
     }
-    auto keyring = std::make_unique<KeyringSecretBackend>();
-    const std::string probe = "probe";
-    if (!keyring->write("Scribora probe", "probe", probe) ||
-        keyring->read("Scribora probe", "probe") != probe) {
+    // Only a connection to the secret service: nothing goes into the user's
+    // keyring, and a locked keyring asks for nothing yet.
+    GError* error = nullptr;
+    SecretService* service = secret_service_get_sync(SECRET_SERVICE_NONE, nullptr, &error);
+    if (error) {
+        g_error_free(error);
+    }
+    if (!service) {
         return nullptr;
     }
-    keyring->remove("Scribora probe", "probe");
-    return keyring;
+    g_object_unref(service);
+    return std::make_unique<KeyringSecretBackend>();
 }
 
 } // namespace platform

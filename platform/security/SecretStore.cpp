@@ -3,12 +3,24 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 
+#include <vector>
+
 namespace platform {
 
 namespace {
 
 std::mutex sharedMutex;
 std::unique_ptr<SecretStore> sharedStore;
+
+// A store that is replaced is kept, not destroyed: a thread may still be
+// inside one of its calls.
+void replaceShared(std::unique_ptr<SecretStore> store) {
+    static auto* retired = new std::vector<std::unique_ptr<SecretStore>>();
+    if (sharedStore) {
+        retired->push_back(std::move(sharedStore));
+    }
+    sharedStore = std::move(store);
+}
 
 std::unique_ptr<SecretBackend> chooseBackend() {
     if (auto keyring = makeKeyringSecretBackend()) {
@@ -28,14 +40,18 @@ SecretStore::~SecretStore() = default;
 SecretStore& SecretStore::shared() {
     std::lock_guard lock(sharedMutex);
     if (!sharedStore) {
-        sharedStore = std::make_unique<SecretStore>(chooseBackend());
+        replaceShared(std::make_unique<SecretStore>(chooseBackend()));
     }
     return *sharedStore;
 }
 
 void SecretStore::useFileBackendForTests(const std::string& folder) {
+    useBackendForTests(makeFileSecretBackend(folder));
+}
+
+void SecretStore::useBackendForTests(std::unique_ptr<SecretBackend> backend) {
     std::lock_guard lock(sharedMutex);
-    sharedStore = std::make_unique<SecretStore>(makeFileSecretBackend(folder));
+    replaceShared(std::make_unique<SecretStore>(std::move(backend)));
 }
 
 std::string SecretStore::defaultFileFolder() {

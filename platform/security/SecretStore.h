@@ -1,10 +1,13 @@
 #pragma once
 // The application's keychain: small secrets (tokens, identifiers) by service
 // and key. The desktop's keyring (libsecret) keeps them when a session bus
-// answers and a trial item can be stored and read back; otherwise they go to
-// a file of mode 0600 in a 0700 folder of the app's home, written atomically,
-// and one log line says they are not keyring-protected. Values are bytes;
-// nothing here ever logs a value. Safe from any thread.
+// answers and its secret service can be reached (nothing is written to find
+// out); otherwise they go to a file of mode 0600 in a 0700 folder of the
+// app's home, written atomically, and one log line says they are not
+// keyring-protected. Values are bytes; nothing here ever logs a value. Safe
+// from any thread; a keyring call may block for long (a locked keyring asks
+// for its password), so what must not hold the main thread goes through
+// SecretStoreQueue.
 
 #include <memory>
 #include <mutex>
@@ -25,6 +28,8 @@ public:
     // Makes the shared store a file store in `folder` (tests, and hosts
     // without a keyring they want to skip probing).
     static void useFileBackendForTests(const std::string& folder);
+    // Makes the shared store one on `backend` (tests).
+    static void useBackendForTests(std::unique_ptr<SecretBackend> backend);
 
     std::optional<std::string> read(std::string_view service, std::string_view key);
     bool write(std::string_view service, std::string_view key, std::string_view value);
@@ -54,8 +59,8 @@ public:
 
 // Secrets in <folder>/secrets.json: {"service": {"key": "<base64>"}}.
 std::unique_ptr<SecretBackend> makeFileSecretBackend(const std::string& folder);
-// The desktop keyring, or none when no session bus answers or a trial item
-// cannot be stored and read back.
+// The desktop keyring, or none when no session bus answers or no secret
+// service can be reached on it.
 std::unique_ptr<SecretBackend> makeKeyringSecretBackend();
 
 } // namespace platform

@@ -38,6 +38,7 @@ HttpRequest formPost(const std::string& url, const FormFields& items, double tim
     const auto body = formEncode(items);
     request.body.assign(body.begin(), body.end());
     request.timeout = timeout;
+    request.maxBodyBytes = FileHostClient::kMaxReplyBytes;
     return request;
 }
 
@@ -179,7 +180,7 @@ bool FileHostClient::handleOpenURL(const std::string& url, std::function<void(bo
     const bool ours = url.compare(0, redirect.size(), redirect) == 0 &&
                       (url.size() == redirect.size() || url[redirect.size()] == '?');
     const auto state = queryValue(url, "state");
-    if (!ours || !state || *state != pending_->state) {
+    if (!ours || !state || !constantTimeTextEquals(*state, pending_->state)) {
         return false;
     }
     const PendingLink link = std::move(*pending_);
@@ -253,6 +254,7 @@ void FileHostClient::revoke(const std::string& accessToken, const std::string& r
     request.url = config_.apiHost + "/2/auth/token/revoke";
     request.headers = {{"Authorization", "Bearer " + accessToken}};
     request.timeout = config_.requestTimeout;
+    request.maxBodyBytes = kMaxReplyBytes;
     std::weak_ptr<FileHostClient> weak = weak_from_this();
     WatchedRequest::send(
         http_, std::move(request), config_.requestTimeout,
@@ -275,7 +277,8 @@ void FileHostClient::revoke(const std::string& accessToken, const std::string& r
 // --- Calls with the access token
 
 void FileHostClient::sendAuthorized(std::function<HttpRequest(const std::string& token)> makeRequest,
-                                    double timeout, HttpClient::Completion completion, bool retried) {
+                                    double timeout, HttpClient::Completion completion,
+                                    std::shared_ptr<Upload> upload, bool retried) {
     const auto& current = tokens();
     if (!current) {
         HttpResponse response;
@@ -284,23 +287,26 @@ void FileHostClient::sendAuthorized(std::function<HttpRequest(const std::string&
         return;
     }
     std::weak_ptr<FileHostClient> weak = weak_from_this();
-    auto upload = upload_;
     std::function<void()> progressed = upload ? upload->progressed : nullptr;
     auto watched = WatchedRequest::send(
         http_, makeRequest(current->accessToken), timeout,
-        [weak, makeRequest, timeout, completion, retried](const HttpResponse& response) {
+        [weak, makeRequest, timeout, completion, upload, retried](const HttpResponse& response) {
             auto self = weak.lock();
             if (!self) {
                 return;
             }
             if (response.completed && response.status == 401 && !retried) {
-                self->refresh([weak, makeRequest, timeout, completion, response](bool refreshed) {
+                self->refresh([weak, makeRequest, timeout, completion, upload, response](bool refreshed) {
                     auto self = weak.lock();
                     if (!self) {
                         return;
                     }
+                    // The upload was cancelled or replaced while the token was renewed.
+                    if (upload && self->upload_ != upload) {
+                        return;
+                    }
                     if (refreshed) {
-                        self->sendAuthorized(makeRequest, timeout, completion, true);
+                        self->sendAuthorized(makeRequest, timeout, completion, upload, true);
                     } else {
                         completion(response);
                     }
@@ -310,7 +316,7 @@ void FileHostClient::sendAuthorized(std::function<HttpRequest(const std::string&
             completion(response);
         },
         std::move(progressed));
-    if (upload) {
+    if (upload && upload == upload_) {
         running_ = watched;
     }
 }
@@ -461,42 +467,46 @@ void FileHostClient::uploadStep() {
                            {"Dropbox-API-Arg", header}};
         request.bodyFile = part;
         request.timeout = timeout;
+        request.maxBodyBytes = kMaxReplyBytes;
         return request;
     };
     std::weak_ptr<FileHostClient> weak = weak_from_this();
-    sendAuthorized(makeRequest, timeout, [weak, upload, step, length](const HttpResponse& response) {
-        auto self = weak.lock();
-        if (!self || self->upload_ != upload) {
-            return; // cancelled meanwhile
-        }
-        self->running_.reset();
-        if (!response.succeeded()) {
-            self->finishUpload({false, {}, failureText(response)});
-            return;
-        }
-        auto json = jsonBody(response);
-        switch (step) {
-        case Step::Start:
-            upload->sessionId = json ? textField(*json, "session_id") : std::string();
-            if (upload->sessionId.empty()) {
-                self->finishUpload({false, {}, "the upload session did not start"});
+    sendAuthorized(
+        makeRequest, timeout,
+        [weak, upload, step, length](const HttpResponse& response) {
+            auto self = weak.lock();
+            if (!self || self->upload_ != upload) {
+                return; // cancelled meanwhile
+            }
+            self->running_.reset();
+            if (!response.succeeded()) {
+                self->finishUpload({false, {}, failureText(response)});
                 return;
             }
-            upload->offset = length;
-            self->uploadStep();
-            return;
-        case Step::Append:
-            upload->offset += length;
-            self->uploadStep();
-            return;
-        case Step::Single:
-        case Step::Finish: {
-            std::string remote = json ? textField(*json, "path_display") : std::string();
-            self->finishUpload({true, remote.empty() ? upload->remotePath : remote, {}});
-            return;
-        }
-        }
-    });
+            auto json = jsonBody(response);
+            switch (step) {
+            case Step::Start:
+                upload->sessionId = json ? textField(*json, "session_id") : std::string();
+                if (upload->sessionId.empty()) {
+                    self->finishUpload({false, {}, "the upload session did not start"});
+                    return;
+                }
+                upload->offset = length;
+                self->uploadStep();
+                return;
+            case Step::Append:
+                upload->offset += length;
+                self->uploadStep();
+                return;
+            case Step::Single:
+            case Step::Finish: {
+                std::string remote = json ? textField(*json, "path_display") : std::string();
+                self->finishUpload({true, remote.empty() ? upload->remotePath : remote, {}});
+                return;
+            }
+            }
+        },
+        upload);
 }
 
 void FileHostClient::finishUpload(UploadResult result) {

@@ -25,6 +25,8 @@ class FileHostClient : public std::enable_shared_from_this<FileHostClient> {
 public:
     static constexpr const char* kSecretService = "Scribora file host";
     static constexpr const char* kSecretKey = "tokens";
+    // A longer reply (token, revoke or upload) fails its call.
+    static constexpr std::size_t kMaxReplyBytes = std::size_t(1) << 20;
 
     static std::shared_ptr<FileHostClient> create(FileHostConfig config);
     ~FileHostClient();
@@ -98,9 +100,11 @@ private:
     void exchangeCode(const std::string& code, const std::string& redirectUri, const std::string& verifier,
                       std::function<void(bool linked)> settled);
     // Sends a call that needs the access token; a 401 refreshes the token
-    // once and sends it again.
+    // once and sends it again. An upload's call is sent again only while
+    // that upload is still the running one.
     void sendAuthorized(std::function<HttpRequest(const std::string& token)> makeRequest, double timeout,
-                        HttpClient::Completion completion, bool retried = false);
+                        HttpClient::Completion completion, std::shared_ptr<Upload> upload,
+                        bool retried = false);
     void refresh(std::function<void(bool refreshed)> done);
     // New tokens for the refresh token, or none.
     void renew(const std::string& refreshToken, std::function<void(std::optional<Tokens>)> done);

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/FormEncoding.h"
+#include "platform/security/KeyDerivation.h"
 #include "platform/services/LoopbackRedirectRoute.h"
 
 #include <httplib.h>
@@ -22,19 +23,6 @@ constexpr const char* kRefusedPage =
     "<!DOCTYPE html><html><head><meta charset=\"utf-8\"><title>Scribora</title></head>"
     "<body><p>Scribora is not waiting for this sign-in. Start it again from Scribora.</p></body></html>";
 
-// Compares without stopping at the first difference, so the time taken does
-// not tell how much of a guessed state was right.
-bool sameSecret(const std::string& a, const std::string& b) {
-    if (a.size() != b.size()) {
-        return false;
-    }
-    unsigned char difference = 0;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        difference |= static_cast<unsigned char>(a[i] ^ b[i]);
-    }
-    return difference == 0;
-}
-
 } // namespace
 
 void addLoopbackReturnRoute(httplib::Server& server, LoopbackRedirectListener::Expectation expectation,
@@ -50,7 +38,7 @@ void addLoopbackReturnRoute(httplib::Server& server, LoopbackRedirectListener::E
         const std::string_view target = request.target;
         const bool onPath = target.substr(0, target.find_first_of("?#")) == expectation.path;
         const auto value = formValue(parseFormEncoded(queryOfUrl(target)), expectation.parameterName);
-        const bool matches = onPath && value && sameSecret(*value, expectation.value);
+        const bool matches = onPath && value && constantTimeTextEquals(*value, expectation.value);
         bool expected = false;
         if (!matches || !accepted->compare_exchange_strong(expected, true)) {
             response.status = onPath ? 400 : 404;

@@ -5,6 +5,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Url.h"
+#include "platform/security/KeyDerivation.h"
 #include "platform/security/SecretStore.h"
 #include "platform/services/UrlOpener.h"
 
@@ -126,6 +127,7 @@ HttpRequest NoteServiceSession::signedGet(const std::string& path, FormFields pa
     HttpRequest request;
     request.url = url + "?" + formEncode(signedParameters);
     request.timeout = configuration_.callTimeout;
+    request.maxBodyBytes = NoteStoreClient::kMaxReplyBytes;
     return request;
 }
 
@@ -180,6 +182,12 @@ void NoteServiceSession::requestTemporaryToken(std::uint64_t attempt, const std:
                 self->finishLogin(attempt, LoginResult::Failed);
                 return;
             }
+            // A service that did not take the callback would send the browser elsewhere.
+            if (formValue(reply, "oauth_callback_confirmed") != "true") {
+                log(std::string(kLogPrefix) + "the service did not confirm the sign-in's return address");
+                self->finishLogin(attempt, LoginResult::Failed);
+                return;
+            }
             self->requestToken_ = *token;
             self->requestTokenSecret_ = formValue(reply, "oauth_token_secret").value_or("");
             const auto authorizeUrl =
@@ -204,7 +212,8 @@ void NoteServiceSession::didReturn(std::uint64_t attempt, const std::string& url
         return;
     }
     const auto query = parseFormEncoded(queryOfUrl(url));
-    if (formValue(query, "oauth_token") != requestToken_) {
+    const auto returnedToken = formValue(query, "oauth_token");
+    if (!returnedToken || requestToken_.empty() || !constantTimeTextEquals(*returnedToken, requestToken_)) {
         log(std::string(kLogPrefix) + "the sign-in returned for another request");
         finishLogin(attempt, LoginResult::Failed);
         return;
@@ -299,13 +308,14 @@ void NoteServiceSession::listNotebooks(NoteStoreClient::NotebooksCompletion comp
                               forgettingOnAuthFailure(std::move(completion)));
 }
 
-void NoteServiceSession::createNote(const notestore::Note& note, NoteStoreClient::NoteCompletion completion) {
+void NoteServiceSession::createNote(notestore::Note note, NoteStoreClient::NoteCompletion completion,
+                                    notestore::BodyFill fill) {
     if (!isAuthenticated()) {
         completion(notestore::Failure{notestore::Failure::Kind::User, notestore::Failure::kInvalidAuth, {}});
         return;
     }
-    noteStore_->createNote(link()->noteStoreUrl, link()->token, note,
-                           forgettingOnAuthFailure(std::move(completion)));
+    noteStore_->createNote(link()->noteStoreUrl, link()->token, std::move(note),
+                           forgettingOnAuthFailure(std::move(completion)), std::move(fill));
 }
 
 } // namespace platform

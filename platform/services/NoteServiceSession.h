@@ -64,7 +64,8 @@ public:
     // Each ends in its completion within the call time-out; without a link
     // they fail at once with the service's invalid-authentication code.
     void listNotebooks(NoteStoreClient::NotebooksCompletion completion);
-    void createNote(const notestore::Note& note, NoteStoreClient::NoteCompletion completion);
+    void createNote(notestore::Note note, NoteStoreClient::NoteCompletion completion,
+                    notestore::BodyFill fill = {});
     bool hasCallsRunning() const { return noteStore_->pendingCalls() > 0; }
     // Runs on the main loop whenever a note store call's bytes are seen moving.
     void setCallProgressed(std::function<void()> progressed) {

@@ -1,5 +1,6 @@
 #include "platform/services/NoteStoreClient.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/net/WatchedRequest.h"
 
 namespace platform {
@@ -31,13 +32,36 @@ void NoteStoreClient::listNotebooks(const std::string& noteStoreUrl, const std::
 }
 
 void NoteStoreClient::createNote(const std::string& noteStoreUrl, const std::string& token,
-                                 const notestore::Note& note, NoteCompletion completion) {
+                                 notestore::Note note, NoteCompletion completion, notestore::BodyFill fill) {
     const auto sequence = nextSequence_++;
-    post(noteStoreUrl, notestore::encodeCreateNote(token, note, sequence),
-         [sequence, completion](const Bytes* reply, const notestore::Failure& failure) {
-             completion(reply ? notestore::decodeCreateNoteReply(*reply, sequence)
-                              : failed<notestore::Note>(failure));
-         });
+    const auto generation = generation_;
+    ++pending_;
+    std::weak_ptr<NoteStoreClient> weak = weak_from_this();
+    Finish finish = [sequence, completion](const Bytes* reply, const notestore::Failure& failure) {
+        completion(reply ? notestore::decodeCreateNoteReply(*reply, sequence)
+                         : failed<notestore::Note>(failure));
+    };
+    // A note's body can be megabytes: encoding it is kept off the main loop.
+    Dispatch::globalQueue(QueuePriority::Default)
+        .async([weak, noteStoreUrl, token, note = std::move(note), fill = std::move(fill), sequence,
+                generation, finish = std::move(finish)]() mutable {
+            auto body = notestore::encodeCreateNote(token, note, sequence, fill);
+            note = {};
+            Dispatch::mainQueue().async([weak, noteStoreUrl, body = std::move(body), generation,
+                                         finish = std::move(finish)]() mutable {
+                auto self = weak.lock();
+                if (!self || self->generation_ != generation) {
+                    return;
+                }
+                if (!body) {
+                    --self->pending_;
+                    finish(nullptr,
+                           {notestore::Failure::Kind::Transport, 0, "the note's file cannot be read"});
+                    return;
+                }
+                self->send(noteStoreUrl, std::move(*body), finish);
+            });
+        });
 }
 
 void NoteStoreClient::cancelAll() {
@@ -51,15 +75,19 @@ void NoteStoreClient::cancelAll() {
     pending_ = 0;
 }
 
-void NoteStoreClient::post(const std::string& url, Bytes body,
-                           std::function<void(const Bytes*, const notestore::Failure&)> finish) {
+void NoteStoreClient::post(const std::string& url, Bytes body, Finish finish) {
+    ++pending_;
+    send(url, std::move(body), std::move(finish));
+}
+
+void NoteStoreClient::send(const std::string& url, Bytes body, Finish finish) {
     HttpRequest request;
     request.method = "POST";
     request.url = url;
     request.headers = {{"Content-Type", kThriftType}, {"Accept", kThriftType}};
     request.body = std::move(body);
+    request.maxBodyBytes = kMaxReplyBytes;
 
-    ++pending_;
     std::weak_ptr<NoteStoreClient> weak = weak_from_this();
     const auto generation = generation_;
     std::erase_if(running_, [](const auto& call) { return call.expired(); });

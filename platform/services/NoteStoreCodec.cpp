@@ -53,7 +53,15 @@ bool readStruct(BinaryReader& reader, const std::function<Field(Type, std::int16
     }
 }
 
-void writeData(BinaryWriter& writer, const Data& data) {
+// Room left in the call's buffer for a body that is written afterwards.
+struct BodyHole {
+    Bytes& out;
+    std::size_t offset = 0;
+    std::size_t size = 0;
+    bool placed = false;
+};
+
+void writeData(BinaryWriter& writer, const Data& data, BodyHole* hole) {
     if (data.bodyHash) {
         writer.binaryField(1, *data.bodyHash);
     }
@@ -62,14 +70,21 @@ void writeData(BinaryWriter& writer, const Data& data) {
     }
     if (data.body) {
         writer.binaryField(3, *data.body);
+    } else if (hole && !hole->placed && data.size && *data.size >= 0) {
+        writer.fieldBegin(Type::String, 3);
+        writer.writeI32(*data.size);
+        hole->placed = true;
+        hole->offset = hole->out.size();
+        hole->size = static_cast<std::size_t>(*data.size);
+        hole->out.resize(hole->offset + hole->size);
     }
     writer.fieldStop();
 }
 
-void writeResource(BinaryWriter& writer, const Resource& resource) {
+void writeResource(BinaryWriter& writer, const Resource& resource, BodyHole* hole) {
     if (resource.data) {
         writer.fieldBegin(Type::Struct, 3);
-        writeData(writer, *resource.data);
+        writeData(writer, *resource.data, hole);
     }
     if (resource.mime) {
         writer.stringField(4, *resource.mime);
@@ -249,7 +264,9 @@ std::string Failure::describe() const {
     return "failure";
 }
 
-void writeNote(BinaryWriter& writer, const Note& note) {
+namespace {
+
+void writeNoteWith(BinaryWriter& writer, const Note& note, BodyHole* hole) {
     if (note.guid) {
         writer.stringField(1, *note.guid);
     }
@@ -269,10 +286,16 @@ void writeNote(BinaryWriter& writer, const Note& note) {
         writer.fieldBegin(Type::List, 13);
         writer.listBegin(Type::Struct, static_cast<std::int32_t>(note.resources.size()));
         for (const auto& resource : note.resources) {
-            writeResource(writer, resource);
+            writeResource(writer, resource, hole);
         }
     }
     writer.fieldStop();
+}
+
+} // namespace
+
+void writeNote(BinaryWriter& writer, const Note& note) {
+    writeNoteWith(writer, note, nullptr);
 }
 
 bool readNote(BinaryReader& reader, Note& note) {
@@ -327,17 +350,33 @@ Bytes encodeListNotebooks(std::string_view authenticationToken, std::int32_t seq
 }
 
 Bytes encodeCreateNote(std::string_view authenticationToken, const Note& note, std::int32_t sequenceId) {
+    return *encodeCreateNote(authenticationToken, note, sequenceId, nullptr);
+}
+
+std::optional<Bytes> encodeCreateNote(std::string_view authenticationToken, const Note& note,
+                                      std::int32_t sequenceId, const BodyFill& fill) {
     Bytes out;
-    std::size_t bodies = 0;
+    // Reserved whole up front: growing the buffer past a body would copy it.
+    std::size_t bodies =
+        authenticationToken.size() + note.title.value_or("").size() + note.content.value_or("").size() + 4096;
     for (const auto& resource : note.resources) {
-        bodies += resource.data && resource.data->body ? resource.data->body->size() : 0;
+        if (const auto& data = resource.data) {
+            bodies += data->body                              ? data->body->size()
+                      : fill && data->size && *data->size > 0 ? static_cast<std::size_t>(*data->size)
+                                                              : 0;
+        }
+        bodies += resource.attributes ? resource.attributes->fileName.value_or("").size() : 0;
     }
-    out.reserve(bodies + 1024);
+    out.reserve(bodies);
     BinaryWriter writer(out);
     writeCallHeader(writer, kCreateNote, sequenceId, authenticationToken);
     writer.fieldBegin(Type::Struct, kNoteArgument);
-    writeNote(writer, note);
+    BodyHole hole{out};
+    writeNoteWith(writer, note, fill ? &hole : nullptr);
     writer.fieldStop();
+    if (hole.placed && !fill(out.data() + hole.offset, hole.size)) {
+        return std::nullopt;
+    }
     return out;
 }
 

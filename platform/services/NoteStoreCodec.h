@@ -5,6 +5,8 @@
 
 #include "platform/services/NoteStoreTypes.h"
 
+#include <functional>
+#include <optional>
 #include <string_view>
 #include <variant>
 #include <vector>
@@ -15,6 +17,13 @@ template <typename T> using Result = std::variant<T, Failure>;
 
 Bytes encodeListNotebooks(std::string_view authenticationToken, std::int32_t sequenceId);
 Bytes encodeCreateNote(std::string_view authenticationToken, const Note& note, std::int32_t sequenceId);
+// Writes a body of `size` bytes straight into the call's buffer at `into`.
+using BodyFill = std::function<bool(std::uint8_t* into, std::size_t size)>;
+// The same call, where the first resource whose data has a size but no body
+// gets its body from `fill`: a large body is held once, in the call. None
+// when `fill` fails.
+std::optional<Bytes> encodeCreateNote(std::string_view authenticationToken, const Note& note,
+                                      std::int32_t sequenceId, const BodyFill& fill);
 
 Result<std::vector<Notebook>> decodeListNotebooksReply(const Bytes& reply, std::int32_t sequenceId);
 Result<Note> decodeCreateNoteReply(const Bytes& reply, std::int32_t sequenceId);

@@ -9,6 +9,14 @@
 
 namespace platform {
 
+std::optional<std::string> OAuth1Signer::baseStringUri(std::string_view url) {
+    const auto parts = parseUrl(url);
+    if (!parts) {
+        return std::nullopt;
+    }
+    return parts->scheme + "://" + parts->host + (parts->port.empty() ? "" : ":" + parts->port) + parts->path;
+}
+
 std::string OAuth1Signer::signatureBaseString(std::string_view method, std::string_view baseUrl,
                                               const FormFields& parameters) {
     FormFields encoded;
@@ -27,7 +35,8 @@ std::string OAuth1Signer::signatureBaseString(std::string_view method, std::stri
     std::string upper(method);
     std::transform(upper.begin(), upper.end(), upper.begin(),
                    [](unsigned char c) { return std::toupper(c); });
-    return upper + '&' + percentEncodePathComponent(baseUrl) + '&' + percentEncodePathComponent(normalized);
+    const auto uri = baseStringUri(baseUrl).value_or(std::string(baseUrl));
+    return upper + '&' + percentEncodePathComponent(uri) + '&' + percentEncodePathComponent(normalized);
 }
 
 std::string OAuth1Signer::signature(std::string_view baseString, std::string_view consumerSecret,

@@ -35,6 +35,13 @@ TEST(UrlTest, KeyedServicesGoOverHttpsUnlessTheHostIsThisMachine) {
         {"http://offers.example.com#@127.0.0.1", nullptr},
         {"http://offers.example.com\\@127.0.0.1", nullptr},
         {"http://localhost.example.com", nullptr},
+        // Read as the transport reads them: numeric forms of 127.0.0.1 reach this machine.
+        {"http://0x7f.1:8080", "http://0x7f.1:8080"},
+        {"http://2130706433:8080/api", "http://2130706433:8080/api"},
+        {"http://127.0.0.1%2eexample.com", nullptr},
+        {"http://[::ffff:127.0.0.1]", nullptr},
+        {"http://exa mple.com", nullptr},
+        {"https://exa mple.com", nullptr},
     };
     for (const auto& [host, expected] : cases) {
         const auto url = secureServiceBaseUrl(host);
@@ -43,6 +50,36 @@ TEST(UrlTest, KeyedServicesGoOverHttpsUnlessTheHostIsThisMachine) {
             EXPECT_EQ(*url, expected);
         }
     }
+}
+
+TEST(UrlTest, UrlsAreReadAsLibcurlReadsThem) {
+    const struct {
+        const char* url;
+        const char* scheme;
+        const char* host;
+        const char* port;
+        const char* path;
+    } cases[] = {
+        {"HTTP://Example.COM:80/Request", "http", "example.com", "", "/Request"},
+        {"https://Sandbox.Example.com:443/oauth?x=1#y", "https", "sandbox.example.com", "", "/oauth"},
+        {"HTTPS://example.com:80", "https", "example.com", "80", "/"},
+        {"http://[::1]:8080/a", "http", "[::1]", "8080", "/a"},
+        {"http://2130706433/", "http", "127.0.0.1", "", "/"},
+        {"http://user:pw@host.example.com:8080/a/../b", "http", "host.example.com", "8080", "/b"},
+    };
+    for (const auto& c : cases) {
+        const auto parts = parseUrl(c.url);
+        ASSERT_TRUE(parts) << c.url;
+        EXPECT_EQ(parts->scheme, c.scheme) << c.url;
+        EXPECT_EQ(parts->host, c.host) << c.url;
+        EXPECT_EQ(parts->port, c.port) << c.url;
+        EXPECT_EQ(parts->path, c.path) << c.url;
+    }
+    for (const char* url : {"", "example.com", "http://", "http://exa mple.com/"}) {
+        EXPECT_FALSE(parseUrl(url)) << url;
+    }
+    EXPECT_EQ(hostOfUrl("http://[::1]:80/x"), "::1");
+    EXPECT_EQ(hostOfUrl("http://a.example.com\\@127.0.0.1/"), "");
 }
 
 TEST(UrlTest, LoopbackHostsAreAddressesOfThisMachineNotLookalikeNames) {

@@ -5,8 +5,10 @@
 #include "promotion/ZorletMore.h"
 
 #include "platform/foundation/DateEnvironment.h"
+#include "platform/foundation/MockClock.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/security/SecretStore.h"
+#include "platform/security/SecretStoreQueue.h"
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/Button.h"
 #include "promotion/BundleInfo.h"
@@ -17,6 +19,11 @@
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
+
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
+#include <thread>
 
 using namespace platform;
 using namespace scribora;
@@ -44,6 +51,7 @@ struct ZorletMoreTest : ::testing::Test {
         client->setRequestTimeout(1);
         client->changeCGPointShowForBadge(Point{-4, -2});
         client->addButtonToZorlet(more);
+        env.runUntilIdle(); // the stored state is read on the secret store's queue
         return client;
     }
     // The server is asked again 2 s after a return to the foreground.
@@ -54,11 +62,108 @@ struct ZorletMoreTest : ::testing::Test {
     }
     bool badgeShown() const { return bool(more->viewWithTag(ZorletBadge::kTag)); }
     std::optional<std::string> stored(const std::string& key) {
+        EXPECT_TRUE(SecretStoreQueue::shared().waitUntilIdle(5)); // writes go through the queue
         return SecretStore::shared().read("qov.brovia." + bundle_info::bundleIdentifier(), key);
     }
 };
 
+// A keyring that does not answer, as a locked one waits for its password:
+// each call off the main thread waits until released. A call on the main
+// thread is counted and answered at once, so a test fails instead of hanging.
+class StallingSecretBackend final : public SecretBackend {
+public:
+    explicit StallingSecretBackend(std::thread::id mainThread) : mainThread_(mainThread) {}
+    SecretStore::Backend kind() const override { return SecretStore::Backend::Keyring; }
+    std::optional<std::string> read(std::string_view, std::string_view) override {
+        stall();
+        return std::nullopt;
+    }
+    bool write(std::string_view, std::string_view, std::string_view) override {
+        stall();
+        ++writes;
+        return true;
+    }
+    bool remove(std::string_view, std::string_view) override {
+        stall();
+        return true;
+    }
+    void release() {
+        std::lock_guard lock(mutex_);
+        released_ = true;
+        changed_.notify_all();
+    }
+    bool waitForACall() {
+        std::unique_lock lock(mutex_);
+        return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return calls_ > 0; });
+    }
+
+    std::atomic<int> mainThreadCalls{0};
+    std::atomic<int> writes{0};
+
+private:
+    void stall() {
+        if (std::this_thread::get_id() == mainThread_) {
+            ++mainThreadCalls;
+            return;
+        }
+        std::unique_lock lock(mutex_);
+        ++calls_;
+        changed_.notify_all();
+        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
+    }
+
+    std::thread::id mainThread_;
+    std::mutex mutex_;
+    std::condition_variable changed_;
+    int calls_ = 0;
+    bool released_ = false;
+};
+
 } // namespace
+
+TEST_F(ZorletMoreTest, AKeyringThatDoesNotAnswerNeverHoldsTheMainThread) {
+    auto owned = std::make_unique<StallingSecretBackend>(std::this_thread::get_id());
+    auto* keyring = owned.get();
+    SecretStore::useBackendForTests(std::move(owned));
+    auto client = ZorletMore::create();
+    client->addButtonToZorlet(more);
+    ASSERT_TRUE(keyring->waitForACall()) << "the stored state is read off the main thread";
+    EXPECT_EQ(keyring->mainThreadCalls, 0);
+    EXPECT_FALSE(client->state()->isLoaded());
+
+    // A reply before the state has come waits for it; past the time-out the
+    // badge gives up for the run and stores nothing.
+    nlohmann::json reply = nlohmann::json::parse(kVersion5);
+    client->state()->updateState(reply);
+    client->viewPageMore();
+    auto clock = std::dynamic_pointer_cast<MockClock>(env.loop().clock());
+    clock->set(clock->now() + ZorletState::kLoadTimeout + 1);
+    env.loop().runDue();
+    EXPECT_FALSE(client->state()->isLoaded());
+    EXPECT_FALSE(badgeShown());
+
+    // The late answer is dropped, and nothing was written.
+    keyring->release();
+    ASSERT_TRUE(SecretStoreQueue::shared().waitUntilIdle(5));
+    env.runUntilIdle();
+    EXPECT_FALSE(client->state()->isLoaded());
+    client->state()->updateState(reply);
+    env.runUntilIdle();
+    EXPECT_EQ(keyring->writes, 0);
+    EXPECT_EQ(keyring->mainThreadCalls, 0);
+    EXPECT_FALSE(badgeShown());
+}
+
+TEST_F(ZorletMoreTest, AReplyBeforeTheStoredStateIsReadWaitsForIt) {
+    auto client = ZorletMore::create();
+    EXPECT_FALSE(client->state()->isLoaded());
+    client->state()->updateState(nlohmann::json::parse(kVersion5));
+    EXPECT_EQ(client->state()->p_stateAdVersion, -1);
+    env.runUntilIdle();
+    EXPECT_TRUE(client->state()->isLoaded());
+    EXPECT_EQ(client->state()->p_stateAdVersion, 5);
+    EXPECT_EQ(stored("show"), "1");
+}
 
 TEST_F(ZorletMoreTest, BadgeWaitsTwoDaysThenFourAndOpenedVersionsStayQuiet) {
     server.badgeReply({200, kVersion5});
@@ -167,6 +272,7 @@ TEST_F(ZorletMoreTest, DeviceAndCountryDecide) {
         env.runUntilIdle();
         EXPECT_EQ(badgeShown(), c.shows);
         client->viewPageMore();
+        env.runUntilIdle();
         SecretStore::shared().remove("qov.brovia." + bundle_info::bundleIdentifier(), "saved_settings");
     }
     DateEnvironment::setLocale("en_US");

@@ -55,4 +55,10 @@ TEST(KeyDerivationTest, ConstantTimeEqualsComparesWholeBuffers) {
     EXPECT_FALSE(constantTimeEquals(digest, lastDiffers));
     EXPECT_FALSE(constantTimeEquals(digest, Bytes(digest.begin(), digest.end() - 1)));
     EXPECT_FALSE(constantTimeEquals(digest, {}));
+
+    EXPECT_TRUE(constantTimeTextEquals("state-1", "state-1"));
+    EXPECT_TRUE(constantTimeTextEquals("", ""));
+    EXPECT_FALSE(constantTimeTextEquals("state-1", "state-2"));
+    EXPECT_FALSE(constantTimeTextEquals("state-1", "state-"));
+    EXPECT_FALSE(constantTimeTextEquals("", "x"));
 }

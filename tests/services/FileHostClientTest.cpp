@@ -71,6 +71,19 @@ protected:
         return result;
     }
 
+    // Runs the main loop without moving its clock until `done`; false after 10 s.
+    bool pumpUntil(const std::function<bool()>& done) {
+        const auto giveUp = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+        while (!done()) {
+            if (std::chrono::steady_clock::now() > giveUp) {
+                return false;
+            }
+            env.loop().runDue();
+            std::this_thread::sleep_for(std::chrono::milliseconds(5));
+        }
+        return true;
+    }
+
     testing_support::TestEnvironment env;
     testing_support::TemporaryFolder folder;
     FileHostTestServer server;
@@ -207,6 +220,44 @@ TEST_F(FileHostClientTest, AnExpiredTokenIsRefreshedOnceAndTheCallRepeated) {
     EXPECT_FALSE(stale->isLinked());
 }
 
+TEST_F(FileHostClientTest, AnUploadCancelledWhileItsTokenIsRenewedIsNeverSentAndTheNextStaysCancellable) {
+    auto client = makeClient();
+    ASSERT_NO_FATAL_FAILURE(link(*client));
+    server.rejectNextUpload();
+    server.setStallRefresh(true);
+    server.setUploadMode(FileHostTestServer::UploadMode::Stall);
+    int firstAnswers = 0;
+    int secondAnswers = 0;
+    client->upload("/Scribora/A/first.pdf", writeFile("first.pdf", "first"),
+                   [&](const FileHostClient::UploadResult&) { ++firstAnswers; });
+    ASSERT_TRUE(pumpUntil([&] { return server.stalledRefreshes() == 1; }));
+    client->cancelUpload();
+    client->upload("/Scribora/A/second.pdf", writeFile("second.pdf", "second"),
+                   [&](const FileHostClient::UploadResult&) { ++secondAnswers; });
+    ASSERT_TRUE(server.waitForStalls(1));
+
+    // The first upload's renewal comes back while the second one runs.
+    const auto oldToken = server.currentAccessToken();
+    server.setStallRefresh(false);
+    ASSERT_TRUE(pumpUntil([&] {
+        const auto stored =
+            platform::SecretStore::shared().read(FileHostClient::kSecretService, FileHostClient::kSecretKey);
+        return stored && stored->find(oldToken) == std::string::npos;
+    }));
+    client->cancelUpload();
+    EXPECT_FALSE(client->isUploading());
+    server.releaseStalls();
+    server.setUploadMode(FileHostTestServer::UploadMode::Normal);
+    EXPECT_TRUE(uploadNow(*client, "/Scribora/A/third.pdf", writeFile("third.pdf", "third")).succeeded);
+
+    EXPECT_EQ(firstAnswers, 0);
+    EXPECT_EQ(secondAnswers, 0);
+    const auto arguments = server.uploadArguments();
+    ASSERT_EQ(arguments.size(), 2u) << "only the second and third uploads were sent";
+    EXPECT_NE(arguments[0].find("second.pdf"), std::string::npos);
+    EXPECT_NE(arguments[1].find("third.pdf"), std::string::npos);
+}
+
 TEST_F(FileHostClientTest, LargeFilesGoUpInASessionOfChunks) {
     FileHostConfig config;
     config.sessionThreshold = 1000;
@@ -246,6 +297,26 @@ TEST_F(FileHostClientTest, FailedUploadsReportOnceWithTheirReason) {
     }
     EXPECT_FALSE(uploadNow(*client, "/Scribora/A/p.pdf", folder.path() + "/missing.pdf").succeeded);
     EXPECT_TRUE(server.uploads().empty());
+}
+
+TEST_F(FileHostClientTest, RepliesPastTheCapFailTheirCall) {
+    server.setReplyPadding(FileHostClient::kMaxReplyBytes);
+    auto client = makeClient();
+    ASSERT_EQ(client->startLink(), FileHostClient::LinkStart::Started);
+    env.runUntilIdle();
+    EXPECT_EQ(settled, std::vector<bool>{false}) << "the token reply";
+    EXPECT_FALSE(client->isLinked());
+
+    server.setReplyPadding(0);
+    ASSERT_NO_FATAL_FAILURE(link(*client));
+    server.setReplyPadding(FileHostClient::kMaxReplyBytes);
+    const auto result = uploadNow(*client, "/Scribora/A/p.pdf", writeFile("p.pdf", "pdf"));
+    EXPECT_FALSE(result.succeeded) << "the upload reply";
+    EXPECT_NE(result.error.find("too large"), std::string::npos) << result.error;
+
+    // Just under the cap is still taken.
+    server.setReplyPadding(FileHostClient::kMaxReplyBytes / 2);
+    EXPECT_TRUE(uploadNow(*client, "/Scribora/A/q.pdf", writeFile("q.pdf", "pdf")).succeeded);
 }
 
 TEST_F(FileHostClientTest, AStalledUploadFailsAfterItsTimeOut) {

@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
+
 namespace {
 
 using namespace platform::notestore;
@@ -54,6 +56,24 @@ TEST(NoteStoreCodec, CreateNoteCallBytes) {
             "  00"                                     //   end of note
             "00");                                     // end of arguments
     EXPECT_EQ(platform::hexString(encodeCreateNote("T", sampleNote(), 7)), platform::hexString(expected));
+}
+
+TEST(NoteStoreCodec, ABodyFilledInPlaceGivesTheSameCall) {
+    Note withoutBody = sampleNote();
+    withoutBody.resources[0].data->body.reset();
+    std::size_t asked = 0;
+    const auto filled = encodeCreateNote("T", withoutBody, 7, [&](std::uint8_t* into, std::size_t size) {
+        asked = size;
+        std::memcpy(into, "abc", size);
+        return true;
+    });
+    ASSERT_TRUE(filled);
+    EXPECT_EQ(asked, 3u);
+    EXPECT_EQ(platform::hexString(*filled), platform::hexString(encodeCreateNote("T", sampleNote(), 7)));
+    EXPECT_FALSE(encodeCreateNote("T", withoutBody, 7, [](std::uint8_t*, std::size_t) { return false; }));
+    // A body already in the note is written as it is; `fill` is not asked.
+    EXPECT_EQ(encodeCreateNote("T", sampleNote(), 7, [](std::uint8_t*, std::size_t) { return false; }),
+              encodeCreateNote("T", sampleNote(), 7));
 }
 
 TEST(NoteStoreCodec, ListNotebooksCallBytes) {

@@ -34,6 +34,25 @@ TEST(OAuth1Signer, NoTokenMeansNoTokenParameterAndAnEmptyTokenSecret) {
     EXPECT_EQ(platform::formValue(signed_, "oauth_signature"), OAuth1Signer::signature(base, "secret", ""));
 }
 
+TEST(OAuth1Signer, TheBaseStringUriIsTheUrlsNormalForm) {
+    const std::pair<const char*, const char*> cases[] = {
+        {"HTTP://EXAMPLE.COM:80/r%20v/X?id=123", "http://example.com/r%20v/X"},
+        {"https://www.example.net:8080/?q=1", "https://www.example.net:8080/"},
+        {"https://Sandbox.Example.com:443/oauth#frag", "https://sandbox.example.com/oauth"},
+        {"http://example.com", "http://example.com/"},
+        {"https://example.com:80/Path/Keeps/Case", "https://example.com:80/Path/Keeps/Case"},
+        {"http://127.0.0.1:8080/oauth", "http://127.0.0.1:8080/oauth"},
+        {"http://[::1]:8080/oauth", "http://[::1]:8080/oauth"},
+    };
+    for (const auto& [url, expected] : cases) {
+        EXPECT_EQ(OAuth1Signer::baseStringUri(url), expected) << url;
+    }
+    EXPECT_FALSE(OAuth1Signer::baseStringUri("not a url"));
+    const FormFields parameters{{"a", "1"}};
+    EXPECT_EQ(OAuth1Signer::signatureBaseString("GET", "HTTPS://Example.com:443/oauth?x=1", parameters),
+              OAuth1Signer::signatureBaseString("GET", "https://example.com/oauth", parameters));
+}
+
 TEST(FormEncoding, RoundTripsAndDecodesReplies) {
     const FormFields fields{{"a b", "c&d=e"}, {"ü", ""}, {"k", "+/"}};
     EXPECT_EQ(platform::parseFormEncoded(platform::formEncode(fields)), fields);

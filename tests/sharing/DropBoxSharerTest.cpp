@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <thread>
+
 #include <filesystem>
 
 namespace sharing_test {
@@ -103,6 +105,10 @@ TEST_F(DropBoxSharerTest, APageGoesUpFromATemporaryJpegThatIsRemovedAfterSuccess
     ASSERT_TRUE(sharer->uploadFilePath());
     const auto copy = *sharer->uploadFilePath();
     EXPECT_EQ(fs::path(copy).parent_path(), fs::path(FilesUtils::getTempFolder()));
+    // Written on a worker; the upload starts from the main loop, not run yet.
+    for (int i = 0; i < 1000 && !fs::exists(copy); ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
     EXPECT_TRUE(fs::exists(copy)) << "the copy lives while the upload runs";
     env.runUntilIdle();
     EXPECT_EQ(recorder->answers, Answers{"done"});

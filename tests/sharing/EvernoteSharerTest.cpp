@@ -56,9 +56,9 @@ protected:
     }
     ~EvernoteSharerTest() override { platform::UrlOpener::setShared(nullptr); }
 
-    std::shared_ptr<EvernoteSharer> makeSharer(double timeout = 20) {
+    std::shared_ptr<EvernoteSharer> makeSharer(double timeout = 20, std::string host = {}) {
         NoteServiceSession::Configuration configuration;
-        configuration.host = server_.baseUrl();
+        configuration.host = host.empty() ? server_.baseUrl() : host;
         configuration.consumerKey = NoteServiceTestServer::kConsumerKey;
         configuration.consumerSecret = NoteServiceTestServer::kConsumerSecret;
         configuration.callTimeout = timeout;
@@ -205,6 +205,10 @@ TEST_F(EvernoteSharerTest, LoginCompletions) {
     const Case cases[] = {
         {"token refused", NoteServiceTestServer::TokenMode::Fail,
          NoteServiceTestServer::AuthorizeMode::Approve, "", true},
+        {"callback not confirmed", NoteServiceTestServer::TokenMode::Unconfirmed,
+         NoteServiceTestServer::AuthorizeMode::Approve, "", true},
+        {"token reply past the cap", NoteServiceTestServer::TokenMode::Oversize,
+         NoteServiceTestServer::AuthorizeMode::Approve, "", true},
         {"plain-HTTP note store elsewhere", NoteServiceTestServer::TokenMode::Grant,
          NoteServiceTestServer::AuthorizeMode::Approve, "http://192.0.2.1/notestore", true},
         {"user declined", NoteServiceTestServer::TokenMode::Grant,
@@ -230,6 +234,18 @@ TEST_F(EvernoteSharerTest, LoginCompletions) {
         EXPECT_TRUE(events_.empty());
         EXPECT_TRUE(server_.storeCalls().empty());
     }
+}
+
+TEST_F(EvernoteSharerTest, AHostWrittenInCapitalsIsSignedInItsNormalForm) {
+    const std::string lower = server_.baseUrl();
+    ASSERT_EQ(lower.rfind("http://", 0), 0u);
+    sharer_ = makeSharer(20, "HTTP://" + lower.substr(7) + "/");
+    opener_->onOpen = [](const std::string& url) {
+        NoteServiceTestServer::visit(url.rfind("HTTP://", 0) == 0 ? "http://" + url.substr(7) : url);
+    };
+    signIn();
+    EXPECT_EQ(server_.badSignatures(), 0);
+    EXPECT_TRUE(sharer_->isAuthorized());
 }
 
 TEST_F(EvernoteSharerTest, WithoutHostAndKeysTheLoginSaysWhichSettingsToFillIn) {
@@ -264,12 +280,18 @@ TEST_F(EvernoteSharerTest, WithoutHostAndKeysTheLoginSaysWhichSettingsToFillIn) 
 }
 
 TEST_F(EvernoteSharerTest, FailedNotebookListKeepsTheOldListAndStillUpdates) {
-    server_.setStoreMode(NoteServiceTestServer::StoreMode::ServerError);
-    signIn();
-    EXPECT_TRUE(sharer_->isAuthorized());
-    EXPECT_EQ(events_,
-              (std::vector<std::string>{"BlockScreen Setup...", "ServicesWasUpdated", "UnblockScreen"}));
-    EXPECT_FALSE(sharer_->noteBooks());
+    for (const auto mode :
+         {NoteServiceTestServer::StoreMode::ServerError, NoteServiceTestServer::StoreMode::Oversize}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        events_.clear();
+        sharer_->logout();
+        server_.setStoreMode(mode);
+        signIn();
+        EXPECT_TRUE(sharer_->isAuthorized());
+        EXPECT_EQ(events_,
+                  (std::vector<std::string>{"BlockScreen Setup...", "ServicesWasUpdated", "UnblockScreen"}));
+        EXPECT_FALSE(sharer_->noteBooks());
+    }
 }
 
 TEST_F(EvernoteSharerTest, AnExpiredTokenFailsTheShareAndEndsTheLink) {
@@ -285,9 +307,11 @@ TEST_F(EvernoteSharerTest, AnExpiredTokenFailsTheShareAndEndsTheLink) {
 TEST_F(EvernoteSharerTest, AStalledCallEndsAtTheTimeOutAndASecondShareIsRefused) {
     signIn();
     server_.setStoreMode(NoteServiceTestServer::StoreMode::Stall);
+    // The note is made on a worker and sent from the main loop.
     const auto waitForCreateCalls = [this](std::size_t count) {
         for (int i = 0; i < 500 && server_.storeCalls().size() < count + 1; ++i) {
             std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            platform::RunLoop::main().runDue();
         }
         return server_.storeCalls().size() - 1;
     };

@@ -1,6 +1,7 @@
 #include "NoteServiceTestServer.h"
 
 #include "platform/net/FormEncoding.h"
+#include "platform/services/NoteStoreClient.h"
 #include "platform/services/NoteStoreCodec.h"
 #include "platform/services/OAuth1Signer.h"
 #include "platform/services/ThriftBinary.h"
@@ -77,10 +78,15 @@ NoteServiceTestServer::NoteServiceTestServer()
         }
         if (!access) {
             state->callback = platform::formValue(params, "oauth_callback").value_or("");
-            response.set_content(platform::formEncode({{"oauth_token", kRequestToken},
-                                                       {"oauth_token_secret", kRequestTokenSecret},
-                                                       {"oauth_callback_confirmed", "true"}}),
-                                 "application/x-www-form-urlencoded");
+            platform::FormFields reply{{"oauth_token", kRequestToken},
+                                       {"oauth_token_secret", kRequestTokenSecret}};
+            if (state->tokenMode != TokenMode::Unconfirmed) {
+                reply.emplace_back("oauth_callback_confirmed", "true");
+            }
+            if (state->tokenMode == TokenMode::Oversize) {
+                reply.emplace_back("padding", std::string(platform::NoteStoreClient::kMaxReplyBytes, 'p'));
+            }
+            response.set_content(platform::formEncode(reply), "application/x-www-form-urlencoded");
             return;
         }
         const auto storeUrl = state->announcedUrl.empty() ? noteStoreUrl() : state->announcedUrl;
@@ -149,9 +155,13 @@ NoteServiceTestServer::NoteServiceTestServer()
             writer.i32Field(1, token != kAccessToken ? notestore::Failure::kInvalidAuth : state->errorCode);
             writer.fieldStop();
         } else if (name == "listNotebooks") {
+            auto notebooks = state->notebooks;
+            if (state->storeMode == StoreMode::Oversize) {
+                notebooks.push_back({"big", std::string(platform::NoteStoreClient::kMaxReplyBytes, 'n')});
+            }
             writer.fieldBegin(Type::List, 0);
-            writer.listBegin(Type::Struct, static_cast<std::int32_t>(state->notebooks.size()));
-            for (const auto& notebook : state->notebooks) {
+            writer.listBegin(Type::Struct, static_cast<std::int32_t>(notebooks.size()));
+            for (const auto& notebook : notebooks) {
                 writer.stringField(1, notebook.guid.value_or(""));
                 writer.stringField(2, notebook.name.value_or(""));
                 writer.fieldStop();

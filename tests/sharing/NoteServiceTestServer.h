@@ -28,10 +28,13 @@ public:
     static constexpr const char* kConsumerSecret = "0123456789abcdef";
     static constexpr const char* kAccessToken = "S=s1:U=1:E=1:C=2:P=3:A=scribora:H=secret";
 
-    enum class TokenMode { Grant, Fail };
+    // Unconfirmed grants a request token without confirming the callback;
+    // Oversize grants with replies padded past the client's cap.
+    enum class TokenMode { Grant, Fail, Unconfirmed, Oversize };
     // ForeignToken approves but names another request's token in the return.
     enum class AuthorizeMode { Approve, Decline, ForeignToken };
-    enum class StoreMode { Answer, UserException, ServerError, Stall };
+    // Oversize answers well, with one notebook name past the client's reply cap.
+    enum class StoreMode { Answer, UserException, ServerError, Stall, Oversize };
 
     NoteServiceTestServer();
     ~NoteServiceTestServer();

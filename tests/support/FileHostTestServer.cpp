@@ -24,8 +24,12 @@ std::map<std::string, std::string> fields(const std::string& body) {
     return out;
 }
 
-void answerJson(httplib::Response& res, int status, const Json& json) {
+// `padding` characters more in a field of their own, to pass a client's cap.
+void answerJson(httplib::Response& res, std::size_t padding, int status, Json json) {
     res.status = status;
+    if (padding > 0) {
+        json["padding"] = std::string(padding, 'p');
+    }
     res.set_content(json.dump(), "application/json");
 }
 
@@ -59,8 +63,13 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
     });
 
     server.Post("/oauth2/token", [this](const httplib::Request& req, httplib::Response& res) {
-        std::lock_guard lock(mutex_);
+        std::unique_lock lock(mutex_);
         auto form = fields(req.body);
+        if (form["grant_type"] == "refresh_token" && stallRefresh_) {
+            ++stalledRefreshes_;
+            stallChanged_.notify_all();
+            stallChanged_.wait_for(lock, std::chrono::seconds(30), [this] { return !stallRefresh_; });
+        }
         lastTokenForm_ = form;
         ++tokenRequests_[form["grant_type"]];
         if (form["grant_type"] == "authorization_code") {
@@ -70,13 +79,13 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
                 platform::base64UrlEncode(platform::sha256(form["code_verifier"])) == it->second &&
                 codeRedirects_[form["code"]] == form["redirect_uri"];
             if (!good) {
-                answerJson(res, 400, {{"error", "invalid_grant"}});
+                answerJson(res, padBytes_, 400, {{"error", "invalid_grant"}});
                 return;
             }
             codes_.erase(it);
             accessToken_ = "access-" + std::to_string(nextNumber_++);
             refreshToken_ = "refresh-" + std::to_string(nextNumber_++);
-            answerJson(res, 200,
+            answerJson(res, padBytes_, 200,
                        {{"access_token", accessToken_},
                         {"token_type", "bearer"},
                         {"expires_in", 14400},
@@ -85,10 +94,10 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
         } else if (form["grant_type"] == "refresh_token" && !refreshToken_.empty() &&
                    form["refresh_token"] == refreshToken_) {
             accessToken_ = "access-" + std::to_string(nextNumber_++);
-            answerJson(res, 200,
+            answerJson(res, padBytes_, 200,
                        {{"access_token", accessToken_}, {"token_type", "bearer"}, {"expires_in", 14400}});
         } else {
-            answerJson(res, 400, {{"error", "invalid_grant"}});
+            answerJson(res, padBytes_, 400, {{"error", "invalid_grant"}});
         }
     });
 
@@ -96,7 +105,7 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
         std::lock_guard lock(mutex_);
         ++revokes_;
         if (!authorized(req.get_header_value("Authorization"))) {
-            answerJson(res, 401, {{"error_summary", "expired_access_token/"}});
+            answerJson(res, padBytes_, 401, {{"error_summary", "expired_access_token/"}});
             return;
         }
         accessToken_.clear();
@@ -122,20 +131,21 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
         });
         std::unique_lock lock(mutex_);
         const std::string arg = req.get_header_value("Dropbox-API-Arg");
-        if (!authorized(req.get_header_value("Authorization"))) {
-            answerJson(res, 401, {{"error_summary", "expired_access_token/"}});
+        if (!authorized(req.get_header_value("Authorization")) || std::exchange(rejectNext_, false)) {
+            answerJson(res, padBytes_, 401, {{"error_summary", "expired_access_token/"}});
             return;
         }
+        uploadArguments_.push_back(arg);
         if (req.get_header_value("Content-Type") != "application/octet-stream") {
-            answerJson(res, 400, {{"error_summary", "bad content type"}});
+            answerJson(res, padBytes_, 400, {{"error_summary", "bad content type"}});
             return;
         }
         switch (mode_) {
         case UploadMode::Conflict:
-            answerJson(res, 409, {{"error_summary", "path/conflict/file/"}});
+            answerJson(res, padBytes_, 409, {{"error_summary", "path/conflict/file/"}});
             return;
         case UploadMode::ServerError:
-            answerJson(res, 503, {{"error_summary", "unavailable"}});
+            answerJson(res, padBytes_, 503, {{"error_summary", "unavailable"}});
             return;
         case UploadMode::DropConnection:
             // A reply that announces a body and never sends it: the client
@@ -154,14 +164,14 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
         }
         const Json argument = Json::parse(arg, nullptr, false);
         if (argument.is_discarded()) {
-            answerJson(res, 400, {{"error_summary", "bad argument"}});
+            answerJson(res, padBytes_, 400, {{"error_summary", "bad argument"}});
             return;
         }
         auto finishFile = [&](const std::string& path, std::string content, std::uint64_t total,
                               bool viaSession) {
             uploads_.push_back({path, arg, std::move(content), total, viaSession});
             const auto slash = path.rfind('/');
-            answerJson(res, 200,
+            answerJson(res, padBytes_, 200,
                        {{"name", path.substr(slash + 1)},
                         {"path_display", path},
                         {"id", "id:" + std::to_string(nextNumber_++)},
@@ -174,13 +184,13 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
         if (req.path == "/2/files/upload_session/start") {
             const std::string id = "session-" + std::to_string(nextNumber_++);
             sessions_[id] = {std::move(bytes), size};
-            answerJson(res, 200, {{"session_id", id}});
+            answerJson(res, padBytes_, 200, {{"session_id", id}});
             return;
         }
         const Json cursor = argument.value("cursor", Json::object());
         auto it = sessions_.find(cursor.value("session_id", ""));
         if (it == sessions_.end() || cursor.value("offset", std::uint64_t(0)) != it->second.size) {
-            answerJson(res, 409, {{"error_summary", "incorrect_offset/"}});
+            answerJson(res, padBytes_, 409, {{"error_summary", "incorrect_offset/"}});
             return;
         }
         it->second.bytes += bytes;
@@ -208,6 +218,7 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
 
 FileHostTestServer::~FileHostTestServer() {
     releaseStalls();
+    setStallRefresh(false);
     server_->stop();
     thread_.join();
 }
@@ -249,6 +260,32 @@ void FileHostTestServer::expireAccessToken() {
 void FileHostTestServer::setKeepBytes(bool keep) {
     std::lock_guard lock(mutex_);
     keepBytes_ = keep;
+}
+
+void FileHostTestServer::setStallRefresh(bool stall) {
+    std::lock_guard lock(mutex_);
+    stallRefresh_ = stall;
+    stallChanged_.notify_all();
+}
+
+void FileHostTestServer::setReplyPadding(std::size_t bytes) {
+    std::lock_guard lock(mutex_);
+    padBytes_ = bytes;
+}
+
+int FileHostTestServer::stalledRefreshes() const {
+    std::lock_guard lock(mutex_);
+    return stalledRefreshes_;
+}
+
+void FileHostTestServer::rejectNextUpload() {
+    std::lock_guard lock(mutex_);
+    rejectNext_ = true;
+}
+
+std::vector<std::string> FileHostTestServer::uploadArguments() const {
+    std::lock_guard lock(mutex_);
+    return uploadArguments_;
 }
 
 void FileHostTestServer::releaseStalls() {

@@ -51,6 +51,16 @@ public:
     void expireAccessToken();
     // Upload bodies are counted but not kept (large benchmarks).
     void setKeepBytes(bool keep);
+    // Refreshes of the access token stall until this is set back to false,
+    // then answer as usual.
+    void setStallRefresh(bool stall);
+    int stalledRefreshes() const;
+    // Every JSON answer carries a padding field of `bytes` characters (0: none).
+    void setReplyPadding(std::size_t bytes);
+    // The next upload request answers 401 whatever its token.
+    void rejectNextUpload();
+    // The argument header of every upload request that got past the token check.
+    std::vector<std::string> uploadArguments() const;
     // Lets every stalled upload answer (with a 500).
     void releaseStalls();
     // Blocks until `count` uploads have stalled; false when they have not
@@ -90,6 +100,11 @@ private:
     bool keepBytes_ = true;
     bool released_ = false;
     int stalled_ = 0;
+    bool stallRefresh_ = false;
+    int stalledRefreshes_ = 0;
+    bool rejectNext_ = false;
+    std::size_t padBytes_ = 0;
+    std::vector<std::string> uploadArguments_;
     int nextNumber_ = 1;
     std::map<std::string, std::string> codes_; // code -> challenge
     std::map<std::string, std::string> codeRedirects_;

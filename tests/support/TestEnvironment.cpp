@@ -7,6 +7,7 @@
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/security/SecretStore.h"
+#include "platform/security/SecretStoreQueue.h"
 
 #include <cstdlib>
 #include <filesystem>
@@ -24,7 +25,13 @@ std::function<bool()>& idleWaiter() {
 TestEnvironment::TestEnvironment() : clock_(std::make_shared<platform::MockClock>()) {
     platform::RunLoop::installMain(clock_);
     if (!idleWaiter()) {
-        setIdleWaiter([] { return platform::Dispatch::waitUntilIdle(); });
+        setIdleWaiter([] {
+            // The secret store's own thread too; a test that stalls it on
+            // purpose does not wait here for longer than a few seconds.
+            auto& secrets = platform::SecretStoreQueue::shared();
+            const bool drained = !secrets.waitUntilIdle(0) && secrets.waitUntilIdle(5);
+            return platform::Dispatch::waitUntilIdle() || drained;
+        });
     }
     const double clockStart = clock_->now();
     std::weak_ptr<platform::MockClock> clock = clock_;

@@ -6,7 +6,8 @@
 // starts at kWallClockStart and moves with the mock clock, the time zone is
 // UTC and the locale en_US; the home folder is a fresh temporary folder
 // (unless the test chose one before); settings are empty; the main bundle is
-// <build>/bundle. runUntilIdle() also waits for the dispatch queues.
+// <build>/bundle. runUntilIdle() also waits for the dispatch queues and
+// the secret store's queue.
 
 #include "platform/foundation/MockClock.h"
 #include "platform/foundation/RunLoop.h"
