@@ -14,6 +14,7 @@
 #include "bench/support/MainThreadShare.h"
 #include "bench/support/Median.h"
 #include "platform/foundation/Settings.h"
+#include "platform/net/HttpServerThread.h"
 #include "platform/security/Digest.h"
 #include "platform/security/SecretStore.h"
 #include "platform/services/NoteServiceSession.h"
@@ -63,22 +64,15 @@ public:
             writer.fieldStop();
             response.set_content(std::string(reply.begin(), reply.end()), "application/x-thrift");
         });
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        while (!server_.is_running()) {
-            std::this_thread::yield();
-        }
+        port_ = serving_.start(server_);
     }
-    ~NoteStore() {
-        server_.stop();
-        thread_.join();
-    }
+    ~NoteStore() { serving_.stop(); }
     std::string url() const { return "http://127.0.0.1:" + std::to_string(port_) + "/notestore"; }
 
 private:
     httplib::Server server_;
     int port_ = 0;
-    std::thread thread_;
+    platform::HttpServerThread serving_;
 };
 
 struct Fixture {

@@ -3,6 +3,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/FormEncoding.h"
+#include "platform/net/HttpServerThread.h"
 #include "platform/security/KeyDerivation.h"
 #include "platform/services/LoopbackRedirectRoute.h"
 
@@ -10,7 +11,6 @@
 
 #include <atomic>
 #include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -53,7 +53,7 @@ void addLoopbackReturnRoute(httplib::Server& server, LoopbackRedirectListener::E
 struct LoopbackRedirectListener::State {
     std::mutex mutex;
     std::unique_ptr<httplib::Server> server;
-    std::thread thread;
+    HttpServerThread thread;
     int port = 0;
     std::string path;
     // Bumped by every start and stop, so a return posted for an earlier
@@ -63,7 +63,7 @@ struct LoopbackRedirectListener::State {
 
     void shutDown() {
         std::unique_ptr<httplib::Server> oldServer;
-        std::thread oldThread;
+        HttpServerThread oldThread;
         {
             std::lock_guard lock(mutex);
             ++generation;
@@ -72,12 +72,7 @@ struct LoopbackRedirectListener::State {
             port = 0;
             path.clear();
         }
-        if (oldServer) {
-            oldServer->stop();
-        }
-        if (oldThread.joinable()) {
-            oldThread.join();
-        }
+        oldThread.stop();
     }
 };
 
@@ -138,29 +133,17 @@ bool LoopbackRedirectListener::start(int port, Expectation expectation, Handler 
     };
     addLoopbackReturnRoute(*server, expectation, accepted, std::move(onAccepted));
 
-    int boundPort = 0;
-    if (port == 0) {
-        boundPort = server->bind_to_any_port(kHost);
-    } else if (server->bind_to_port(kHost, port)) {
-        boundPort = port;
-    }
+    // Under the lock, so that a return cannot be handed on before the port is known.
+    std::lock_guard lock(state_->mutex);
+    const int boundPort = state_->thread.start(*server, port, kHost);
     if (boundPort <= 0) {
         log("LoopbackRedirectListener: cannot listen on port " + std::to_string(port));
         return false;
     }
-    auto* rawServer = server.get();
-    {
-        std::lock_guard lock(state_->mutex);
-        state_->port = boundPort;
-        state_->path = expectation.path;
-        state_->accepted = accepted;
-        state_->server = std::move(server);
-        state_->thread = std::thread([rawServer] { rawServer->listen_after_bind(); });
-    }
-    // A stop before the loop runs would be lost; wait until it runs.
-    while (!rawServer->is_running()) {
-        std::this_thread::yield();
-    }
+    state_->port = boundPort;
+    state_->path = expectation.path;
+    state_->accepted = accepted;
+    state_->server = std::move(server);
     return true;
 }
 

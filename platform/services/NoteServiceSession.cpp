@@ -6,8 +6,6 @@
 #include "platform/foundation/Settings.h"
 #include "platform/net/Url.h"
 #include "platform/security/KeyDerivation.h"
-#include "platform/security/SecretStore.h"
-#include "platform/services/UrlOpener.h"
 
 #include <nlohmann/json.hpp>
 
@@ -51,44 +49,37 @@ std::shared_ptr<NoteServiceSession> NoteServiceSession::create(Configuration con
 
 NoteServiceSession::NoteServiceSession(Configuration configuration)
     : configuration_(std::move(configuration)),
-      noteStore_(NoteStoreClient::create(configuration_.callTimeout)) {}
+      noteStore_(NoteStoreClient::create(configuration_.callTimeout)),
+      link_(
+          kSecretService, kSecretKey,
+          [](const std::string& text) -> std::optional<Link> {
+              const auto json = nlohmann::json::parse(text, nullptr, false);
+              if (!json.is_object() || json.value("token", "") == "" ||
+                  json.value("noteStoreUrl", "") == "") {
+                  return std::nullopt;
+              }
+              Link link{json["token"], json["noteStoreUrl"], std::nullopt};
+              if (json.contains("expires") && json["expires"].is_number()) {
+                  link.expires = json["expires"].get<double>();
+              }
+              return link;
+          },
+          [](const Link& link) {
+              nlohmann::json json{{"token", link.token}, {"noteStoreUrl", link.noteStoreUrl}};
+              if (link.expires) {
+                  json["expires"] = *link.expires;
+              }
+              return json.dump();
+          }) {}
 
 NoteServiceSession::~NoteServiceSession() = default;
 
 // The kept link
 
-const std::optional<NoteServiceSession::Link>& NoteServiceSession::link() const {
-    if (!link_) {
-        link_.emplace();
-        const auto stored = SecretStore::shared().read(kSecretService, kSecretKey);
-        if (stored) {
-            const auto json = nlohmann::json::parse(*stored, nullptr, false);
-            if (json.is_object() && json.value("token", "") != "" && json.value("noteStoreUrl", "") != "") {
-                Link link{json["token"], json["noteStoreUrl"], std::nullopt};
-                if (json.contains("expires") && json["expires"].is_number()) {
-                    link.expires = json["expires"].get<double>();
-                }
-                *link_ = std::move(link);
-            }
-        }
-    }
-    return *link_;
-}
-
 void NoteServiceSession::storeLink(Link link) {
-    nlohmann::json json{{"token", link.token}, {"noteStoreUrl", link.noteStoreUrl}};
-    if (link.expires) {
-        json["expires"] = *link.expires;
-    }
-    if (!SecretStore::shared().write(kSecretService, kSecretKey, json.dump())) {
+    if (!link_.store(std::move(link))) {
         log(std::string(kLogPrefix) + "the link could not be kept; it lasts until the application quits");
     }
-    link_ = std::optional<Link>(std::move(link));
-}
-
-void NoteServiceSession::forgetLink() {
-    SecretStore::shared().remove(kSecretService, kSecretKey);
-    link_ = std::optional<Link>();
 }
 
 bool NoteServiceSession::isAuthenticated() const {
@@ -98,12 +89,12 @@ bool NoteServiceSession::isAuthenticated() const {
 
 void NoteServiceSession::logout() {
     ++attempt_;
-    listener_.stop();
+    signIn_.stop();
     http_.cancelAll();
     if (auto completion = std::exchange(loginCompletion_, nullptr)) {
         completion(LoginResult::NotAuthenticated);
     }
-    forgetLink();
+    link_.forget();
 }
 
 // Signing in
@@ -148,21 +139,19 @@ void NoteServiceSession::authenticate(LoginCompletion completion,
         }));
         return;
     }
-    state_ = OAuth1Signer::makeNonce();
     std::weak_ptr<NoteServiceSession> weak = weak_from_this();
     const bool listening =
-        !state_.empty() && listener_.start(configuration_.redirectPort, {kReturnPath, "state", state_},
-                                           [weak, attempt](const std::string& url) {
-                                               if (auto self = weak.lock()) {
-                                                   self->didReturn(attempt, url);
-                                               }
-                                           });
+        signIn_.listen(configuration_.redirectPort, kReturnPath, [weak, attempt](const std::string& url) {
+            if (auto self = weak.lock()) {
+                self->didReturn(attempt, url);
+            }
+        });
     if (!listening) {
         RunLoop::main().post(weakCall(
             weak, [attempt](NoteServiceSession& self) { self.finishLogin(attempt, LoginResult::Failed); }));
         return;
     }
-    requestTemporaryToken(attempt, listener_.redirectUri() + "?state=" + state_);
+    requestTemporaryToken(attempt, signIn_.redirectUri() + "?state=" + signIn_.state());
 }
 
 void NoteServiceSession::requestTemporaryToken(std::uint64_t attempt, const std::string& callback) {
@@ -192,14 +181,13 @@ void NoteServiceSession::requestTemporaryToken(std::uint64_t attempt, const std:
             self->requestTokenSecret_ = formValue(reply, "oauth_token_secret").value_or("");
             const auto authorizeUrl =
                 self->baseUrl() + kAuthorizePath + "?" + formEncode({{"oauth_token", self->requestToken_}});
-            UrlOpener::shared().open(authorizeUrl, [weak, attempt, authorizeUrl](bool opened) {
+            self->signIn_.open(authorizeUrl, [weak, attempt](const std::string& url) {
                 auto self = weak.lock();
-                if (opened || !self || attempt != self->attempt_) {
+                if (!self || attempt != self->attempt_) {
                     return;
                 }
-                log(std::string(kLogPrefix) + "the browser could not be opened for the sign-in");
                 if (self->browserUnavailable_) {
-                    self->browserUnavailable_(authorizeUrl);
+                    self->browserUnavailable_(url);
                 } else {
                     self->finishLogin(attempt, LoginResult::Failed);
                 }
@@ -270,10 +258,9 @@ void NoteServiceSession::finishLogin(std::uint64_t attempt, LoginResult result) 
     if (attempt != attempt_) {
         return;
     }
-    listener_.stop();
+    signIn_.stop();
     requestToken_.clear();
     requestTokenSecret_.clear();
-    state_.clear();
     browserUnavailable_ = nullptr;
     if (auto completion = std::exchange(loginCompletion_, nullptr)) {
         completion(result);
@@ -291,7 +278,7 @@ NoteServiceSession::forgettingOnAuthFailure(std::function<void(Result)> completi
             if (failure->isAuthenticationFailure()) {
                 if (auto self = weak.lock()) {
                     log(std::string(kLogPrefix) + "the service no longer takes the token; it is forgotten");
-                    self->forgetLink();
+                    self->link_.forget();
                 }
             }
         }

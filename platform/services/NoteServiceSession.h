@@ -11,7 +11,8 @@
 // Main thread only.
 
 #include "platform/net/HttpClient.h"
-#include "platform/services/LoopbackRedirectListener.h"
+#include "platform/security/CachedSecret.h"
+#include "platform/services/BrowserSignIn.h"
 #include "platform/services/NoteStoreClient.h"
 #include "platform/services/OAuth1Signer.h"
 
@@ -82,9 +83,8 @@ private:
     };
 
     explicit NoteServiceSession(Configuration configuration);
-    const std::optional<Link>& link() const;
+    const std::optional<Link>& link() const { return link_.value(); }
     void storeLink(Link link);
-    void forgetLink();
     bool isAcceptableNoteStoreUrl(const std::string& url) const;
     template <typename Result>
     std::function<void(Result)> forgettingOnAuthFailure(std::function<void(Result)> completion);
@@ -100,12 +100,11 @@ private:
     Configuration configuration_;
     HttpClient http_{1};
     std::shared_ptr<NoteStoreClient> noteStore_;
-    LoopbackRedirectListener listener_;
-    mutable std::optional<std::optional<Link>> link_; // outer: read from the store yet
+    BrowserSignIn signIn_{"NoteServiceSession"};
+    CachedSecret<Link> link_;
     LoginCompletion loginCompletion_;
     std::function<void(const std::string&)> browserUnavailable_;
     std::uint64_t attempt_ = 0;
-    std::string state_;
     std::string requestToken_;
     std::string requestTokenSecret_;
 };

@@ -3,8 +3,8 @@
 // reads them; the argument header the client sends stays ASCII and reads
 // back as the same JSON.
 
-#include "platform/services/FileHostClient.h"
 #include "platform/services/FileHostReplies.h"
+#include "platform/services/FileHostUploads.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 #include <algorithm>
@@ -31,7 +31,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     fuzz::require(!failure.empty(), "a failure is described");
 
     const std::string text(data, data + size);
-    const std::string header = FileHostClient::headerJson(text);
+    const std::string header = FileHostUploads::headerJson(text);
     fuzz::require(std::all_of(header.begin(), header.end(),
                               [](char c) { return static_cast<unsigned char>(c) < 0x7f; }),
                   "the argument header is ASCII");

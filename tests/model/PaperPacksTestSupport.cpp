@@ -18,20 +18,14 @@ PackServer::PackServer() : server_(std::make_unique<httplib::Server>()) {
         }
         response.set_content(found->second, "application/zip");
     });
-    port_ = server_->bind_to_any_port("127.0.0.1");
+    port_ = serving_.start(*server_);
     if (port_ <= 0) {
         throw std::runtime_error("cannot listen on 127.0.0.1");
     }
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
 }
 
 PackServer::~PackServer() {
-    // stop() is lost until the accept loop runs.
-    while (!server_->is_running()) {
-        std::this_thread::yield();
-    }
-    server_->stop();
-    thread_.join();
+    serving_.stop();
 }
 
 std::string PackServer::baseUrl() const {

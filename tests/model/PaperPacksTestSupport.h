@@ -7,6 +7,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/net/HttpServerThread.h"
 #include "platform/ui/Window.h"
 #include "tests/archive/ZipTestSupport.h"
 #include "tests/model/ModelTestSupport.h"
@@ -20,7 +21,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <utility>
 #include <vector>
 
@@ -76,7 +76,7 @@ public:
 private:
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
-    std::thread thread_;
+    platform::HttpServerThread serving_;
     mutable std::mutex mutex_;
     std::map<std::string, std::string> files_;
     int requests_ = 0;

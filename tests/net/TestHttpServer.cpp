@@ -3,6 +3,7 @@
 #include <chrono>
 #include <httplib.h>
 #include <stdexcept>
+#include <thread>
 
 namespace net_test {
 
@@ -43,22 +44,15 @@ TestHttpServer::TestHttpServer() : server_(std::make_unique<httplib::Server>()) 
     server.Post("/echo", echo);
     server.Put("/echo", echo);
 
-    port_ = server.bind_to_any_port("127.0.0.1");
+    port_ = serving_.start(*server_);
     if (port_ <= 0) {
         throw std::runtime_error("cannot bind a test server on 127.0.0.1");
     }
-    // The socket already listens, so requests made before the loop runs just wait.
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
 }
 
 TestHttpServer::~TestHttpServer() {
     release();
-    // stop() does nothing until the accept loop has started; wait for that thread.
-    while (!server_->is_running()) {
-        std::this_thread::yield();
-    }
-    server_->stop();
-    thread_.join();
+    serving_.stop();
 }
 
 std::string TestHttpServer::url(const std::string& path) const {

@@ -7,12 +7,13 @@
 //   GET  /to-file      a redirect to a file: URL
 //   any  /echo         the method, the "X-Test" header and the body, one a line
 
+#include "platform/net/HttpServerThread.h"
+
 #include <atomic>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 
 namespace httplib {
 class Server;
@@ -37,7 +38,7 @@ public:
 private:
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
-    std::thread thread_;
+    platform::HttpServerThread serving_;
     std::mutex mutex_;
     std::map<std::string, std::string> files_;
     std::atomic<bool> released_{false};

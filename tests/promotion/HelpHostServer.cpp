@@ -53,11 +53,7 @@ HelpHostServer::HelpHostServer() : server_(std::make_unique<httplib::Server>()) 
                                       });
     };
     server_->Get(".*", handler); // HEAD requests come here too, answered without a body
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) {
-        std::this_thread::yield();
-    }
+    port_ = serving_.start(*server_);
 }
 
 HelpHostServer::~HelpHostServer() {
@@ -66,8 +62,7 @@ HelpHostServer::~HelpHostServer() {
         stopped_ = true;
     }
     stopping_.notify_all();
-    server_->stop();
-    thread_.join();
+    serving_.stop();
 }
 
 void HelpHostServer::stall(std::unique_lock<std::mutex>& lock, double seconds) {

@@ -5,13 +5,14 @@
 // stream a long body counting what actually left; the host can also hang on
 // every request after the first of its method and path.
 
+#include "platform/net/HttpServerThread.h"
+
 #include <condition_variable>
 #include <map>
 #include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 
 namespace httplib {
 class Server;
@@ -54,7 +55,7 @@ private:
 
     std::unique_ptr<httplib::Server> server_;
     int port_ = 0;
-    std::thread thread_;
+    platform::HttpServerThread serving_;
     mutable std::mutex mutex_;
     std::condition_variable stopping_;
     bool stopped_ = false;

@@ -52,11 +52,7 @@ PromotionServer::PromotionServer(std::string key) : key_(std::move(key)) {
         }
         res.set_content(bytes, "image/png");
     });
-    port_ = server_.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_.listen_after_bind(); });
-    while (!server_.is_running()) {
-        std::this_thread::yield();
-    }
+    port_ = serving_.start(server_);
 }
 
 PromotionServer::~PromotionServer() {
@@ -65,8 +61,7 @@ PromotionServer::~PromotionServer() {
         stopped_ = true;
     }
     stopping_.notify_all();
-    server_.stop();
-    thread_.join();
+    serving_.stop();
 }
 
 void PromotionServer::answer(const std::string& method, httplib::Response& res) {

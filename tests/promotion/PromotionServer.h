@@ -5,6 +5,8 @@
 // per method (status, body, or a stall). GET /img/<name> serves pictures
 // that can fail their first fetches; GET /api/badge answers the badge client.
 
+#include "platform/net/HttpServerThread.h"
+
 #include <nlohmann/json.hpp>
 
 #include <httplib.h>
@@ -13,7 +15,6 @@
 #include <map>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace promotion_test {
@@ -61,7 +62,7 @@ private:
     std::string key_;
     httplib::Server server_;
     int port_ = 0;
-    std::thread thread_;
+    platform::HttpServerThread serving_;
     mutable std::mutex mutex_;
     std::condition_variable stopping_;
     bool stopped_ = false;

@@ -18,6 +18,7 @@
 
 using platform::FileHostClient;
 using platform::FileHostConfig;
+using platform::FileHostUploads;
 using testing_support::FileHostTestServer;
 
 namespace {
@@ -373,7 +374,7 @@ TEST_F(FileHostClientTest, UnlinkForgetsAtOnceAndRevokesTheGrant) {
 }
 
 TEST(FileHostClientHeaderTest, TheArgumentHeaderStaysAscii) {
-    EXPECT_EQ(FileHostClient::headerJson(R"({"path":"/é/😀/a\u007fb"})"),
+    EXPECT_EQ(FileHostUploads::headerJson(R"({"path":"/é/😀/a\u007fb"})"),
               R"({"path":"/\u00e9/\ud83d\ude00/a\u007fb"})");
 }
 

@@ -2,11 +2,12 @@
 // An HTTP server on 127.0.0.1 (a port the system picks) that records every
 // request and answers each with the status set, for the service clients' tests.
 
+#include "platform/net/HttpServerThread.h"
+
 #include <httplib.h>
 
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace services_test {
@@ -31,17 +32,9 @@ public:
         };
         server_.Post(R"(/.*)", handler);
         server_.Get(R"(/.*)", handler);
-        port_ = server_.bind_to_any_port("127.0.0.1");
-        thread_ = std::thread([this] { server_.listen_after_bind(); });
-        // stop() before the loop runs would be lost; wait until it runs.
-        while (!server_.is_running()) {
-            std::this_thread::yield();
-        }
+        port_ = serving_.start(server_);
     }
-    ~RecordingServer() {
-        server_.stop();
-        thread_.join();
-    }
+    ~RecordingServer() { serving_.stop(); }
     std::string baseUrl() const { return "http://127.0.0.1:" + std::to_string(port_); }
     void setStatus(int status) {
         std::lock_guard lock(mutex_);
@@ -55,7 +48,7 @@ public:
 private:
     httplib::Server server_;
     int port_ = 0;
-    std::thread thread_;
+    platform::HttpServerThread serving_;
     mutable std::mutex mutex_;
     std::vector<RecordedRequest> requests_;
     int status_ = 200;

@@ -177,17 +177,12 @@ NoteServiceTestServer::NoteServiceTestServer()
         writer.fieldStop();
         response.set_content(std::string(reply.begin(), reply.end()), "application/x-thrift");
     });
-    port_ = server_->bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) {
-        std::this_thread::yield();
-    }
+    port_ = serving_.start(*server_);
 }
 
 NoteServiceTestServer::~NoteServiceTestServer() {
     release();
-    server_->stop();
-    thread_.join();
+    serving_.stop();
 }
 
 std::string NoteServiceTestServer::baseUrl() const {

@@ -6,6 +6,7 @@
 // the note store (/shard/s1/notestore: listNotebooks and createNote in
 // Thrift binary, every created note recorded). Error modes per endpoint.
 
+#include "platform/net/HttpServerThread.h"
 #include "platform/services/NoteStoreTypes.h"
 
 #include <atomic>
@@ -13,7 +14,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace httplib {
@@ -68,7 +68,7 @@ private:
     struct State;
     std::shared_ptr<State> state_;
     std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    platform::HttpServerThread serving_;
     int port_ = 0;
 };
 

@@ -209,18 +209,13 @@ FileHostTestServer::FileHostTestServer() : server_(std::make_unique<httplib::Ser
         server.Post(path, upload);
     }
 
-    port_ = server.bind_to_any_port("127.0.0.1");
-    thread_ = std::thread([this] { server_->listen_after_bind(); });
-    while (!server_->is_running()) {
-        std::this_thread::yield();
-    }
+    port_ = serving_.start(*server_);
 }
 
 FileHostTestServer::~FileHostTestServer() {
     releaseStalls();
     setStallRefresh(false);
-    server_->stop();
-    thread_.join();
+    serving_.stop();
 }
 
 bool FileHostTestServer::authorized(const std::string& header) {

@@ -8,6 +8,8 @@
 // conflict, a 5xx, a dropped connection, a stall until released, or an
 // expired access token.
 
+#include "platform/net/HttpServerThread.h"
+
 #include <condition_variable>
 #include <cstdint>
 #include <map>
@@ -15,7 +17,6 @@
 #include <mutex>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 namespace httplib {
@@ -90,7 +91,7 @@ private:
     bool authorized(const std::string& header);
 
     std::unique_ptr<httplib::Server> server_;
-    std::thread thread_;
+    platform::HttpServerThread serving_;
     int port_ = 0;
 
     mutable std::mutex mutex_;
