@@ -34,5 +34,6 @@ cd "$BUILD_DIR"
 # Left out here only: the web engine's own code deletes an object with a
 # sized delete of the wrong size when a page goes, which AddressSanitizer
 # stops on, so a sanitized build never starts the engine. The real-engine
-# test and the journey that looks at the drawn pages run in ./test.sh.
-ctest --output-on-failure --parallel "$JOBS" --timeout 1200 -E '^(WebEngineTest|MoreJourney)[.]'
+# test and the journeys that open the More screen run in ./test.sh.
+ctest --output-on-failure --parallel "$JOBS" --timeout 1200 \
+  -E '^(WebEngineTest|MoreJourney|MoreJourneyAtScaleTwo|StalledNetworkJourney)[.]'

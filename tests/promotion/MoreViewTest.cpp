@@ -170,6 +170,11 @@ TEST_F(MoreViewTest, TheGiftLinkNamesTheProduct) {
         {{"moreGiftAddress", "https://store.example/gift"}, {"moreStoreProductId", "42"}});
     const std::string gift = "https://store.example/gift?gift=1&salableAdamId=42&productType=C&"
                              "pricingParameter=STDQ&mt=8&ign-mscache=1";
+    // Alerts queue process-wide: none left by an earlier test may stand in front.
+    while (auto earlier = platform::AlertView::visibleAlert()) {
+        earlier->dismissWithClickedButtonIndex(earlier->cancelButtonIndex(), false);
+        env.advance(1);
+    }
     more->giftThisAppAction();
     env.runUntilIdle();
     EXPECT_EQ(opener->opened, std::vector<std::string>{gift});

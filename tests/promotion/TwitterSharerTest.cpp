@@ -26,6 +26,11 @@ TEST(TwitterSharerTest, TheIntentFirstThenTheAppThenTheWebPage) {
     EXPECT_EQ(TwitterSharer::tweetIntentUrl(), intent);
     auto window = platform::Window::create(platform::Rect(0, 0, 768, 1024));
     window->makeKeyAndVisible();
+    // Alerts queue process-wide: none left by an earlier test may stand in front.
+    while (auto earlier = platform::AlertView::visibleAlert()) {
+        earlier->dismissWithClickedButtonIndex(earlier->cancelButtonIndex(), false);
+        env.advance(1);
+    }
     struct Case {
         const char* name;
         bool browserOpens;
