@@ -7,9 +7,8 @@
 #include "platform/net/Url.h"
 #include "platform/security/KeyDerivation.h"
 
-#include <nlohmann/json.hpp>
-
 #include <cmath>
+#include <nlohmann/json.hpp>
 
 namespace platform {
 
@@ -238,7 +237,10 @@ void NoteServiceSession::requestAccessToken(std::uint64_t attempt, const std::st
             const auto expires = formValue(reply, "edam_expires").value_or("");
             if (!expires.empty()) {
                 try {
-                    link.expires = std::stod(expires) / 1000;
+                    // A value that is no finite number is damage: left out, as unreadable text is.
+                    if (const double ms = std::stod(expires); std::isfinite(ms)) {
+                        link.expires = ms / 1000;
+                    }
                 } catch (const std::exception&) {
                 }
             }

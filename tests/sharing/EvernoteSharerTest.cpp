@@ -248,6 +248,21 @@ TEST_F(EvernoteSharerTest, AHostWrittenInCapitalsIsSignedInItsNormalForm) {
     EXPECT_TRUE(sharer_->isAuthorized());
 }
 
+TEST_F(EvernoteSharerTest, AnExpiryThatIsNoNumberIsLeftOutAndTheLinkHoldsThroughARelaunch) {
+    // Not finite: kept, it would sign out now and (stored as nothing) sign in again later.
+    for (const char* expiry : {"nan", "inf", "-inf", "1e400", "soon"}) {
+        SCOPED_TRACE(expiry);
+        server_.setAnnouncedExpiry(expiry);
+        sharer_ = makeSharer();
+        recorder_->attach(*sharer_);
+        signIn();
+        EXPECT_TRUE(sharer_->isAuthorized());
+        EXPECT_TRUE(makeSharer()->isAuthorized());
+        sharer_->logout();
+        env_.runUntilIdle();
+    }
+}
+
 TEST_F(EvernoteSharerTest, WithoutHostAndKeysTheLoginSaysWhichSettingsToFillIn) {
     struct Case {
         const char* name;

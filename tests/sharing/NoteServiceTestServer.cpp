@@ -46,6 +46,7 @@ struct NoteServiceTestServer::State {
     std::int32_t errorCode = 0;
     std::vector<notestore::Notebook> notebooks;
     std::string announcedUrl;
+    std::string announcedExpiry = "4102444800000";
     std::string callback;
     std::vector<CreatedNote> created;
     std::vector<std::string> calls;
@@ -94,7 +95,7 @@ NoteServiceTestServer::NoteServiceTestServer()
                                                    {"oauth_token_secret", ""},
                                                    {"edam_shard", "s1"},
                                                    {"edam_userId", "1"},
-                                                   {"edam_expires", "4102444800000"},
+                                                   {"edam_expires", state->announcedExpiry},
                                                    {"edam_noteStoreUrl", storeUrl}}),
                              "application/x-www-form-urlencoded");
     });
@@ -213,6 +214,11 @@ void NoteServiceTestServer::setNotebooks(std::vector<notestore::Notebook> notebo
 void NoteServiceTestServer::setAnnouncedNoteStoreUrl(std::string url) {
     std::lock_guard lock(state_->mutex);
     state_->announcedUrl = std::move(url);
+}
+
+void NoteServiceTestServer::setAnnouncedExpiry(std::string expires) {
+    std::lock_guard lock(state_->mutex);
+    state_->announcedExpiry = std::move(expires);
 }
 
 void NoteServiceTestServer::release() {

@@ -48,6 +48,8 @@ public:
     void setNotebooks(std::vector<platform::notestore::Notebook> notebooks);
     // The note store URL the access reply names (default: noteStoreUrl()).
     void setAnnouncedNoteStoreUrl(std::string url);
+    // The access reply's "edam_expires" (default: the year 2100, in milliseconds).
+    void setAnnouncedExpiry(std::string expires);
     // Lets stalled note store requests answer (with a server error).
     void release();
 
