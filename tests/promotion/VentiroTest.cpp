@@ -2,7 +2,7 @@
 // every request: the chain, the counters, the frequency cap, conversions,
 // failure modes, the alert and the banner.
 
-#include "promotion/Ventiro.h"
+#include "promotion/messages/Ventiro.h"
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
@@ -16,9 +16,9 @@
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "promotion/CampaignBanner.h"
-#include "promotion/CampaignLink.h"
-#include "promotion/Crc16.h"
+#include "promotion/messages/CampaignBanner.h"
+#include "promotion/messages/CampaignLink.h"
+#include "promotion/messages/Crc16.h"
 #include "tests/promotion/PromotionServer.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -14,9 +14,9 @@
 #include "platform/graphics/Image.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
-#include "promotion/CampaignRules.h"
-#include "promotion/VentiroKeychain.h"
-#include "promotion/VentiroWire.h"
+#include "promotion/messages/CampaignRules.h"
+#include "promotion/messages/VentiroKeychain.h"
+#include "promotion/messages/VentiroWire.h"
 
 #include <atomic>
 #include <map>

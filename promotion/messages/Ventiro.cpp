@@ -1,4 +1,4 @@
-#include "promotion/Ventiro.h"
+#include "promotion/messages/Ventiro.h"
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
@@ -10,7 +10,7 @@
 #include "platform/net/Url.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/StatusBar.h"
-#include "promotion/VentiroDevice.h"
+#include "promotion/messages/VentiroDevice.h"
 
 #include <cmath>
 #include <random>

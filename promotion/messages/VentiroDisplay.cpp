@@ -10,10 +10,10 @@
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
-#include "promotion/CampaignBanner.h"
-#include "promotion/CampaignLink.h"
-#include "promotion/Crc16.h"
-#include "promotion/Ventiro.h"
+#include "promotion/messages/CampaignBanner.h"
+#include "promotion/messages/CampaignLink.h"
+#include "promotion/messages/Crc16.h"
+#include "promotion/messages/Ventiro.h"
 
 #include <array>
 
