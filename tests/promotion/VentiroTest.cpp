@@ -555,6 +555,22 @@ TEST_F(VentiroTest, MessagesWaitUntilTheScreensAreIn) {
     EXPECT_EQ(server.requestsFor("add_impression").size(), 1u);
 }
 
+TEST_F(VentiroTest, AMessageWaitingForTheScreensGoesWithItsClient) {
+    window->setRootViewController(nullptr);
+    storeLaunch(1, 1);
+    server.reply("get_data", {200, dataReply(alertCampaign())});
+    auto client = makeClient();
+    start(*client);
+    ASSERT_TRUE(client->invoked());
+    client.reset();
+
+    window->setRootViewController(screens);
+    env.advance(Ventiro::kScreensWait);
+    env.runUntilIdle();
+    EXPECT_EQ(AlertView::visibleAlert(), nullptr);
+    EXPECT_TRUE(server.requestsFor("add_impression").empty());
+}
+
 TEST_F(VentiroTest, AlertWithoutPromotionHasOnlyItsCloseButton) {
     storeLaunch(1, 1);
     server.reply("get_data", {200, dataReply(alertCampaign("-1"))});
