@@ -10,8 +10,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
-#include "promotion/MoreView.h"
-#include "promotion/UICustomWebView.h"
+#include "promotion/more/MoreView.h"
+#include "promotion/more/UICustomWebView.h"
 #include "shell/PopoverManager.h"
 #include "tests/support/TestEnvironment.h"
 

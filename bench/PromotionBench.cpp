@@ -21,7 +21,7 @@
 #include "platform/net/HttpClient.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
-#include "promotion/VentiroWire.h"
+#include "promotion/messages/VentiroWire.h"
 #include "shell/AppDelegate.h"
 #include "tests/promotion/PromotionServer.h"
 #include "tests/support/TestEnvironment.h"

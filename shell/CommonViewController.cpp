@@ -10,7 +10,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/ImageView.h"
-#include "promotion/MoreView.h"
+#include "promotion/more/MoreView.h"
 #include "sharing/EmailSharer.h"
 #include "sharing/ProcessingManager.h"
 #include "sharing/TwitterSharer.h"

@@ -7,7 +7,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
-#include "promotion/ZorletMore.h"
+#include "promotion/badge/ZorletMore.h"
 
 namespace scribora {
 

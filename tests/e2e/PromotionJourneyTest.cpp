@@ -3,7 +3,7 @@
 // campaign alert comes on a later run and a picture banner on the next.
 
 #include "platform/security/SecretStore.h"
-#include "promotion/Crc16.h"
+#include "promotion/messages/Crc16.h"
 #include "tests/e2e/JourneyTest.h"
 #include "tests/promotion/PromotionServer.h"
 

@@ -1,7 +1,7 @@
 // The badge server's reply: any bytes give no state or an object, and an
 // object gives no announcement or one whose version is a whole number.
 
-#include "promotion/ZorletParser.h"
+#include "promotion/badge/ZorletParser.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using scribora::ZorletParser;

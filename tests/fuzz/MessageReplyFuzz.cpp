@@ -2,8 +2,8 @@
 // the campaign rules choose from whatever campaigns it holds, reading their
 // numbers without undefined conversions (the sanitizers stop on one).
 
-#include "promotion/CampaignRules.h"
-#include "promotion/VentiroWire.h"
+#include "promotion/messages/CampaignRules.h"
+#include "promotion/messages/VentiroWire.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace scribora;

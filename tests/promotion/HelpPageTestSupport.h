@@ -3,7 +3,7 @@
 // presence and the URL opener in the test's hands and a loopback host.
 
 #include "platform/services/UrlOpener.h"
-#include "promotion/UICustomWebView.h"
+#include "promotion/more/UICustomWebView.h"
 #include "tests/promotion/FakeWebContent.h"
 #include "tests/promotion/HelpHostServer.h"
 #include "tests/support/TestEnvironment.h"

@@ -4,7 +4,7 @@
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/Screen.h"
-#include "promotion/WebCacher.h"
+#include "promotion/more/WebCacher.h"
 #include "tests/promotion/HelpPageTestSupport.h"
 
 #include <QUrl>

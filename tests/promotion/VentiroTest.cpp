@@ -2,7 +2,7 @@
 // every request: the chain, the counters, the frequency cap, conversions,
 // failure modes, the alert and the banner.
 
-#include "promotion/Ventiro.h"
+#include "promotion/messages/Ventiro.h"
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
@@ -16,9 +16,9 @@
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/Window.h"
-#include "promotion/CampaignBanner.h"
-#include "promotion/CampaignLink.h"
-#include "promotion/Crc16.h"
+#include "promotion/messages/CampaignBanner.h"
+#include "promotion/messages/CampaignLink.h"
+#include "promotion/messages/Crc16.h"
 #include "tests/promotion/PromotionServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -553,6 +553,22 @@ TEST_F(VentiroTest, MessagesWaitUntilTheScreensAreIn) {
     env.runUntilIdle();
     EXPECT_TRUE(AlertView::visibleAlert());
     EXPECT_EQ(server.requestsFor("add_impression").size(), 1u);
+}
+
+TEST_F(VentiroTest, AMessageWaitingForTheScreensGoesWithItsClient) {
+    window->setRootViewController(nullptr);
+    storeLaunch(1, 1);
+    server.reply("get_data", {200, dataReply(alertCampaign())});
+    auto client = makeClient();
+    start(*client);
+    ASSERT_TRUE(client->invoked());
+    client.reset();
+
+    window->setRootViewController(screens);
+    env.advance(Ventiro::kScreensWait);
+    env.runUntilIdle();
+    EXPECT_EQ(AlertView::visibleAlert(), nullptr);
+    EXPECT_TRUE(server.requestsFor("add_impression").empty());
 }
 
 TEST_F(VentiroTest, AlertWithoutPromotionHasOnlyItsCloseButton) {

@@ -1,4 +1,4 @@
-#include "promotion/WebCacher.h"
+#include "promotion/more/WebCacher.h"
 #include "tests/promotion/HelpHostServer.h"
 #include "tests/support/TestEnvironment.h"
 

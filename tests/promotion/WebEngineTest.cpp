@@ -5,7 +5,7 @@
 // Qt's event loop in real time, as the engine's own processes need.
 
 #include "platform/web/WebEngine.h"
-#include "promotion/WebCacher.h"
+#include "promotion/more/WebCacher.h"
 #include "tests/promotion/HelpHostServer.h"
 #include "tests/support/TestEnvironment.h"
 

@@ -2,7 +2,7 @@
 // appearance delays, the saved keys, the replies that change nothing and
 // the badge on registered buttons.
 
-#include "promotion/ZorletMore.h"
+#include "promotion/badge/ZorletMore.h"
 
 #include "platform/foundation/DateEnvironment.h"
 #include "platform/foundation/MockClock.h"
@@ -12,9 +12,9 @@
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/Button.h"
 #include "promotion/BundleInfo.h"
-#include "promotion/ZorletBadge.h"
-#include "promotion/ZorletRequestResponse.h"
-#include "promotion/ZorletState.h"
+#include "promotion/badge/ZorletBadge.h"
+#include "promotion/badge/ZorletRequestResponse.h"
+#include "promotion/badge/ZorletState.h"
 #include "tests/promotion/PromotionServer.h"
 #include "tests/support/TestEnvironment.h"
 

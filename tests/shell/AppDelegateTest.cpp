@@ -15,7 +15,7 @@
 #include "platform/ui/ProgressOverlay.h"
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/Window.h"
-#include "promotion/Ventiro.h"
+#include "promotion/messages/Ventiro.h"
 #include "shell/CommonViewController.h"
 #include "shell/PagesController.h"
 #include "shell/PagesToolBar.h"

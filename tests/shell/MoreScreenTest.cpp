@@ -1,8 +1,8 @@
 #include "platform/ui/Button.h"
 #include "platform/web/WebEngine.h"
-#include "promotion/MoreToolBar.h"
-#include "promotion/MoreView.h"
-#include "promotion/UICustomWebView.h"
+#include "promotion/more/MoreToolBar.h"
+#include "promotion/more/MoreView.h"
+#include "promotion/more/UICustomWebView.h"
 #include "shell/NotesToolBar.h"
 #include "tests/shell/LibraryTestSupport.h"
 

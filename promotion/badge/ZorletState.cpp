@@ -1,4 +1,4 @@
-#include "promotion/ZorletState.h"
+#include "promotion/badge/ZorletState.h"
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/KeyedArchiver.h"
@@ -8,9 +8,9 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/security/SecretStoreQueue.h"
 #include "promotion/BundleInfo.h"
-#include "promotion/ZorletKeyChainStore.h"
-#include "promotion/ZorletParser.h"
-#include "promotion/ZorletSystemUtils.h"
+#include "promotion/badge/ZorletKeyChainStore.h"
+#include "promotion/badge/ZorletParser.h"
+#include "promotion/badge/ZorletSystemUtils.h"
 
 #include <cstdlib>
 #include <span>

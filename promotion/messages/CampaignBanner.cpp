@@ -1,4 +1,4 @@
-#include "promotion/CampaignBanner.h"
+#include "promotion/messages/CampaignBanner.h"
 
 #include "platform/graphics/Color.h"
 #include "platform/ui/Button.h"

@@ -1,4 +1,4 @@
-#include "promotion/ZorletButton.h"
+#include "promotion/badge/ZorletButton.h"
 
 #include "platform/ui/Button.h"
 

@@ -1,4 +1,4 @@
-#include "promotion/MoreToolBar.h"
+#include "promotion/more/MoreToolBar.h"
 
 #include "editor/BarStyle.h"
 #include "platform/graphics/Font.h"

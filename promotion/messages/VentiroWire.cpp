@@ -1,4 +1,4 @@
-#include "promotion/VentiroWire.h"
+#include "promotion/messages/VentiroWire.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/net/Url.h"

@@ -1,4 +1,4 @@
-#include "promotion/WebCacher.h"
+#include "promotion/more/WebCacher.h"
 
 #include "model/FilesUtils.h"
 #include "platform/foundation/AtomicFile.h"
@@ -10,7 +10,7 @@
 #include "platform/security/Digest.h"
 #include "platform/security/Encoding.h"
 #include "platform/web/WebContent.h"
-#include "promotion/UICustomWebView.h"
+#include "promotion/more/UICustomWebView.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,4 +1,4 @@
-#include "promotion/ZorletBadge.h"
+#include "promotion/badge/ZorletBadge.h"
 
 namespace scribora {
 

@@ -6,7 +6,7 @@
 // identifier made once per installation and kept in the secret store takes
 // the place of the device identifiers, and the advertising one stays empty.
 
-#include "promotion/VentiroWire.h"
+#include "promotion/messages/VentiroWire.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "promotion/ZorletParser.h"
+#include "promotion/badge/ZorletParser.h"
 
 #include "platform/foundation/WholeNumber.h"
 

@@ -1,4 +1,4 @@
-#include "promotion/ZorletKeyChainStore.h"
+#include "promotion/badge/ZorletKeyChainStore.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/security/SecretStore.h"

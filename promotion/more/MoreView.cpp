@@ -1,4 +1,4 @@
-#include "promotion/MoreView.h"
+#include "promotion/more/MoreView.h"
 
 #include "editor/BarStyle.h"
 #include "model/ResizableImage.h"
@@ -14,8 +14,8 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/UrlCopyAlert.h"
-#include "promotion/MoreToolBar.h"
-#include "promotion/UICustomWebView.h"
+#include "promotion/more/MoreToolBar.h"
+#include "promotion/more/UICustomWebView.h"
 #include "sharing/EmailSharer.h"
 #include "sharing/MailComposer.h"
 #include "sharing/TwitterSharer.h"

@@ -1,4 +1,4 @@
-#include "promotion/Ventiro.h"
+#include "promotion/messages/Ventiro.h"
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
@@ -10,7 +10,7 @@
 #include "platform/net/Url.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/StatusBar.h"
-#include "promotion/VentiroDevice.h"
+#include "promotion/messages/VentiroDevice.h"
 
 #include <cmath>
 #include <random>
@@ -106,7 +106,7 @@ void Ventiro::setServerHost(const std::string& host) {
 
 void Ventiro::setTimeouts(double requestTimeout, double imageTimeout) {
     requestTimeout_ = requestTimeout;
-    imageTimeout_ = imageTimeout;
+    presenter_.setImageTimeout(imageTimeout);
 }
 
 void Ventiro::setNetworkProbe(Reachability::Probe probe) {
@@ -150,8 +150,7 @@ bool Ventiro::invokeWithParams(const std::map<std::string, std::string>& params)
     applicationCode_ = code->second;
     secretKey_ = key->second;
     keychain_.setApplicationCode(applicationCode_);
-    openURL_.clear();
-    needToOpenURL_ = false;
+    presenter_.forgetLink();
     initCheck();
     initDaysAndRuns();
     startChain();
@@ -160,11 +159,10 @@ bool Ventiro::invokeWithParams(const std::map<std::string, std::string>& params)
 
 void Ventiro::restoreFromBackground() {
     // One chain at a time: a return while one runs (or a message is up) starts none.
-    if (invoked_ || systemBusy_ || chainRunning_ || params_.empty()) {
+    if (presenter_.invoked() || systemBusy_ || chainRunning_ || params_.empty()) {
         return;
     }
-    openURL_.clear();
-    needToOpenURL_ = false;
+    presenter_.forgetLink();
     initCheck();
     initDaysAndRuns();
     startChain();
@@ -451,6 +449,56 @@ bool Ventiro::sendImpressionForCompaign(const std::string& compaignID, const std
     return true;
 }
 
+std::optional<Json> Ventiro::getInstanceToShow() {
+    campaign_rules::Context context;
+    context.days = days_;
+    context.runs = runs_;
+    context.now1970 = timeIntervalSince1970Now();
+    context.applicationCode = applicationCode_;
+    context.bundleVersion = device().applicationVersion;
+    context.installedList = applicationsList_;
+    context.shownList = shownList_;
+    context.random = random_;
+    compaignToShow_ = campaign_rules::filterCompaigns(companies_, context);
+    if (!compaignToShow_) {
+        return std::nullopt;
+    }
+    std::vector<const Json*> instances;
+    if (auto it = compaignToShow_->find("instances"); it != compaignToShow_->end() && it->is_array()) {
+        for (const auto& instance : *it) {
+            if (instance.is_object()) {
+                instances.push_back(&instance);
+            }
+        }
+    }
+    if (instances.empty()) {
+        return std::nullopt;
+    }
+    return *instances[random_() % instances.size()];
+}
+
+void Ventiro::showInstance(const std::optional<Json>& instance) {
+    if (instance) {
+        presenter_.show(*instance);
+    }
+}
+
+void Ventiro::bannerActionButtonAction() {
+    presenter_.bannerActionButtonAction();
+}
+
+void Ventiro::bannerCancelButtonAction() {
+    presenter_.bannerCancelButtonAction();
+}
+
+void Ventiro::alertClickedButtonAtIndex(int buttonIndex) {
+    presenter_.alertClickedButtonAtIndex(buttonIndex);
+}
+
+void Ventiro::orientationChanged(const Notification&) {
+    presenter_.orientationChanged();
+}
+
 std::optional<Json> Ventiro::getCompaignByID(const std::string& compaignID) const {
     std::optional<Json> found;
     for (const auto& campaign : companies_) {
@@ -482,8 +530,8 @@ bool Ventiro::sendClickForCompaign(const std::string& compaignID, const std::str
             keychain_.setPromotingList(promotingList_);
         }
     }
-    sendInBackground(message,
-                     [](Ventiro& self, const HttpResponse& response) { self.didSendClick(response); });
+    sendInBackground(
+        message, [](Ventiro& self, const HttpResponse& response) { self.presenter_.didSendClick(response); });
     return true;
 }
 

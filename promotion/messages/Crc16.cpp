@@ -1,4 +1,4 @@
-#include "promotion/Crc16.h"
+#include "promotion/messages/Crc16.h"
 
 #include <array>
 

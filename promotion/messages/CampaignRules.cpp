@@ -1,4 +1,4 @@
-#include "promotion/CampaignRules.h"
+#include "promotion/messages/CampaignRules.h"
 
 #include "platform/foundation/WholeNumber.h"
 

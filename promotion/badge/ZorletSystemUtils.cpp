@@ -1,4 +1,4 @@
-#include "promotion/ZorletSystemUtils.h"
+#include "promotion/badge/ZorletSystemUtils.h"
 
 #include "platform/foundation/DateEnvironment.h"
 

@@ -1,4 +1,4 @@
-#include "promotion/ZorletMore.h"
+#include "promotion/badge/ZorletMore.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -7,9 +7,9 @@
 #include "platform/net/Url.h"
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/Button.h"
-#include "promotion/ZorletBadge.h"
-#include "promotion/ZorletRequestResponse.h"
-#include "promotion/ZorletState.h"
+#include "promotion/badge/ZorletBadge.h"
+#include "promotion/badge/ZorletRequestResponse.h"
+#include "promotion/badge/ZorletState.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "promotion/CampaignLink.h"
+#include "promotion/messages/CampaignLink.h"
 
 #include "platform/services/UrlOpener.h"
 

@@ -7,7 +7,7 @@
 
 #include "platform/net/HttpClient.h"
 #include "platform/security/Bytes.h"
-#include "promotion/CampaignRules.h"
+#include "promotion/messages/CampaignRules.h"
 
 #include <optional>
 #include <string>

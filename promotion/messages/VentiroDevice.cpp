@@ -1,4 +1,4 @@
-#include "promotion/VentiroDevice.h"
+#include "promotion/messages/VentiroDevice.h"
 
 #include "promotion/BundleInfo.h"
 

@@ -9,14 +9,15 @@
 //
 // With no server host configured it does nothing at all (one log line).
 // Requests run off the main thread; every result is applied on the main
-// thread, and only one chain runs at a time.
+// thread, and only one chain runs at a time. Showing the chosen campaign is
+// the CampaignPresenter's.
 
-#include "platform/graphics/Image.h"
 #include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
-#include "promotion/CampaignRules.h"
-#include "promotion/VentiroKeychain.h"
-#include "promotion/VentiroWire.h"
+#include "promotion/messages/CampaignPresenter.h"
+#include "promotion/messages/CampaignRules.h"
+#include "promotion/messages/VentiroKeychain.h"
+#include "promotion/messages/VentiroWire.h"
 
 #include <atomic>
 #include <map>
@@ -25,7 +26,6 @@
 #include <string>
 
 namespace platform {
-class AlertView;
 struct Notification;
 } // namespace platform
 
@@ -88,21 +88,21 @@ public:
     // State, for the screens and tests.
     int days() const { return days_; }
     int runs() const { return runs_; }
-    bool invoked() const { return invoked_; }
+    bool invoked() const { return presenter_.invoked(); }
     bool systemBusy() const { return systemBusy_; }
     bool chainRunning() const { return chainRunning_; }
-    bool isGraphicInstanse() const { return isGraphicInstanse_; }
+    bool isGraphicInstanse() const { return presenter_.isGraphicInstanse(); }
     const Json& companies() const { return companies_; }
     const Json& applicationsList() const { return applicationsList_; }
     const Json& promotingList() const { return promotingList_; }
     const Json& shownList() const { return shownList_; }
     const Json& recentList() const { return recentList_; }
     const std::optional<Json>& compaignToShow() const { return compaignToShow_; }
-    const std::optional<Json>& instanceToShow() const { return instanceToShow_; }
-    const std::string& openURL() const { return openURL_; }
-    bool needToOpenURL() const { return needToOpenURL_; }
-    bool clickAnswered() const { return clickSucceeded_.has_value(); }
-    int currentOrientation() const { return currentOrientation_; }
+    const std::optional<Json>& instanceToShow() const { return presenter_.instanceToShow(); }
+    const std::string& openURL() const { return presenter_.openURL(); }
+    bool needToOpenURL() const { return presenter_.needToOpenURL(); }
+    bool clickAnswered() const { return presenter_.clickAnswered(); }
+    int currentOrientation() const { return presenter_.currentOrientation(); }
 
 private:
     Ventiro();
@@ -128,22 +128,6 @@ private:
     void sendInBackground(const Json& body,
                           std::function<void(Ventiro&, const platform::HttpResponse&)> done);
 
-    // Display.
-    void showAlert(const Json& instance);
-    void presentAlert();
-    void presentBanner();
-    // Runs `step` once the key window shows its screens; nothing without a window.
-    void whenScreensAreIn(void (Ventiro::*step)());
-    void downloadDataForBanner();
-    void didDownloadBanner(std::uint64_t generation, platform::Image portrait, platform::Image landscape,
-                           bool failed);
-    void showGraphicsInstance();
-    void takeActionURL(const Json& instance);
-    void followCampaignURL(const std::string& url);
-    void openApprovedURL();
-    void didSendClick(const platform::HttpResponse& response);
-    std::string idOf(const std::optional<Json>& object) const;
-
     double nowReference() const;
 
     std::map<std::string, std::string> params_;
@@ -154,7 +138,6 @@ private:
     std::string baseUrl_;
     bool loggedNoHost_ = false;
     double requestTimeout_ = ventiro_wire::kRequestTimeout;
-    double imageTimeout_ = ventiro_wire::kRequestTimeout;
     platform::Reachability::Probe networkProbe_;
     bool probeReplaced_ = false;
     std::optional<VentiroDeviceValues> deviceValues_;
@@ -170,22 +153,12 @@ private:
     Json promotingList_ = Json::array();
     Json companies_ = Json::array();
     std::optional<Json> compaignToShow_;
-    std::optional<Json> instanceToShow_;
-    std::string openURL_;
-    bool needToOpenURL_ = false;
-    std::optional<bool> clickSucceeded_; // unknown until add_click answers
-    bool gettingData_ = false;           // the status bar's indicator spins meanwhile
-    unsigned linkFollow_ = 0;
-    bool invoked_ = false;
+    bool gettingData_ = false; // the status bar's indicator spins meanwhile
     bool systemBusy_ = false;
     bool chainRunning_ = false;
     bool observing_ = false;
-    bool isGraphicInstanse_ = false;
-    int currentOrientation_ = 1;
-    platform::Image portraitImgData_;
-    platform::Image landscapeImgData_;
-    std::uint64_t bannerGeneration_ = 0;
-    std::shared_ptr<platform::AlertView> alert_;
+    // Before the workers: their picture fetches end before it goes.
+    CampaignPresenter presenter_{*this, workers_};
     // The synchronous requests and the banner's pictures, a few at a time.
     // Last: when the client goes, what runs stops and is joined before the rest.
     platform::net::TransferPool workers_{kConcurrentRequests};

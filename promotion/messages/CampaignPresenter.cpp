@@ -1,19 +1,17 @@
-// The message client's display: choosing the campaign and its instance,
-// the alert, the picture banner and its download, the link of an action.
-#include "platform/foundation/Date.h"
+#include "promotion/messages/CampaignPresenter.h"
+
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
-#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/HttpClient.h"
 #include "platform/services/UrlOpener.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Window.h"
-#include "promotion/CampaignBanner.h"
-#include "promotion/CampaignLink.h"
-#include "promotion/Crc16.h"
-#include "promotion/Ventiro.h"
+#include "promotion/messages/CampaignBanner.h"
+#include "promotion/messages/CampaignLink.h"
+#include "promotion/messages/Crc16.h"
+#include "promotion/messages/Ventiro.h"
 
 #include <array>
 
@@ -48,54 +46,41 @@ std::optional<std::vector<std::uint8_t>> fetchChecked(const BannerSource& source
     return std::nullopt;
 }
 
-} // namespace
-
-std::optional<Json> Ventiro::getInstanceToShow() {
-    campaign_rules::Context context;
-    context.days = days_;
-    context.runs = runs_;
-    context.now1970 = timeIntervalSince1970Now();
-    context.applicationCode = applicationCode_;
-    context.bundleVersion = device().applicationVersion;
-    context.installedList = applicationsList_;
-    context.shownList = shownList_;
-    context.random = random_;
-    compaignToShow_ = campaign_rules::filterCompaigns(companies_, context);
-    if (!compaignToShow_) {
-        return std::nullopt;
-    }
-    std::vector<const Json*> instances;
-    if (auto it = compaignToShow_->find("instances"); it != compaignToShow_->end() && it->is_array()) {
-        for (const auto& instance : *it) {
-            if (instance.is_object()) {
-                instances.push_back(&instance);
-            }
-        }
-    }
-    if (instances.empty()) {
-        return std::nullopt;
-    }
-    return *instances[random_() % instances.size()];
+std::string idOf(const std::optional<Json>& object) {
+    return object ? text(*object, "id").value_or("") : std::string();
 }
 
-void Ventiro::showInstance(const std::optional<Json>& instance) {
-    if (!instance) {
-        return;
-    }
+} // namespace
+
+CampaignPresenter::CampaignPresenter(Ventiro& client, net::TransferPool& workers)
+    : client_(client), workers_(workers), imageTimeout_(ventiro_wire::kRequestTimeout) {}
+
+CampaignPresenter::~CampaignPresenter() = default;
+
+void CampaignPresenter::show(const Json& instance) {
     instanceToShow_ = instance;
-    const auto type = text(*instance, "type");
+    const auto type = text(instance, "type");
     if (type == "SYSTEM") {
-        showAlert(*instance);
+        showAlert();
     } else if (type == "STANDART") {
         downloadDataForBanner();
     }
 }
 
-std::string Ventiro::idOf(const std::optional<Json>& object) const {
-    return object ? text(*object, "id").value_or("") : std::string();
+std::weak_ptr<CampaignPresenter> CampaignPresenter::weakSelf() {
+    // Shares the client's count, so holding it holds the client too.
+    return std::shared_ptr<CampaignPresenter>(client_.weak_from_this().lock(), this);
 }
 
-void Ventiro::whenScreensAreIn(void (Ventiro::*step)()) {
+void CampaignPresenter::sendImpression() {
+    client_.sendImpressionForCompaign(idOf(client_.compaignToShow()), idOf(instanceToShow_));
+}
+
+void CampaignPresenter::sendClick() {
+    client_.sendClickForCompaign(idOf(client_.compaignToShow()), idOf(instanceToShow_));
+}
+
+void CampaignPresenter::whenScreensAreIn(void (CampaignPresenter::*step)()) {
     auto window = Window::keyOrLastWindow();
     if (!window) {
         // Nothing can be shown, so nothing holds the client: a later chain may run.
@@ -107,31 +92,32 @@ void Ventiro::whenScreensAreIn(void (Ventiro::*step)()) {
     // During start-up the library would be laid over a message shown now.
     if (!window->rootViewController()) {
         RunLoop::main().callAfter(
-            kScreensWait, weakCall(weak_from_this(), [step](Ventiro& self) { self.whenScreensAreIn(step); }));
+            Ventiro::kScreensWait,
+            weakCall(weakSelf(), [step](CampaignPresenter& self) { self.whenScreensAreIn(step); }));
         return;
     }
     (this->*step)();
 }
 
-void Ventiro::showAlert(const Json&) {
+void CampaignPresenter::showAlert() {
     invoked_ = true;
     isGraphicInstanse_ = false;
-    whenScreensAreIn(&Ventiro::presentAlert);
+    whenScreensAreIn(&CampaignPresenter::presentAlert);
 }
 
-void Ventiro::presentAlert() {
+void CampaignPresenter::presentAlert() {
     if (!instanceToShow_) {
         return;
     }
     const Json& instance = *instanceToShow_;
     std::vector<std::string> others;
-    if (text(compaignToShow_.value_or(Json::object()), "promotion_id") != "-1") {
+    if (text(client_.compaignToShow().value_or(Json::object()), "promotion_id") != "-1") {
         others.push_back(text(instance, "action_button_label").value_or(""));
     }
     alert_ =
         View::create<AlertView>(text(instance, "title").value_or(""), text(instance, "text").value_or(""),
                                 text(instance, "close_button_label").value_or(""), others);
-    std::weak_ptr<Ventiro> weak = weak_from_this();
+    std::weak_ptr<CampaignPresenter> weak = weakSelf();
     alert_->setClickedButtonHandler([weak](AlertView&, int index) {
         if (auto self = weak.lock()) {
             self->alertClickedButtonAtIndex(index);
@@ -139,16 +125,16 @@ void Ventiro::presentAlert() {
     });
     alert_->show();
     log("Message alert shown");
-    sendImpressionForCompaign(idOf(compaignToShow_), idOf(instanceToShow_));
+    sendImpression();
 }
 
-void Ventiro::alertClickedButtonAtIndex(int buttonIndex) {
+void CampaignPresenter::alertClickedButtonAtIndex(int buttonIndex) {
     invoked_ = false;
     alert_.reset();
     if (buttonIndex == 0 || !instanceToShow_) {
         return;
     }
-    sendClickForCompaign(idOf(compaignToShow_), idOf(instanceToShow_));
+    sendClick();
     if (auto url = text(*instanceToShow_, "campaign_right_button_url")) {
         followCampaignURL(*url);
     }
@@ -156,12 +142,12 @@ void Ventiro::alertClickedButtonAtIndex(int buttonIndex) {
 
 // The link opens once both are known: the click was recorded, and the link
 // may open (a store link asks the desktop for its scheme's handler first).
-void Ventiro::followCampaignURL(const std::string& url) {
+void CampaignPresenter::followCampaignURL(const std::string& url) {
     openURL_ = url;
     needToOpenURL_ = false;
     clickSucceeded_.reset();
     const auto follow = ++linkFollow_;
-    std::weak_ptr<Ventiro> weak = weak_from_this();
+    std::weak_ptr<CampaignPresenter> weak = weakSelf();
     campaignLinkMayOpen(url, UrlOpener::shared(), [weak, follow](bool mayOpen) {
         auto self = weak.lock();
         if (!self || follow != self->linkFollow_) {
@@ -176,7 +162,12 @@ void Ventiro::followCampaignURL(const std::string& url) {
     });
 }
 
-void Ventiro::didSendClick(const HttpResponse& response) {
+void CampaignPresenter::forgetLink() {
+    openURL_.clear();
+    needToOpenURL_ = false;
+}
+
+void CampaignPresenter::didSendClick(const HttpResponse& response) {
     if (!response.succeeded()) {
         log("Message server: add_click failed; the link is not opened");
         clickSucceeded_ = false;
@@ -187,7 +178,7 @@ void Ventiro::didSendClick(const HttpResponse& response) {
     openApprovedURL();
 }
 
-void Ventiro::openApprovedURL() {
+void CampaignPresenter::openApprovedURL() {
     if (!needToOpenURL_ || clickSucceeded_ != true) {
         return;
     }
@@ -196,7 +187,7 @@ void Ventiro::openApprovedURL() {
     bannerCancelButtonAction();
 }
 
-void Ventiro::downloadDataForBanner() {
+void CampaignPresenter::downloadDataForBanner() {
     if (invoked_ || !instanceToShow_) {
         return;
     }
@@ -222,7 +213,7 @@ void Ventiro::downloadDataForBanner() {
     }
     const std::uint64_t generation = ++bannerGeneration_;
     const double timeout = imageTimeout_;
-    std::weak_ptr<Ventiro> weak = weak_from_this();
+    std::weak_ptr<CampaignPresenter> weak = weakSelf();
     const std::atomic<bool>* stopping = &workers_.stopping();
     workers_.submit([sources, generation, timeout, weak, stopping] {
         std::array<std::vector<std::uint8_t>, 2> bytes;
@@ -249,7 +240,8 @@ void Ventiro::downloadDataForBanner() {
     });
 }
 
-void Ventiro::didDownloadBanner(std::uint64_t generation, Image portrait, Image landscape, bool failed) {
+void CampaignPresenter::didDownloadBanner(std::uint64_t generation, Image portrait, Image landscape,
+                                          bool failed) {
     if (generation != bannerGeneration_ || invoked_) {
         return;
     }
@@ -261,22 +253,22 @@ void Ventiro::didDownloadBanner(std::uint64_t generation, Image portrait, Image 
     landscapeImgData_ = std::move(landscape);
     invoked_ = true;
     isGraphicInstanse_ = true;
-    whenScreensAreIn(&Ventiro::presentBanner);
+    whenScreensAreIn(&CampaignPresenter::presentBanner);
 }
 
-void Ventiro::presentBanner() {
-    sendImpressionForCompaign(idOf(compaignToShow_), idOf(instanceToShow_));
+void CampaignPresenter::presentBanner() {
+    sendImpression();
     showGraphicsInstance();
     log("Message banner shown");
 }
 
-void Ventiro::showGraphicsInstance() {
+void CampaignPresenter::showGraphicsInstance() {
     auto window = Window::keyOrLastWindow();
     if (!window) {
         return;
     }
     isGraphicInstanse_ = true;
-    std::weak_ptr<Ventiro> weak = weak_from_this();
+    std::weak_ptr<CampaignPresenter> weak = weakSelf();
     CampaignBanner::show(
         *window, portraitImgData_, landscapeImgData_, currentOrientation_,
         [weak] {
@@ -292,7 +284,7 @@ void Ventiro::showGraphicsInstance() {
     invoked_ = true;
 }
 
-void Ventiro::bannerActionButtonAction() {
+void CampaignPresenter::bannerActionButtonAction() {
     if (!instanceToShow_) {
         return;
     }
@@ -300,11 +292,11 @@ void Ventiro::bannerActionButtonAction() {
     if (url.empty()) {
         return;
     }
-    sendClickForCompaign(idOf(compaignToShow_), idOf(instanceToShow_));
+    sendClick();
     followCampaignURL(url);
 }
 
-void Ventiro::bannerCancelButtonAction() {
+void CampaignPresenter::bannerCancelButtonAction() {
     invoked_ = false;
     auto window = Window::keyOrLastWindow();
     if (window && window->viewWithTag(CampaignBanner::kBoxTag)) {
@@ -315,7 +307,7 @@ void Ventiro::bannerCancelButtonAction() {
     landscapeImgData_ = Image();
 }
 
-void Ventiro::orientationChanged(const Notification&) {
+void CampaignPresenter::orientationChanged() {
     const int orientation = static_cast<int>(Device::currentDevice().orientation());
     if (orientation == 0 || orientation == 5 || orientation == 6 || orientation == currentOrientation_) {
         return;

@@ -1,4 +1,4 @@
-#include "promotion/VentiroKeychain.h"
+#include "promotion/messages/VentiroKeychain.h"
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"

@@ -1,9 +1,9 @@
-#include "promotion/ZorletRequestResponse.h"
+#include "promotion/badge/ZorletRequestResponse.h"
 
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/net/Url.h"
-#include "promotion/ZorletParser.h"
+#include "promotion/badge/ZorletParser.h"
 
 namespace scribora {
 

@@ -6,7 +6,7 @@
 // nothing (one log line) and only shows what the stored state says.
 
 #include "platform/graphics/Geometry.h"
-#include "promotion/ZorletButton.h"
+#include "promotion/badge/ZorletButton.h"
 
 #include <memory>
 #include <string>

@@ -4,7 +4,7 @@
 // application code, the others are shared by every application of the maker.
 // An item that is missing or cannot be read gives an empty list or none.
 
-#include "promotion/CampaignRules.h"
+#include "promotion/messages/CampaignRules.h"
 
 #include <optional>
 #include <string>

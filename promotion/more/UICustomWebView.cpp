@@ -1,4 +1,4 @@
-#include "promotion/UICustomWebView.h"
+#include "promotion/more/UICustomWebView.h"
 
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
@@ -12,7 +12,7 @@
 #include "platform/ui/Screen.h"
 #include "platform/ui/Touch.h"
 #include "platform/web/WebEngine.h"
-#include "promotion/WebCacher.h"
+#include "promotion/more/WebCacher.h"
 
 #include <cmath>
 
