@@ -47,20 +47,26 @@ bool isPaper(QRgb p) {
 TEST_F(GuideAndStoreJourney, TheGuideIsSwipedAndClosedAndADownloadedPackGivesANotebookItsPaper) {
     ASSERT_NO_FATAL_FAILURE(launch({}, Guide::Keep));
     ASSERT_NE(app().log().find("Screen: tutorial"), std::string::npos);
-    const QImage first = desktop().capture("guide-first-page");
-    EXPECT_TRUE(dotsShowPage(first, 1)) << "the first dot is the dark one";
     const platform::Font guideText("Helvetica", 17);
+    const platform::Font buttonText("Helvetica-Bold", 12);
+    // The next frames bring each state to the screen: captured until it shows.
+    const QImage first = captureWhen("guide-first-page", [&](const QImage& screen) {
+        return dotsShowPage(screen, 1) && findText(screen, QRect(598, 740, 74, 30), "Skip", buttonText);
+    });
+    EXPECT_TRUE(dotsShowPage(first, 1)) << "the first dot is the dark one";
     EXPECT_TRUE(findText(first, QRect(100, 590, 568, 40), "Scribora is an easy to use", guideText));
-    EXPECT_TRUE(findText(first, QRect(598, 740, 74, 30), "Skip", platform::Font("Helvetica-Bold", 12)));
+    EXPECT_TRUE(findText(first, QRect(598, 740, 74, 30), "Skip", buttonText));
     for (int page = 2; page <= 9; ++page) {
         desktop().drag({layout::kGuideSwipeFrom, layout::kGuideSwipeTo});
         ASSERT_TRUE(waitFor("Tutorial page " + std::to_string(page) + " of 9"));
     }
-    const QImage last = desktop().capture("guide-last-page");
+    const QImage last = captureWhen("guide-last-page", [&](const QImage& screen) {
+        return dotsShowPage(screen, 9) && findText(screen, QRect(598, 740, 74, 30), "Close", buttonText);
+    });
     EXPECT_TRUE(dotsShowPage(last, 9)) << "the last dot is the dark one";
     EXPECT_TRUE(
         findText(last, QRect(100, 600, 568, 40), "Email a single page or entire notebook", guideText));
-    EXPECT_TRUE(findText(last, QRect(598, 740, 74, 30), "Close", platform::Font("Helvetica-Bold", 12)));
+    EXPECT_TRUE(findText(last, QRect(598, 740, 74, 30), "Close", buttonText));
     desktop().tap(layout::kGuideClose);
     ASSERT_TRUE(waitFor("Tutorial closed"));
 
@@ -70,7 +76,10 @@ TEST_F(GuideAndStoreJourney, TheGuideIsSwipedAndClosedAndADownloadedPackGivesANo
     desktop().tap(layout::storeRow(1));
     ASSERT_TRUE(waitFor("Store papers listed: Graph Paper"));
     ASSERT_TRUE(waitFor("Overlay gone"));
-    const QImage papers = desktop().capture("store-graph-paper");
+    const QImage papers = captureWhen("store-graph-paper", [](const QImage& screen) {
+        return isPaper(screen.pixel(425, 220)) && isPaper(screen.pixel(641, 510)) &&
+               isRed(screen.pixel(buttonFace(1)));
+    });
     // Two columns of the pack's papers in portrait, wood between and beside them.
     for (const QPoint paper : {QPoint(425, 220), QPoint(641, 220), QPoint(425, 510), QPoint(641, 510)}) {
         EXPECT_TRUE(isPaper(papers.pixel(paper))) << paper.x() << "," << paper.y();
