@@ -35,6 +35,9 @@ constexpr const char* kCantWriteFile = "Can't write file...";
 constexpr const char* kCantWriteFileTo = "Can't write file to: %s";
 constexpr const char* kZipError = "Zip Error";
 constexpr const char* kPagesEntry = "Pages/";
+// Less free heap than this stays: a page image or two, not worth giving
+// back page by page and faulting in again.
+constexpr std::size_t kFreeHeapWorthGivingBack = std::size_t(8) << 20;
 // Page images held by JPEGs still being encoded, at most.
 constexpr std::size_t kBytesInFlight = 48 * 1024 * 1024;
 
@@ -132,12 +135,18 @@ std::shared_ptr<ProcessingManager> ProcessingManager::create() {
 }
 
 ProcessingManager::~ProcessingManager() {
-    if (nextStep_ != platform::RunLoop::kNoTimer && platform::RunLoop::hasMain()) {
-        platform::RunLoop::main().cancel(nextStep_);
-    }
+    cancel(nextStep_);
+    cancel(releaseBlocks_);
     if (pdfData_) {
         pdfData_->discard();
     }
+}
+
+void ProcessingManager::cancel(platform::RunLoop::TimerId& timer) {
+    if (timer != platform::RunLoop::kNoTimer && platform::RunLoop::hasMain()) {
+        platform::RunLoop::main().cancel(timer);
+    }
+    timer = platform::RunLoop::kNoTimer;
 }
 
 platform::Rect ProcessingManager::pageViewFrame() {
@@ -265,6 +274,7 @@ bool ProcessingManager::startNoteRun(const std::shared_ptr<Note>& note, NoteOutp
         return true;
     }
     preparingNote_ = true;
+    cancel(releaseBlocks_);
     output_ = output;
     outputFailed_ = false;
     noteToProcessing_ = note;
@@ -286,7 +296,7 @@ bool ProcessingManager::startNoteRun(const std::shared_ptr<Note>& note, NoteOutp
         pdfData_.reset();
         // The run's page images come from blocks of their own, so what the
         // heap keeps free from before (the editor's) would only add to it.
-        platform::giveFreeHeapBack();
+        platform::giveFreeHeapBack(kFreeHeapWorthGivingBack);
         prepareCurrentPageForPDF();
     }
     return true;
@@ -440,6 +450,9 @@ void ProcessingManager::finishPrepareNoteForSharingPDF() {
     item->setNote(note);
     item->setUserInfo(name);
     if (!outputFailed_ && note) {
+        // The last page's files go before the document is finished, so that
+        // its drawing is the encoder's alone and is split in its own pixels.
+        PageReadAhead::shared().clear();
         if (pdfData_ && pdfData_->closeFile(path)) {
             item->setPdfToShare(path);
         } else {
@@ -469,8 +482,17 @@ void ProcessingManager::endNoteRun() {
         pdfData_.reset();
     }
     PageReadAhead::shared().clear();
-    // What the run's pages kept for the next page is not needed any more.
-    platform::LargeBlocks::shared().releaseKept();
+    // What the run's pages kept for the next page is not needed any more,
+    // unless another run follows soon: mapped anew, its blocks would cost
+    // the next run more than its work.
+    releaseBlocks_ = platform::RunLoop::main().callAfter(
+        kKeepBlocksAfterRun, platform::weakCall(weak_from_this(), [](ProcessingManager& manager) {
+            manager.releaseBlocks_ = platform::RunLoop::kNoTimer;
+            // Unmapping them all takes a while.
+            platform::Dispatch::globalQueue(platform::QueuePriority::Background).async([] {
+                platform::LargeBlocks::shared().releaseKept();
+            });
+        }));
     preparingNote_ = false;
 }
 

@@ -48,6 +48,8 @@ public:
 
     // Pause between the steps of a notebook run.
     static constexpr double kStepDelay = 0.1;
+    // Seconds the blocks of a notebook run's pages are kept for the next run.
+    static constexpr double kKeepBlocksAfterRun = 10;
     // JPEGs are written at the highest quality.
     static constexpr double kJpegQuality = 1.0;
 
@@ -118,6 +120,7 @@ private:
     // Restores the current page and clears the run.
     void endNoteRun();
     void schedule(void (ProcessingManager::*step)());
+    static void cancel(platform::RunLoop::TimerId& timer);
     // The page JPEGs still on their way, waited for in page order.
     void waitForPageFiles(std::size_t atMostPending);
     void handOver(const std::shared_ptr<ShareItem>& item);
@@ -146,6 +149,8 @@ private:
     std::deque<std::future<PageFile>> pendingPageFiles_;
     std::vector<PageFile> pageFiles_; // done, in page order
     platform::RunLoop::TimerId nextStep_ = platform::RunLoop::kNoTimer;
+    // Gives the blocks kept for a run's pages back, a while after it ends.
+    platform::RunLoop::TimerId releaseBlocks_ = platform::RunLoop::kNoTimer;
 };
 
 } // namespace scribora

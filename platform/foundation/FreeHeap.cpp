@@ -8,9 +8,13 @@
 
 namespace platform {
 
-void giveFreeHeapBack() {
+void giveFreeHeapBack(std::size_t atLeast) {
 #ifdef __GLIBC__
+    if (atLeast > 0 && mallinfo2().fordblks < atLeast)
+        return;
     malloc_trim(0);
+#else
+    (void)atLeast;
 #endif
 }
 

@@ -15,6 +15,11 @@ std::size_t roundedToPages(std::size_t bytes) {
     return (bytes + page - 1) / page * page;
 }
 
+void* mapBlock(std::size_t size, LargeBlocks::Use use) {
+    const int populate = use == LargeBlocks::Use::whole ? MAP_POPULATE : 0;
+    return ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | populate, -1, 0);
+}
+
 void unmap(std::uint8_t* data, std::size_t size) {
     ::munmap(data, size);
 }
@@ -58,7 +63,7 @@ LargeBlocks::~LargeBlocks() {
     releaseKept();
 }
 
-LargeBlocks::Block LargeBlocks::take(std::size_t bytes) {
+LargeBlocks::Block LargeBlocks::take(std::size_t bytes, Use use) {
     const std::size_t size = roundedToPages(bytes == 0 ? 1 : bytes);
     {
         std::lock_guard lock(mutex_);
@@ -72,11 +77,11 @@ LargeBlocks::Block LargeBlocks::take(std::size_t bytes) {
             }
         }
     }
-    void* data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+    void* data = mapBlock(size, use);
     if (data == MAP_FAILED) {
         // Kept blocks of other sizes may be what stands in the way.
         releaseKept();
-        data = ::mmap(nullptr, size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        data = mapBlock(size, use);
         if (data == MAP_FAILED) {
             return Block();
         }

@@ -45,14 +45,20 @@ public:
     };
 
     // Bytes of given back blocks kept at most: what the pages of an export
-    // in flight at once take and give back (see PdfContext).
-    static constexpr std::size_t kKeptBytes = std::size_t(32) << 20;
+    // in flight at once take and give back (see PdfContext), with the pages
+    // read ahead, so that a run maps its blocks within its first pages only.
+    static constexpr std::size_t kKeptBytes = std::size_t(128) << 20;
 
     static LargeBlocks& shared();
 
+    // How much of a new block its taker writes: all of it (its pages are
+    // mapped at once, far cheaper than a fault each) or only a part (only
+    // the pages written become resident).
+    enum class Use { whole, part };
+
     // A block of at least `bytes`, its contents undefined; an empty block
     // when the system has no memory for it.
-    Block take(std::size_t bytes);
+    Block take(std::size_t bytes, Use use = Use::whole);
     // Gives the kept blocks back to the system (a run has ended).
     void releaseKept();
     std::size_t keptBytes() const;

@@ -9,10 +9,9 @@
 #include <QPageSize>
 
 #include <algorithm>
-#include <fcntl.h>
 #include <filesystem>
 #include <regex>
-#include <unistd.h>
+#include <thread>
 
 namespace platform {
 
@@ -100,15 +99,13 @@ private:
 
 namespace {
 
-// Encodings waiting while the next pages are drawn hold their images'
-// pixels: two pages' worth at scale 2, eight at scale 1. Few enough that a
-// run that draws faster than it encodes reaches the bound within its first
-// pages, so its peak does not depend on how many pages it has.
-constexpr std::size_t kBytesInFlight = std::size_t(24) << 20;
-// Images encoded at once. Each takes an image's size more while it runs, so
-// with more the memory of a run would depend on how the workers happen to be
-// scheduled; two are well ahead of a notebook run's page every 0.1 s.
-constexpr std::size_t kEncoders = 2;
+// Images drawn and not yet encoded hold their pixels: at most this many
+// bytes of them (three pages' worth at scale 2), and at most one more image
+// than the encoders take at once (eight pages' worth at scale 1 on eight
+// cores), since more waiting would not go faster. Few enough that a run that
+// draws faster than it encodes reaches the bound within its first pages, so
+// its peak does not depend on how many pages it has.
+constexpr std::size_t kBytesInFlight = std::size_t(36) << 20;
 
 // An exact size, so that Qt does not snap it to a standard paper format.
 QPageSize pageSizeOf(Size mediaBox) {
@@ -139,22 +136,6 @@ StandIn standInObjects(const std::string& written, int& object, int& mask) {
     // Nothing written: nothing was placed. Anything else is in a form not
     // known here, and its stand-in would show in the document.
     return written.empty() ? StandIn::none : StandIn::unexpected;
-}
-
-// A nameless file that goes when closed: beside the document, where there
-// is room for it, or else in the system's temporary folder.
-std::FILE* openSpill(const std::string& folder) {
-#ifdef O_TMPFILE
-    if (!folder.empty()) {
-        const int fd = ::open(folder.c_str(), O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
-        if (fd >= 0) {
-            if (std::FILE* file = ::fdopen(fd, "w+b"))
-                return file;
-            ::close(fd);
-        }
-    }
-#endif
-    return std::tmpfile();
 }
 
 struct Trailer {
@@ -195,7 +176,7 @@ PdfContext::PdfContext(Size mediaBox) : mediaBox_(mediaBox) {
 
 PdfContext::PdfContext(const std::string& path, Size mediaBox) : mediaBox_(mediaBox) {
     makeEncoders();
-    spillFolder_ = std::filesystem::path(path).parent_path().string();
+    spill_ = std::make_shared<PdfSpill>(std::filesystem::path(path).parent_path().string());
     output_ = std::make_unique<PdfOutputDevice>(path);
     valid_ = output_->isWhole();
     openWriter();
@@ -205,13 +186,13 @@ PdfContext::~PdfContext() {
     if (!closed_)
         close();
     for (auto& image : stored_)
-        image.encoded.wait();
-    if (spill_)
-        std::fclose(spill_);
+        if (image.encoded.valid())
+            image.encoded.wait();
 }
 
 void PdfContext::makeEncoders() {
-    for (std::size_t i = 0; i < kEncoders; ++i)
+    const auto count = std::max(2u, std::thread::hardware_concurrency()) - 1;
+    for (unsigned i = 0; i < count; ++i)
         encoders_.push_back(std::make_unique<SerialQueue>("PdfContext encoder " + std::to_string(i)));
 }
 
@@ -225,7 +206,8 @@ void PdfContext::openWriter() {
 }
 
 bool PdfContext::isValid() const {
-    return valid_ && output_->isWhole();
+    // A failed spill write is known once its encoding has ended.
+    return valid_ && output_->isWhole() && spill_->whole();
 }
 
 void PdfContext::setTitle(const std::string& title) {
@@ -245,6 +227,7 @@ void PdfContext::beginPage(Size mediaBox) {
         return;
     if (pageOpen_)
         endPage();
+    startEncoding();
     writer_->setPageLayout(QPageLayout(pageSizeOf(mediaBox), QPageLayout::Portrait, QMarginsF(0, 0, 0, 0)));
     if (pageCount_ > 0 && !writer_->newPage())
         return;
@@ -305,94 +288,64 @@ bool PdfContext::drawImageItself(const QImage& image, const QRectF& target) {
     }
     standIns_.emplace(image.cacheKey(), standIn);
     stored.pixelBytes = std::size_t(image.sizeInBytes());
-    auto promise = std::make_shared<std::promise<PdfEncodedImage>>();
-    stored.encoded = promise->get_future();
-    encoders_[nextEncoder_++ % encoders_.size()]->async([promise, image] {
-        PdfEncodedImage encoded;
-        try {
-            encoded = PdfEncodedImage::encode(image);
-        } catch (...) { // out of memory: a null image fails the document
-        }
-        promise->set_value(std::move(encoded));
-    });
     storedBytes_ += stored.pixelBytes;
     stored_.push_back(std::move(stored));
-    spillImages(kBytesInFlight);
+    // Encoded once the page is done: by then the page's view has let the
+    // image go, and it can be split in its own pixels.
+    unstarted_.push_back(image);
     return true;
 }
 
-void PdfContext::spillImages(std::size_t atMostBytes) {
-    while (!stored_.empty()) {
-        auto& front = stored_.front();
-        if (storedBytes_ <= atMostBytes &&
-            front.encoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
-            return;
-        const PdfEncodedImage image = front.encoded.get();
-        const int object = front.object, mask = front.mask;
-        storedBytes_ -= front.pixelBytes;
-        stored_.pop_front();
-        if (image.isNull()) {
-            valid_ = false;
-            continue;
-        }
-        const std::string size = "/Width " + std::to_string(image.width) + "\n/Height " +
-                                 std::to_string(image.height) + "\n/BitsPerComponent 8\n";
-        std::string softMask;
-        if (!image.isOpaque()) {
-            spillObject(mask,
-                        "/Type /XObject\n/Subtype /Image\n" + size +
-                            "/ColorSpace /DeviceGray\n/Filter /FlateDecode\n",
-                        image.alpha);
-            softMask = "/SMask " + std::to_string(mask) + " 0 R\n";
-        } else {
-            freed_.push_back(mask);
-        }
-        const char* filter =
-            image.colorFilter == PdfEncodedImage::ColorFilter::Dct ? "/DCTDecode" : "/FlateDecode";
-        spillObject(object,
-                    "/Type /XObject\n/Subtype /Image\n" + size + "/ColorSpace /DeviceRGB\n" + softMask +
-                        "/Filter " + filter + "\n",
-                    image.color);
+void PdfContext::startEncoding() {
+    // The images not started are the last ones of stored_.
+    auto stored = stored_.end() - std::ptrdiff_t(unstarted_.size());
+    for (auto& image : unstarted_) {
+        auto promise = std::make_shared<std::promise<void>>();
+        stored->encoded = promise->get_future();
+        encoders_[nextEncoder_++ % encoders_.size()]->async([promise, spill = spill_, object = stored->object,
+                                                             mask = stored->mask,
+                                                             image = std::move(image)]() mutable {
+            try {
+                spill->add(object, mask, PdfEncodedImage::encode(std::move(image)));
+            } catch (...) { // out of memory: the document fails
+                spill->fail();
+            }
+            promise->set_value();
+        });
+        ++stored;
     }
+    unstarted_.clear();
+    waitForEncodings(kBytesInFlight);
 }
 
-void PdfContext::spillObject(int object, const std::string& dictionary,
-                             const std::vector<std::uint8_t>& data) {
-    if (!spill_ && !(spill_ = openSpill(spillFolder_))) {
-        valid_ = false;
-        return;
+void PdfContext::waitForEncodings(std::size_t atMostBytes) {
+    while (!stored_.empty()) {
+        auto& front = stored_.front();
+        if (storedBytes_ <= atMostBytes && stored_.size() <= encoders_.size() + 1 &&
+            front.encoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
+            return;
+        front.encoded.wait();
+        storedBytes_ -= front.pixelBytes;
+        stored_.pop_front();
     }
-    const long offset = std::ftell(spill_);
-    const std::string head = std::to_string(object) + " 0 obj\n<<\n" + dictionary + "/Length " +
-                             std::to_string(data.size()) + "\n>>\nstream\n";
-    static constexpr char kEnd[] = "\nendstream\nendobj\n";
-    if (offset < 0 || std::fwrite(head.data(), 1, head.size(), spill_) != head.size() ||
-        std::fwrite(data.data(), 1, data.size(), spill_) != data.size() ||
-        std::fwrite(kEnd, 1, sizeof kEnd - 1, spill_) != sizeof kEnd - 1) {
-        valid_ = false;
-        return;
-    }
-    spilled_.push_back({object, offset});
 }
 
 bool PdfContext::writeUpdate() {
-    spillImages(0);
-    if (spilled_.empty())
+    startEncoding();
+    waitForEncodings(0);
+    if (!spill_->whole())
+        valid_ = false;
+    if (spill_->objects().empty())
         return isValid();
     Trailer trailer;
-    if (!isValid() || !readTrailer(output_->tail(), trailer) || std::fflush(spill_) != 0 ||
-        std::fseek(spill_, 0, SEEK_SET) != 0)
+    if (!isValid() || !readTrailer(output_->tail(), trailer))
         return false;
     // The objects, then their cross-reference section and a trailer that
     // leads back to the writer's.
     const std::uint64_t base = output_->written();
-    std::vector<char> piece(256 * 1024);
-    std::size_t got = 0;
-    while ((got = std::fread(piece.data(), 1, piece.size(), spill_)) > 0) {
-        if (output_->write(piece.data(), qint64(got)) != qint64(got))
-            return false;
-    }
-    if (std::ferror(spill_))
+    if (!spill_->copyTo([this](const char* data, std::size_t size) {
+            return output_->write(data, qint64(size)) == qint64(size);
+        }))
         return false;
     // One entry for each object defined again, and the freed objects as the
     // list of free entries that starts at object 0.
@@ -402,9 +355,9 @@ bool PdfContext::writeUpdate() {
         bool free;
     };
     std::vector<Entry> entries;
-    for (const auto& object : spilled_)
-        entries.push_back({object.object, base + std::uint64_t(object.offset), false});
-    auto freed = freed_;
+    for (const auto& object : spill_->objects())
+        entries.push_back({object.number, base + std::uint64_t(object.offset), false});
+    auto freed = spill_->freed();
     std::sort(freed.begin(), freed.end());
     if (!freed.empty()) {
         entries.push_back({0, std::uint64_t(freed.front()), true});

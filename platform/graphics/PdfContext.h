@@ -10,10 +10,11 @@
 // is mostly transparent (ink on a clear page) is stored losslessly, which is
 // both sharper and far smaller than a JPEG with a mask; others (a paper, a
 // photo) as JPEG (see PdfEncodedImage). The context encodes them itself, on
-// two workers while the next page is drawn: the writer gets a one-pixel
-// stand-in with a mask, and the document ends with an update section that
-// gives those objects the real pixels (every reader takes an object's last
-// definition).
+// the workers while the next pages are drawn, each once its page is done:
+// the writer gets a one-pixel stand-in with a mask, the encoded images wait
+// in a spill file (PdfSpill), and the document ends with an update section
+// that gives those objects the real pixels (every reader takes an object's
+// last definition).
 //
 // Into a file, the document is written as the pages are drawn (memory stays
 // flat in the page count) to a temporary file that replaces the file only
@@ -22,10 +23,10 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/GraphicsContext.h"
 #include "platform/graphics/PdfEncodedImage.h"
+#include "platform/graphics/PdfSpill.h"
 
 #include <QPdfWriter>
 
-#include <cstdio>
 #include <deque>
 #include <future>
 #include <unordered_map>
@@ -80,23 +81,20 @@ private:
         int object = 0;
         int mask = 0;
         std::size_t pixelBytes = 0; // of the image its encoding holds
-        std::future<PdfEncodedImage> encoded;
-    };
-    // Where an object of the update section starts in the spill file.
-    struct SpilledObject {
-        int object = 0;
-        long offset = 0;
+        std::future<void> encoded;  // ready once spilled; invalid until started
     };
 
     void makeEncoders();
+    // Starts encoding the images of the page just done, then waits while
+    // the images not yet spilled hold more than their bound.
+    void startEncoding();
     void openWriter();
     // Ends the painting; true when the document has pages and is whole.
     bool finish();
-    // Encoded images moved to the spill file, in order, until the images
-    // still encoding hold at most `atMostBytes` (waiting for the oldest when
-    // needed).
-    void spillImages(std::size_t atMostBytes);
-    void spillObject(int object, const std::string& dictionary, const std::vector<std::uint8_t>& data);
+    // Lets the encoded images go, in order, until those still encoding hold
+    // at most `atMostBytes` and are at most one more than the encoders
+    // (waiting for the oldest when needed).
+    void waitForEncodings(std::size_t atMostBytes);
     // Appends the spilled objects and their cross-reference section.
     bool writeUpdate();
 
@@ -104,17 +102,20 @@ private:
     std::unique_ptr<PdfOutputDevice> output_;
     std::unique_ptr<QPdfWriter> writer_;
     std::deque<StoredImage> stored_;
-    // Serial queues taking the images in turn (see kEncoders).
+    // Serial queues taking the images in turn: as many encode at once as
+    // there are cores but one, so that the workers still read the next
+    // pages' files.
     std::vector<std::unique_ptr<SerialQueue>> encoders_;
     std::size_t nextEncoder_ = 0;
+    // The open page's images, encoded once it is done (their futures are
+    // the last of stored_'s).
+    std::vector<QImage> unstarted_;
     std::size_t storedBytes_ = 0;
     // The stand-in placed for each image by its QImage::cacheKey(): the
     // writer keeps one object per stand-in, so drawing it again shares it.
     std::unordered_map<qint64, QImage> standIns_;
-    std::string spillFolder_; // beside the document's file; empty: the system's
-    std::FILE* spill_ = nullptr;
-    std::vector<SpilledObject> spilled_;
-    std::vector<int> freed_; // stand-in masks of opaque images
+    // Beside the document's file; in memory, in the system's temporary folder.
+    std::shared_ptr<PdfSpill> spill_ = std::make_shared<PdfSpill>(std::string());
     bool valid_ = false;
     bool closed_ = false;
     bool pageOpen_ = false;

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -23,17 +24,24 @@ Compressor makeCompressor() {
     return {libdeflate_alloc_compressor(kDeflateLevel), &libdeflate_free_compressor};
 }
 
-// Empty when memory runs out.
+// Empty when memory runs out. A plane of ink compresses to a small part of
+// its size: it is compressed into a block of a quarter first, so that the
+// blocks of the images encoding at once stay small, and only a plane that
+// does not fit is compressed again into a block of the bound.
 std::vector<std::uint8_t> deflateAll(libdeflate_compressor* compressor, const std::uint8_t* data,
                                      std::size_t size) {
-    // Only what the compressed data takes of the bound is ever touched.
     const std::size_t bound = libdeflate_zlib_compress_bound(compressor, size);
-    const auto out = LargeBlocks::shared().take(bound);
-    if (!out)
-        return {};
-    // 0 when it did not fit, which cannot happen within the bound.
-    const std::size_t written = libdeflate_zlib_compress(compressor, data, size, out.data(), bound);
-    return {out.data(), out.data() + written};
+    for (const std::size_t room : {std::min(bound, std::max<std::size_t>(size / 4, 64 * 1024)), bound}) {
+        // Only what the compressed data takes of it is ever touched.
+        const auto out = LargeBlocks::shared().take(room, LargeBlocks::Use::part);
+        if (!out)
+            return {};
+        // 0 when it did not fit, which cannot happen within the bound.
+        const std::size_t written = libdeflate_zlib_compress(compressor, data, size, out.data(), room);
+        if (written > 0)
+            return {out.data(), out.data() + written};
+    }
+    return {};
 }
 
 // 65536 × 255 / a, so that c × inverse[a] >> 16 undoes premultiplying.
@@ -51,21 +59,62 @@ std::uint8_t unpremultiplied(std::uint8_t c, std::uint32_t inverse) {
     return std::uint8_t(std::min<std::uint32_t>(255, (c * inverse + 0x8000) >> 16));
 }
 
-// An image's colour and alpha apart, in one block of the image's size,
-// written whole before it is read.
+// How many pixels from `in` on, at most `count`, are clear (all four bytes
+// zero, as premultiplied pixels are), looked at eight bytes at a time.
+std::size_t clearRun(const std::uint8_t* in, std::size_t count) {
+    std::size_t n = 0;
+    for (std::uint64_t two = 0; n + 2 <= count; n += 2) {
+        std::memcpy(&two, in + 4 * n, sizeof two);
+        if (two != 0)
+            break;
+    }
+    for (std::uint32_t one = 0; n < count; ++n) {
+        std::memcpy(&one, in + 4 * n, sizeof one);
+        if (one != 0)
+            break;
+    }
+    return n;
+}
+
+// `count` pixels of one colour, RGB.
+void fillColor(std::uint8_t* c, std::size_t count, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
+    if (r == g && g == b) {
+        std::memset(c, r, 3 * count);
+        return;
+    }
+    // Four pixels are three words.
+    const std::uint8_t four[12] = {r, g, b, r, g, b, r, g, b, r, g, b};
+    std::size_t i = 0;
+    for (; i + 4 <= count; i += 4, c += 12)
+        std::memcpy(c, four, sizeof four);
+    for (; i < count; ++i, c += 3) {
+        c[0] = r;
+        c[1] = g;
+        c[2] = b;
+    }
+}
+
+// An image's colour and alpha apart. The colour is written over the image's
+// own pixels when the image is the encoder's alone (three bytes of a pixel
+// where four were, each pixel read before anything is written over it),
+// else into a block of its own; the alpha goes to a block of a quarter of
+// the image.
 struct Planes {
     int width = 0;
     int height = 0;
-    LargeBlocks::Block block;
+    QImage inPlace; // holds the colour when split in place
+    LargeBlocks::Block colorBlock;
+    LargeBlocks::Block alphaBlock;
+    std::uint8_t* colorData = nullptr;
     bool opaque = true;
 
+    explicit operator bool() const { return colorData && alphaBlock; }
     std::size_t pixels() const { return std::size_t(width) * std::size_t(height); }
-    std::uint8_t* color() const { return block.data(); } // RGB, not premultiplied
-    std::uint8_t* alpha() const { return block.data() + 3 * pixels(); }
+    std::uint8_t* color() const { return colorData; } // RGB, not premultiplied
+    std::uint8_t* alpha() const { return alphaBlock.data(); }
 };
 
-Planes split(const QImage& source) {
-    QImage image = source;
+Planes split(QImage image) {
     int red = 0, blue = 2; // byte order of the premultiplied 8888 forms
     if (image.format() == QImage::Format_ARGB32_Premultiplied && Q_BYTE_ORDER == Q_LITTLE_ENDIAN) {
         red = 2;
@@ -76,20 +125,38 @@ Planes split(const QImage& source) {
     Planes planes;
     planes.width = image.width();
     planes.height = image.height();
-    planes.block = LargeBlocks::shared().take(4 * planes.pixels());
-    if (!planes.block)
+    planes.alphaBlock = LargeBlocks::shared().take(planes.pixels());
+    // bits() would copy an image shared with others; one that is not is
+    // written over.
+    if (image.isDetached()) {
+        planes.colorData = image.bits();
+    } else {
+        planes.colorBlock = LargeBlocks::shared().take(3 * planes.pixels());
+        planes.colorData = planes.colorBlock.data();
+    }
+    if (!planes)
         return {};
     const auto& inverse = inverseAlphas();
     std::uint8_t* c = planes.color();
     std::uint8_t* a = planes.alpha();
     std::uint8_t r = 0, g = 0, b = 0, least = 255;
+    const auto width = std::size_t(planes.width);
     for (int y = 0; y < planes.height; ++y) {
-        const std::uint8_t* in = image.constScanLine(y);
-        for (int x = 0; x < planes.width; ++x, in += 4, c += 3) {
+        const std::uint8_t* row = image.constScanLine(y);
+        for (std::size_t x = 0; x < width;) {
+            const std::uint8_t* in = row + 4 * x;
+            // Most of a page of ink is clear: its runs are written in one go,
+            // a clear pixel repeating the colour before it.
+            if (const std::size_t clear = clearRun(in, width - x)) {
+                least = 0;
+                std::memset(a, 0, clear);
+                fillColor(c, clear, r, g, b);
+                a += clear;
+                c += 3 * clear;
+                x += clear;
+                continue;
+            }
             const std::uint8_t av = in[3];
-            *a++ = av;
-            least = std::min(least, av);
-            // A clear pixel repeats the colour before it.
             if (av == 255) {
                 r = in[red];
                 g = in[1];
@@ -99,12 +166,18 @@ Planes split(const QImage& source) {
                 g = unpremultiplied(in[1], inverse[av]);
                 b = unpremultiplied(in[blue], inverse[av]);
             }
+            least = std::min(least, av);
+            *a++ = av;
             c[0] = r;
             c[1] = g;
             c[2] = b;
+            c += 3;
+            ++x;
         }
     }
     planes.opaque = least == 255;
+    if (!planes.colorBlock)
+        planes.inPlace = std::move(image);
     return planes;
 }
 
@@ -144,16 +217,21 @@ bool PdfEncodedImage::storesLosslessly(const QImage& image) {
     return covered * 2 < sampled;
 }
 
-PdfEncodedImage PdfEncodedImage::encode(const QImage& image) {
-    return storesLosslessly(image) ? encodeLossless(image) : encodeJpeg(image);
+PdfEncodedImage PdfEncodedImage::encode(QImage image) {
+    const bool lossless = storesLosslessly(image);
+    return encode(std::move(image), lossless);
 }
 
-PdfEncodedImage PdfEncodedImage::encodeLossless(const QImage& image) {
+PdfEncodedImage PdfEncodedImage::encode(QImage image, bool lossless) {
+    return lossless ? encodeLossless(std::move(image)) : encodeJpeg(std::move(image));
+}
+
+PdfEncodedImage PdfEncodedImage::encodeLossless(QImage image) {
     if (image.isNull())
         return {};
-    const Planes planes = split(image);
+    const Planes planes = split(std::move(image));
     const Compressor compressor = makeCompressor();
-    if (!planes.block || !compressor)
+    if (!planes || !compressor)
         return {};
     PdfEncodedImage encoded;
     encoded.width = planes.width;
@@ -166,7 +244,7 @@ PdfEncodedImage PdfEncodedImage::encodeLossless(const QImage& image) {
     return encoded;
 }
 
-PdfEncodedImage PdfEncodedImage::encodeJpeg(const QImage& image) {
+PdfEncodedImage PdfEncodedImage::encodeJpeg(QImage image) {
     if (image.isNull())
         return {};
     PdfEncodedImage encoded;
@@ -180,8 +258,8 @@ PdfEncodedImage PdfEncodedImage::encodeJpeg(const QImage& image) {
             platform::encodeJpeg(gray ? image.convertToFormat(QImage::Format_RGB32) : image, kJpegQuality);
         return encoded.color.empty() ? PdfEncodedImage() : encoded;
     }
-    const Planes planes = split(image);
-    if (!planes.block)
+    const Planes planes = split(std::move(image));
+    if (!planes)
         return {};
     const QImage color(planes.color(), planes.width, planes.height, 3 * planes.width, QImage::Format_RGB888);
     encoded.color = platform::encodeJpeg(color, kJpegQuality);

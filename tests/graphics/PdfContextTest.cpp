@@ -325,6 +325,35 @@ TEST(PdfContextTest, ClearInkIsStoredWithoutLoss) {
     }
 }
 
+TEST(PdfContextTest, AnImageSplitInItsOwnPixelsEncodesAsACopyWould) {
+    // Ink (lossless) in both pixel forms, and a half-covered film with holes
+    // (JPEG and a mask): each split where its pixels are, written over as
+    // they are read, and split into blocks of its own while shared.
+    QImage film(120, 90, QImage::Format_ARGB32_Premultiplied);
+    for (int y = 0; y < film.height(); ++y)
+        for (int x = 0; x < film.width(); ++x)
+            film.setPixel(x, y,
+                          (x / 7 + y / 5) % 4 == 0 ? 0u : qPremultiply(qRgba(x * 2, 200 - y, 90, 60 + x)));
+    const QImage ink = strokesImage().qimage();
+    const QImage forms[] = {ink, ink.convertToFormat(QImage::Format_RGBA8888_Premultiplied), film};
+    for (const QImage& form : forms) {
+        SCOPED_TRACE(form.format());
+        const QImage before = form.copy();
+        const bool lossless = PdfEncodedImage::storesLosslessly(form);
+        const auto shared = PdfEncodedImage::encode(form);
+        QImage own = form.copy();
+        ASSERT_TRUE(own.isDetached());
+        const auto inPlace = PdfEncodedImage::encode(std::move(own), lossless);
+        ASSERT_FALSE(shared.isNull());
+        EXPECT_EQ(inPlace.colorFilter, shared.colorFilter);
+        EXPECT_EQ(inPlace.color, shared.color);
+        EXPECT_EQ(inPlace.alpha, shared.alpha);
+        EXPECT_FALSE(shared.isOpaque());
+        EXPECT_EQ(form, before) << "a shared image is left as it was";
+    }
+    EXPECT_FALSE(PdfEncodedImage::storesLosslessly(film));
+}
+
 TEST(PdfContextTest, PhotosAreStoredAsJpegWithAMaskWhereNeededAndReadBack) {
     // A photo, left half red and right half blue; and a see-through green
     // film that covers all of its image.

@@ -5,7 +5,9 @@
 #include "model/NotesManager.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
+#include "platform/foundation/LargeBlocks.h"
 #include "platform/ui/Screen.h"
 #include "tests/sharing/RendererTestSupport.h"
 #include "tests/support/PdfTools.h"
@@ -370,7 +372,11 @@ TEST_F(RendererTest, ANotebookPdfStoppedByAWriteErrorLeavesNoFile) {
     limited.rlim_cur = 16 * 1024;
     setrlimit(RLIMIT_FSIZE, &limited);
     renderer->prepareNoteForSharingPDF(note);
-    env.advance(2 * ProcessingManager::kStepDelay);
+    // The first page's images are encoded, and their writes fail, on
+    // workers while the second page is drawn; the third step stops.
+    env.advance(ProcessingManager::kStepDelay);
+    platform::Dispatch::waitUntilIdle();
+    env.advance(ProcessingManager::kStepDelay);
     const bool stoppedEarly = !renderer->isPreparingNote();
     finishRun();
     setrlimit(RLIMIT_FSIZE, &former);
@@ -385,6 +391,26 @@ TEST_F(RendererTest, ANotebookPdfStoppedByAWriteErrorLeavesNoFile) {
         EXPECT_TRUE(entry.is_directory()) << entry.path(); // neither the PDF nor a part of it
     }
     EXPECT_EQ(note->currentPage(), note->pages().front());
+}
+
+TEST_F(RendererTest, APdfRunsPageBlocksWaitForTheNextRunAWhileThenGo) {
+    makeNotebook(3, true);
+    auto& blocks = platform::LargeBlocks::shared();
+    for (int run = 0; run < 2; ++run) {
+        renderer->prepareNoteForSharingPDF(note);
+        finishRun();
+        platform::Dispatch::waitUntilIdle();
+        ASSERT_GT(blocks.keptBytes(), 0u) << "run " << run;
+        // Another run soon after finds them.
+        env.advance(ProcessingManager::kKeepBlocksAfterRun / 2);
+        platform::Dispatch::waitUntilIdle();
+        EXPECT_GT(blocks.keptBytes(), 0u) << "run " << run;
+    }
+    env.advance(ProcessingManager::kKeepBlocksAfterRun);
+    platform::Dispatch::waitUntilIdle();
+    EXPECT_EQ(blocks.keptBytes(), 0u);
+    ASSERT_EQ(recorder->items.size(), 2u);
+    EXPECT_TRUE(recorder->items.back()->pdfToShare());
 }
 
 TEST_F(RendererTest, OnlyTheRunsOwnPagesGoIntoTheZip) {
