@@ -92,10 +92,11 @@ void CommonViewController::viewDidLoad() {
     EmailSharer::sharedEmailSharer()->setViewController(root);
     TwitterSharer::sharedTwitterSharer().setViewController(root);
     popoverManager_->setNotesToolBar(notesToolBar_);
-    if (!tutorial_) {
-        tutorial_ = View::create<Tutorial>();
-    }
-    popoverManager_->setTutorial(tutorial_);
+    std::weak_ptr<CommonViewController> weakSelf = self;
+    popoverManager_->setTutorialSource([weakSelf]() -> std::shared_ptr<Tutorial> {
+        auto controller = weakSelf.lock();
+        return controller ? controller->tutorial() : nullptr;
+    });
     settingsManager_->setView(root);
     noteSettings_ = View::create<NoteSettings>();
     passcodeSettings_ = View::create<PasscodeSettings>();
@@ -143,6 +144,13 @@ void CommonViewController::viewDidLoad() {
     root->addSubview(notesToolBar_);
     root->bringSubviewToFront(notesToolBar_);
     popoverManager_->bringInfoAlertViewToFront();
+}
+
+const std::shared_ptr<Tutorial>& CommonViewController::tutorial() {
+    if (!tutorial_) {
+        tutorial_ = View::create<Tutorial>();
+    }
+    return tutorial_;
 }
 
 void CommonViewController::viewDidUnload() {
@@ -488,6 +496,9 @@ void CommonViewController::settingsButtonTouchSelector() {
 
 void CommonViewController::storeButtonTouchSelector() {
     view()->endEditing(true);
+    if (!storeView_ && storeViewFactory_) {
+        storeView_ = storeViewFactory_();
+    }
     if (!storeView_) {
         log("Screen not available yet: store");
         return;

@@ -42,6 +42,14 @@ public:
         {
             std::lock_guard lock(mutex_);
             queues_[static_cast<std::size_t>(priority)].push_back(std::move(task));
+            // The workers start with the first queued task: a thread of
+            // one's own should not pay for starting them all.
+            if (workers_.empty() && !stopping_) {
+                const unsigned count = std::max(4u, std::thread::hardware_concurrency());
+                for (unsigned i = 0; i < count; ++i) {
+                    workers_.emplace_back([this] { work(); });
+                }
+            }
         }
         workAvailable_.notify_one();
     }
@@ -98,18 +106,16 @@ private:
         // Make sure the main loop's storage outlives the pool: work finishing
         // at exit may still post its reply.
         RunLoop::hasMain();
-        const unsigned count = std::max(4u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < count; ++i) {
-            workers_.emplace_back([this] { work(); });
-        }
     }
 
     // At exit: queued work still runs (a queued file write is not lost), then
     // the threads are joined.
     ~ThreadPool() {
+        std::vector<std::thread> workers;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            workers.swap(workers_);
         }
         workAvailable_.notify_all();
         const auto self = std::this_thread::get_id();
@@ -124,7 +130,7 @@ private:
                 thread.join();
             }
         };
-        for (auto& worker : workers_) {
+        for (auto& worker : workers) {
             finish(worker);
         }
         std::list<DetachedThread> remaining;
