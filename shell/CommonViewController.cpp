@@ -98,10 +98,15 @@ void CommonViewController::viewDidLoad() {
         return controller ? controller->tutorial() : nullptr;
     });
     settingsManager_->setView(root);
-    noteSettings_ = View::create<NoteSettings>();
-    passcodeSettings_ = View::create<PasscodeSettings>();
-    settingsManager_->setNoteSettings(noteSettings_);
-    settingsManager_->setPasscodeSettings(passcodeSettings_);
+    // The notebook and passcode panels are made when one is first shown.
+    settingsManager_->setPanelMaker([weakSelf] {
+        if (auto controller = weakSelf.lock()) {
+            controller->noteSettings_ = View::create<NoteSettings>();
+            controller->passcodeSettings_ = View::create<PasscodeSettings>();
+            controller->settingsManager_->setNoteSettings(controller->noteSettings_);
+            controller->settingsManager_->setPasscodeSettings(controller->passcodeSettings_);
+        }
+    });
 
     // The search bar takes the view's width; its y and height stay.
     Rect searchFrame = searchView_->frame();
