@@ -24,6 +24,7 @@
 #include "sharing/DropBoxSharer.h"
 #include "sharing/SharingViewController.h"
 #include "shell/CommonViewController.h"
+#include "shell/LibraryWarmUp.h"
 #include "shell/PagesControllerHost.h"
 #include "shell/SplashScreen.h"
 #include "shell/StoreVC.h"
@@ -70,6 +71,7 @@ bool AppDelegate::didFinishLaunching(const Rect& screenBounds) {
 }
 
 void AppDelegate::initApplication() {
+    startLibraryWarmUp();
     const Settings& settings = Settings::shared();
     // Both promotion clients stay off (no request at all) until their hosts
     // and keys are set.
@@ -100,7 +102,7 @@ void AppDelegate::initApplication() {
 
     rootController_ = CommonViewController::create();
     rootController_->setNotebookViewFactory(makePagesControllerFactory());
-    rootController_->setStoreView(View::create<StoreVC>());
+    rootController_->setStoreViewFactory([] { return View::create<StoreVC>(); });
     navigation_ = NavigationController::create(rootController_);
     navigation_->setNavigationBarHidden(true);
 

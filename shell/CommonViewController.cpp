@@ -92,15 +92,21 @@ void CommonViewController::viewDidLoad() {
     EmailSharer::sharedEmailSharer()->setViewController(root);
     TwitterSharer::sharedTwitterSharer().setViewController(root);
     popoverManager_->setNotesToolBar(notesToolBar_);
-    if (!tutorial_) {
-        tutorial_ = View::create<Tutorial>();
-    }
-    popoverManager_->setTutorial(tutorial_);
+    std::weak_ptr<CommonViewController> weakSelf = self;
+    popoverManager_->setTutorialSource([weakSelf]() -> std::shared_ptr<Tutorial> {
+        auto controller = weakSelf.lock();
+        return controller ? controller->tutorial() : nullptr;
+    });
     settingsManager_->setView(root);
-    noteSettings_ = View::create<NoteSettings>();
-    passcodeSettings_ = View::create<PasscodeSettings>();
-    settingsManager_->setNoteSettings(noteSettings_);
-    settingsManager_->setPasscodeSettings(passcodeSettings_);
+    // The notebook and passcode panels are made when one is first shown.
+    settingsManager_->setPanelMaker([weakSelf] {
+        if (auto controller = weakSelf.lock()) {
+            controller->noteSettings_ = View::create<NoteSettings>();
+            controller->passcodeSettings_ = View::create<PasscodeSettings>();
+            controller->settingsManager_->setNoteSettings(controller->noteSettings_);
+            controller->settingsManager_->setPasscodeSettings(controller->passcodeSettings_);
+        }
+    });
 
     // The search bar takes the view's width; its y and height stay.
     Rect searchFrame = searchView_->frame();
@@ -143,6 +149,13 @@ void CommonViewController::viewDidLoad() {
     root->addSubview(notesToolBar_);
     root->bringSubviewToFront(notesToolBar_);
     popoverManager_->bringInfoAlertViewToFront();
+}
+
+const std::shared_ptr<Tutorial>& CommonViewController::tutorial() {
+    if (!tutorial_) {
+        tutorial_ = View::create<Tutorial>();
+    }
+    return tutorial_;
 }
 
 void CommonViewController::viewDidUnload() {
@@ -488,6 +501,9 @@ void CommonViewController::settingsButtonTouchSelector() {
 
 void CommonViewController::storeButtonTouchSelector() {
     view()->endEditing(true);
+    if (!storeView_ && storeViewFactory_) {
+        storeView_ = storeViewFactory_();
+    }
     if (!storeView_) {
         log("Screen not available yet: store");
         return;

@@ -7,8 +7,9 @@
 //
 // Screens that other parts of the application provide plug in here: the
 // notebook view through setNotebookViewFactory(), the store through
-// setStoreView(). Until one is set, its entry point logs one line and leaves
-// the library as it was. The More screen is made the first time it opens.
+// setStoreViewFactory(). Until one is set, its entry point logs one line and
+// leaves the library as it was. The store and the More screen are made the
+// first time they open.
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Geometry.h"
@@ -83,7 +84,9 @@ public:
 
     // Plug-in points.
     void setNotebookViewFactory(NotebookViewFactory factory) { notebookViewFactory_ = std::move(factory); }
-    void setStoreView(std::shared_ptr<platform::View> view) { storeView_ = std::move(view); }
+    void setStoreViewFactory(std::function<std::shared_ptr<platform::View>()> factory) {
+        storeViewFactory_ = std::move(factory);
+    }
 
     // View lifecycle
     void viewDidLoad() override;
@@ -133,7 +136,8 @@ public:
     const std::shared_ptr<SearchBar>& searchView() const { return searchView_; }
     const std::shared_ptr<PopoverManager>& popoverManager() const { return popoverManager_; }
     const std::shared_ptr<SettingsManager>& settingsManager() const { return settingsManager_; }
-    const std::shared_ptr<Tutorial>& tutorial() const { return tutorial_; }
+    // The welcome guide, built when first asked for.
+    const std::shared_ptr<Tutorial>& tutorial();
     const std::shared_ptr<platform::View>& storeView() const { return storeView_; }
     const std::shared_ptr<OpenNotebookView>& pagesController() const { return pagesController_; }
     const std::shared_ptr<MoreView>& moreView() const { return moreView_; }
@@ -171,6 +175,7 @@ private:
     // Built once; the hub shows it and only points at it.
     std::shared_ptr<Tutorial> tutorial_;
     std::shared_ptr<QVColumnTableView> tableView_;
+    std::function<std::shared_ptr<platform::View>()> storeViewFactory_;
     std::shared_ptr<platform::View> storeView_;
     std::shared_ptr<MoreView> moreView_;
     Notes dataProvider_;

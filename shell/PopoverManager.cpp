@@ -329,10 +329,14 @@ void PopoverManager::printingEnded(bool completed) {
 }
 
 void PopoverManager::showTutorial() {
-    auto tutorial = tutorial_.lock();
-    if (!tutorial || !view_ || blockerView_) {
+    if (!tutorialSource_ || !view_ || blockerView_) {
         return;
     }
+    auto tutorial = tutorialSource_();
+    if (!tutorial) {
+        return;
+    }
+    tutorial_ = tutorial;
     removeCustomPopover();
     blockerView_ = View::create<BlockerView>(view_->bounds());
     blockerView_->setBackgroundColor(Color::black());

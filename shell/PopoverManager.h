@@ -71,7 +71,12 @@ public:
     void showTutorial();
     // The guide's close handler.
     void closeTutorialSelector();
-    void setTutorial(const std::weak_ptr<Tutorial>& tutorial) { tutorial_ = tutorial; }
+    // Where the guide comes from when it is asked for: it is built on its
+    // first showing, as its nine pictures are not wanted before.
+    void setTutorialSource(std::function<std::shared_ptr<Tutorial>()> source) {
+        tutorialSource_ = std::move(source);
+    }
+    // The guide last shown.
     std::shared_ptr<Tutorial> tutorial() const { return tutorial_.lock(); }
     const std::shared_ptr<BlockerView>& tutorialBlockerView() const { return blockerView_; }
     void hidePopover();
@@ -137,6 +142,7 @@ private:
     std::shared_ptr<BlockerView> blockerView_;
     platform::NotificationObject valueObject_;
     std::shared_ptr<platform::View> view_;
+    std::function<std::shared_ptr<Tutorial>()> tutorialSource_;
     std::weak_ptr<Tutorial> tutorial_;
     std::weak_ptr<void> pagesController_;
     std::weak_ptr<NotesToolBar> notesToolBar_;

@@ -103,7 +103,16 @@ void SettingsManager::placeShrunk(View& panel) const {
     }
 }
 
+void SettingsManager::makePanelsIfWanted() {
+    if (panelMaker_ && noteSettings_.expired() && passcodeSettings_.expired()) {
+        const auto maker = std::move(panelMaker_);
+        panelMaker_ = nullptr;
+        maker();
+    }
+}
+
 void SettingsManager::showSettingsViewForNote(const std::shared_ptr<Note>& note) {
+    makePanelsIfWanted();
     auto panel = noteSettings_.lock();
     if (!panel) {
         return;
@@ -323,6 +332,7 @@ void SettingsManager::cancelPasscodeSelector() {
 }
 
 void SettingsManager::startChecking(const std::shared_ptr<Note>& note, bool openSettings) {
+    makePanelsIfWanted();
     auto passcode = passcodeSettings_.lock();
     if (!note || !passcode) {
         return;

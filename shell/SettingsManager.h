@@ -8,6 +8,7 @@
 #include "platform/ui/View.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -31,6 +32,8 @@ public:
     // The panels are kept by their owner; the manager becomes their target.
     void setNoteSettings(const std::shared_ptr<NoteSettings>& panel);
     void setPasscodeSettings(const std::shared_ptr<PasscodeSettings>& panel);
+    // Or their owner makes and hands them over when one is first wanted.
+    void setPanelMaker(std::function<void()> maker) { panelMaker_ = std::move(maker); }
 
     // A notebook to edit, or none for a new one.
     void showSettingsViewForNote(const std::shared_ptr<Note>& note);
@@ -67,6 +70,7 @@ private:
     void removeBackdrop();
     void placeShrunk(platform::View& panel) const;
     void finishAccept(const std::optional<std::string>& storedForm);
+    void makePanelsIfWanted();
 
     std::shared_ptr<BlockerView> blockerView_;
     std::weak_ptr<Note> noteToCheck_;
@@ -75,6 +79,7 @@ private:
     bool needToOpenSettings_ = false;
     std::weak_ptr<NoteSettings> noteSettings_;
     std::weak_ptr<PasscodeSettings> passcodeSettings_;
+    std::function<void()> panelMaker_;
     std::weak_ptr<platform::View> view_;
     // Bumped by every transition, so the end of a superseded one changes nothing.
     std::uint64_t transition_ = 0;

@@ -39,7 +39,7 @@ constexpr double kPageHeight = 415;
 const Rect kPictureFrame(13, 10, 560, 300);
 const Rect kTextFrame(20, 318, 546, 92);
 const Rect kPageControlFrame(108, 436, 400, 36);
-const Rect kCloseButtonFrame(Tutorial::kWidth - 20 - 74, 478, 74, 30);
+const Rect kGuideButtonFrame(Tutorial::kWidth - 20 - 74, 478, 74, 30);
 constexpr const char* kSkipTitle = "Skip";
 constexpr const char* kCloseTitle = "Close";
 
@@ -67,7 +67,7 @@ void Tutorial::didCreate() {
     contentScrollView_->setDelegate(std::static_pointer_cast<ScrollViewDelegate>(self));
     addSubview(contentScrollView_);
 
-    closeButton_ = View::create<Button>(ButtonType::Custom, kCloseButtonFrame);
+    closeButton_ = View::create<Button>(ButtonType::Custom, kGuideButtonFrame);
     panel_style::styleButton(*closeButton_, "normal_btn.png", "over_btn.png");
     closeButton_->setTitleFont(Font("Helvetica-Bold", 12));
     closeButton_->setTitle(std::string(kSkipTitle));

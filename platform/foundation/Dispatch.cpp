@@ -42,6 +42,7 @@ public:
         {
             std::lock_guard lock(mutex_);
             queues_[static_cast<std::size_t>(priority)].push_back(std::move(task));
+            growLocked();
         }
         workAvailable_.notify_one();
     }
@@ -98,18 +99,16 @@ private:
         // Make sure the main loop's storage outlives the pool: work finishing
         // at exit may still post its reply.
         RunLoop::hasMain();
-        const unsigned count = std::max(4u, std::thread::hardware_concurrency());
-        for (unsigned i = 0; i < count; ++i) {
-            workers_.emplace_back([this] { work(); });
-        }
     }
 
     // At exit: queued work still runs (a queued file write is not lost), then
     // the threads are joined.
     ~ThreadPool() {
+        std::vector<std::thread> workers;
         {
             std::lock_guard lock(mutex_);
             stopping_ = true;
+            workers.swap(workers_);
         }
         workAvailable_.notify_all();
         const auto self = std::this_thread::get_id();
@@ -124,7 +123,7 @@ private:
                 thread.join();
             }
         };
-        for (auto& worker : workers_) {
+        for (auto& worker : workers) {
             finish(worker);
         }
         std::list<DetachedThread> remaining;
@@ -137,12 +136,29 @@ private:
         }
     }
 
+    // The threads start as work asks for them, one at a time, and a new one
+    // starts the next: the thread that queues work pays for one start at
+    // most, never for the whole pool.
+    void growLocked() {
+        if (stopping_ || starting_ > 0 || workers_.size() >= maximumWorkers_ || queuedLocked() <= waiting_) {
+            return;
+        }
+        ++starting_;
+        workers_.emplace_back([this] { work(); });
+    }
+
     void work() {
+        {
+            std::lock_guard lock(mutex_);
+            --starting_;
+        }
         for (;;) {
             DispatchQueue::Task task;
             {
                 std::unique_lock lock(mutex_);
+                ++waiting_;
                 workAvailable_.wait(lock, [this] { return stopping_ || hasQueuedLocked(); });
+                --waiting_;
                 if (!hasQueuedLocked()) {
                     return; // stopping and drained
                 }
@@ -154,6 +170,7 @@ private:
                     }
                 }
                 ++running_;
+                growLocked();
             }
             runGuarded(task);
             task = nullptr; // release captures before counting the task as done
@@ -163,6 +180,14 @@ private:
                 idle_.notify_all();
             }
         }
+    }
+
+    std::size_t queuedLocked() const {
+        std::size_t count = 0;
+        for (const auto& queue : queues_) {
+            count += queue.size();
+        }
+        return count;
     }
 
     bool hasQueuedLocked() const {
@@ -188,6 +213,9 @@ private:
     std::condition_variable idle_;
     std::array<std::deque<DispatchQueue::Task>, 3> queues_; // by QueuePriority, highest first
     std::size_t running_ = 0;
+    std::size_t waiting_ = 0;  // workers waiting for a task
+    std::size_t starting_ = 0; // workers started but not waiting yet
+    const std::size_t maximumWorkers_ = std::max(4u, std::thread::hardware_concurrency());
     std::size_t detachedRunning_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;

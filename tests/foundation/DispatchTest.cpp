@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdlib>
 #include <fstream>
 #include <gtest/gtest.h>
@@ -40,6 +41,30 @@ TEST(DispatchTest, GlobalQueuesRunOffTheMainThreadAndReplyOnIt) {
         EXPECT_EQ(replies[i], mainThread);
     }
     EXPECT_EQ(Dispatch::pendingCount(), 0u);
+}
+
+TEST(DispatchTest, QueuedTasksThatWaitForEachOtherAllRunAtOnce) {
+    // The pool starts its threads as work asks for them; tasks queued in one
+    // burst, each waiting until all have started, must still all get a
+    // thread (the pool has at least four).
+    TestEnvironment env;
+    constexpr int kTasks = 4;
+    std::mutex mutex;
+    std::condition_variable allStarted;
+    int started = 0;
+    std::atomic<int> sawAll{0};
+    for (int i = 0; i < kTasks; ++i) {
+        Dispatch::globalQueue(QueuePriority::Default).async([&] {
+            std::unique_lock lock(mutex);
+            ++started;
+            allStarted.notify_all();
+            if (allStarted.wait_for(lock, std::chrono::seconds(5), [&] { return started == kTasks; })) {
+                ++sawAll;
+            }
+        });
+    }
+    env.runUntilIdle();
+    EXPECT_EQ(sawAll.load(), kTasks);
 }
 
 TEST(DispatchTest, SerialQueueRunsOneTaskAtATimeInOrder) {

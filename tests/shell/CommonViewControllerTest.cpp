@@ -150,6 +150,22 @@ TEST(CommonViewControllerTest, TheNotebookAndPasscodePanelsLiveWithTheLibrary) {
     EXPECT_TRUE(shown(static_cast<PasscodeSettings*>(nullptr)));
 }
 
+// The panels are made when first asked for; a locked notebook's passcode
+// panel may be the first.
+TEST(CommonViewControllerTest, ALockedNotebooksPasscodePanelCanBeTheFirstPanelShown) {
+    LibraryFixture f;
+    auto locked = f.addNote("Secret");
+    locked->setPasscode(Note::storedFormOfPasscode("1234"));
+    f.layout();
+    NotificationCenter::defaultCenter().postNotificationName("ShowPasscodeForNote", locked);
+    f.env.advance(1);
+    const auto& views = f.library->view()->subviews();
+    EXPECT_TRUE(std::any_of(views.begin(), views.end(), [](const auto& v) {
+        return std::dynamic_pointer_cast<PasscodeSettings>(v) != nullptr;
+    }));
+    EXPECT_TRUE(f.logs.contains("Panel: passcode"));
+}
+
 TEST(CommonViewControllerTest, OpenNoteEventWithAnEmptyLibraryIsSafe) {
     LibraryFixture f;
     f.useFakeNotebookView();

@@ -283,7 +283,7 @@ TEST(StoreVCTest, ADownloadMovesTheRowThroughItsStatesAndAFailedOneBackToTheStar
 TEST(StoreVCTest, TheLibraryFlipsItInAndOutAndPassesTheRotationOn) {
     library_test::LibraryFixture f;
     auto store = View::create<StoreVC>();
-    f.library->setStoreView(store);
+    f.library->setStoreViewFactory([store] { return store; });
     const auto root = f.library->view();
     const Point storeButton = f.library->notesToolBar()->convertPointToView(Point{40, 22}, nullptr);
 

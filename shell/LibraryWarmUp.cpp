@@ -1,0 +1,65 @@
+#include "shell/LibraryWarmUp.h"
+
+#include "platform/foundation/Dispatch.h"
+#include "platform/graphics/Font.h"
+#include "platform/ui/ImageView.h"
+
+#include <mutex>
+
+namespace scribora {
+
+namespace {
+
+// In the order the library's build asks for them: the bar, the search bar,
+// the settings panels, then the notebook cells.
+constexpr const char* kFirstFramePictures[] = {
+    "bar_bg.png",
+    "normal_btn.png",
+    "over_btn.png",
+    "add_btn.png",
+    "add_btn_over.png",
+    "search_field_bg.png",
+    "search_clear_btn.png",
+    "sort_left_btn.png",
+    "sort_left_btn_selected.png",
+    "sort_right_btn.png",
+    "sort_right_btn_selected.png",
+    "modal_panel_bg.png",
+    "blue_btn.png",
+    "blue_btn_over.png",
+    "up_normal.png",
+    "up_over.png",
+    "down_normal.png",
+    "down_over.png",
+    "down_disabled.png",
+    "red_btn.png",
+    "red_btn_over.png",
+    "passcode_box.png",
+    "passcode_fail_bg.png",
+    "keypad_key.png",
+    "keypad_key_over.png",
+    "1_paper.png",
+    "1_paper_locked.png",
+    "touch-btn.png",
+    "3_papers.png",
+    "3_papers_locked.png",
+};
+
+} // namespace
+
+void startLibraryWarmUp() {
+    static std::once_flag once;
+    std::call_once(once, [] {
+        // A thread of its own: the shared pool is not started yet, and
+        // starting it takes as long as several pictures.
+        platform::Dispatch::detachNewThread([] {
+            // Font metrics fill the process-wide font database.
+            platform::Font::systemFont(15).ascender();
+            for (const char* name : kFirstFramePictures) {
+                platform::imageNamed(name);
+            }
+        });
+    });
+}
+
+} // namespace scribora
