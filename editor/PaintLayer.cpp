@@ -249,8 +249,45 @@ void PaintLayer::drawMarkerData(const std::vector<std::uint8_t>& data, const Rec
     if (!canvas) {
         return;
     }
-    canvas->drawSparseData(data.data(), data.size(), pixelsOf(bounds().width(), screenScale_),
-                           pixelsOf(bounds().height(), screenScale_), inRect);
+    const int width = pixelsOf(bounds().width(), screenScale_),
+              height = pixelsOf(bounds().height(), screenScale_);
+    // Pixel for pixel over the whole drawable, the blend is done here and
+    // only the stroke's area goes up; the read-back a snapshot needs is then
+    // already there.
+    const bool oneToOne = inRect.minX() == 0 && inRect.minY() == 0 && width == canvas->backingWidth() &&
+                          height == canvas->backingHeight() && inRect.width() * drawingScale_ == width &&
+                          inRect.height() * drawingScale_ == height;
+    if (!oneToOne || data.size() != canvas->byteCount() || !layStrokeOver(data)) {
+        canvas->drawSparseData(data.data(), data.size(), width, height, inRect);
+    }
+}
+
+bool PaintLayer::layStrokeOver(const std::vector<std::uint8_t>& stroke) {
+    if (!canvas_->hasProgram()) {
+        return false;
+    }
+    const auto below = currentPixels();
+    if (!below) {
+        return false;
+    }
+    PixelArea area;
+    auto composed = buffers_->acquire([&](std::uint8_t* out, std::size_t) {
+        area = layStrokeOverPage(stroke.data(), below->data(), out, canvas_->backingWidth(),
+                                 canvas_->backingHeight());
+        return true;
+    });
+    if (!composed) {
+        return false;
+    }
+    if (area.isEmpty()) {
+        return true; // nothing drawn
+    }
+    if (!canvas_->replaceArea(composed->data(), composed->size(), area)) {
+        return false;
+    }
+    readBack_ = std::move(composed);
+    readBackGeneration_ = canvas_->generation();
+    return true;
 }
 
 void PaintLayer::presentRenderBuffer() {
