@@ -1,6 +1,7 @@
 #include "editor/PaintLayer.h"
 
 #include "editor/PaintLayerCanvas.h"
+#include "editor/ParallelBands.h"
 #include "editor/ToolsManager.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
@@ -270,12 +271,27 @@ bool PaintLayer::layStrokeOver(const std::vector<std::uint8_t>& stroke) {
     if (!below) {
         return false;
     }
-    PixelArea area;
+    // Bands of rows, with up to three pool threads helping on a drawable of
+    // scale 2 (12 MB): the blend is bound by memory, which several cores move
+    // faster than one. On smaller ones waking the helpers costs more than it
+    // saves.
+    constexpr int kBandRows = 64;
+    constexpr std::size_t kHelpedBytes = 8 << 20;
+    const std::size_t helpers = canvas_->byteCount() >= kHelpedBytes ? 3 : 0;
+    const int width = canvas_->backingWidth(), height = canvas_->backingHeight();
+    std::vector<PixelArea> bandAreas(std::size_t((height + kBandRows - 1) / kBandRows));
     auto composed = buffers_->acquire([&](std::uint8_t* out, std::size_t) {
-        area = layStrokeOverPage(stroke.data(), below->data(), out, canvas_->backingWidth(),
-                                 canvas_->backingHeight());
+        runParallelBands(bandAreas.size(), helpers, [&](std::size_t band) {
+            const int first = int(band) * kBandRows;
+            bandAreas[band] = layStrokeOverRows(stroke.data(), below->data(), out, width, first,
+                                                std::min(kBandRows, height - first));
+        });
         return true;
     });
+    PixelArea area;
+    for (const auto& bandArea : bandAreas) {
+        area = unite(area, bandArea);
+    }
     if (!composed) {
         return false;
     }

@@ -121,4 +121,24 @@ PixelArea layStrokeOverPage(const std::uint8_t* stroke, const std::uint8_t* page
     return area;
 }
 
+PixelArea layStrokeOverRows(const std::uint8_t* stroke, const std::uint8_t* page, std::uint8_t* out,
+                            int width, int firstRow, int rowCount) {
+    const std::size_t offset = std::size_t(firstRow) * std::size_t(width) * 4;
+    PixelArea area = layStrokeOverPage(stroke + offset, page + offset, out + offset, width, rowCount);
+    area.bottom += firstRow;
+    area.top += firstRow;
+    return area;
+}
+
+PixelArea unite(const PixelArea& a, const PixelArea& b) {
+    if (a.isEmpty()) {
+        return b;
+    }
+    if (b.isEmpty()) {
+        return a;
+    }
+    return {std::min(a.left, b.left), std::min(a.bottom, b.bottom), std::max(a.right, b.right),
+            std::max(a.top, b.top)};
+}
+
 } // namespace scribora

@@ -34,5 +34,12 @@ PixelArea inkedArea(const std::uint8_t* data, int width, int height);
 // stroke's inked area: outside it `out` is the page unchanged.
 PixelArea layStrokeOverPage(const std::uint8_t* stroke, const std::uint8_t* page, std::uint8_t* out,
                             int width, int height);
+// The same for rows [firstRow, firstRow + rowCount) of whole pictures of
+// that width: bands of one page can be laid over on several threads. The
+// area is in the whole picture's rows.
+PixelArea layStrokeOverRows(const std::uint8_t* stroke, const std::uint8_t* page, std::uint8_t* out,
+                            int width, int firstRow, int rowCount);
+// The smallest area holding both (an empty one adds nothing).
+PixelArea unite(const PixelArea& a, const PixelArea& b);
 
 } // namespace scribora
