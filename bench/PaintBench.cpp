@@ -5,7 +5,15 @@
 // and 2 for a 768 × 960 page (the hand-over of one word's stroke and of ink
 // all over the page). Snapshot writes run in the background and are
 // waited for outside the timed part.
+//
+// The goal for the hand-over of ink all over the page is set against the
+// view layer's full frame at the same scale (UiBench's RenderFullFrame, the
+// same frame): StrokeHandOverOverFullFrame runs both alternately in one
+// process and reports "ratio", hand-over over frame of the medians; at
+// scale 2 it is to stay under 1.
 
+#include "bench/support/CardGridFrame.h"
+#include "bench/support/Median.h"
 #include "editor/PaintLayer.h"
 #include "editor/ToolsManager.h"
 #include "model/NotesManager.h"
@@ -21,6 +29,7 @@
 
 #include <benchmark/benchmark.h>
 
+#include <chrono>
 #include <cstdlib>
 #include <memory>
 #include <vector>
@@ -156,6 +165,40 @@ void StrokeHandOver(benchmark::State& state) {
     setBytes(state, std::size_t(surface.backingWidth()) * std::size_t(surface.backingHeight()) * 4);
 }
 
+void StrokeHandOverOverFullFrame(benchmark::State& state) {
+    const int scale = int(state.range(0));
+    Bench bench(scale);
+    auto& surface = *bench.surface;
+    const auto overlay = overlayBitmap(surface.screenScale(), true);
+    bench_support::CardGridFrame frame(scale);
+    frame.render(); // glyphs and paths cached, as in a running app
+    std::vector<double> handOvers, frames;
+    // Each once an iteration, the order alternating so neither always runs
+    // on a warmer cache.
+    bool frameFirst = false;
+    for (auto _ : state) {
+        for (bool isFrame : {frameFirst, !frameFirst}) {
+            const auto start = std::chrono::steady_clock::now();
+            if (isFrame) {
+                frame.render();
+                benchmark::DoNotOptimize(frame.buffer().constBits());
+            } else {
+                surface.drawMarkerData(overlay, surface.bounds());
+                surface.presentRenderBuffer();
+            }
+            const std::chrono::duration<double, std::milli> took = std::chrono::steady_clock::now() - start;
+            (isFrame ? frames : handOvers).push_back(took.count());
+        }
+        frameFirst = !frameFirst;
+        state.PauseTiming();
+        bench.rewind();
+        state.ResumeTiming();
+    }
+    state.counters["handover_ms"] = bench_support::median(handOvers);
+    state.counters["frame_ms"] = bench_support::median(frames);
+    state.counters["ratio"] = bench_support::median(handOvers) / bench_support::median(frames);
+}
+
 void EraserStroke(benchmark::State& state) {
     Bench bench(double(state.range(0)));
     auto& tools = ToolsManager::sharedToolsManager();
@@ -203,5 +246,6 @@ BENCHMARK(StrokeHandOver)
     ->ArgNames({"scale", "wholePage"})
     ->ArgsProduct({{1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+BENCHMARK(StrokeHandOverOverFullFrame)->ArgName("scale")->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(EraserStroke)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);
 BENCHMARK(Undo)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond);

@@ -1,6 +1,7 @@
 #include "editor/PaintLayer.h"
 
 #include "editor/PaintLayerCanvas.h"
+#include "editor/ParallelBands.h"
 #include "editor/ToolsManager.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
@@ -249,8 +250,60 @@ void PaintLayer::drawMarkerData(const std::vector<std::uint8_t>& data, const Rec
     if (!canvas) {
         return;
     }
-    canvas->drawSparseData(data.data(), data.size(), pixelsOf(bounds().width(), screenScale_),
-                           pixelsOf(bounds().height(), screenScale_), inRect);
+    const int width = pixelsOf(bounds().width(), screenScale_),
+              height = pixelsOf(bounds().height(), screenScale_);
+    // Pixel for pixel over the whole drawable, the blend is done here and
+    // only the stroke's area goes up; the read-back a snapshot needs is then
+    // already there.
+    const bool oneToOne = inRect.minX() == 0 && inRect.minY() == 0 && width == canvas->backingWidth() &&
+                          height == canvas->backingHeight() && inRect.width() * drawingScale_ == width &&
+                          inRect.height() * drawingScale_ == height;
+    if (!oneToOne || data.size() != canvas->byteCount() || !layStrokeOver(data)) {
+        canvas->drawSparseData(data.data(), data.size(), width, height, inRect);
+    }
+}
+
+bool PaintLayer::layStrokeOver(const std::vector<std::uint8_t>& stroke) {
+    if (!canvas_->hasProgram()) {
+        return false;
+    }
+    const auto below = currentPixels();
+    if (!below) {
+        return false;
+    }
+    // Bands of rows, with up to three pool threads helping on a drawable of
+    // scale 2 (12 MB): the blend is bound by memory, which several cores move
+    // faster than one. On smaller ones waking the helpers costs more than it
+    // saves.
+    constexpr int kBandRows = 64;
+    constexpr std::size_t kHelpedBytes = 8 << 20;
+    const std::size_t helpers = canvas_->byteCount() >= kHelpedBytes ? 3 : 0;
+    const int width = canvas_->backingWidth(), height = canvas_->backingHeight();
+    std::vector<PixelArea> bandAreas(std::size_t((height + kBandRows - 1) / kBandRows));
+    auto composed = buffers_->acquire([&](std::uint8_t* out, std::size_t) {
+        runParallelBands(bandAreas.size(), helpers, [&](std::size_t band) {
+            const int first = int(band) * kBandRows;
+            bandAreas[band] = layStrokeOverRows(stroke.data(), below->data(), out, width, first,
+                                                std::min(kBandRows, height - first));
+        });
+        return true;
+    });
+    PixelArea area;
+    for (const auto& bandArea : bandAreas) {
+        area = unite(area, bandArea);
+    }
+    if (!composed) {
+        return false;
+    }
+    if (area.isEmpty()) {
+        return true; // nothing drawn
+    }
+    if (!canvas_->replaceArea(composed->data(), composed->size(), area)) {
+        return false;
+    }
+    readBack_ = std::move(composed);
+    readBackGeneration_ = canvas_->generation();
+    return true;
 }
 
 void PaintLayer::presentRenderBuffer() {

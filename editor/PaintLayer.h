@@ -66,7 +66,8 @@ public:
     ~PaintLayer() override;
 
     // Stroke hand-over from the live stroke overlay: its whole bitmap at the
-    // screen's scale, drawn over the rectangle without presenting; then
+    // screen's scale, drawn over the rectangle without presenting (blended on
+    // the CPU when it maps pixel for pixel onto the drawable); then
     // presentRenderBuffer presents, queues a snapshot and marks the page drawn.
     void drawMarkerData(const std::vector<std::uint8_t>& data, const platform::Rect& inRect);
     void presentRenderBuffer();
@@ -151,6 +152,10 @@ private:
     void loadStoredPainting();
     // Draws data of the page at any of the drawing scales over the bounds.
     bool drawPageData(const std::vector<std::uint8_t>& data, const std::string& what);
+    // A stroke bitmap of the drawable's size blended over the drawable's
+    // pixels here, its area put on the drawable and the result kept as the
+    // read-back; false, with nothing changed, when that cannot be done.
+    bool layStrokeOver(const std::vector<std::uint8_t>& stroke);
     void present();
     // The touch's place in location_; false while strokes are refused (too
     // many snapshots pending) or without a touch.

@@ -10,8 +10,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstring>
-#include <iterator>
 #include <new>
 #include <string>
 
@@ -225,53 +223,6 @@ bool PaintLayerCanvas::drawData(const std::uint8_t* data, std::size_t length, in
     return true;
 }
 
-namespace {
-
-// Rows and columns (of bottom-up data) that hold any non-transparent pixel:
-// premultiplied, so transparent means all four bytes 0.
-struct Occupied {
-    int left, bottom, right, top; // right and top exclusive; empty when right <= left
-};
-
-// Whether any byte of the row is set; a plain OR over words, which the
-// compiler vectorises, since most rows of a stroke bitmap are empty.
-bool rowHasInk(const std::uint8_t* row, std::size_t bytes) {
-    std::uint64_t any = 0;
-    std::size_t i = 0;
-    for (; i + 8 <= bytes; i += 8) {
-        std::uint64_t word;
-        std::memcpy(&word, row + i, 8);
-        any |= word;
-    }
-    for (; i < bytes; ++i) {
-        any |= row[i];
-    }
-    return any != 0;
-}
-
-Occupied occupiedArea(const std::uint8_t* data, int width, int height) {
-    Occupied area{width, height, 0, 0};
-    const std::size_t rowBytes = std::size_t(width) * 4;
-    const auto isSet = [](std::uint8_t b) { return b != 0; };
-    for (int row = 0; row < height; ++row) {
-        const std::uint8_t* begin = data + std::size_t(row) * rowBytes;
-        if (!rowHasInk(begin, rowBytes)) {
-            continue;
-        }
-        const std::uint8_t* end = begin + rowBytes;
-        const std::uint8_t* first = std::find_if(begin, end, isSet);
-        const std::uint8_t* last =
-            std::find_if(std::make_reverse_iterator(end), std::make_reverse_iterator(first), isSet).base();
-        area.left = std::min(area.left, int((first - begin) / 4));
-        area.right = std::max(area.right, int((last - begin + 3) / 4));
-        area.bottom = std::min(area.bottom, row);
-        area.top = row + 1;
-    }
-    return area;
-}
-
-} // namespace
-
 bool PaintLayerCanvas::drawSparseData(const std::uint8_t* data, std::size_t length, int pixelWidth,
                                       int pixelHeight, const Rect& inRect) {
     const std::size_t expected =
@@ -279,8 +230,8 @@ bool PaintLayerCanvas::drawSparseData(const std::uint8_t* data, std::size_t leng
     if (!data || length != expected) {
         return drawData(data, length, pixelWidth, pixelHeight, inRect); // refuses and logs
     }
-    Occupied area = occupiedArea(data, pixelWidth, pixelHeight);
-    if (area.right <= area.left) {
+    PixelArea area = inkedArea(data, pixelWidth, pixelHeight);
+    if (area.isEmpty()) {
         return true; // nothing drawn in it
     }
     // Two transparent texels of margin, so that filtering at another scale
@@ -314,6 +265,17 @@ bool PaintLayerCanvas::drawImage(const platform::Image& image, const Rect& inRec
     if (prepareDraw()) {
         drawQuad(*texture, inRect);
     }
+    return true;
+}
+
+bool PaintLayerCanvas::replaceArea(const std::uint8_t* data, std::size_t length, const PixelArea& area) {
+    platform::ScopedCurrentContext scope(*context_);
+    if (!scope || !hasProgram() ||
+        !framebuffer_->uploadArea(area.left, area.bottom, area.width(), area.height(), data, length)) {
+        return false;
+    }
+    ++generation_;
+    blank_ = false;
     return true;
 }
 

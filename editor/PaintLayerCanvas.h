@@ -9,6 +9,7 @@
 // is raw premultiplied RGBA with the bottom row first. Main thread only: each
 // call makes the context current for its own duration.
 
+#include "editor/StrokeComposite.h"
 #include "platform/gl/Framebuffer.h"
 #include "platform/gl/GLContext.h"
 #include "platform/gl/ShaderProgram.h"
@@ -74,6 +75,11 @@ public:
     bool drawSparseData(const std::uint8_t* data, std::size_t length, int pixelWidth, int pixelHeight,
                         const platform::Rect& inRect);
     bool drawImage(const platform::Image& image, const platform::Rect& inRect);
+    // Puts the area of whole-drawable data (byteCount() bytes, bottom row
+    // first) on the drawable as it is, the rest left alone: for pixels
+    // worked out on the CPU. False, logged, for a wrong length or an area
+    // outside the drawable, and without a program (when nothing draws).
+    bool replaceArea(const std::uint8_t* data, std::size_t length, const PixelArea& area);
     // Clears the rectangle to transparent.
     void eraseRect(const platform::Rect& inRect);
     // Stamps the brush at each point (drawable pixels, origin top left).

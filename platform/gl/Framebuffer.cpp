@@ -126,4 +126,18 @@ bool Framebuffer::upload(const std::uint8_t* data, std::size_t length) {
     return texture_->update(data, length);
 }
 
+bool Framebuffer::uploadArea(int x, int y, int width, int height, const std::uint8_t* data,
+                             std::size_t length) {
+    if (!isContextCurrent()) {
+        return false;
+    }
+    if (!data || length != byteCount() || !isInside(x, y, width, height)) {
+        log(stringWithFormat("Framebuffer: upload of %d,%d %d x %d from %zu bytes refused, %d x %d", x, y,
+                             width, height, length, width_, height_));
+        return false;
+    }
+    const std::size_t offset = (std::size_t(y) * std::size_t(width_) + std::size_t(x)) * 4;
+    return texture_->updateArea(x, y, width, height, data + offset, width_);
+}
+
 } // namespace platform

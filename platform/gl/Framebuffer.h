@@ -53,6 +53,10 @@ public:
     // exactly byteCount() bytes; anything else is refused and logged.
     bool upload(const std::uint8_t* data, std::size_t length);
     bool upload(const std::vector<std::uint8_t>& data) { return upload(data.data(), data.size()); }
+    // Replaces the rectangle (x, y from the bottom-left corner) with the same
+    // rectangle of bottom-up data for the whole framebuffer (byteCount()
+    // bytes); the rest stays as it is.
+    bool uploadArea(int x, int y, int width, int height, const std::uint8_t* data, std::size_t length);
 
     GLuint framebufferId() const { return framebuffer_; }
     const Texture& texture() const { return *texture_; } // the colour attachment

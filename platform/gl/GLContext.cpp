@@ -4,6 +4,8 @@
 #include "platform/foundation/StringFormat.h"
 #include "platform/gl/GL.h"
 
+#include <cstdio>
+
 #define EGL_NO_X11
 #include <EGL/egl.h>
 #include <EGL/eglext.h>
@@ -81,6 +83,10 @@ std::shared_ptr<GLContext> GLContext::create(const GLContextOptions& options) {
     glGetIntegerv(GL_MAX_VIEWPORT_DIMS, viewport);
     context->limits_.maxViewportWidth = viewport[0];
     context->limits_.maxViewportHeight = viewport[1];
+    int major = 0;
+    std::sscanf(context->version_.c_str(), "OpenGL ES %d", &major);
+    context->limits_.unpackRowLength =
+        major >= 3 || glString(GL_EXTENSIONS).find("GL_EXT_unpack_subimage") != std::string::npos;
     checkGLErrors("GLContext: reading limits");
     return context;
 }

@@ -40,6 +40,9 @@ struct GLLimits {
     int maxRenderbufferSize = 0;
     int maxViewportWidth = 0;
     int maxViewportHeight = 0;
+    // Uploads can take a rectangle out of wider rows (ES 3, or ES 2 with
+    // EXT_unpack_subimage): GL_UNPACK_ROW_LENGTH works.
+    bool unpackRowLength = false;
 };
 
 class GLContext : public std::enable_shared_from_this<GLContext> {

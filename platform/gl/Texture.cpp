@@ -3,6 +3,8 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/StringFormat.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -102,6 +104,35 @@ bool Texture::update(const std::uint8_t* data, std::size_t length) {
     glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
     glTexSubImage2D(GL_TEXTURE_2D, 0, 0, 0, width_, height_, GL_RGBA, GL_UNSIGNED_BYTE, data);
     return checkGLErrors("Texture: updating");
+}
+
+bool Texture::updateArea(int x, int y, int width, int height, const std::uint8_t* data, int rowLength) {
+    if (!data || x < 0 || y < 0 || width <= 0 || height <= 0 || width > width_ - x || height > height_ - y ||
+        rowLength < width) {
+        log(stringWithFormat("Texture: update of %d,%d %d x %d (rows of %d) refused, %d x %d", x, y, width,
+                             height, rowLength, width_, height_));
+        return false;
+    }
+    std::vector<std::uint8_t> packed;
+    const bool strided = rowLength != width;
+    if (strided && !context_->limits().unpackRowLength) {
+        packed.resize(std::size_t(width) * std::size_t(height) * 4);
+        for (int row = 0; row < height; ++row) {
+            std::copy_n(data + std::size_t(row) * std::size_t(rowLength) * 4, std::size_t(width) * 4,
+                        packed.data() + std::size_t(row) * std::size_t(width) * 4);
+        }
+        data = packed.data();
+    }
+    glBindTexture(GL_TEXTURE_2D, texture_);
+    glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+    if (strided && packed.empty()) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH_EXT, rowLength);
+    }
+    glTexSubImage2D(GL_TEXTURE_2D, 0, x, y, width, height, GL_RGBA, GL_UNSIGNED_BYTE, data);
+    if (strided && packed.empty()) {
+        glPixelStorei(GL_UNPACK_ROW_LENGTH_EXT, 0); // other uploads take rows as they come
+    }
+    return checkGLErrors("Texture: updating an area");
 }
 
 } // namespace platform

@@ -59,6 +59,11 @@ public:
     void setParameters(const TextureParameters& parameters);
     // Replaces the whole content; the same length rule as fromRGBA.
     bool update(const std::uint8_t* data, std::size_t length);
+    // Replaces a rectangle (x, y from the first row's left end) with the
+    // pixels at `data`, whose rows lie rowLength pixels apart (at least the
+    // width): a part of a larger picture goes up without being copied out
+    // first where the context allows. False, logged, outside the texture.
+    bool updateArea(int x, int y, int width, int height, const std::uint8_t* data, int rowLength);
 
 private:
     Texture(std::shared_ptr<GLContext> context, int width, int height);

@@ -10,6 +10,7 @@
 #include "tests/editor/EditorTestSupport.h"
 
 #include <QImage>
+#include <algorithm>
 #include <filesystem>
 
 using namespace scribora;
@@ -357,6 +358,121 @@ TEST_F(PaintLayerTest, OnlyTheInkedPartOfAStrokeBitmapIsDrawnWithTheSameResult) 
     EXPECT_TRUE(sparse->drawSparseData(empty.data(), empty.size(), 192, 240, bounds));
     EXPECT_FALSE(sparse->drawSparseData(empty.data(), empty.size() - 4, 192, 240, bounds));
     EXPECT_EQ(sparse->readPixels(), before);
+}
+
+// Where two byte strings first differ, as pixel and channel; empty when equal
+// (a readable failure instead of a dump of thousands of bytes).
+std::string firstDifference(const std::vector<std::uint8_t>& seen, const std::vector<std::uint8_t>& wanted) {
+    if (seen.size() != wanted.size()) {
+        return std::to_string(seen.size()) + " bytes, not " + std::to_string(wanted.size());
+    }
+    const auto [at, _] = std::mismatch(seen.begin(), seen.end(), wanted.begin());
+    if (at == seen.end()) {
+        return {};
+    }
+    const auto i = std::size_t(at - seen.begin());
+    return "pixel " + std::to_string(i / 4) + " channel " + std::to_string(i % 4) + ": " +
+           std::to_string(seen[i]) + ", not " + std::to_string(wanted[i]);
+}
+
+TEST_F(PaintLayerTest, TheStrokeBlendOnTheCpuIsTheDrawablesOwnForEveryAlphaAndChannel) {
+    // A column for each page value, a row for each stroke alpha: every pair
+    // the 8-bit blend meets, with stroke colours of none, of the alpha and
+    // (green) of any value, out of premultiplied range included.
+    constexpr int kSide = 256;
+    std::vector<std::uint8_t> page(kSide * kSide * 4), stroke(page.size());
+    for (int y = 0; y < kSide; ++y) {
+        for (int x = 0; x < kSide; ++x) {
+            const std::size_t i = (std::size_t(y) * kSide + std::size_t(x)) * 4;
+            const std::uint8_t pageValues[] = {std::uint8_t(x), std::uint8_t(255 - x), std::uint8_t(x),
+                                               std::uint8_t(x + y)};
+            const std::uint8_t strokeValues[] = {0, std::uint8_t(x * 7 + y), std::uint8_t(y),
+                                                 std::uint8_t(y)};
+            std::copy_n(pageValues, 4, &page[i]);
+            std::copy_n(strokeValues, 4, &stroke[i]);
+        }
+    }
+    const Rect bounds(0, 0, kSide, kSide);
+    auto drawn = PaintLayerCanvas::create(bounds.size, 1.0);
+    auto replaced = PaintLayerCanvas::create(bounds.size, 1.0);
+    ASSERT_TRUE(drawn && replaced);
+    for (auto* canvas : {drawn.get(), replaced.get()}) {
+        ASSERT_TRUE(canvas->drawData(page.data(), page.size(), kSide, kSide, bounds));
+    }
+    ASSERT_TRUE(drawn->drawData(stroke.data(), stroke.size(), kSide, kSide, bounds));
+    const auto wanted = drawn->readPixels();
+
+    std::vector<std::uint8_t> blended(page.size());
+    const PixelArea area = layStrokeOverPage(stroke.data(), page.data(), blended.data(), kSide, kSide);
+    EXPECT_EQ(firstDifference(blended, wanted), "");
+    // Only the stroke's area goes up, and the drawable then holds the same.
+    EXPECT_EQ((std::array{area.left, area.bottom, area.right, area.top}), (std::array{0, 0, kSide, kSide}));
+    const std::uint64_t generation = replaced->generation();
+    ASSERT_TRUE(replaced->replaceArea(blended.data(), blended.size(), area));
+    EXPECT_GT(replaced->generation(), generation);
+    EXPECT_EQ(firstDifference(replaced->readPixels(), wanted), "");
+    EXPECT_FALSE(replaced->replaceArea(blended.data(), blended.size() - 4, area));
+    EXPECT_FALSE(replaced->replaceArea(blended.data(), blended.size(), PixelArea{0, 1, kSide, kSide + 1}));
+}
+
+TEST_F(PaintLayerTest, AHandedOverStrokeGivesThePixelsOfDrawingItAtEitherScale) {
+    for (double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        setDevice(scale, "17.0");
+        auto surface = makeSurface(std::make_shared<Page>());
+        const int w = surface->backingWidth(), h = surface->backingHeight();
+        auto reference = PaintLayerCanvas::create(surface->bounds().size, scale);
+        ASSERT_TRUE(reference);
+        // Half-transparent ink on the page, then two strokes in boxes of
+        // their own, the second over the first and over an erased corner of
+        // it, with every alpha.
+        std::vector<std::uint8_t> ink = rowNumbered(w, h);
+        for (std::size_t i = 0; i < ink.size(); i += 4) {
+            ink[i + 3] = std::uint8_t(i / 4 % 3 == 0 ? 0 : 128);
+            ink[i] = std::min(ink[i], ink[i + 3]);
+            ink[i + 1] = std::min(ink[i + 1], ink[i + 3]);
+        }
+        const auto strokeIn = [&](int left, int bottom, int right, int top, int seed) {
+            std::vector<std::uint8_t> data(std::size_t(w) * std::size_t(h) * 4, 0);
+            for (int row = int(bottom * scale); row < int(top * scale); ++row) {
+                for (int x = int(left * scale); x < int(right * scale); ++x) {
+                    auto* p = &data[(std::size_t(row) * std::size_t(w) + std::size_t(x)) * 4];
+                    p[3] = std::uint8_t(row * seed + x * 13);
+                    p[2] = std::uint8_t(p[3] / 2);
+                }
+            }
+            return data;
+        };
+        const Rect bounds = surface->bounds();
+        surface->drawiOS5Data(ink, bounds);
+        ASSERT_TRUE(reference->drawData(ink.data(), ink.size(), w, h, bounds));
+        const auto handOver = [&](const std::vector<std::uint8_t>& stroke) {
+            surface->drawMarkerData(stroke, bounds);
+            surface->presentRenderBuffer();
+            ASSERT_TRUE(reference->drawData(stroke.data(), stroke.size(), w, h, bounds));
+        };
+        handOver(strokeIn(10, 20, 60, 70, 7));
+        const Rect erased(30, 50, 20, 20);
+        surface->eraseLayerInRect(erased);
+        reference->eraseRect(erased);
+        handOver(strokeIn(40, 30, 90, 100, 11));
+        settle();
+        const auto wanted = reference->readPixels();
+        EXPECT_EQ(firstDifference(*surface->currentPixels(), wanted), "");
+        // The snapshot written and the drawable itself (a part read back
+        // from it, not the kept read-back) hold the same.
+        const auto& items = surface->history().items();
+        ASSERT_EQ(items.size(), 3u);
+        EXPECT_EQ(firstDifference(fileBytes(items.back()->filePath), wanted), "");
+        const auto part = surface->snapshotForRect(Rect(0, 0, w, h - 1));
+        for (int y = 0; y < h - 1; ++y) {
+            for (int x = 0; x < w; ++x) {
+                const auto* p = &wanted[(std::size_t(h - 2 - y) * std::size_t(w) + std::size_t(x)) * 4];
+                ASSERT_EQ(imagePixel(part, x, y), (Rgba{p[0], p[1], p[2], p[3]})) << x << "," << y;
+            }
+        }
+        surface->removeFromSuperview();
+    }
 }
 
 TEST_F(PaintLayerTest, MissingOrBrokenResourcesAreLoggedAndTheSurfaceGoesOn) {

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
 #include <random>
 
 using namespace platform;
@@ -77,6 +78,36 @@ TEST_F(FramebufferTest, UploadedBottomUpDataReadsBackIdentical) {
     EXPECT_EQ(whole, data);
 }
 
+TEST_F(FramebufferTest, AnUploadedAreaReplacesOnlyItsRectangle) {
+    const int width = 37, height = 23;
+    auto framebuffer = Framebuffer::create(*context, width, height);
+    ASSERT_TRUE(framebuffer);
+    const auto before = randomRGBA(width, height, 5);
+    const auto after = randomRGBA(width, height, 6);
+    struct Area {
+        int x, y, w, h;
+    };
+    // Inside, along the edges, whole rows (no stride) and one pixel.
+    for (const Area& a : {Area{5, 3, 11, 9}, Area{0, 0, 37, 4}, Area{26, 12, 11, 11}, Area{36, 22, 1, 1}}) {
+        SCOPED_TRACE(std::to_string(a.x) + "," + std::to_string(a.y) + " " + std::to_string(a.w) + "x" +
+                     std::to_string(a.h));
+        ASSERT_TRUE(framebuffer->upload(before));
+        ASSERT_TRUE(framebuffer->uploadArea(a.x, a.y, a.w, a.h, after.data(), after.size()));
+        const auto seen = framebuffer->readPixels();
+        for (int y = 0; y < height; ++y) {
+            for (int x = 0; x < width; ++x) {
+                const bool inside = x >= a.x && x < a.x + a.w && y >= a.y && y < a.y + a.h;
+                const std::size_t i = (std::size_t(y) * width + std::size_t(x)) * 4;
+                ASSERT_TRUE(std::equal(&seen[i], &seen[i] + 4, &(inside ? after : before)[i]))
+                    << x << "," << y;
+            }
+        }
+    }
+    // Whole uploads after one take their rows as they come again.
+    ASSERT_TRUE(framebuffer->upload(after));
+    EXPECT_EQ(framebuffer->readPixels(), after);
+}
+
 TEST_F(FramebufferTest, RefusesWhatDoesNotFit) {
     auto framebuffer = Framebuffer::create(*context, 16, 8);
     ASSERT_TRUE(framebuffer);
@@ -94,6 +125,22 @@ TEST_F(FramebufferTest, RefusesWhatDoesNotFit) {
         std::vector<std::uint8_t> wrong(u.length, 0xAB);
         LogCapture capture;
         EXPECT_FALSE(framebuffer->upload(wrong));
+        EXPECT_TRUE(capture.contains("Framebuffer: upload of"));
+    }
+    for (const Upload& u : {Upload{"an area out of too little data", data.size() - 4},
+                            Upload{"an area out of too much", data.size() + 4}}) {
+        SCOPED_TRACE(u.what);
+        std::vector<std::uint8_t> wrong(u.length, 0xAB);
+        LogCapture capture;
+        EXPECT_FALSE(framebuffer->uploadArea(0, 0, 2, 2, wrong.data(), wrong.size()));
+        EXPECT_TRUE(capture.contains("Framebuffer: upload of"));
+    }
+    const std::vector<std::uint8_t> other(data.size(), 0xCD);
+    for (const auto& [x, y, w, h] : {std::array{-1, 0, 4, 4}, std::array{13, 0, 4, 4},
+                                     std::array{0, 5, 16, 4}, std::array{2, 2, 0, 3}}) {
+        LogCapture capture;
+        EXPECT_FALSE(framebuffer->uploadArea(x, y, w, h, other.data(), other.size()))
+            << x << "," << y << " " << w << "x" << h;
         EXPECT_TRUE(capture.contains("Framebuffer: upload of"));
     }
     EXPECT_EQ(framebuffer->readPixels(), data) << "a refused upload leaves the drawing as it was";
