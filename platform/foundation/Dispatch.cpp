@@ -238,47 +238,67 @@ public:
 
 } // namespace
 
-struct SerialQueue::State {
+struct QueuedTasks {
     std::mutex mutex;
-    std::deque<Task> tasks;
-    bool scheduled = false;
-    QueuePriority priority;
+    std::deque<DispatchQueue::Task> tasks;
+    std::size_t running = 0; // drains on the pool
+    std::size_t width = 1;
+    QueuePriority priority = QueuePriority::Default;
 
-    // Runs one task per turn on the pool, so a long serial queue does not hold
-    // a worker away from other queues.
-    static void drain(const std::shared_ptr<State>& state) {
-        Task task;
+    void add(const std::shared_ptr<QueuedTasks>& self, DispatchQueue::Task task) {
+        std::lock_guard lock(mutex);
+        tasks.push_back(std::move(task));
+        if (running < width) {
+            ++running;
+            ThreadPool::shared().enqueue(priority, [self] { drain(self); });
+        }
+    }
+
+    // Runs one task per turn on the pool, so a long queue does not hold a
+    // worker away from other queues; a turn that finds no task left ends
+    // its drain (another drain may have taken the last one).
+    static void drain(const std::shared_ptr<QueuedTasks>& self) {
+        DispatchQueue::Task task;
         {
-            std::lock_guard lock(state->mutex);
-            task = std::move(state->tasks.front());
-            state->tasks.pop_front();
+            std::lock_guard lock(self->mutex);
+            if (self->tasks.empty()) {
+                --self->running;
+                return;
+            }
+            task = std::move(self->tasks.front());
+            self->tasks.pop_front();
         }
         runGuarded(task);
         task = nullptr;
-        std::lock_guard lock(state->mutex);
-        if (state->tasks.empty()) {
-            state->scheduled = false;
-        } else {
-            ThreadPool::shared().enqueue(state->priority, [state] { drain(state); });
-        }
+        ThreadPool::shared().enqueue(self->priority, [self] { drain(self); });
     }
 };
 
 SerialQueue::SerialQueue(std::string label, QueuePriority priority)
-    : label_(std::move(label)), state_(std::make_shared<State>()) {
-    state_->priority = priority;
+    : label_(std::move(label)), tasks_(std::make_shared<QueuedTasks>()) {
+    tasks_->priority = priority;
 }
 
 SerialQueue::~SerialQueue() = default;
 
 void SerialQueue::async(Task task) {
-    std::lock_guard lock(state_->mutex);
-    state_->tasks.push_back(std::move(task));
-    if (!state_->scheduled) {
-        state_->scheduled = true;
-        auto state = state_;
-        ThreadPool::shared().enqueue(state_->priority, [state] { State::drain(state); });
-    }
+    tasks_->add(tasks_, std::move(task));
+}
+
+LimitedQueue::LimitedQueue(std::string label, std::size_t width, QueuePriority priority)
+    : label_(std::move(label)), tasks_(std::make_shared<QueuedTasks>()) {
+    tasks_->width = std::max<std::size_t>(1, width);
+    tasks_->priority = priority;
+}
+
+LimitedQueue::~LimitedQueue() = default;
+
+void LimitedQueue::async(Task task) {
+    tasks_->add(tasks_, std::move(task));
+}
+
+std::size_t LimitedQueue::width() const {
+    return tasks_->width;
 }
 
 DispatchQueue& Dispatch::globalQueue(QueuePriority priority) {

@@ -1,8 +1,8 @@
 #pragma once
 // Dispatch queues: global queues of high, default and background priority
 // that share one process-wide thread pool, serial queues that run their work
-// one task at a time in FIFO order on that pool, and the main queue, which
-// posts to the main run loop.
+// one task at a time in FIFO order on that pool (limited queues: a few at a
+// time), and the main queue, which posts to the main run loop.
 //
 // Background work hands its result back with Dispatch::mainQueue().async(),
 // never by locking shared state. The pool lives for the whole process; at exit
@@ -25,6 +25,9 @@ public:
     virtual void async(Task task) = 0;
 };
 
+// The tasks of a serial or limited queue, waiting and running.
+struct QueuedTasks;
+
 class SerialQueue final : public DispatchQueue {
 public:
     explicit SerialQueue(std::string label, QueuePriority priority = QueuePriority::Default);
@@ -36,11 +39,29 @@ public:
     void async(Task task) override;
     const std::string& label() const { return label_; }
 
-    struct State;
+private:
+    std::string label_;
+    std::shared_ptr<QueuedTasks> tasks_;
+};
+
+// Starts its work in FIFO order and runs at most `width` tasks at once on the
+// pool: work that would take every worker (each task holding memory while it
+// runs) leaves the others to the rest of the process.
+class LimitedQueue final : public DispatchQueue {
+public:
+    LimitedQueue(std::string label, std::size_t width, QueuePriority priority = QueuePriority::Default);
+    // Work already queued still runs after the queue object is gone.
+    ~LimitedQueue() override;
+    LimitedQueue(const LimitedQueue&) = delete;
+    LimitedQueue& operator=(const LimitedQueue&) = delete;
+
+    void async(Task task) override;
+    const std::string& label() const { return label_; }
+    std::size_t width() const;
 
 private:
     std::string label_;
-    std::shared_ptr<State> state_;
+    std::shared_ptr<QueuedTasks> tasks_;
 };
 
 class Dispatch {

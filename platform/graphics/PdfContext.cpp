@@ -11,7 +11,6 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
-#include <thread>
 
 namespace platform {
 
@@ -168,14 +167,12 @@ bool readTrailer(const std::string& tail, Trailer& trailer) {
 } // namespace
 
 PdfContext::PdfContext(Size mediaBox) : mediaBox_(mediaBox) {
-    makeEncoders();
     output_ = std::make_unique<PdfOutputDevice>();
     valid_ = output_->isOpen();
     openWriter();
 }
 
 PdfContext::PdfContext(const std::string& path, Size mediaBox) : mediaBox_(mediaBox) {
-    makeEncoders();
     spill_ = std::make_shared<PdfSpill>(std::filesystem::path(path).parent_path().string());
     output_ = std::make_unique<PdfOutputDevice>(path);
     valid_ = output_->isWhole();
@@ -188,12 +185,6 @@ PdfContext::~PdfContext() {
     for (auto& image : stored_)
         if (image.encoded.valid())
             image.encoded.wait();
-}
-
-void PdfContext::makeEncoders() {
-    const auto count = std::max(2u, std::thread::hardware_concurrency()) - 1;
-    for (unsigned i = 0; i < count; ++i)
-        encoders_.push_back(std::make_unique<SerialQueue>("PdfContext encoder " + std::to_string(i)));
 }
 
 void PdfContext::openWriter() {
@@ -302,9 +293,8 @@ void PdfContext::startEncoding() {
     for (auto& image : unstarted_) {
         auto promise = std::make_shared<std::promise<void>>();
         stored->encoded = promise->get_future();
-        encoders_[nextEncoder_++ % encoders_.size()]->async([promise, spill = spill_, object = stored->object,
-                                                             mask = stored->mask,
-                                                             image = std::move(image)]() mutable {
+        encoders_.async([promise, spill = spill_, object = stored->object, mask = stored->mask,
+                         image = std::move(image)]() mutable {
             try {
                 spill->add(object, mask, PdfEncodedImage::encode(std::move(image)));
             } catch (...) { // out of memory: the document fails
@@ -321,7 +311,7 @@ void PdfContext::startEncoding() {
 void PdfContext::waitForEncodings(std::size_t atMostBytes) {
     while (!stored_.empty()) {
         auto& front = stored_.front();
-        if (storedBytes_ <= atMostBytes && stored_.size() <= encoders_.size() + 1 &&
+        if (storedBytes_ <= atMostBytes && stored_.size() <= encoders_.width() + 1 &&
             front.encoded.wait_for(std::chrono::seconds(0)) != std::future_status::ready)
             return;
         front.encoded.wait();

@@ -27,8 +27,10 @@
 
 #include <QPdfWriter>
 
+#include <algorithm>
 #include <deque>
 #include <future>
+#include <thread>
 #include <unordered_map>
 
 namespace platform {
@@ -84,7 +86,6 @@ private:
         std::future<void> encoded;  // ready once spilled; invalid until started
     };
 
-    void makeEncoders();
     // Starts encoding the images of the page just done, then waits while
     // the images not yet spilled hold more than their bound.
     void startEncoding();
@@ -102,11 +103,9 @@ private:
     std::unique_ptr<PdfOutputDevice> output_;
     std::unique_ptr<QPdfWriter> writer_;
     std::deque<StoredImage> stored_;
-    // Serial queues taking the images in turn: as many encode at once as
-    // there are cores but one, so that the workers still read the next
-    // pages' files.
-    std::vector<std::unique_ptr<SerialQueue>> encoders_;
-    std::size_t nextEncoder_ = 0;
+    // As many images encode at once as there are cores but one, so that a
+    // worker is left to read the next pages' files.
+    LimitedQueue encoders_{"PdfContext encoders", std::max(2u, std::thread::hardware_concurrency()) - 1};
     // The open page's images, encoded once it is done (their futures are
     // the last of stored_'s).
     std::vector<QImage> unstarted_;

@@ -15,6 +15,7 @@
 #include <vector>
 
 using platform::Dispatch;
+using platform::LimitedQueue;
 using platform::QueuePriority;
 using platform::SerialQueue;
 using testing_support::TemporaryFolder;
@@ -95,6 +96,42 @@ TEST(DispatchTest, SerialQueueRunsOneTaskAtATimeInOrder) {
         EXPECT_EQ(order[i], i);
     }
     EXPECT_EQ(mostAtOnce.load(), 1);
+}
+
+TEST(DispatchTest, ALimitedQueueRunsEachTaskOnceAndAtMostItsWidthAtOnce) {
+    TestEnvironment env;
+    constexpr int kWidth = 3;
+    LimitedQueue queue("encoders", kWidth);
+    std::atomic<int> running{0};
+    std::atomic<int> mostAtOnce{0};
+    std::mutex orderMutex;
+    std::vector<int> started;
+    for (int i = 0; i < 300; ++i) {
+        queue.async([&, i] {
+            const int now = ++running;
+            int seen = mostAtOnce.load();
+            while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
+            }
+            {
+                std::lock_guard lock(orderMutex);
+                started.push_back(i);
+            }
+            // The first ones wait until the queue is as wide as it may be
+            // (no hang when it never is).
+            const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+            while (i < kWidth && mostAtOnce.load() < kWidth && std::chrono::steady_clock::now() < until) {
+                std::this_thread::yield();
+            }
+            --running;
+        });
+        Dispatch::globalQueue(QueuePriority::High).async([] {});
+    }
+    env.runUntilIdle();
+    // Each once, none lost when one drain finds the last task taken by another.
+    std::sort(started.begin(), started.end());
+    ASSERT_EQ(started.size(), 300u);
+    EXPECT_EQ(std::adjacent_find(started.begin(), started.end()), started.end());
+    EXPECT_EQ(mostAtOnce.load(), kWidth);
 }
 
 TEST(DispatchTest, WorkQueuedOnASerialQueueRunsAfterTheQueueIsGone) {
