@@ -215,6 +215,14 @@ void QtWebContent::runScript(const std::string& script, std::function<void(const
                               Q_ARG(QVariant, QString::fromStdString(script)));
 }
 
+namespace {
+
+// Renders after a size change: every tenth of a second for two seconds.
+constexpr int kSettleRenders = 20;
+constexpr int kSettleInterval = 100; // ms
+
+} // namespace
+
 void QtWebContent::setSize(Size size, double scale) {
     if (!view_) {
         return;
@@ -234,6 +242,7 @@ void QtWebContent::setSize(Size size, double scale) {
     window_->setGeometry(0, 0, logical.width(), logical.height());
     view_->setSize(QSizeF(logical));
     view_->setProperty("zoomFactor", units);
+    settleRenders_ = kSettleRenders;
     scheduleRender();
 }
 
@@ -286,6 +295,15 @@ void QtWebContent::render() {
     const double scale = points_.width > 0 ? pixels.width() / points_.width : 1.0;
     frame_ = host->makeImage(pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied), scale);
     notifyFrameChanged();
+    if (settleRenders_ > 0) {
+        --settleRenders_;
+        std::weak_ptr<bool> alive = alive_;
+        QTimer::singleShot(kSettleInterval, [this, alive] {
+            if (alive.lock()) {
+                scheduleRender();
+            }
+        });
+    }
 }
 
 } // namespace platform

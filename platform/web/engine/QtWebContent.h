@@ -66,6 +66,10 @@ private:
     double units_ = 1; // the scene's units a point
     Size points_{};    // the page's size
     bool renderPending_ = false;
+    // Renders still to come after a size change, a short while apart: the
+    // engine may hold its frame at the new size until the scene has been
+    // drawn again, which nothing else asks for.
+    int settleRenders_ = 0;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
