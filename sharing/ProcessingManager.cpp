@@ -274,6 +274,8 @@ bool ProcessingManager::startNoteRun(const std::shared_ptr<Note>& note, NoteOutp
         return true;
     }
     preparingNote_ = true;
+    // Within a while of the last run, what it left free is this run's to reuse.
+    const bool afterARun = releaseBlocks_ != platform::RunLoop::kNoTimer;
     cancel(releaseBlocks_);
     output_ = output;
     outputFailed_ = false;
@@ -296,7 +298,9 @@ bool ProcessingManager::startNoteRun(const std::shared_ptr<Note>& note, NoteOutp
         pdfData_.reset();
         // The run's page images come from blocks of their own, so what the
         // heap keeps free from before (the editor's) would only add to it.
-        platform::giveFreeHeapBack(kFreeHeapWorthGivingBack);
+        if (!afterARun) {
+            platform::giveFreeHeapBack(kFreeHeapWorthGivingBack);
+        }
         prepareCurrentPageForPDF();
     }
     return true;
@@ -482,15 +486,17 @@ void ProcessingManager::endNoteRun() {
         pdfData_.reset();
     }
     PageReadAhead::shared().clear();
-    // What the run's pages kept for the next page is not needed any more,
-    // unless another run follows soon: mapped anew, its blocks would cost
-    // the next run more than its work.
+    // What the run's pages kept for the next page, and what it left free in
+    // the heap, is not needed any more, unless another run follows soon:
+    // mapped and faulted in anew, that memory would cost the next run more
+    // than its work.
     releaseBlocks_ = platform::RunLoop::main().callAfter(
         kKeepBlocksAfterRun, platform::weakCall(weak_from_this(), [](ProcessingManager& manager) {
             manager.releaseBlocks_ = platform::RunLoop::kNoTimer;
-            // Unmapping them all takes a while.
+            // Unmapping it all takes a while.
             platform::Dispatch::globalQueue(platform::QueuePriority::Background).async([] {
                 platform::LargeBlocks::shared().releaseKept();
+                platform::giveFreeHeapBack(kFreeHeapWorthGivingBack);
             });
         }));
     preparingNote_ = false;

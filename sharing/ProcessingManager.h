@@ -48,7 +48,8 @@ public:
 
     // Pause between the steps of a notebook run.
     static constexpr double kStepDelay = 0.1;
-    // Seconds the blocks of a notebook run's pages are kept for the next run.
+    // Seconds the blocks of a notebook run's pages (and the heap it left
+    // free) are kept for the next run.
     static constexpr double kKeepBlocksAfterRun = 10;
     // JPEGs are written at the highest quality.
     static constexpr double kJpegQuality = 1.0;
@@ -149,7 +150,8 @@ private:
     std::deque<std::future<PageFile>> pendingPageFiles_;
     std::vector<PageFile> pageFiles_; // done, in page order
     platform::RunLoop::TimerId nextStep_ = platform::RunLoop::kNoTimer;
-    // Gives the blocks kept for a run's pages back, a while after it ends.
+    // Gives the blocks kept for a run's pages, and the heap it left free,
+    // back a while after it ends; pending, a run follows the last closely.
     platform::RunLoop::TimerId releaseBlocks_ = platform::RunLoop::kNoTimer;
 };
 
