@@ -219,10 +219,6 @@ bool PdfEncodedImage::storesLosslessly(const QImage& image) {
 
 PdfEncodedImage PdfEncodedImage::encode(QImage image) {
     const bool lossless = storesLosslessly(image);
-    return encode(std::move(image), lossless);
-}
-
-PdfEncodedImage PdfEncodedImage::encode(QImage image, bool lossless) {
     return lossless ? encodeLossless(std::move(image)) : encodeJpeg(std::move(image));
 }
 

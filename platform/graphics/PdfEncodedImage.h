@@ -32,12 +32,10 @@ struct PdfEncodedImage {
     // Whether an image is stored losslessly: it has an alpha channel and
     // less than half of it is covered.
     static bool storesLosslessly(const QImage& image);
-    // Encodes as storesLosslessly chooses, or as `lossless` says when the
-    // caller asked already. Null when the image is null or cannot be
-    // encoded. An image given that nothing else shares is split in its own
-    // pixels, which it no longer holds afterwards.
+    // Encodes as storesLosslessly chooses. Null when the image is null or
+    // cannot be encoded. An image given that nothing else shares is split in
+    // its own pixels, which it no longer holds afterwards.
     static PdfEncodedImage encode(QImage image);
-    static PdfEncodedImage encode(QImage image, bool lossless);
     static PdfEncodedImage encodeLossless(QImage image);
     static PdfEncodedImage encodeJpeg(QImage image);
 

@@ -339,11 +339,10 @@ TEST(PdfContextTest, AnImageSplitInItsOwnPixelsEncodesAsACopyWould) {
     for (const QImage& form : forms) {
         SCOPED_TRACE(form.format());
         const QImage before = form.copy();
-        const bool lossless = PdfEncodedImage::storesLosslessly(form);
         const auto shared = PdfEncodedImage::encode(form);
         QImage own = form.copy();
         ASSERT_TRUE(own.isDetached());
-        const auto inPlace = PdfEncodedImage::encode(std::move(own), lossless);
+        const auto inPlace = PdfEncodedImage::encode(std::move(own));
         ASSERT_FALSE(shared.isNull());
         EXPECT_EQ(inPlace.colorFilter, shared.colorFilter);
         EXPECT_EQ(inPlace.color, shared.color);
