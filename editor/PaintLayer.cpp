@@ -425,8 +425,9 @@ void PaintLayer::drawRect(platform::GraphicsContext& context, const Rect&) {
     }
     if (shownImage_.isNull() || shownGeneration_ != canvas_->generation()) {
         const auto pixels = currentPixels();
-        shownImage_ =
-            pixels ? Image::fromRawRGBA(*pixels, backingWidth(), backingHeight(), drawingScale_) : Image();
+        shownImage_ = pixels ? Image::fromRawRGBA(*pixels, backingWidth(), backingHeight(), drawingScale_,
+                                                  std::move(shownImage_))
+                             : Image();
         shownGeneration_ = canvas_->generation();
     }
     if (!shownImage_.isNull()) {

@@ -38,6 +38,8 @@ constexpr const char* kPagesEntry = "Pages/";
 // Less free heap than this stays: a page image or two, not worth giving
 // back page by page and faulting in again.
 constexpr std::size_t kFreeHeapWorthGivingBack = std::size_t(8) << 20;
+// The pages whose files are kept read: the one drawn and the next one.
+constexpr int kPagesReadAhead = 2;
 // Page images held by JPEGs still being encoded, at most.
 constexpr std::size_t kBytesInFlight = 48 * 1024 * 1024;
 
@@ -301,6 +303,7 @@ bool ProcessingManager::startNoteRun(const std::shared_ptr<Note>& note, NoteOutp
         if (!afterARun) {
             platform::giveFreeHeapBack(kFreeHeapWorthGivingBack);
         }
+        reservePageBlocks(note->pages().size());
         prepareCurrentPageForPDF();
     }
     return true;
@@ -502,12 +505,22 @@ void ProcessingManager::endNoteRun() {
     preparingNote_ = false;
 }
 
+void ProcessingManager::reservePageBlocks(std::size_t pages) {
+    // Mapped at once rather than page by page as the encoders fall behind:
+    // the run holds what it will hold at its peak from its first page,
+    // whether it has twenty pages or a hundred.
+    const auto size = PaintLayer::storedPaintingSize(pageViewFrame().size);
+    const std::size_t imageBytes = std::size_t(size.pixelWidth) * std::size_t(size.pixelHeight) * 4;
+    const std::size_t held = platform::PdfContext::imagesHeldAtMost(imageBytes) + kPagesReadAhead;
+    platform::LargeBlocks::shared().reserve(imageBytes, std::min(pages, held));
+}
+
 void ProcessingManager::readPagesAhead(const Note& note) {
     // This page's files (read ahead while the page before was drawn) and the
     // next page's: each holds a page image until its page is drawn.
     const auto& pages = note.pages();
     std::vector<std::shared_ptr<Page>> kept;
-    for (int i = currentPageIndex_; i < currentPageIndex_ + 2 && i < int(pages.size()); ++i) {
+    for (int i = currentPageIndex_; i < currentPageIndex_ + kPagesReadAhead && i < int(pages.size()); ++i) {
         kept.push_back(pages[std::size_t(i)]);
     }
     PageReadAhead::shared().keepFilesOf(kept, PaintLayer::storedPaintingSize(pageViewFrame().size));

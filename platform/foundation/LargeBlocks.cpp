@@ -3,6 +3,7 @@
 #include <sys/mman.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <new>
 #include <utility>
 
@@ -87,6 +88,20 @@ LargeBlocks::Block LargeBlocks::take(std::size_t bytes, Use use) {
         }
     }
     return Block(this, static_cast<std::uint8_t*>(data), size);
+}
+
+void LargeBlocks::reserve(std::size_t bytes, std::size_t count) {
+    const std::size_t size = roundedToPages(bytes == 0 ? 1 : bytes);
+    count = std::min(count, kKeptBytes / size);
+    std::vector<Block> taken;
+    taken.reserve(count);
+    while (taken.size() < count) {
+        auto block = take(size);
+        if (!block)
+            break;
+        taken.push_back(std::move(block));
+    }
+    // Given back as `taken` goes: all kept.
 }
 
 void LargeBlocks::keep(std::uint8_t* data, std::size_t size) {

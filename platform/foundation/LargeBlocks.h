@@ -59,6 +59,9 @@ public:
     // A block of at least `bytes`, its contents undefined; an empty block
     // when the system has no memory for it.
     Block take(std::size_t bytes, Use use = Use::whole);
+    // Maps what is missing for `count` blocks of `bytes` to be kept (within
+    // the bound), so that work about to take that many has them all at once.
+    void reserve(std::size_t bytes, std::size_t count);
     // Gives the kept blocks back to the system (a run has ended).
     void releaseKept();
     std::size_t keptBytes() const;

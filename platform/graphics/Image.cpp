@@ -258,16 +258,42 @@ std::vector<std::uint8_t> Image::jpegData(double quality) const {
                       int(std::clamp(quality, 0.0, 1.0) * 100 + 0.5));
 }
 
+namespace {
+
+// The raw form's rows, bottom row first, into pixels of the same size.
+void copyRawRows(const std::uint8_t* data, QImage& pixels) {
+    const int height = pixels.height();
+    const std::size_t rowBytes = std::size_t(pixels.width()) * 4;
+    for (int row = 0; row < height; ++row)
+        std::memcpy(pixels.scanLine(height - 1 - row), data + row * rowBytes, rowBytes);
+}
+
+} // namespace
+
 Image Image::fromRawRGBA(const std::uint8_t* data, int pixelWidth, int pixelHeight, double scale) {
     if (data == nullptr || pixelWidth <= 0 || pixelHeight <= 0)
         return {};
     QImage pixels(pixelWidth, pixelHeight, QImage::Format_RGBA8888_Premultiplied);
     if (pixels.isNull())
         return {};
-    const std::size_t rowBytes = std::size_t(pixelWidth) * 4;
-    for (int row = 0; row < pixelHeight; ++row)
-        std::memcpy(pixels.scanLine(pixelHeight - 1 - row), data + row * rowBytes, rowBytes);
+    copyRawRows(data, pixels);
     return Image(std::move(pixels), scale);
+}
+
+Image Image::fromRawRGBA(const std::vector<std::uint8_t>& data, int pixelWidth, int pixelHeight, double scale,
+                         Image&& recycled) {
+    QImage pixels = std::move(recycled.pixels_);
+    recycled = Image();
+    if (pixelWidth <= 0 || pixelHeight <= 0 ||
+        data.size() != std::size_t(pixelWidth) * std::size_t(pixelHeight) * 4)
+        return {};
+    if (pixels.isDetached() && pixels.width() == pixelWidth && pixels.height() == pixelHeight &&
+        pixels.format() == QImage::Format_RGBA8888_Premultiplied) {
+        copyRawRows(data.data(), pixels);
+        return Image(std::move(pixels), scale);
+    }
+    pixels = QImage();
+    return fromRawRGBA(data.data(), pixelWidth, pixelHeight, scale);
 }
 
 Image Image::fromRawRGBA(const std::vector<std::uint8_t>& data, int pixelWidth, int pixelHeight,

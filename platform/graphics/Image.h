@@ -67,6 +67,11 @@ public:
     // As above; the null image unless data holds exactly width × height × 4 bytes.
     static Image fromRawRGBA(const std::vector<std::uint8_t>& data, int pixelWidth, int pixelHeight,
                              double scale = 1.0);
+    // As above, written over recycled's pixels when nothing else shares them
+    // and they have that size, so a redrawn surface needs no new memory;
+    // otherwise they are let go before the new image is made.
+    static Image fromRawRGBA(const std::vector<std::uint8_t>& data, int pixelWidth, int pixelHeight,
+                             double scale, Image&& recycled);
     std::vector<std::uint8_t> rawRGBA() const;
     // A file holding exactly that raw form, read straight into the image; the
     // null image when it cannot be read or holds another number of bytes.

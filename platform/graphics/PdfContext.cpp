@@ -308,6 +308,11 @@ void PdfContext::startEncoding() {
     waitForEncodings(kBytesInFlight);
 }
 
+std::size_t PdfContext::imagesHeldAtMost(std::size_t imageBytes) {
+    const std::size_t waiting = imageBytes == 0 ? encoderCount() + 1 : kBytesInFlight / imageBytes;
+    return std::clamp<std::size_t>(waiting, 1, encoderCount() + 1) + 1;
+}
+
 void PdfContext::waitForEncodings(std::size_t atMostBytes) {
     while (!stored_.empty()) {
         auto& front = stored_.front();

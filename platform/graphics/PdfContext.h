@@ -72,6 +72,10 @@ public:
     // Bytes written to the file so far.
     std::uint64_t bytesWritten() const;
 
+    // How many drawn images of `imageBytes` each a document holds at most:
+    // those waiting to be encoded and the open page's.
+    static std::size_t imagesHeldAtMost(std::size_t imageBytes);
+
 protected:
     void willDrawImage(const QImage& image) override;
     bool drawImageItself(const QImage& image, const QRectF& target) override;
@@ -105,7 +109,8 @@ private:
     std::deque<StoredImage> stored_;
     // As many images encode at once as there are cores but one, so that a
     // worker is left to read the next pages' files.
-    LimitedQueue encoders_{"PdfContext encoders", std::max(2u, std::thread::hardware_concurrency()) - 1};
+    static std::size_t encoderCount() { return std::max(2u, std::thread::hardware_concurrency()) - 1; }
+    LimitedQueue encoders_{"PdfContext encoders", encoderCount()};
     // The open page's images, encoded once it is done (their futures are
     // the last of stored_'s).
     std::vector<QImage> unstarted_;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <thread>
 #include <vector>
@@ -46,6 +47,30 @@ TEST(LargeBlocksTest, KeepsNoMoreThanItsBoundAndReleasesAllAtTheEndOfARun) {
     EXPECT_LE(pool.keptBytes(), LargeBlocks::kKeptBytes) << "a block beyond the bound is not kept";
     pool.releaseKept();
     EXPECT_EQ(pool.keptBytes(), 0u);
+}
+
+TEST(LargeBlocksTest, AReservationMapsOnlyWhatIsMissingAndServesTheTakesThatFollow) {
+    LargeBlocks pool;
+    std::uint8_t* held = nullptr;
+    {
+        auto block = pool.take(kPage);
+        held = block.data();
+    }
+    pool.reserve(kPage, 3);
+    EXPECT_EQ(pool.keptBytes(), 3 * kPage);
+    std::vector<LargeBlocks::Block> taken;
+    for (int i = 0; i < 3; ++i) {
+        taken.push_back(pool.take(kPage));
+    }
+    EXPECT_EQ(pool.keptBytes(), 0u) << "all three came from the reservation";
+    EXPECT_TRUE(std::any_of(taken.begin(), taken.end(), [&](const auto& b) { return b.data() == held; }))
+        << "the block kept before was one of them";
+    taken.clear();
+    pool.reserve(kPage, 2);
+    EXPECT_EQ(pool.keptBytes(), 3 * kPage) << "enough kept already";
+    pool.reserve(kPage, 1000);
+    EXPECT_LE(pool.keptBytes(), LargeBlocks::kKeptBytes);
+    EXPECT_GT(pool.keptBytes(), LargeBlocks::kKeptBytes - kPage) << "up to the bound";
 }
 
 TEST(LargeBlocksTest, AMovedBlockIsGivenBackOnceFromAnyThread) {

@@ -77,6 +77,28 @@ TEST(ImageTest, RawPixelsOfTheWrongLengthOrSizeGiveTheNullImage) {
     EXPECT_TRUE(Image().rawRGBA().empty());
 }
 
+TEST(ImageTest, RawPixelsRecycleAnUnsharedImageAndLeaveASharedOneAlone) {
+    std::vector<std::uint8_t> other(kRawPattern.size(), 7);
+    Image first = Image::fromRawRGBA(kRawPattern, 2, 2, 2.0);
+    const auto* memory = first.qimage().constBits();
+
+    Image again = Image::fromRawRGBA(other, 2, 2, 2.0, std::move(first));
+    EXPECT_TRUE(first.isNull());
+    EXPECT_EQ(again.qimage().constBits(), memory) << "no new memory for the same size";
+    EXPECT_EQ(again.rawRGBA(), other);
+
+    const Image held = again; // drawn somewhere, still in use
+    Image next = Image::fromRawRGBA(kRawPattern, 2, 2, 2.0, std::move(again));
+    EXPECT_EQ(next.rawRGBA(), kRawPattern);
+    EXPECT_EQ(held.rawRGBA(), other) << "a shared image is not written over";
+
+    const Image larger =
+        Image::fromRawRGBA(std::vector<std::uint8_t>(2 * 3 * 4, 9), 2, 3, 1.0, std::move(next));
+    EXPECT_EQ(larger.pixelHeight(), 3);
+    EXPECT_EQ(larger.rawRGBA(), std::vector<std::uint8_t>(2 * 3 * 4, 9));
+    EXPECT_TRUE(Image::fromRawRGBA(std::vector<std::uint8_t>(15), 2, 2, 1.0, Image(larger)).isNull());
+}
+
 TEST(ImageTest, RawFileReadsAsTheSamePixels) {
     testing_support::TemporaryFolder folder;
     // Three rows, so the middle one stays where it is.
