@@ -2,6 +2,7 @@
 
 #include "platform/foundation/FileFlush.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -10,6 +11,7 @@
 #include <random>
 #include <unistd.h>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -97,6 +99,43 @@ bool AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
             return fail("cannot write " + temporary_);
         }
         written += static_cast<std::size_t>(n);
+    }
+    return true;
+}
+
+bool AtomicFileWriter::writeFrom(int from, std::uint64_t length) {
+    if (fd_ < 0) {
+        return false;
+    }
+    loff_t offset = 0;
+    while (std::uint64_t(offset) < length) {
+        const ssize_t n =
+            ::copy_file_range(from, &offset, fd_, nullptr, std::size_t(length - std::uint64_t(offset)), 0);
+        if (n > 0) {
+            continue;
+        }
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        // Not between these files (another file system, an older system):
+        // through memory instead.
+        if (n < 0 && (errno == EXDEV || errno == ENOSYS || errno == EOPNOTSUPP || errno == EINVAL)) {
+            break;
+        }
+        return fail("cannot copy into " + temporary_);
+    }
+    std::vector<std::uint8_t> piece(256 * 1024);
+    while (std::uint64_t(offset) < length) {
+        const ssize_t n = ::pread(
+            from, piece.data(),
+            std::size_t(std::min<std::uint64_t>(piece.size(), length - std::uint64_t(offset))), offset);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n <= 0 || !write(std::span(piece.data(), std::size_t(n)))) {
+            return fd_ >= 0 ? fail("cannot read what is copied into " + temporary_) : false;
+        }
+        offset += n;
     }
     return true;
 }

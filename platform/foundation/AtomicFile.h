@@ -32,6 +32,9 @@ public:
     // The temporary file is open and every write so far succeeded.
     bool isValid() const { return fd_ >= 0; }
     bool write(std::span<const std::uint8_t> bytes);
+    // Writes `length` bytes of the open file `from`, read from its start,
+    // copied within the system where it can.
+    bool writeFrom(int from, std::uint64_t length);
     // Puts the file in place under its path, or under `path` (in the same
     // folder); false, with the temporary file removed, when it cannot.
     bool commit();

@@ -215,7 +215,9 @@ private:
     std::size_t running_ = 0;
     std::size_t waiting_ = 0;  // workers waiting for a task
     std::size_t starting_ = 0; // workers started but not waiting yet
-    const std::size_t maximumWorkers_ = std::max(4u, std::thread::hardware_concurrency());
+    // A worker more than the cores: work that takes one on every core (an
+    // export's encoders) still leaves one to the rest of the process.
+    const std::size_t maximumWorkers_ = std::max(4u, std::thread::hardware_concurrency() + 1);
     std::size_t detachedRunning_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <regex>
+#include <unistd.h>
 
 namespace platform {
 
@@ -38,6 +39,19 @@ public:
         return std::move(capture_);
     }
     const std::string& tail() const { return tail_; }
+
+    // Into a file: appends `length` bytes of the open file `from`, read from
+    // its start, without bringing them through this process where the
+    // system can copy them itself.
+    bool writeFile(int from, std::uint64_t length) {
+        if (!file_ || !isWhole() || !flush() || !file_->writeFrom(from, length))
+            return false;
+        written_ += length;
+        // The tail is the copied file's end.
+        tail_.resize(std::size_t(std::min<std::uint64_t>(length, kTail)));
+        const auto at = off_t(length - tail_.size());
+        return ::pread(from, tail_.data(), tail_.size(), at) == ssize_t(tail_.size());
+    }
 
     // Into memory: the bytes written.
     std::vector<std::uint8_t> takeBytes() { return std::move(pending_); }
@@ -100,7 +114,7 @@ namespace {
 
 // Images drawn and not yet encoded hold their pixels: at most this many
 // bytes of them (three pages' worth at scale 2), and at most one more image
-// than the encoders take at once (eight pages' worth at scale 1 on eight
+// than the encoders take at once (nine pages' worth at scale 1 on eight
 // cores), since more waiting would not go faster. Few enough that a run that
 // draws faster than it encodes reaches the bound within its first pages, so
 // its peak does not depend on how many pages it has.
@@ -325,6 +339,15 @@ void PdfContext::waitForEncodings(std::size_t atMostBytes) {
     }
 }
 
+bool PdfContext::copySpill() {
+    if (!output_->isFile())
+        return spill_->copyTo([this](const char* data, std::size_t size) {
+            return output_->write(data, qint64(size)) == qint64(size);
+        });
+    const auto contents = spill_->contents();
+    return contents && (contents->size == 0 || output_->writeFile(contents->fd, contents->size));
+}
+
 bool PdfContext::writeUpdate() {
     startEncoding();
     waitForEncodings(0);
@@ -338,9 +361,7 @@ bool PdfContext::writeUpdate() {
     // The objects, then their cross-reference section and a trailer that
     // leads back to the writer's.
     const std::uint64_t base = output_->written();
-    if (!spill_->copyTo([this](const char* data, std::size_t size) {
-            return output_->write(data, qint64(size)) == qint64(size);
-        }))
+    if (!copySpill())
         return false;
     // One entry for each object defined again, and the freed objects as the
     // list of free entries that starts at object 0.

@@ -100,6 +100,8 @@ private:
     // at most `atMostBytes` and are at most one more than the encoders
     // (waiting for the oldest when needed).
     void waitForEncodings(std::size_t atMostBytes);
+    // Appends the spilled objects to the document.
+    bool copySpill();
     // Appends the spilled objects and their cross-reference section.
     bool writeUpdate();
 
@@ -107,9 +109,9 @@ private:
     std::unique_ptr<PdfOutputDevice> output_;
     std::unique_ptr<QPdfWriter> writer_;
     std::deque<StoredImage> stored_;
-    // As many images encode at once as there are cores but one, so that a
-    // worker is left to read the next pages' files.
-    static std::size_t encoderCount() { return std::max(2u, std::thread::hardware_concurrency()) - 1; }
+    // As many images encode at once as there are cores: the pool keeps a
+    // worker more for the rest of the process (the next pages' files).
+    static std::size_t encoderCount() { return std::max(1u, std::thread::hardware_concurrency()); }
     LimitedQueue encoders_{"PdfContext encoders", encoderCount()};
     // The open page's images, encoded once it is done (their futures are
     // the last of stored_'s).

@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -59,39 +60,12 @@ std::uint8_t unpremultiplied(std::uint8_t c, std::uint32_t inverse) {
     return std::uint8_t(std::min<std::uint32_t>(255, (c * inverse + 0x8000) >> 16));
 }
 
-// How many pixels from `in` on, at most `count`, are clear (all four bytes
-// zero, as premultiplied pixels are), looked at eight bytes at a time.
-std::size_t clearRun(const std::uint8_t* in, std::size_t count) {
-    std::size_t n = 0;
-    for (std::uint64_t two = 0; n + 2 <= count; n += 2) {
-        std::memcpy(&two, in + 4 * n, sizeof two);
-        if (two != 0)
-            break;
-    }
-    for (std::uint32_t one = 0; n < count; ++n) {
-        std::memcpy(&one, in + 4 * n, sizeof one);
-        if (one != 0)
-            break;
-    }
-    return n;
-}
-
-// `count` pixels of one colour, RGB.
-void fillColor(std::uint8_t* c, std::size_t count, std::uint8_t r, std::uint8_t g, std::uint8_t b) {
-    if (r == g && g == b) {
-        std::memset(c, r, 3 * count);
-        return;
-    }
-    // Four pixels are three words.
-    const std::uint8_t four[12] = {r, g, b, r, g, b, r, g, b, r, g, b};
-    std::size_t i = 0;
-    for (; i + 4 <= count; i += 4, c += 12)
-        std::memcpy(c, four, sizeof four);
-    for (; i < count; ++i, c += 3) {
-        c[0] = r;
-        c[1] = g;
-        c[2] = b;
-    }
+// The word whose bytes in memory are these.
+constexpr std::uint32_t bytesWord(std::uint8_t b0, std::uint8_t b1, std::uint8_t b2, std::uint8_t b3) {
+    if constexpr (std::endian::native == std::endian::little)
+        return b0 | std::uint32_t(b1) << 8 | std::uint32_t(b2) << 16 | std::uint32_t(b3) << 24;
+    else
+        return std::uint32_t(b0) << 24 | std::uint32_t(b1) << 16 | std::uint32_t(b2) << 8 | b3;
 }
 
 // An image's colour and alpha apart. The colour is written over the image's
@@ -139,21 +113,38 @@ Planes split(QImage image) {
     const auto& inverse = inverseAlphas();
     std::uint8_t* c = planes.color();
     std::uint8_t* a = planes.alpha();
+    // A pixel's colour is stored as one word, its fourth byte written over
+    // by the next pixel's; the last pixel of all has only three bytes of room.
+    // Words built in registers, not from bytes just stored, which the
+    // processor could not hand on to the loads that follow.
+    std::uint8_t* const lastColor = c + 3 * (planes.pixels() - 1);
     std::uint8_t r = 0, g = 0, b = 0, least = 255;
+    std::uint32_t four0 = 0, four1 = 0, four2 = 0; // the colour before four times, once needed
+    bool fourStale = false;
     const auto width = std::size_t(planes.width);
     for (int y = 0; y < planes.height; ++y) {
-        const std::uint8_t* row = image.constScanLine(y);
-        for (std::size_t x = 0; x < width;) {
-            const std::uint8_t* in = row + 4 * x;
-            // Most of a page of ink is clear: its runs are written in one go,
-            // a clear pixel repeating the colour before it.
-            if (const std::size_t clear = clearRun(in, width - x)) {
+        const std::uint8_t* in = image.constScanLine(y);
+        std::size_t x = 0;
+        while (x < width) {
+            // Most of a page of ink is clear, four pixels at a time: a clear
+            // pixel repeats the colour before it.
+            std::uint64_t two[2];
+            if (x + 4 <= width && (std::memcpy(two, in, sizeof two), (two[0] | two[1]) == 0)) {
+                if (fourStale) {
+                    four0 = bytesWord(r, g, b, r);
+                    four1 = bytesWord(g, b, r, g);
+                    four2 = bytesWord(b, r, g, b);
+                    fourStale = false;
+                }
                 least = 0;
-                std::memset(a, 0, clear);
-                fillColor(c, clear, r, g, b);
-                a += clear;
-                c += 3 * clear;
-                x += clear;
+                std::memset(a, 0, 4);
+                std::memcpy(c, &four0, 4);
+                std::memcpy(c + 4, &four1, 4);
+                std::memcpy(c + 8, &four2, 4);
+                in += 16;
+                a += 4;
+                c += 12;
+                x += 4;
                 continue;
             }
             const std::uint8_t av = in[3];
@@ -161,17 +152,23 @@ Planes split(QImage image) {
                 r = in[red];
                 g = in[1];
                 b = in[blue];
+                fourStale = true;
             } else if (av != 0) {
                 r = unpremultiplied(in[red], inverse[av]);
                 g = unpremultiplied(in[1], inverse[av]);
                 b = unpremultiplied(in[blue], inverse[av]);
+                fourStale = true;
             }
             least = std::min(least, av);
             *a++ = av;
-            c[0] = r;
-            c[1] = g;
-            c[2] = b;
+            const std::uint32_t word = bytesWord(r, g, b, 0);
+            if (c < lastColor) {
+                std::memcpy(c, &word, 4);
+            } else {
+                std::memcpy(c, &word, 3); // the first three bytes in memory, whatever the byte order
+            }
             c += 3;
+            in += 4;
             ++x;
         }
     }

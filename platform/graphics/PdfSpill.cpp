@@ -27,6 +27,16 @@ std::FILE* openSpill(const std::string& folder) {
 
 PdfSpill::PdfSpill(std::string folder) : folder_(std::move(folder)) {}
 
+std::optional<PdfSpill::Contents> PdfSpill::contents() {
+    std::lock_guard lock(mutex_);
+    if (!file_)
+        return objects_.empty() ? std::optional(Contents{}) : std::nullopt;
+    const long size = std::fflush(file_) == 0 ? std::ftell(file_) : -1;
+    if (size < 0)
+        return std::nullopt;
+    return Contents{::fileno(file_), std::uint64_t(size)};
+}
+
 PdfSpill::~PdfSpill() {
     if (file_)
         std::fclose(file_);

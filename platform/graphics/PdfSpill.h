@@ -6,8 +6,10 @@
 
 #include "platform/graphics/PdfEncodedImage.h"
 
+#include <cstdint>
 #include <cstdio>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,13 @@ public:
     const std::vector<int>& freed() const { return freed_; }
     // Writes the file's bytes to `out` in pieces; false when it cannot be read.
     template <typename Write> bool copyTo(Write&& out);
+    // The file, all written out, for copying it whole: its descriptor (-1
+    // when no image came) and size; nullopt when it cannot be written out.
+    struct Contents {
+        int fd = -1;
+        std::uint64_t size = 0;
+    };
+    std::optional<Contents> contents();
 
 private:
     bool writeObject(int number, const std::string& dictionary, const std::vector<std::uint8_t>& data);

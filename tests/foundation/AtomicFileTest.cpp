@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstdio>
 #include <dlfcn.h>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
 #include <mutex>
@@ -87,6 +88,35 @@ TEST_F(AtomicFileTest, FlushesTheFileAndThenItsFolderAfterTheRename) {
     // The file is flushed under its temporary name, before the rename.
     EXPECT_EQ(calls[0].rfind(fs::canonical(folder.path()).string() + "/notebook.tmp-", 0), 0u) << calls[0];
     EXPECT_EQ(calls[1], fs::canonical(folder.path()).string());
+}
+
+TEST_F(AtomicFileTest, CopiesAnotherFilesBytesAfterItsOwnAndFailsOnAShortOne) {
+    // More than the piece a copy through memory reads at once.
+    std::string source(600 * 1024 + 7, '\0');
+    for (std::size_t i = 0; i < source.size(); ++i) {
+        source[i] = char(i * 131 % 251);
+    }
+    const std::string sourcePath = folder.path() + "/source";
+    std::ofstream(sourcePath, std::ios::binary) << source;
+    const int from = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
+    ASSERT_GE(from, 0);
+    ::lseek(from, 1000, SEEK_SET); // read from the start whatever the position
+
+    {
+        platform::AtomicFileWriter writer(path);
+        ASSERT_TRUE(writer.write(bytesOf("head")));
+        ASSERT_TRUE(writer.writeFrom(from, source.size()));
+        ASSERT_TRUE(writer.write(bytesOf("tail")));
+        ASSERT_TRUE(writer.commit());
+    }
+    EXPECT_EQ(contents(path), "head" + source + "tail");
+
+    platform::AtomicFileWriter shortOne(folder.path() + "/other");
+    EXPECT_FALSE(shortOne.writeFrom(from, source.size() + 1));
+    EXPECT_FALSE(shortOne.isValid());
+    EXPECT_FALSE(shortOne.commit());
+    ::close(from);
+    EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"notebook", "source"}));
 }
 
 TEST_F(AtomicFileTest, AFailedWriteLeavesTheFormerFileAndNoTemporary) {

@@ -11,8 +11,10 @@
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
+#include <random>
 #include <regex>
 #include <sstream>
+#include <zlib.h>
 
 using namespace platform;
 
@@ -351,6 +353,62 @@ TEST(PdfContextTest, AnImageSplitInItsOwnPixelsEncodesAsACopyWould) {
         EXPECT_EQ(form, before) << "a shared image is left as it was";
     }
     EXPECT_FALSE(PdfEncodedImage::storesLosslessly(film));
+}
+
+TEST(PdfContextTest, ClearInkPlanesMatchAPixelByPixelSplitAtEveryRowLength) {
+    // Runs of clear pixels of every length, ink of every coverage, rows
+    // whose ends cut the runs anywhere; in both pixel forms, in place and
+    // shared. The colour of a clear pixel repeats the one before it.
+    const auto inflated = [](const std::vector<std::uint8_t>& data, std::size_t size) {
+        std::vector<std::uint8_t> out(size);
+        uLongf length = uLongf(size);
+        EXPECT_EQ(::uncompress(out.data(), &length, data.data(), uLong(data.size())), Z_OK);
+        EXPECT_EQ(length, size);
+        return out;
+    };
+    std::mt19937 random(7);
+    for (const int width : {1, 3, 4, 5, 7, 9, 30, 31}) {
+        QImage ink(width, 23, QImage::Format_ARGB32_Premultiplied);
+        for (int y = 0; y < ink.height(); ++y)
+            for (int x = 0; x < width;) {
+                const int run = int(random() % 11);
+                const bool clear = random() % 3 != 0;
+                for (int i = 0; i < run && x < width; ++i, ++x) {
+                    const int alpha = clear ? 0 : random() % 2 ? 255 : int(random() % 256);
+                    ink.setPixel(x, y,
+                                 qPremultiply(qRgba(int(random() % 256), int(random() % 256),
+                                                    int(random() % 256), alpha)));
+                }
+            }
+        std::vector<std::uint8_t> color, alpha;
+        std::uint8_t r = 0, g = 0, b = 0;
+        for (int y = 0; y < ink.height(); ++y)
+            for (int x = 0; x < width; ++x) {
+                const QRgb pixel = ink.pixel(x, y);
+                if (qAlpha(pixel) != 0) {
+                    const QRgb straight = qUnpremultiply(pixel);
+                    r = std::uint8_t(qRed(straight));
+                    g = std::uint8_t(qGreen(straight));
+                    b = std::uint8_t(qBlue(straight));
+                }
+                color.insert(color.end(), {r, g, b});
+                alpha.push_back(std::uint8_t(qAlpha(pixel)));
+            }
+        for (const QImage& form : {ink, ink.convertToFormat(QImage::Format_RGBA8888_Premultiplied)}) {
+            SCOPED_TRACE(testing::Message() << "width " << width << " format " << form.format());
+            const auto shared = PdfEncodedImage::encodeLossless(form);
+            const auto inPlace = PdfEncodedImage::encodeLossless(form.copy());
+            ASSERT_FALSE(shared.isNull());
+            const auto gotColor = inflated(shared.color, color.size());
+            EXPECT_EQ(inflated(shared.alpha, alpha.size()), alpha);
+            EXPECT_EQ(inPlace.color, shared.color);
+            EXPECT_EQ(inPlace.alpha, shared.alpha);
+            int worst = 0;
+            for (std::size_t i = 0; i < color.size(); ++i)
+                worst = std::max(worst, std::abs(int(gotColor[i]) - int(color[i])));
+            EXPECT_LE(worst, 1) << "unpremultiplied up to rounding";
+        }
+    }
 }
 
 TEST(PdfContextTest, PhotosAreStoredAsJpegWithAMaskWhereNeededAndReadBack) {
