@@ -7,6 +7,7 @@
 #include "model/Note.h"
 #include "model/NotesManager.h"
 #include "model/Page.h"
+#include "model/StoreElement.h"
 #include "platform/archive/ZipWriter.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Dispatch.h"
@@ -303,7 +304,7 @@ bool ProcessingManager::startNoteRun(const std::shared_ptr<Note>& note, NoteOutp
         if (!afterARun) {
             platform::giveFreeHeapBack(kFreeHeapWorthGivingBack);
         }
-        reservePageBlocks(note->pages().size());
+        reservePageBlocks(*note);
         prepareCurrentPageForPDF();
     }
     return true;
@@ -505,10 +506,17 @@ void ProcessingManager::endNoteRun() {
     preparingNote_ = false;
 }
 
-void ProcessingManager::reservePageBlocks(std::size_t pages) {
+void ProcessingManager::reservePageBlocks(const Note& note) {
     // Mapped at once rather than page by page as the encoders fall behind:
     // the run holds what it will hold at its peak from its first page,
-    // whether it has twenty pages or a hundred.
+    // whether it has twenty pages or a hundred. Only a page with a drawing
+    // takes a block.
+    const auto drawn = std::count_if(note.pages().begin(), note.pages().end(), [](const auto& page) {
+        return std::any_of(page->elements().begin(), page->elements().end(), [](const auto& element) {
+            return element && element->elementType() == StoreElement::Painting && element->contentFileName();
+        });
+    });
+    const std::size_t pages = std::size_t(drawn);
     const auto size = PaintLayer::storedPaintingSize(pageViewFrame().size);
     const std::size_t imageBytes = std::size_t(size.pixelWidth) * std::size_t(size.pixelHeight) * 4;
     const std::size_t held = platform::PdfContext::imagesHeldAtMost(imageBytes) + kPagesReadAhead;

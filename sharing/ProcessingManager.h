@@ -116,8 +116,8 @@ private:
     void prepareNextPage();
     // Has the current and the next pages' pictures and drawings read on workers.
     void readPagesAhead(const Note& note);
-    // Maps the blocks a notebook PDF's page images take at most.
-    void reservePageBlocks(std::size_t pages);
+    // Maps the blocks a notebook PDF's page drawings take at most.
+    void reservePageBlocks(const Note& note);
     void finishPrepareNoteForSharing();
     void finishPrepareNoteForSharingPDF();
     // Restores the current page and clears the run.

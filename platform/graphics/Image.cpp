@@ -260,6 +260,11 @@ std::vector<std::uint8_t> Image::jpegData(double quality) const {
 
 namespace {
 
+bool holdsRaw(const std::vector<std::uint8_t>& data, int pixelWidth, int pixelHeight) {
+    return pixelWidth > 0 && pixelHeight > 0 &&
+           data.size() == std::size_t(pixelWidth) * std::size_t(pixelHeight) * 4;
+}
+
 // The raw form's rows, bottom row first, into pixels of the same size.
 void copyRawRows(const std::uint8_t* data, QImage& pixels) {
     const int height = pixels.height();
@@ -284,8 +289,7 @@ Image Image::fromRawRGBA(const std::vector<std::uint8_t>& data, int pixelWidth, 
                          Image&& recycled) {
     QImage pixels = std::move(recycled.pixels_);
     recycled = Image();
-    if (pixelWidth <= 0 || pixelHeight <= 0 ||
-        data.size() != std::size_t(pixelWidth) * std::size_t(pixelHeight) * 4)
+    if (!holdsRaw(data, pixelWidth, pixelHeight))
         return {};
     if (pixels.isDetached() && pixels.width() == pixelWidth && pixels.height() == pixelHeight &&
         pixels.format() == QImage::Format_RGBA8888_Premultiplied) {
@@ -298,8 +302,7 @@ Image Image::fromRawRGBA(const std::vector<std::uint8_t>& data, int pixelWidth, 
 
 Image Image::fromRawRGBA(const std::vector<std::uint8_t>& data, int pixelWidth, int pixelHeight,
                          double scale) {
-    if (pixelWidth <= 0 || pixelHeight <= 0 ||
-        data.size() != std::size_t(pixelWidth) * std::size_t(pixelHeight) * 4)
+    if (!holdsRaw(data, pixelWidth, pixelHeight))
         return {};
     return fromRawRGBA(data.data(), pixelWidth, pixelHeight, scale);
 }

@@ -68,24 +68,37 @@ TEST(DispatchTest, QueuedTasksThatWaitForEachOtherAllRunAtOnce) {
     EXPECT_EQ(sawAll.load(), kTasks);
 }
 
+namespace {
+
+// The most tasks seen running at the same time.
+struct AtOnce {
+    std::atomic<int> running{0};
+    std::atomic<int> most{0};
+    void enter() {
+        const int now = ++running;
+        int seen = most.load();
+        while (now > seen && !most.compare_exchange_weak(seen, now)) {
+        }
+    }
+    void leave() { --running; }
+};
+
+} // namespace
+
 TEST(DispatchTest, SerialQueueRunsOneTaskAtATimeInOrder) {
     TestEnvironment env;
     SerialQueue queue("thumbnails and archive");
-    std::atomic<int> running{0};
-    std::atomic<int> mostAtOnce{0};
+    AtOnce atOnce;
     std::mutex orderMutex;
     std::vector<int> order;
     for (int i = 0; i < 200; ++i) {
         queue.async([&, i] {
-            const int now = ++running;
-            int seen = mostAtOnce.load();
-            while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
-            }
+            atOnce.enter();
             {
                 std::lock_guard lock(orderMutex);
                 order.push_back(i);
             }
-            --running;
+            atOnce.leave();
         });
         // Global work in between must not break the serial order.
         Dispatch::globalQueue(QueuePriority::High).async([] {});
@@ -95,23 +108,19 @@ TEST(DispatchTest, SerialQueueRunsOneTaskAtATimeInOrder) {
     for (int i = 0; i < 200; ++i) {
         EXPECT_EQ(order[i], i);
     }
-    EXPECT_EQ(mostAtOnce.load(), 1);
+    EXPECT_EQ(atOnce.most.load(), 1);
 }
 
 TEST(DispatchTest, ALimitedQueueRunsEachTaskOnceAndAtMostItsWidthAtOnce) {
     TestEnvironment env;
     constexpr int kWidth = 3;
     LimitedQueue queue("encoders", kWidth);
-    std::atomic<int> running{0};
-    std::atomic<int> mostAtOnce{0};
+    AtOnce atOnce;
     std::mutex orderMutex;
     std::vector<int> started;
     for (int i = 0; i < 300; ++i) {
         queue.async([&, i] {
-            const int now = ++running;
-            int seen = mostAtOnce.load();
-            while (now > seen && !mostAtOnce.compare_exchange_weak(seen, now)) {
-            }
+            atOnce.enter();
             {
                 std::lock_guard lock(orderMutex);
                 started.push_back(i);
@@ -119,10 +128,10 @@ TEST(DispatchTest, ALimitedQueueRunsEachTaskOnceAndAtMostItsWidthAtOnce) {
             // The first ones wait until the queue is as wide as it may be
             // (no hang when it never is).
             const auto until = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-            while (i < kWidth && mostAtOnce.load() < kWidth && std::chrono::steady_clock::now() < until) {
+            while (i < kWidth && atOnce.most.load() < kWidth && std::chrono::steady_clock::now() < until) {
                 std::this_thread::yield();
             }
-            --running;
+            atOnce.leave();
         });
         Dispatch::globalQueue(QueuePriority::High).async([] {});
     }
@@ -131,7 +140,7 @@ TEST(DispatchTest, ALimitedQueueRunsEachTaskOnceAndAtMostItsWidthAtOnce) {
     std::sort(started.begin(), started.end());
     ASSERT_EQ(started.size(), 300u);
     EXPECT_EQ(std::adjacent_find(started.begin(), started.end()), started.end());
-    EXPECT_EQ(mostAtOnce.load(), kWidth);
+    EXPECT_EQ(atOnce.most.load(), kWidth);
 }
 
 TEST(DispatchTest, WorkQueuedOnASerialQueueRunsAfterTheQueueIsGone) {

@@ -1,6 +1,7 @@
 #include "sharing/ProcessingManager.h"
 
 #include "editor/PageView.h"
+#include "editor/PaintLayer.h"
 #include "model/FilesUtils.h"
 #include "model/NotesManager.h"
 #include "platform/archive/ZipArchive.h"
@@ -411,6 +412,27 @@ TEST_F(RendererTest, APdfRunsPageBlocksWaitForTheNextRunAWhileThenGo) {
     EXPECT_EQ(blocks.keptBytes(), 0u);
     ASSERT_EQ(recorder->items.size(), 2u);
     EXPECT_TRUE(recorder->items.back()->pdfToShare());
+}
+
+TEST_F(RendererTest, APdfRunMapsBlocksForItsDrawingsAtItsStartAndNoneForPagesWithout) {
+    auto& blocks = platform::LargeBlocks::shared();
+    const auto size = PaintLayer::storedPaintingSize(ProcessingManager::pageViewFrame().size);
+    const std::size_t drawing = std::size_t(size.pixelWidth) * std::size_t(size.pixelHeight) * 4;
+    for (const bool ink : {false, true}) {
+        SCOPED_TRACE(ink ? "with ink" : "without ink");
+        makeNotebook(4, ink);
+        blocks.releaseKept();
+        renderer->prepareNoteForSharingPDF(note);
+        // The first page drawn and the next one read hold two; the rest wait.
+        if (ink) {
+            EXPECT_GE(blocks.keptBytes(), 2 * drawing);
+        } else {
+            EXPECT_EQ(blocks.keptBytes(), 0u);
+        }
+        finishRun();
+        platform::Dispatch::waitUntilIdle();
+        ASSERT_TRUE(recorder->items.back()->pdfToShare());
+    }
 }
 
 TEST_F(RendererTest, OnlyTheRunsOwnPagesGoIntoTheZip) {
