@@ -103,14 +103,15 @@ bool AtomicFileWriter::write(std::span<const std::uint8_t> bytes) {
     return true;
 }
 
-bool AtomicFileWriter::writeFrom(int from, std::uint64_t length) {
+bool AtomicFileWriter::writeFrom(int from, std::uint64_t start, std::uint64_t length) {
     if (fd_ < 0) {
         return false;
     }
-    loff_t offset = 0;
-    while (std::uint64_t(offset) < length) {
+    const std::uint64_t end = start + length;
+    auto offset = loff_t(start);
+    while (std::uint64_t(offset) < end) {
         const ssize_t n =
-            ::copy_file_range(from, &offset, fd_, nullptr, std::size_t(length - std::uint64_t(offset)), 0);
+            ::copy_file_range(from, &offset, fd_, nullptr, std::size_t(end - std::uint64_t(offset)), 0);
         if (n > 0) {
             continue;
         }
@@ -125,10 +126,10 @@ bool AtomicFileWriter::writeFrom(int from, std::uint64_t length) {
         return fail("cannot copy into " + temporary_);
     }
     std::vector<std::uint8_t> piece(256 * 1024);
-    while (std::uint64_t(offset) < length) {
-        const ssize_t n = ::pread(
-            from, piece.data(),
-            std::size_t(std::min<std::uint64_t>(piece.size(), length - std::uint64_t(offset))), offset);
+    while (std::uint64_t(offset) < end) {
+        const ssize_t n =
+            ::pread(from, piece.data(),
+                    std::size_t(std::min<std::uint64_t>(piece.size(), end - std::uint64_t(offset))), offset);
         if (n < 0 && errno == EINTR) {
             continue;
         }
@@ -138,6 +139,13 @@ bool AtomicFileWriter::writeFrom(int from, std::uint64_t length) {
         offset += n;
     }
     return true;
+}
+
+void AtomicFileWriter::sendToDisk(std::uint64_t offset, std::uint64_t length) {
+    // Only a hint: what it does not send, commit flushes.
+    if (fd_ >= 0) {
+        ::sync_file_range(fd_, off64_t(offset), off64_t(length), SYNC_FILE_RANGE_WRITE);
+    }
 }
 
 bool AtomicFileWriter::commit() {

@@ -32,9 +32,12 @@ public:
     // The temporary file is open and every write so far succeeded.
     bool isValid() const { return fd_ >= 0; }
     bool write(std::span<const std::uint8_t> bytes);
-    // Writes `length` bytes of the open file `from`, read from its start,
+    // Writes `length` bytes of the open file `from`, read from `offset`,
     // copied within the system where it can.
-    bool writeFrom(int from, std::uint64_t length);
+    bool writeFrom(int from, std::uint64_t offset, std::uint64_t length);
+    // Starts sending these bytes of the file to the disk without waiting
+    // for them, so that commit has less left to flush.
+    void sendToDisk(std::uint64_t offset, std::uint64_t length);
     // Puts the file in place under its path, or under `path` (in the same
     // folder); false, with the temporary file removed, when it cannot.
     bool commit();

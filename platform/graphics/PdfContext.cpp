@@ -1,114 +1,19 @@
 #include "platform/graphics/PdfContext.h"
 
-#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/graphics/PdfOutputDevice.h"
 #include "platform/graphics/QtConversions.h"
 
-#include <QIODevice>
 #include <QPageLayout>
 #include <QPageSize>
 
 #include <algorithm>
 #include <filesystem>
 #include <regex>
-#include <unistd.h>
+#include <span>
+#include <sstream>
 
 namespace platform {
-
-// The writer's output, into memory or into an atomic file in pieces of a
-// useful size. It counts what was written, keeps the end of it (the
-// trailer) and, while asked, a copy of what one drawing call writes.
-class PdfOutputDevice : public QIODevice {
-public:
-    PdfOutputDevice() { open(QIODevice::WriteOnly); }
-    explicit PdfOutputDevice(const std::string& path) : file_(std::make_unique<AtomicFileWriter>(path)) {
-        if (file_->isValid())
-            open(QIODevice::WriteOnly);
-    }
-    bool isSequential() const override { return true; }
-    bool isWhole() const { return !file_ || file_->isValid(); }
-    bool isFile() const { return file_ != nullptr; }
-    std::uint64_t written() const { return written_; }
-
-    void startCapture() {
-        capture_.clear();
-        capturing_ = true;
-    }
-    std::string takeCapture() {
-        capturing_ = false;
-        return std::move(capture_);
-    }
-    const std::string& tail() const { return tail_; }
-
-    // Into a file: appends `length` bytes of the open file `from`, read from
-    // its start, without bringing them through this process where the
-    // system can copy them itself.
-    bool writeFile(int from, std::uint64_t length) {
-        if (!file_ || !isWhole() || !flush() || !file_->writeFrom(from, length))
-            return false;
-        written_ += length;
-        // The tail is the copied file's end.
-        tail_.resize(std::size_t(std::min<std::uint64_t>(length, kTail)));
-        const auto at = off_t(length - tail_.size());
-        return ::pread(from, tail_.data(), tail_.size(), at) == ssize_t(tail_.size());
-    }
-
-    // Into memory: the bytes written.
-    std::vector<std::uint8_t> takeBytes() { return std::move(pending_); }
-    bool commit(const std::string& path) {
-        const bool flushed = flush();
-        QIODevice::close();
-        return flushed && (path.empty() ? file_->commit() : file_->commit(path));
-    }
-    void discard() {
-        QIODevice::close();
-        if (file_)
-            file_->discard();
-    }
-
-protected:
-    qint64 readData(char*, qint64) override { return -1; }
-    qint64 writeData(const char* data, qint64 length) override {
-        if (!isWhole())
-            return -1;
-        pending_.insert(pending_.end(), data, data + length);
-        written_ += std::uint64_t(length);
-        if (capturing_)
-            capture_.append(data, std::size_t(length));
-        keepTail(data, std::size_t(length));
-        if (file_ && pending_.size() >= kPiece && !flush())
-            return -1;
-        return length;
-    }
-
-private:
-    static constexpr std::size_t kPiece = 64 * 1024;
-    static constexpr std::size_t kTail = 4096;
-
-    bool flush() {
-        if (!file_)
-            return true;
-        const bool wrote = file_->write(pending_);
-        pending_.clear();
-        return wrote;
-    }
-    void keepTail(const char* data, std::size_t length) {
-        if (length >= kTail) {
-            tail_.assign(data + length - kTail, kTail);
-            return;
-        }
-        tail_.append(data, length);
-        if (tail_.size() > 2 * kTail)
-            tail_.erase(0, tail_.size() - kTail);
-    }
-
-    std::unique_ptr<AtomicFileWriter> file_;
-    std::vector<std::uint8_t> pending_;
-    std::uint64_t written_ = 0;
-    bool capturing_ = false;
-    std::string capture_;
-    std::string tail_;
-};
 
 namespace {
 
@@ -120,6 +25,10 @@ namespace {
 // its peak does not depend on how many pages it has.
 constexpr std::size_t kBytesInFlight = std::size_t(36) << 20;
 
+std::span<const std::uint8_t> asBytes(const std::string& text) {
+    return {reinterpret_cast<const std::uint8_t*>(text.data()), text.size()};
+}
+
 // An exact size, so that Qt does not snap it to a standard paper format.
 QPageSize pageSizeOf(Size mediaBox) {
     return QPageSize(toQt(mediaBox), QPageSize::Point, QString(), QPageSize::ExactMatch);
@@ -127,14 +36,28 @@ QPageSize pageSizeOf(Size mediaBox) {
 
 enum class StandIn { none, found, unexpected };
 
-// Object numbers of the image the writer just wrote and of its soft mask.
-StandIn standInObjects(const std::string& written, int& object, int& mask) {
+// The image the writer just wrote and its soft mask: their object numbers,
+// and where each is in what was written.
+struct StandInObjects {
+    int object = 0;
+    int mask = 0;
+    std::vector<std::pair<std::size_t, std::size_t>> places;
+};
+
+StandIn standInObjects(const std::string& written, StandInObjects& found) {
     static const std::regex header(R"((\d+) 0 obj\s*<<)");
     static const std::regex softMask(R"(/SMask (\d+) 0 R)");
+    std::vector<std::pair<int, std::pair<std::size_t, std::size_t>>> objects;
+    bool image = false;
     for (auto it = std::sregex_iterator(written.begin(), written.end(), header); it != std::sregex_iterator();
          ++it) {
         const auto start = std::size_t(it->position(0));
         const auto end = written.find("endobj", start);
+        const int number = std::stoi((*it)[1]);
+        if (end != std::string::npos)
+            objects.push_back({number, {start, end + 6}});
+        if (image)
+            continue;
         const std::string dictionary =
             written.substr(start, std::min(written.find("stream", start), end) - start);
         if (dictionary.find("/Subtype /Image") == std::string::npos)
@@ -142,13 +65,19 @@ StandIn standInObjects(const std::string& written, int& object, int& mask) {
         std::smatch match;
         if (!std::regex_search(dictionary, match, softMask))
             continue; // a mask, or an image without one
-        object = std::stoi((*it)[1]);
-        mask = std::stoi(match[1]);
-        return StandIn::found;
+        found.object = number;
+        found.mask = std::stoi(match[1]);
+        image = true;
     }
-    // Nothing written: nothing was placed. Anything else is in a form not
-    // known here, and its stand-in would show in the document.
-    return written.empty() ? StandIn::none : StandIn::unexpected;
+    if (!image) {
+        // Nothing written: nothing was placed. Anything else is in a form
+        // not known here, and its stand-in would show in the document.
+        return written.empty() ? StandIn::none : StandIn::unexpected;
+    }
+    for (const auto& [number, place] : objects)
+        if (number == found.object || number == found.mask)
+            found.places.push_back(place);
+    return StandIn::found;
 }
 
 struct Trailer {
@@ -180,16 +109,18 @@ bool readTrailer(const std::string& tail, Trailer& trailer) {
 
 } // namespace
 
-PdfContext::PdfContext(Size mediaBox) : mediaBox_(mediaBox) {
-    output_ = std::make_unique<PdfOutputDevice>();
-    valid_ = output_->isOpen();
+PdfContext::PdfContext(Size mediaBox)
+    : mediaBox_(mediaBox), output_(std::make_unique<PdfOutputDevice>(std::string())),
+      document_(std::make_shared<PdfDocumentFile>()) {
+    valid_ = output_->isWhole();
     openWriter();
 }
 
-PdfContext::PdfContext(const std::string& path, Size mediaBox) : mediaBox_(mediaBox) {
-    spill_ = std::make_shared<PdfSpill>(std::filesystem::path(path).parent_path().string());
-    output_ = std::make_unique<PdfOutputDevice>(path);
-    valid_ = output_->isWhole();
+PdfContext::PdfContext(const std::string& path, Size mediaBox)
+    : mediaBox_(mediaBox),
+      output_(std::make_unique<PdfOutputDevice>(std::filesystem::path(path).parent_path().string())),
+      document_(std::make_shared<PdfDocumentFile>(path)) {
+    valid_ = output_->isWhole() && document_->whole();
     openWriter();
 }
 
@@ -211,8 +142,8 @@ void PdfContext::openWriter() {
 }
 
 bool PdfContext::isValid() const {
-    // A failed spill write is known once its encoding has ended.
-    return valid_ && output_->isWhole() && spill_->whole();
+    // A failed image write is known once its encoding has ended.
+    return valid_ && output_->isWhole() && document_->whole();
 }
 
 void PdfContext::setTitle(const std::string& title) {
@@ -250,7 +181,7 @@ void PdfContext::endPage() {
 }
 
 std::uint64_t PdfContext::bytesWritten() const {
-    return output_->written();
+    return document_->size() + output_->written();
 }
 
 void PdfContext::willDrawImage(const QImage& image) {
@@ -274,15 +205,16 @@ bool PdfContext::drawImageItself(const QImage& image, const QRectF& target) {
     }
     // A new one-pixel image with a mask for each image (the writer shares
     // equal images), stored losslessly, which is the writer's fastest form.
-    QImage standIn(1, 1, QImage::Format_ARGB32);
-    standIn.fill(qRgba(0, 0, 0, 128));
+    QImage pixel(1, 1, QImage::Format_ARGB32);
+    pixel.fill(qRgba(0, 0, 0, 128));
     const bool lossless = painter_->testRenderHint(QPainter::LosslessImageRendering);
     painter_->setRenderHint(QPainter::LosslessImageRendering, true);
+    const std::uint64_t capturedAt = output_->written();
     output_->startCapture();
-    painter_->drawImage(target, standIn);
+    painter_->drawImage(target, pixel);
     painter_->setRenderHint(QPainter::LosslessImageRendering, lossless);
-    StoredImage stored;
-    switch (standInObjects(output_->takeCapture(), stored.object, stored.mask)) {
+    StandInObjects standIn;
+    switch (standInObjects(output_->takeCapture(), standIn)) {
     case StandIn::none:
         return true; // the writer had nothing to draw (nothing was placed)
     case StandIn::unexpected:
@@ -291,7 +223,14 @@ bool PdfContext::drawImageItself(const QImage& image, const QRectF& target) {
     case StandIn::found:
         break;
     }
-    standIns_.emplace(image.cacheKey(), standIn);
+    standIns_.emplace(image.cacheKey(), pixel);
+    // The document defines these objects with the real pixels; the writer's
+    // are blanked out.
+    for (const auto& [start, end] : standIn.places)
+        standInPlaces_.push_back({capturedAt + start, capturedAt + end});
+    StoredImage stored;
+    stored.object = standIn.object;
+    stored.mask = standIn.mask;
     stored.pixelBytes = std::size_t(image.sizeInBytes());
     storedBytes_ += stored.pixelBytes;
     stored_.push_back(std::move(stored));
@@ -301,18 +240,28 @@ bool PdfContext::drawImageItself(const QImage& image, const QRectF& target) {
     return true;
 }
 
+bool PdfContext::writeHeader() {
+    if (document_->hasHeader())
+        return true;
+    const auto header = output_->header();
+    return header && document_->writeHeader(asBytes(*header));
+}
+
 void PdfContext::startEncoding() {
+    // The document starts with the writer's header, before its images.
+    if (!unstarted_.empty() && !writeHeader())
+        valid_ = false;
     // The images not started are the last ones of stored_.
     auto stored = stored_.end() - std::ptrdiff_t(unstarted_.size());
     for (auto& image : unstarted_) {
         auto promise = std::make_shared<std::promise<void>>();
         stored->encoded = promise->get_future();
-        encoders_.async([promise, spill = spill_, object = stored->object, mask = stored->mask,
+        encoders_.async([promise, document = document_, object = stored->object, mask = stored->mask,
                          image = std::move(image)]() mutable {
             try {
-                spill->add(object, mask, PdfEncodedImage::encode(std::move(image)));
+                document->add(object, mask, PdfEncodedImage::encode(std::move(image)));
             } catch (...) { // out of memory: the document fails
-                spill->fail();
+                document->fail();
             }
             promise->set_value();
         });
@@ -339,68 +288,89 @@ void PdfContext::waitForEncodings(std::size_t atMostBytes) {
     }
 }
 
-bool PdfContext::copySpill() {
-    if (!output_->isFile())
-        return spill_->copyTo([this](const char* data, std::size_t size) {
-            return output_->write(data, qint64(size)) == qint64(size);
-        });
-    const auto contents = spill_->contents();
-    return contents && (contents->size == 0 || output_->writeFile(contents->fd, contents->size));
-}
-
-bool PdfContext::writeUpdate() {
+bool PdfContext::writeDocument() {
     startEncoding();
     waitForEncodings(0);
-    if (!spill_->whole())
-        valid_ = false;
-    if (spill_->objects().empty())
-        return isValid();
     Trailer trailer;
-    if (!isValid() || !readTrailer(output_->tail(), trailer))
+    if (!isValid() || !writeHeader() || !readTrailer(output_->tail(), trailer))
         return false;
-    // The objects, then their cross-reference section and a trailer that
-    // leads back to the writer's.
-    const std::uint64_t base = output_->written();
-    if (!copySpill())
+    const auto headerSize = std::uint64_t(output_->header()->size());
+    const std::uint64_t written = output_->written();
+    if (trailer.xref < headerSize || trailer.xref >= written)
         return false;
-    // One entry for each object defined again, and the freed objects as the
-    // list of free entries that starts at object 0.
+
+    // The writer's objects, where it put them.
     struct Entry {
-        int object;
-        std::uint64_t offset; // of a free entry: the next free object
-        bool free;
+        std::uint64_t offset = 0; // of a free entry: the next free object
+        int generation = 0;
+        bool used = false;
     };
     std::vector<Entry> entries;
-    for (const auto& object : spill_->objects())
-        entries.push_back({object.number, base + std::uint64_t(object.offset), false});
-    auto freed = spill_->freed();
-    std::sort(freed.begin(), freed.end());
-    if (!freed.empty()) {
-        entries.push_back({0, std::uint64_t(freed.front()), true});
-        for (std::size_t i = 0; i < freed.size(); ++i)
-            entries.push_back({freed[i], i + 1 < freed.size() ? std::uint64_t(freed[i + 1]) : 0, true});
+    {
+        std::istringstream section(output_->readAt(trailer.xref, std::size_t(written - trailer.xref)));
+        std::string keyword;
+        std::size_t first = 0, count = 0;
+        if (!(section >> keyword) || keyword != "xref")
+            return false;
+        while (section >> first >> count) {
+            entries.resize(std::max(entries.size(), first + count));
+            for (std::size_t i = first; i < first + count; ++i) {
+                std::string kind;
+                if (!(section >> entries[i].offset >> entries[i].generation >> kind))
+                    return false;
+                entries[i].used = kind == "n";
+            }
+        }
+        if (entries.empty() || std::to_string(entries.size()) != trailer.size)
+            return false;
     }
-    std::sort(entries.begin(), entries.end(),
-              [](const auto& a, const auto& b) { return a.object < b.object; });
-    const std::uint64_t xref = output_->written();
-    std::string section = "xref\n";
-    char entry[32];
-    for (const auto& object : entries) {
-        // A freed object's next generation is 1; object 0's stays 65535.
-        std::snprintf(entry, sizeof entry, "%010llu %05d %c \n",
-                      static_cast<unsigned long long>(object.offset),
-                      !object.free         ? 0
-                      : object.object == 0 ? 65535
-                                           : 1,
-                      object.free ? 'f' : 'n');
-        section += std::to_string(object.object) + " 1\n" + entry;
+
+    // The writer's body follows the images, without its header, its
+    // stand-ins or its cross-reference section.
+    for (const auto& [from, to] : standInPlaces_)
+        if (!output_->blank(from, to))
+            return false;
+    const std::uint64_t body = document_->size();
+    const int pages = output_->flushedFile();
+    if (pages < 0 || !document_->appendFrom(pages, headerSize, trailer.xref - headerSize))
+        return false;
+    for (auto& entry : entries) {
+        if (entry.used && (entry.offset < headerSize || entry.offset >= trailer.xref))
+            return false;
+        if (entry.used)
+            entry.offset = entry.offset - headerSize + body;
+    }
+    for (const auto& object : document_->objects()) {
+        if (std::size_t(object.number) >= entries.size())
+            return false;
+        entries[std::size_t(object.number)] = {object.offset, 0, true};
+    }
+    // A freed object's next generation is 1; object 0 heads the free list.
+    for (const int object : document_->freed())
+        if (std::size_t(object) < entries.size())
+            entries[std::size_t(object)] = {0, 1, false};
+    entries[0] = {0, 65535, false};
+    std::size_t lastFree = 0;
+    for (std::size_t i = 1; i < entries.size(); ++i)
+        if (!entries[i].used) {
+            entries[lastFree].offset = i;
+            lastFree = i;
+        }
+    entries[lastFree].offset = 0;
+
+    const std::uint64_t xref = document_->size();
+    std::string section = "xref\n0 " + std::to_string(entries.size()) + "\n";
+    char line[32];
+    for (const auto& entry : entries) {
+        std::snprintf(line, sizeof line, "%010llu %05d %c \n", static_cast<unsigned long long>(entry.offset),
+                      entry.generation, entry.used ? 'n' : 'f');
+        section += line;
     }
     section += "trailer\n<<\n/Size " + trailer.size + "\n/Root " + trailer.root + "\n";
     if (!trailer.info.empty())
         section += "/Info " + trailer.info + "\n";
-    section +=
-        "/Prev " + std::to_string(trailer.xref) + "\n>>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
-    return output_->write(section.data(), qint64(section.size())) == qint64(section.size());
+    section += ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    return document_->append(asBytes(section));
 }
 
 bool PdfContext::finish() {
@@ -409,20 +379,20 @@ bool PdfContext::finish() {
     const bool hadPages = pageCount_ > 0 && painter_->isActive();
     endPainting();
     writer_.reset();
-    const bool updated = hadPages && writeUpdate();
-    return isValid() && hadPages && updated;
+    const bool written = hadPages && writeDocument();
+    return isValid() && hadPages && written;
 }
 
 std::vector<std::uint8_t> PdfContext::close() {
     if (closed_)
         return {};
-    if (output_->isFile()) {
+    if (document_->isFile()) {
         closeFile();
         return {};
     }
     if (!finish())
         return {};
-    return output_->takeBytes();
+    return document_->takeBytes();
 }
 
 bool PdfContext::closeFile() {
@@ -430,13 +400,13 @@ bool PdfContext::closeFile() {
 }
 
 bool PdfContext::closeFile(const std::string& path) {
-    if (closed_ || !output_->isFile())
+    if (closed_ || !document_->isFile())
         return false;
     if (!finish()) {
-        output_->discard();
+        document_->discard();
         return false;
     }
-    return output_->commit(path);
+    return document_->commit(path);
 }
 
 void PdfContext::discard() {
@@ -446,7 +416,7 @@ void PdfContext::discard() {
     pageOpen_ = false;
     endPainting();
     writer_.reset();
-    output_->discard();
+    document_->discard();
 }
 
 } // namespace platform

@@ -11,19 +11,21 @@
 // both sharper and far smaller than a JPEG with a mask; others (a paper, a
 // photo) as JPEG (see PdfEncodedImage). The context encodes them itself, on
 // the workers while the next pages are drawn, each once its page is done:
-// the writer gets a one-pixel stand-in with a mask, the encoded images wait
-// in a spill file (PdfSpill), and the document ends with an update section
-// that gives those objects the real pixels (every reader takes an object's
-// last definition).
+// the writer gets a one-pixel stand-in with a mask and writes its pages aside
+// (PdfOutputDevice), while the encoded images go straight into the document
+// (PdfDocumentFile) under the stand-ins' object numbers, after the writer's
+// header. When the document ends, the writer's pages follow the images with
+// the stand-ins blanked out, and one cross-reference section gives every
+// object's place.
 //
-// Into a file, the document is written as the pages are drawn (memory stays
-// flat in the page count) to a temporary file that replaces the file only
-// when the document is complete.
+// Into a file, the images are written as they are encoded and the pages as
+// they are drawn (memory stays flat in the page count), the document to a
+// temporary file that replaces the file only when it is complete.
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/GraphicsContext.h"
+#include "platform/graphics/PdfDocumentFile.h"
 #include "platform/graphics/PdfEncodedImage.h"
-#include "platform/graphics/PdfSpill.h"
 
 #include <QPdfWriter>
 
@@ -69,7 +71,7 @@ public:
     bool closeFile(const std::string& path);
     // Into a file: drops the document; nothing appears under its path.
     void discard();
-    // Bytes written to the file so far.
+    // Bytes written so far, of the document and of its pages aside.
     std::uint64_t bytesWritten() const;
 
     // How many drawn images of `imageBytes` each a document holds at most:
@@ -87,11 +89,11 @@ private:
         int object = 0;
         int mask = 0;
         std::size_t pixelBytes = 0; // of the image its encoding holds
-        std::future<void> encoded;  // ready once spilled; invalid until started
+        std::future<void> encoded;  // ready once in the document; invalid until started
     };
 
     // Starts encoding the images of the page just done, then waits while
-    // the images not yet spilled hold more than their bound.
+    // the images not yet in the document hold more than their bound.
     void startEncoding();
     void openWriter();
     // Ends the painting; true when the document has pages and is whole.
@@ -100,13 +102,14 @@ private:
     // at most `atMostBytes` and are at most one more than the encoders
     // (waiting for the oldest when needed).
     void waitForEncodings(std::size_t atMostBytes);
-    // Appends the spilled objects to the document.
-    bool copySpill();
-    // Appends the spilled objects and their cross-reference section.
-    bool writeUpdate();
+    // Starts the document with the writer's header, once.
+    bool writeHeader();
+    // Appends the writer's pages and the cross-reference section.
+    bool writeDocument();
 
     Size mediaBox_;
     std::unique_ptr<PdfOutputDevice> output_;
+    std::shared_ptr<PdfDocumentFile> document_;
     std::unique_ptr<QPdfWriter> writer_;
     std::deque<StoredImage> stored_;
     // As many images encode at once as there are cores: the pool keeps a
@@ -120,8 +123,8 @@ private:
     // The stand-in placed for each image by its QImage::cacheKey(): the
     // writer keeps one object per stand-in, so drawing it again shares it.
     std::unordered_map<qint64, QImage> standIns_;
-    // Beside the document's file; in memory, in the system's temporary folder.
-    std::shared_ptr<PdfSpill> spill_ = std::make_shared<PdfSpill>(std::string());
+    // Where the writer put the stand-ins' objects in its pages.
+    std::vector<std::pair<std::uint64_t, std::uint64_t>> standInPlaces_;
     bool valid_ = false;
     bool closed_ = false;
     bool pageOpen_ = false;

@@ -100,19 +100,21 @@ TEST_F(AtomicFileTest, CopiesAnotherFilesBytesAfterItsOwnAndFailsOnAShortOne) {
     std::ofstream(sourcePath, std::ios::binary) << source;
     const int from = ::open(sourcePath.c_str(), O_RDONLY | O_CLOEXEC);
     ASSERT_GE(from, 0);
-    ::lseek(from, 1000, SEEK_SET); // read from the start whatever the position
+    ::lseek(from, 1000, SEEK_SET); // read from the offset given whatever the position
 
     {
         platform::AtomicFileWriter writer(path);
         ASSERT_TRUE(writer.write(bytesOf("head")));
-        ASSERT_TRUE(writer.writeFrom(from, source.size()));
+        ASSERT_TRUE(writer.writeFrom(from, 0, source.size()));
+        ASSERT_TRUE(writer.writeFrom(from, 7, 20));
+        writer.sendToDisk(0, 4);
         ASSERT_TRUE(writer.write(bytesOf("tail")));
         ASSERT_TRUE(writer.commit());
     }
-    EXPECT_EQ(contents(path), "head" + source + "tail");
+    EXPECT_EQ(contents(path), "head" + source + source.substr(7, 20) + "tail");
 
     platform::AtomicFileWriter shortOne(folder.path() + "/other");
-    EXPECT_FALSE(shortOne.writeFrom(from, source.size() + 1));
+    EXPECT_FALSE(shortOne.writeFrom(from, 1, source.size()));
     EXPECT_FALSE(shortOne.isValid());
     EXPECT_FALSE(shortOne.commit());
     ::close(from);

@@ -93,6 +93,37 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
     return {bytes.begin(), bytes.end()};
 }
 
+// The document has one cross-reference section, each of whose entries in
+// use points at the object it names, and every object is defined once;
+// answers how many entries are in use.
+int checkCrossReferences(const std::vector<std::uint8_t>& bytes) {
+    const std::string text(bytes.begin(), bytes.end());
+    const auto startxref = text.rfind("startxref");
+    if (startxref == std::string::npos || text.find("\nxref\n") != text.rfind("\nxref\n"))
+        return -1;
+    const std::size_t xref = std::stoul(text.substr(startxref + 9));
+    if (text.compare(xref, 4, "xref") != 0)
+        return -1;
+    std::istringstream section(text.substr(xref + 4, text.find("trailer", xref) - xref - 4));
+    int first = 0, count = 0, used = 0;
+    while (section >> first >> count) {
+        for (int i = 0; i < count; ++i) {
+            std::string offset, generation, kind;
+            section >> offset >> generation >> kind;
+            if (kind != "n")
+                continue;
+            if (text.compare(std::stoul(offset), std::to_string(first + i).size() + 6,
+                             std::to_string(first + i) + " 0 obj") != 0)
+                return -1;
+            ++used;
+        }
+    }
+    const std::regex definition(R"((^|\s)\d+ 0 obj\b)");
+    const auto defined =
+        std::distance(std::sregex_iterator(text.begin(), text.end(), definition), std::sregex_iterator());
+    return defined == used ? used : -1;
+}
+
 } // namespace
 
 TEST(PdfContextTest, PagesHaveTheirMediaBoxesInPoints) {
@@ -173,7 +204,9 @@ TEST(PdfContextTest, IntoAFileWrittenAsThePagesGoAndPutInPlaceWhole) {
         ASSERT_TRUE(pdf.closeFile(folder.path() + "/Trip 9-00.pdf"));
     }
     EXPECT_EQ(filesIn(folder.path()), std::vector<std::string>{"Trip 9-00.pdf"});
-    EXPECT_EQ(parse(readFile(folder.path() + "/Trip 9-00.pdf")).mediaBoxes.size(), 3u);
+    const auto trip = readFile(folder.path() + "/Trip 9-00.pdf");
+    EXPECT_EQ(parse(trip).mediaBoxes.size(), 3u);
+    EXPECT_GT(checkCrossReferences(trip), 6); // three inks and their masks among them
     {
         // Closing on destruction puts it under its own path.
         PdfContext pdf(path, {100, 100});
@@ -262,31 +295,6 @@ std::vector<QImage> extractedImages(const std::vector<std::uint8_t>& pdf) {
     return images;
 }
 
-// Each entry of the document's last cross-reference section points at the
-// object it names; answers how many entries it has.
-int checkLastCrossReferences(const std::vector<std::uint8_t>& bytes) {
-    const std::string text(bytes.begin(), bytes.end());
-    const auto startxref = text.rfind("startxref");
-    if (startxref == std::string::npos)
-        return -1;
-    const std::size_t xref = std::stoul(text.substr(startxref + 9));
-    if (text.compare(xref, 4, "xref") != 0)
-        return -1;
-    std::istringstream section(text.substr(xref + 4, text.find("trailer", xref) - xref - 4));
-    int first = 0, count = 0, entries = 0;
-    while (section >> first >> count) {
-        for (int i = 0; i < count; ++i) {
-            std::string offset, generation, kind;
-            section >> offset >> generation >> kind;
-            if (kind == "n" && text.compare(std::stoul(offset), std::to_string(first + i).size() + 6,
-                                            std::to_string(first + i) + " 0 obj") != 0)
-                return -1;
-            ++entries;
-        }
-    }
-    return entries;
-}
-
 TEST(PdfContextTest, ClearInkIsStoredWithoutLoss) {
     const Image ink = strokesImage();
     // The context's own pixels, and those of a painting file.
@@ -300,7 +308,7 @@ TEST(PdfContextTest, ClearInkIsStoredWithoutLoss) {
         pdf.fillRect({0, 0, 200, 200}, Color::white());
         pdf.drawImage(Image(form), Rect(0, 0, 200, 200));
         const auto bytes = pdf.close();
-        EXPECT_EQ(checkLastCrossReferences(bytes), 2); // the ink and its mask, defined again
+        EXPECT_GT(checkCrossReferences(bytes), 2); // the ink, its mask and the writer's objects
         const auto images = extractedImages(bytes);
         ASSERT_EQ(images.size(), 2u);
         const QImage color = images[0].convertToFormat(QImage::Format_RGB32);
