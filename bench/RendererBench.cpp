@@ -167,9 +167,13 @@ void PdfPageOverBareWork(benchmark::State& state) {
 } // namespace
 
 // Arguments: screen scale, ink (0 one stroke a page, 1 heavy), pages.
+// A scale-2 run and its bare work take about a second, so by default the
+// ratio would rest on two or three runs, and one slowed by other work on a
+// shared machine would set it; it is taken over a dozen or more.
 BENCHMARK(PdfPageOverBareWork)
     ->ArgNames({"scale", "heavy", "pages"})
     ->ArgsProduct({{1, 2}, {1}, {20}})
+    ->MinTime(6)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PageJpegOverBareEncode)
     ->ArgNames({"scale", "heavy", "pages"})
