@@ -107,6 +107,58 @@ bool readTrailer(const std::string& tail, Trailer& trailer) {
     return found;
 }
 
+// A cross-reference section's entries; none when it is not one.
+struct CrossReference {
+    std::uint64_t offset = 0; // of a free entry: the next free object
+    int generation = 0;
+    bool used = false;
+};
+
+std::vector<CrossReference> readCrossReferences(const std::string& text) {
+    std::istringstream section(text);
+    std::string keyword;
+    if (!(section >> keyword) || keyword != "xref")
+        return {};
+    std::vector<CrossReference> entries;
+    std::size_t first = 0, count = 0;
+    // Subsections until the trailer.
+    while (section >> first >> count) {
+        entries.resize(std::max(entries.size(), first + count));
+        for (std::size_t i = first; i < first + count; ++i) {
+            std::string kind;
+            if (!(section >> entries[i].offset >> entries[i].generation >> kind))
+                return {};
+            entries[i].used = kind == "n";
+        }
+    }
+    return entries;
+}
+
+// The section of all entries, at `at`, with the free ones listed from
+// object 0, and its trailer.
+std::string crossReferenceSection(std::vector<CrossReference> entries, const Trailer& trailer,
+                                  std::uint64_t at) {
+    entries[0] = {0, 65535, false};
+    std::size_t lastFree = 0;
+    for (std::size_t i = 1; i < entries.size(); ++i)
+        if (!entries[i].used) {
+            entries[lastFree].offset = i;
+            lastFree = i;
+        }
+    entries[lastFree].offset = 0;
+    std::string section = "xref\n0 " + std::to_string(entries.size()) + "\n";
+    char line[32];
+    for (const auto& entry : entries) {
+        std::snprintf(line, sizeof line, "%010llu %05d %c \n", static_cast<unsigned long long>(entry.offset),
+                      entry.generation, entry.used ? 'n' : 'f');
+        section += line;
+    }
+    section += "trailer\n<<\n/Size " + trailer.size + "\n/Root " + trailer.root + "\n";
+    if (!trailer.info.empty())
+        section += "/Info " + trailer.info + "\n";
+    return section + ">>\nstartxref\n" + std::to_string(at) + "\n%%EOF\n";
+}
+
 } // namespace
 
 PdfContext::PdfContext(Size mediaBox)
@@ -300,76 +352,35 @@ bool PdfContext::writeDocument() {
         return false;
 
     // The writer's objects, where it put them.
-    struct Entry {
-        std::uint64_t offset = 0; // of a free entry: the next free object
-        int generation = 0;
-        bool used = false;
-    };
-    std::vector<Entry> entries;
-    {
-        std::istringstream section(output_->readAt(trailer.xref, std::size_t(written - trailer.xref)));
-        std::string keyword;
-        std::size_t first = 0, count = 0;
-        if (!(section >> keyword) || keyword != "xref")
-            return false;
-        while (section >> first >> count) {
-            entries.resize(std::max(entries.size(), first + count));
-            for (std::size_t i = first; i < first + count; ++i) {
-                std::string kind;
-                if (!(section >> entries[i].offset >> entries[i].generation >> kind))
-                    return false;
-                entries[i].used = kind == "n";
-            }
-        }
-        if (entries.empty() || std::to_string(entries.size()) != trailer.size)
-            return false;
-    }
+    auto entries = readCrossReferences(output_->readAt(trailer.xref, std::size_t(written - trailer.xref)));
+    if (entries.empty() || std::to_string(entries.size()) != trailer.size)
+        return false;
 
     // The writer's body follows the images, without its header, its
     // stand-ins or its cross-reference section.
-    for (const auto& [from, to] : standInPlaces_)
-        if (!output_->blank(from, to))
-            return false;
     const std::uint64_t body = document_->size();
-    const int pages = output_->flushedFile();
-    if (pages < 0 || !document_->appendFrom(pages, headerSize, trailer.xref - headerSize))
-        return false;
     for (auto& entry : entries) {
         if (entry.used && (entry.offset < headerSize || entry.offset >= trailer.xref))
             return false;
         if (entry.used)
             entry.offset = entry.offset - headerSize + body;
     }
+    for (const auto& [from, to] : standInPlaces_)
+        if (!output_->blank(from, to))
+            return false;
+    const int pages = output_->flushedFile();
+    if (pages < 0 || !document_->appendFrom(pages, headerSize, trailer.xref - headerSize))
+        return false;
     for (const auto& object : document_->objects()) {
         if (std::size_t(object.number) >= entries.size())
             return false;
         entries[std::size_t(object.number)] = {object.offset, 0, true};
     }
-    // A freed object's next generation is 1; object 0 heads the free list.
+    // A freed object's next generation is 1.
     for (const int object : document_->freed())
         if (std::size_t(object) < entries.size())
             entries[std::size_t(object)] = {0, 1, false};
-    entries[0] = {0, 65535, false};
-    std::size_t lastFree = 0;
-    for (std::size_t i = 1; i < entries.size(); ++i)
-        if (!entries[i].used) {
-            entries[lastFree].offset = i;
-            lastFree = i;
-        }
-    entries[lastFree].offset = 0;
-
-    const std::uint64_t xref = document_->size();
-    std::string section = "xref\n0 " + std::to_string(entries.size()) + "\n";
-    char line[32];
-    for (const auto& entry : entries) {
-        std::snprintf(line, sizeof line, "%010llu %05d %c \n", static_cast<unsigned long long>(entry.offset),
-                      entry.generation, entry.used ? 'n' : 'f');
-        section += line;
-    }
-    section += "trailer\n<<\n/Size " + trailer.size + "\n/Root " + trailer.root + "\n";
-    if (!trailer.info.empty())
-        section += "/Info " + trailer.info + "\n";
-    section += ">>\nstartxref\n" + std::to_string(xref) + "\n%%EOF\n";
+    const std::string section = crossReferenceSection(entries, trailer, document_->size());
     return document_->append(asBytes(section));
 }
 
