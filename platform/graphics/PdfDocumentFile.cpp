@@ -2,6 +2,7 @@
 
 #include "platform/foundation/AtomicFile.h"
 
+#include <cerrno>
 #include <unistd.h>
 
 namespace platform {
@@ -49,9 +50,18 @@ bool PdfDocumentFile::appendFrom(int from, std::uint64_t offset, std::uint64_t l
     if (file_) {
         failed_ = !file_->writeFrom(from, offset, length);
     } else {
-        const std::size_t at = bytes_.size();
-        bytes_.resize(at + std::size_t(length));
-        failed_ = ::pread(from, bytes_.data() + at, std::size_t(length), off_t(offset)) != ssize_t(length);
+        const std::size_t start = bytes_.size();
+        bytes_.resize(start + std::size_t(length));
+        std::size_t got = 0;
+        while (!failed_ && got < length) {
+            const ssize_t n =
+                ::pread(from, bytes_.data() + start + got, std::size_t(length) - got, off_t(offset + got));
+            if (n < 0 && errno == EINTR)
+                continue;
+            failed_ = n <= 0;
+            if (n > 0)
+                got += std::size_t(n);
+        }
     }
     if (!failed_)
         size_ += length;
