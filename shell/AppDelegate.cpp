@@ -42,8 +42,6 @@ AppDelegate::~AppDelegate() {
 }
 
 bool AppDelegate::didFinishLaunching(const Rect& screenBounds) {
-    // The library's fonts and pictures load while the splash shows.
-    startLibraryWarmUp();
     auto self = shared_from_this();
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(self, &AppDelegate::blockScreen, "BlockScreen");
@@ -73,6 +71,7 @@ bool AppDelegate::didFinishLaunching(const Rect& screenBounds) {
 }
 
 void AppDelegate::initApplication() {
+    startLibraryWarmUp();
     const Settings& settings = Settings::shared();
     // Both promotion clients stay off (no request at all) until their hosts
     // and keys are set.
