@@ -2,7 +2,8 @@
 //
 // StartToFirstFrame200Notebooks: with 200 stored notebooks of 10 pages each, the time from
 // the start of the services-and-model step to the library's first drawn
-// frame (the fixed one-second steps left out), against the bare registry read
+// frame (the splash's second before it waited out but not counted, the
+// second after it left out), against the bare registry read
 // of the same notebooks; the counter "ratio" is that quotient (goal <= 1.5).
 // SearchKeystroke1000Titles: one edit in the search field over 1,000 titles,
 // until the result is shown on the main thread (goal: under 8.3 ms, one

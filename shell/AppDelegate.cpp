@@ -60,6 +60,11 @@ bool AppDelegate::didFinishLaunching(const Rect& screenBounds) {
     window_->addSubview(splash_);
     window_->makeKeyAndVisible();
     log("Screen: splash");
+    // The library's fonts and pictures load while the splash shows. Posted,
+    // so their thread starts only once the run loop turns: the toolkit's own
+    // start in its loop may fork a bus launcher, and a child forked while
+    // another thread holds the allocator's or the loader's lock never runs.
+    RunLoop::main().post(startLibraryWarmUp);
 
     std::weak_ptr<AppDelegate> weak = self;
     RunLoop::main().callAfter(kStepDelay, [weak] {
@@ -71,7 +76,7 @@ bool AppDelegate::didFinishLaunching(const Rect& screenBounds) {
 }
 
 void AppDelegate::initApplication() {
-    startLibraryWarmUp();
+    startLibraryWarmUp(); // if the splash's turn of the loop has not started it
     const Settings& settings = Settings::shared();
     // Both promotion clients stay off (no request at all) until their hosts
     // and keys are set.

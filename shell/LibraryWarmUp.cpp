@@ -2,9 +2,11 @@
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Font.h"
+#include "platform/graphics/TextDrawing.h"
 #include "platform/ui/ImageView.h"
 
 #include <mutex>
+#include <utility>
 
 namespace scribora {
 
@@ -45,6 +47,22 @@ constexpr const char* kFirstFramePictures[] = {
     "3_papers_locked.png",
 };
 
+// The toolkit keeps its font engines and text shaping per thread, so the
+// main thread looks up its own once the database is filled: the fonts of
+// the first frame's text fields, search field, editable text and clock.
+constexpr std::pair<const char*, double> kFirstFrameFonts[] = {
+    {"Helvetica", 12},
+    {"Helvetica", 15},
+    {"Helvetica", 17},
+    {"Helvetica-Bold", 14},
+};
+
+void shapeFirstFrameFonts() {
+    for (const auto& [name, size] : kFirstFrameFonts) {
+        platform::sizeWithFont("Notebook 0123456789:", platform::Font(name, size));
+    }
+}
+
 } // namespace
 
 void startLibraryWarmUp() {
@@ -58,6 +76,7 @@ void startLibraryWarmUp() {
             for (const char* name : kFirstFramePictures) {
                 platform::imageNamed(name);
             }
+            platform::Dispatch::mainQueue().async(shapeFirstFrameFonts);
         });
     });
 }

@@ -1,9 +1,11 @@
 #pragma once
 // The library's first frame waits on the font database and on the pictures
-// of its bars, panels and notebook cells. A start loads them on a thread of
-// their own while the main thread reads the notebooks; both caches are shared
-// between threads, so building the screen then finds them ready. A picture
-// left out here is only loaded later, on the main thread.
+// of its bars, panels and notebook cells. The launch loads them on a thread
+// of their own while the splash shows, before the main thread reads the
+// notebooks; both caches are shared between threads, so building the screen
+// then finds them ready. The thread then posts the main thread's own font
+// lookups to its loop, as the toolkit keeps those per thread. A picture left
+// out here is only loaded later, on the main thread.
 
 namespace scribora {
 

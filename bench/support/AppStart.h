@@ -1,9 +1,11 @@
 #pragma once
-// A start of the application as the launch runs it, without its one-second
-// waits: the services-and-model step, the library installed and its first
-// frame drawn. The registry starts afresh each time.
+// A start of the application as the launch runs it: the splash's step (its
+// second waited out, not counted), then, timed, the services-and-model step,
+// the library installed and its first frame drawn, without the one-second
+// wait between them. The registry starts afresh each time.
 
 #include "model/NotesManager.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/Window.h"
@@ -11,6 +13,7 @@
 
 #include <chrono>
 #include <memory>
+#include <thread>
 
 namespace bench_support {
 
@@ -23,6 +26,11 @@ inline StartedApp startToFirstFrame(platform::BitmapContext& frame) {
     scribora::NotesManager::resetShared();
     auto app = scribora::AppDelegate::create();
     app->didFinishLaunching(platform::Rect(0, 0, 768, 1024));
+    // The splash's step as the launch runs it: a turn of the loop, its
+    // second in real time, then what was posted meanwhile; none of it counted.
+    platform::RunLoop::main().runDue();
+    std::this_thread::sleep_for(std::chrono::duration<double>(scribora::AppDelegate::kStepDelay));
+    platform::RunLoop::main().runDue();
     const auto start = std::chrono::steady_clock::now();
     app->initApplication();
     app->finishWithNC(app->navigationController());
