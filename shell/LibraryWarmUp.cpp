@@ -3,6 +3,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextDrawing.h"
+#include "platform/security/KeyDerivation.h"
 #include "platform/ui/ImageView.h"
 
 #include <mutex>
@@ -76,6 +77,9 @@ void startLibraryWarmUp() {
             for (const char* name : kFirstFramePictures) {
                 platform::imageNamed(name);
             }
+            // The crypto library sets up its shared generators on first use;
+            // the services step's first random bytes then need only their own.
+            platform::secureRandomBytes(1);
             platform::Dispatch::mainQueue().async(shapeFirstFrameFonts);
         });
     });
