@@ -195,6 +195,8 @@ void AppDelegate::applicationWillTerminate() {
         return;
     }
     terminated_ = true;
+    // A quit right after the launch can come while the warm-up still loads.
+    finishLibraryWarmUp();
     // No request may hold the exit: the process joins its transfer threads as
     // it ends, and a stalled server would keep them for their time-out.
     HttpClient::setAllTransfersStopped(true);

@@ -6,6 +6,8 @@
 #include "platform/security/KeyDerivation.h"
 #include "platform/ui/ImageView.h"
 
+#include <future>
+#include <memory>
 #include <mutex>
 #include <utility>
 
@@ -64,14 +66,23 @@ void shapeFirstFrameFonts() {
     }
 }
 
+std::mutex gDoneMutex;
+std::shared_future<void> gDone; // valid once the thread is started
+
 } // namespace
 
 void startLibraryWarmUp() {
     static std::once_flag once;
     std::call_once(once, [] {
+        // Set when the thread is done, or broken if it ends by an exception.
+        auto done = std::make_shared<std::promise<void>>();
+        {
+            std::lock_guard lock(gDoneMutex);
+            gDone = done->get_future().share();
+        }
         // A thread of its own: the shared pool is not started yet, and
         // starting it takes as long as several pictures.
-        platform::Dispatch::detachNewThread([] {
+        platform::Dispatch::detachNewThread([done] {
             // Font metrics fill the process-wide font database.
             platform::Font::systemFont(15).ascender();
             for (const char* name : kFirstFramePictures) {
@@ -81,8 +92,20 @@ void startLibraryWarmUp() {
             // the services step's first random bytes then need only their own.
             platform::secureRandomBytes(1);
             platform::Dispatch::mainQueue().async(shapeFirstFrameFonts);
+            done->set_value();
         });
     });
+}
+
+void finishLibraryWarmUp() {
+    std::shared_future<void> done;
+    {
+        std::lock_guard lock(gDoneMutex);
+        done = gDone;
+    }
+    if (done.valid()) {
+        done.wait();
+    }
 }
 
 } // namespace scribora

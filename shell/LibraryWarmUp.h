@@ -11,5 +11,8 @@ namespace scribora {
 
 // Once per process; returns at once.
 void startLibraryWarmUp();
+// Waits for a started warm-up to end. The toolkit's font database and image
+// readers it uses must outlive it, so the application waits before quitting.
+void finishLibraryWarmUp();
 
 } // namespace scribora
