@@ -123,6 +123,7 @@ void HostWindow::paintEvent(QPaintEvent*) {
         frame.fillRect(root_->bounds(), platform::Color::black());
         root_->renderFrame(frame);
     }
+    painted_ = true;
     // Keep painting while something moves; otherwise wait to be asked.
     if (root_->isAnimating()) {
         update();
@@ -171,6 +172,16 @@ bool HostWindow::event(QEvent* event) {
             break;
         }
         return true;
+    }
+    case QEvent::UpdateRequest:
+    case QEvent::Paint: {
+        // The base class paints and then flushes the frame to the window system.
+        painted_ = false;
+        const bool handled = QRasterWindow::event(event);
+        if (painted_ && frameShown_) {
+            frameShown_();
+        }
+        return handled;
     }
     default:
         return QRasterWindow::event(event);

@@ -15,6 +15,7 @@
 
 #include <QRasterWindow>
 #include <QTimer>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -32,6 +33,8 @@ public:
     const std::shared_ptr<platform::Window>& root() const { return root_; }
     // Turns the device a quarter and the window with it.
     void rotate();
+    // Called after each painted frame has been handed to the window system.
+    void setFrameShownHandler(std::function<void()> handler) { frameShown_ = std::move(handler); }
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -59,6 +62,8 @@ private:
     std::unique_ptr<Pinch> pinch_;
     QTimer pinchEnd_; // a wheel pinch ends when the wheel rests
     std::optional<QPointF> panStart_;
+    std::function<void()> frameShown_;
+    bool painted_ = false; // by the event being handled
     bool mouseDown_ = false;
     bool penDown_ = false;
 };

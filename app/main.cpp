@@ -2,6 +2,7 @@
 #include "app/BackgroundWatcher.h"
 #include "app/HostWindow.h"
 #include "app/SaveLoop.h"
+#include "app/SettleProbe.h"
 #include "app/TerminationSignals.h"
 #include "platform/foundation/FoundationStart.h"
 #include "platform/foundation/Log.h"
@@ -17,6 +18,7 @@
 #include <cstring>
 #include <memory>
 #include <string>
+#include <unistd.h>
 #include <vector>
 
 namespace {
@@ -81,6 +83,10 @@ int main(int argc, char** argv) {
         [delegate] { delegate->applicationWillEnterForeground(); });
     // Only for the kill tests (see the README): saves without end.
     const auto saveLoop = hasArgument(argc, argv, "--save-loop") ? SaveLoop::start(delegate) : nullptr;
+    // Only for the end-to-end tests: answers when the screen has settled.
+    const auto settleProbe = hasArgument(argc, argv, "--settle-probe")
+                                 ? std::make_unique<SettleProbe>(host, STDIN_FILENO)
+                                 : nullptr;
     // Closing the window, Ctrl+Q and a stop signal all end the event loop;
     // the delegate then saves an open notebook before the process ends.
     QObject::connect(&app, &QGuiApplication::aboutToQuit,

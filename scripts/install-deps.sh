@@ -18,7 +18,7 @@ PACKAGES=(
   poppler-utils python3
   libpoppler-qt6-dev
   qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-workerscript
-  xvfb xauth xdotool x11-apps libx11-dev
+  xvfb xauth xdotool x11-apps libx11-dev libxcb1-dev
 )
 
 missing=()

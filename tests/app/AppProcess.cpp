@@ -80,6 +80,15 @@ bool AppProcess::waitForNextLines(const std::vector<std::string>& texts, int tim
     return true;
 }
 
+bool AppProcess::waitForAnswer(const std::string& text, int timeoutMs) {
+    return waitFrom(consumed_, text, timeoutMs, nullptr);
+}
+
+void AppProcess::write(const std::string& text) {
+    process_.write(text.data(), static_cast<qint64>(text.size()));
+    process_.waitForBytesWritten(5000);
+}
+
 bool AppProcess::waitFrom(std::size_t first, const std::string& text, int timeoutMs, std::size_t* found) {
     QElapsedTimer timer;
     timer.start();

@@ -24,6 +24,11 @@ public:
     bool waitForNextLine(const std::string& text, int timeoutMs = 20000);
     // All of them after that line, in any order (states reached side by side).
     bool waitForNextLines(const std::vector<std::string>& texts, int timeoutMs = 20000);
+    // Waits for a line after the last one matched without moving past it: an
+    // answer that may come after states still to be waited for.
+    bool waitForAnswer(const std::string& text, int timeoutMs = 20000);
+    // Writes to its standard input.
+    void write(const std::string& text);
     qint64 processId() const { return process_.processId(); }
     void sendSignal(int signal);
     // Waits for the end; false on time-out.

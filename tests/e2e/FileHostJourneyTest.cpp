@@ -54,23 +54,25 @@ TEST_F(FileHostJourney, LogInFromSettingsThenShareAPage) {
 
     ASSERT_NO_FATAL_FAILURE(launch());
     desktop().tap(layout::kSettingsButton);
-    ASSERT_TRUE(waitFor("Popover shown: Settings"));
-    desktop().capture("settings");
+    ASSERT_TRUE(waitForScreen("Popover shown: Settings"));
+    capture("settings");
     desktop().tap(layout::kSettingsDropBox);
     ASSERT_TRUE(waitFor("App linked successfully!"));
-    ASSERT_TRUE(waitFor("Settings: DropBox Log Out, Evernote Log In"));
-    desktop().capture("settings-linked");
+    ASSERT_TRUE(waitForScreen("Settings: DropBox Log Out, Evernote Log In"));
+    capture("settings-linked");
     EXPECT_FALSE(server.currentRefreshToken().empty());
 
     // Away from the popover, into the notebook, and out to the file host.
     desktop().tap(QPoint{200, 900});
+    ASSERT_TRUE(settle());
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
     desktop().tap(layout::kShareButton);
-    ASSERT_TRUE(waitFor("Popover shown: Sharing"));
+    ASSERT_TRUE(waitForScreen("Popover shown: Sharing"));
     desktop().tap(layout::kShareToDropBox);
+    ASSERT_TRUE(settle());
     desktop().tap(layout::kShareGo);
     ASSERT_TRUE(waitFor("File uploaded successfully to path: /Scribora/Ideas/Page 0 "));
-    ASSERT_TRUE(waitFor("Overlay gone"));
+    ASSERT_TRUE(waitForScreen("Overlay gone"));
     ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 

@@ -58,14 +58,39 @@ void JourneyTest::setAppEnvironment(const std::string& name, const std::string& 
     ::setenv(name.c_str(), value.c_str(), 1);
 }
 
+bool JourneyTest::settle(int timeoutMs) {
+    const std::string question = std::to_string(++settles_);
+    if (app_) {
+        app_->write("settle " + question + "\n");
+        if (app_->waitForAnswer("Screen settled (" + question + ")", timeoutMs)) {
+            return true;
+        }
+    }
+    ADD_FAILURE() << "the screen did not settle";
+    return false;
+}
+
+bool JourneyTest::waitForScreen(const std::string& line, int timeoutMs) {
+    return waitFor(line, timeoutMs) && settle(timeoutMs);
+}
+
+bool JourneyTest::waitForScreenAll(const std::vector<std::string>& lines, int timeoutMs) {
+    return waitForAll(lines, timeoutMs) && settle(timeoutMs);
+}
+
+QImage JourneyTest::capture(const std::string& name) {
+    [[maybe_unused]] const bool settled = settle();
+    return desktop_->capture(name);
+}
+
 QImage JourneyTest::captureWhen(const std::string& name, const std::function<bool(const QImage&)>& shows,
                                 int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
-    QImage screen = desktop_->capture(name);
+    QImage screen = capture(name);
     while (!screen.isNull() && !shows(screen) && timer.elapsed() < timeoutMs) {
         QThread::msleep(100); // between captures; each one is checked
-        screen = desktop_->capture(name);
+        screen = capture(name);
     }
     return screen;
 }
@@ -99,18 +124,18 @@ void JourneyTest::launch(const std::vector<std::string>& extraArguments, Guide g
     }
     app_ = std::make_unique<app_test::AppProcess>(home());
     app_->setDisplay(server_.display());
-    std::vector<std::string> arguments{"--scale", std::to_string(scale_)};
+    std::vector<std::string> arguments{"--scale", std::to_string(scale_), "--settle-probe"};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     ++runs_;
     ASSERT_TRUE(app_->start(arguments)) << "scribora did not start";
     ASSERT_TRUE(desktop_->findWindow(app_->processId())) << "no window";
     ASSERT_TRUE(waitFor("Screen: library"));
     // Until the splash is gone it lies over the library and takes the clicks.
-    ASSERT_TRUE(waitFor("Splash removed"));
+    ASSERT_TRUE(waitForScreen("Splash removed"));
     // A first start shows the welcome guide over the library.
     if (guide == Guide::Close && app_->log().find("Screen: tutorial") != std::string::npos) {
         desktop_->tap(layout::kGuideClose);
-        ASSERT_TRUE(waitFor("Tutorial closed"));
+        ASSERT_TRUE(waitForScreen("Tutorial closed"));
     }
 }
 
@@ -162,56 +187,56 @@ void JourneyTest::finishRun() {
 
 void JourneyTest::createNotebook(const std::string& title, bool nextCategory) {
     desktop_->tap(layout::kAddButton);
-    ASSERT_TRUE(waitForAll({"Panel: notebook", "Papers listed:"}));
+    ASSERT_TRUE(waitForScreenAll({"Panel: notebook", "Papers listed:"}));
     desktop_->tap(layout::kPanelTitleField);
-    ASSERT_TRUE(waitFor("Keyboard shown"));
+    ASSERT_TRUE(waitForScreen("Keyboard shown"));
     desktop_->type(title);
     if (nextCategory) {
         desktop_->tap(layout::kPanelNextCategory);
         // Create is refused until the category's papers are listed.
-        ASSERT_TRUE(waitFor("Papers listed:"));
+        ASSERT_TRUE(waitForScreen("Papers listed:"));
     }
     desktop_->tap(layout::kPanelCreate);
     ASSERT_TRUE(waitFor("Screen: notebook"));
     ASSERT_TRUE(waitFor("Page shown: 1/1"));
     // The overlay takes the clicks until it has faded out.
-    ASSERT_TRUE(waitFor("Overlay gone"));
+    ASSERT_TRUE(waitForScreen("Overlay gone"));
 }
 
 void JourneyTest::openNotebook(int position) {
     desktop_->tap(layout::libraryCell(position));
     ASSERT_TRUE(waitFor("Screen: notebook"));
     ASSERT_TRUE(waitFor("Page shown: 1/"));
-    ASSERT_TRUE(waitFor("Overlay gone"));
+    ASSERT_TRUE(waitForScreen("Overlay gone"));
 }
 
 void JourneyTest::goHome() {
     desktop_->tap(layout::kHomeButton);
     ASSERT_TRUE(waitFor("Screen: library"));
-    ASSERT_TRUE(waitFor("Overlay gone"));
+    ASSERT_TRUE(waitForScreen("Overlay gone"));
 }
 
 void JourneyTest::drawStroke(QPoint from, QPoint to) {
     const QPoint middle = (from + to) / 2 + QPoint(0, 20);
     desktop_->drag({from + layout::kPageOrigin, middle + layout::kPageOrigin, to + layout::kPageOrigin});
-    ASSERT_TRUE(waitFor("Stroke ended"));
+    ASSERT_TRUE(waitForScreen("Stroke ended"));
 }
 
 void JourneyTest::typeIntoNewTextBox(QPoint at, const std::string& text) {
     desktop_->tap(layout::kTextTool);
-    ASSERT_TRUE(waitFor("Выбрали Text"));
+    ASSERT_TRUE(waitForScreen("Выбрали Text"));
     desktop_->tap(at + layout::kPageOrigin);
-    ASSERT_TRUE(waitFor("Keyboard shown"));
+    ASSERT_TRUE(waitForScreen("Keyboard shown"));
     desktop_->type(text);
     desktop_->tap(layout::kTextDone);
     // The bar and the page slide back down; nothing takes clicks until they are there.
-    ASSERT_TRUE(waitForAll({"Keyboard hidden", "Notebook view back in place"}));
+    ASSERT_TRUE(waitForScreenAll({"Keyboard hidden", "Notebook view back in place"}));
 }
 
 void JourneyTest::turnToNewPage(int pages) {
     desktop_->tap(layout::kRightArrow);
     const std::string counter = std::to_string(pages) + "/" + std::to_string(pages);
-    ASSERT_TRUE(waitFor("Page shown: " + counter));
+    ASSERT_TRUE(waitForScreen("Page shown: " + counter));
 }
 
 std::vector<std::shared_ptr<scribora::Note>> JourneyTest::notebooksOnDisk() const {

@@ -2,8 +2,12 @@
 // The fixture of the end-to-end journeys: a private X server, a temporary
 // home folder, the real `scribora` binary started in it (as often as a
 // journey restarts it) and driven with real X input. States are waited for
-// by the log lines the application writes, never by sleeping. On failure the
-// logs of every run and the last capture's path are printed.
+// by the log lines the application writes, never by sleeping. A line comes
+// before the frame that shows its state and before the screen takes touches,
+// so a journey then waits for the screen to settle (the application answers
+// once such a frame is on the X server and nothing animates) before it
+// captures or taps. On failure the logs of every run and the last capture's
+// path are printed.
 
 #include "tests/app/AppProcess.h"
 #include "tests/e2e/XDesktop.h"
@@ -46,6 +50,14 @@ protected:
     [[nodiscard]] bool waitFor(const std::string& line, int timeoutMs = kWaitMs);
     // Several states that come in no fixed order.
     [[nodiscard]] bool waitForAll(const std::vector<std::string>& lines, int timeoutMs = kWaitMs);
+    // Waits until the screen shows the state the application is in and takes
+    // touches: a frame painted after this call is on the X server, and no
+    // animation runs and no main-loop work is due. Needed before every tap
+    // that follows a change on the screen and before every capture.
+    [[nodiscard]] bool settle(int timeoutMs = kWaitMs);
+    // A state's line, then the screen settled on it.
+    [[nodiscard]] bool waitForScreen(const std::string& line, int timeoutMs = kWaitMs);
+    [[nodiscard]] bool waitForScreenAll(const std::vector<std::string>& lines, int timeoutMs = kWaitMs);
     // Ends it with `signal` (or the window's close when 0) and waits for the exit.
     void quit(int signal);
     // Kills it outright; the next launch starts afresh.
@@ -72,8 +84,11 @@ protected:
     // Sets a variable of the application's environment for its next starts;
     // put back when the test ends.
     void setAppEnvironment(const std::string& name, const std::string& value);
-    // Captures the screen until `shows` holds of a capture (the next frames
-    // bring a state to the screen) or the time is up; the last capture.
+    // The settled screen (a failure when it does not settle), also written as `name`.png.
+    QImage capture(const std::string& name);
+    // Captures the settled screen until `shows` holds of a capture or the
+    // time is up; the last capture. For what comes to the screen after the
+    // state's own frame (pictures decoded and web pages drawn on other threads).
     QImage captureWhen(const std::string& name, const std::function<bool(const QImage&)>& shows,
                        int timeoutMs = kWaitMs);
     // Makes xdg-open hand web addresses to a script in the home that fetches
@@ -96,6 +111,7 @@ private:
     // Each variable set for the application, with the value it had before.
     std::vector<std::pair<std::string, std::optional<std::string>>> environmentSet_;
     int runs_ = 0;
+    int settles_ = 0; // questions asked, over every run
     int scale_ = 1;
 };
 

@@ -35,29 +35,35 @@ int headingPixels(const QImage& image, const QRect& area) {
 using MoreJourney = JourneyTest;
 
 TEST_F(MoreJourney, MoreHelpTurnAboutAndBack) {
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     desktop().tap(kMoreButton);
     ASSERT_TRUE(waitFor("Screen: More"));
+    // The flip has ended and the pages are drawn: the bottom bar takes touches.
     ASSERT_TRUE(
-        waitForAll({"Help page drawn: more_portrait.html", "Help page drawn: help_portrait.html",
-                    "Help page drawn: help_ladnscape.html", "Help page drawn: about_landscape.html"}));
+        waitForScreenAll({"Help page drawn: more_portrait.html", "Help page drawn: help_portrait.html",
+                          "Help page drawn: help_ladnscape.html", "Help page drawn: about_landscape.html"}));
 
     desktop().tap(kHelpUpright);
-    ASSERT_TRUE(waitFor("Analytics event: Открыли страницу Help"));
+    ASSERT_TRUE(waitForScreen("Analytics event: Открыли страницу Help"));
     desktop().key("ctrl+r");
     // The turn lays the screen out again on the chosen page; its bottom bar
     // takes touches once the turn has finished.
-    ASSERT_TRUE(waitForAll({"Analytics event: Открыли страницу Help", "Interface turned"}));
-    const QImage help = desktop().capture("help-sideways");
+    ASSERT_TRUE(waitForScreenAll({"Analytics event: Открыли страницу Help", "Interface turned"}));
+    // The page area between the band of buttons and the bottom bar shows the
+    // page's text (the screen is upright, so it shows the sideways window's
+    // left part); a page resized by the turn is drawn again by the engine.
+    const QRect page(0, 20 + 44 + 144, 768, 748 - 44 - 144 - 44);
+    const QImage help =
+        captureWhen("help-sideways", [&](const QImage& screen) { return headingPixels(screen, page) > 300; });
+    ASSERT_GT(headingPixels(help, page), 300) << "the Help page's text is not on the screen";
 
     desktop().tap(kAboutSideways);
-    ASSERT_TRUE(waitFor("Analytics event: Открыли страницу About"));
-    const QImage about = desktop().capture("about-sideways");
-    // The page area between the band of buttons and the bottom bar shows the
-    // page's text (the screen is upright, so it shows the sideways window's left part).
-    const QRect page(0, 20 + 44 + 144, 768, 748 - 44 - 144 - 44);
+    ASSERT_TRUE(waitForScreen("Analytics event: Открыли страницу About"));
+    const QImage about = captureWhen("about-sideways", [&](const QImage& screen) {
+        return headingPixels(screen, page) > 300 && screen.copy(page) != help.copy(page);
+    });
     EXPECT_GT(headingPixels(about, page), 300);
-    EXPECT_NE(about.copy(page), help.copy(page));
+    EXPECT_NE(about.copy(page), help.copy(page)) << "About shows the Help page";
 
     desktop().tap(kBackButton);
     ASSERT_TRUE(waitFor("Screen: library"));
@@ -88,10 +94,10 @@ struct MoreJourneyAtScaleTwo : JourneyTest {
 // clearly sharper than the same capture drawn at one pixel a point and
 // enlarged, as it was before.
 TEST_F(MoreJourneyAtScaleTwo, PagesAreDrawnAtTheWindowsScale) {
-    launch();
+    ASSERT_NO_FATAL_FAILURE(launch());
     desktop().tap(kMoreButton);
     ASSERT_TRUE(waitFor("Screen: More"));
-    ASSERT_TRUE(waitFor("Help page drawn: more_portrait.html"));
+    ASSERT_TRUE(waitForScreen("Help page drawn: more_portrait.html"));
     // The More page's area, in pixels: under the band of buttons, over the bottom bar.
     const QRect page(0, 2 * (20 + 44 + 220), 2 * 768, 2 * (1004 - 44 - 220 - 44));
     const QImage more = captureWhen(

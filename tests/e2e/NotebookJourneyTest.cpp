@@ -110,15 +110,18 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     });
     EXPECT_TRUE(saysWhere) << noPhotos;
     desktop().tap(layout::kBelowPhotoPicker);
+    ASSERT_TRUE(settle());
     // The pen's panel: red, the widest size, then closed by a tap below it.
     desktop().tap(layout::kPenTool);
-    ASSERT_TRUE(waitFor("Tool panel shown"));
+    ASSERT_TRUE(waitForScreen("Tool panel shown"));
     desktop().tap(layout::brushSwatch(7));
+    ASSERT_TRUE(settle());
     desktop().tap(layout::brushSizeMark(8));
+    ASSERT_TRUE(settle());
     desktop().tap(layout::kBelowToolPanel);
-    ASSERT_TRUE(waitFor("Tool panel hidden"));
+    ASSERT_TRUE(waitForScreen("Tool panel hidden"));
     ASSERT_NO_FATAL_FAILURE(drawStroke({200, 600}, {500, 700}));
-    const QImage red = desktop().capture("red-stroke");
+    const QImage red = capture("red-stroke");
     const QColor onStroke = red.pixelColor(QPoint(275, 635) + layout::kPageOrigin);
     EXPECT_GT(onStroke.red(), 200) << onStroke.name().toStdString();
     EXPECT_LT(onStroke.green(), 60) << onStroke.name().toStdString();
@@ -135,14 +138,14 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
     EXPECT_NE(app().log().find("Page shown: 1/2"), std::string::npos);
     // The text is where it was typed (the box is placed with its corner at the click).
-    const QImage reopened = desktop().capture("reopened");
+    const QImage reopened = capture("reopened");
     const QPoint text = QPoint(300, 550) + layout::kPageOrigin;
     EXPECT_GT(darkPixels(reopened, QRect(text, QSize(90, 50))), 20);
     EXPECT_EQ(darkPixels(reopened, QRect(text - QPoint(200, 0), QSize(190, 50))), 0);
 
     // Shared as one PDF into the application's Documents folder.
     desktop().tap(layout::kShareButton);
-    ASSERT_TRUE(waitFor("Popover shown: Sharing"));
+    ASSERT_TRUE(waitForScreen("Popover shown: Sharing"));
     // Print is greyed and says why.
     std::optional<FoundText> reason;
     const QImage sharing = captureWhen("sharing", [&](const QImage& screen) {
@@ -155,12 +158,13 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
                                 platform::Font::boldSystemFont(17));
     ASSERT_TRUE(print) << "no Print above its reason";
     EXPECT_GT(qGray(print->colour.rgb()), 150) << "Print is not greyed";
-    desktop().tap(layout::kShareNotebook);
-    desktop().tap(layout::kSharePdf);
-    desktop().tap(layout::kShareToDocuments);
+    for (const QPoint choice : {layout::kShareNotebook, layout::kSharePdf, layout::kShareToDocuments}) {
+        desktop().tap(choice);
+        ASSERT_TRUE(settle());
+    }
     desktop().tap(layout::kShareGo);
     ASSERT_TRUE(waitFor("iTunesSharer: stored"));
-    ASSERT_TRUE(waitFor("Overlay gone"));
+    ASSERT_TRUE(waitForScreen("Overlay gone"));
     ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 
@@ -215,12 +219,12 @@ TEST_F(NotebookJourney, APicturePlacedLowStaysWhereItWasPutAfterReopeningAndRest
     });
     ASSERT_GT(tile.width(), 20) << "no thumbnail of the photo in the picker";
     desktop().tap(tile.center());
-    ASSERT_TRUE(waitFor("Overlay gone: Processing photo..."));
+    ASSERT_TRUE(waitForScreen("Overlay gone: Processing photo..."));
     // Centred on the tap: the box is (224, 602, 320, 240) on the page, and the
     // picture fills it inside the handles' margins (15 top and left, 25 bottom and right).
     const QPoint tap(384, 722);
     desktop().tap(tap + layout::kPageOrigin);
-    ASSERT_TRUE(waitFor("Выбрали Image"));
+    ASSERT_TRUE(waitForScreen("Выбрали Image"));
     const QRect picture = QRect(224 + 15, 602 + 15, 280, 200).translated(layout::kPageOrigin);
     const QRect page(layout::kPageOrigin, QSize(768, 960));
     const auto shownAt = [&](const std::string& name) {
@@ -285,6 +289,7 @@ TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
     const auto typeCode = [&](const std::string& code) {
         for (char digit : code) {
             desktop().tap(layout::keypadDigit(digit - '0'));
+            ASSERT_TRUE(settle());
         }
     };
     ASSERT_NO_FATAL_FAILURE(launch());
@@ -297,10 +302,10 @@ TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
     desktop().release();
     // The deletion question of the left column's notebook stands wholly in
     // the window, its arrow on the delete button; Cancel keeps the notebook.
-    const QImage editing = desktop().capture("edit-mode");
+    const QImage editing = capture("edit-mode");
     const QPoint deleteButton = layout::libraryCellDelete(0);
     desktop().tap(deleteButton);
-    ASSERT_TRUE(waitFor("Popover shown: \u0421onfirm deletion"));
+    ASSERT_TRUE(waitForScreen("Popover shown: \u0421onfirm deletion"));
     std::optional<FoundText> title;
     const QImage question = captureWhen("deletion-question", [&](const QImage& screen) {
         title = findText(screen, QRect(0, 64, 768, 200), "\u0421onfirm deletion",
@@ -319,14 +324,15 @@ TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
     EXPECT_NEAR(tip->x(), deleteButton.x(), layout::kDeleteButtonRadius) << "the arrow is off the button";
     EXPECT_NEAR(tip->y(), deleteButton.y() + layout::kDeleteButtonRadius, 4) << "the arrow is off the button";
     desktop().tap(layout::kQuestionCancel);
+    ASSERT_TRUE(settle());
     desktop().tap(layout::libraryCell(0));
-    ASSERT_TRUE(waitForAll({"Panel: notebook", "Papers listed:"}));
+    ASSERT_TRUE(waitForScreenAll({"Panel: notebook", "Papers listed:"}));
     desktop().tap(layout::kPanelPasscodeOnOff);
-    ASSERT_TRUE(waitFor("Panel: passcode"));
-    typeCode("2580");
-    ASSERT_TRUE(waitFor("Passcode keypad: on")); // asks to repeat it
-    typeCode("2580");
-    ASSERT_TRUE(waitFor("Panel: notebook"));
+    ASSERT_TRUE(waitForScreen("Panel: passcode"));
+    ASSERT_NO_FATAL_FAILURE(typeCode("2580"));
+    ASSERT_TRUE(waitForScreen("Passcode keypad: on")); // asks to repeat it
+    ASSERT_NO_FATAL_FAILURE(typeCode("2580"));
+    ASSERT_TRUE(waitForScreen("Panel: notebook"));
     desktop().tap(layout::kPanelCreate); // Save
     ASSERT_TRUE(waitFor("Stored notebook"));
     ASSERT_TRUE(waitFor("Overlay gone"));
@@ -338,10 +344,10 @@ TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
 
     ASSERT_NO_FATAL_FAILURE(launch());
     desktop().tap(layout::libraryCell(0));
-    ASSERT_TRUE(waitFor("Panel: passcode"));
-    typeCode("1111");
+    ASSERT_TRUE(waitForScreen("Panel: passcode"));
+    ASSERT_NO_FATAL_FAILURE(typeCode("1111"));
     ASSERT_TRUE(waitFor("Passcode: Failed Passcode Attempt"));
-    ASSERT_TRUE(waitFor("Passcode keypad: on"));
+    ASSERT_TRUE(waitForScreen("Passcode keypad: on"));
     EXPECT_EQ(app().log().find("Screen: notebook"), std::string::npos);
     // The computer's keys work as the keypad's: a slip, Backspace, the rest.
     desktop().type("259");

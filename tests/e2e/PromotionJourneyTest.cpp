@@ -13,7 +13,6 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <thread>
 
 namespace e2e {
 namespace {
@@ -133,7 +132,8 @@ TEST_F(PromotionJourney, BadgeOnMoreThenAnAlertThenABanner) {
     EXPECT_EQ(server.requestsFor("get_data").size(), 1u);
     server.reply("get_data", {200, data});
     ASSERT_TRUE(app().waitForLine("Badge shown on More"));
-    const QImage withBadge = desktop().capture("badge");
+    const QImage withBadge =
+        captureWhen("badge", [](const QImage& screen) { return redPixels(screen, kBadge) > 150; });
     EXPECT_GT(redPixels(withBadge, kBadge), 150) << "the red badge stands on More's top-right corner";
     EXPECT_EQ(server.requestsFor("badge").size(), 1u);
     EXPECT_EQ(server.requestsFor("get_history").size(), 1u);
@@ -145,7 +145,7 @@ TEST_F(PromotionJourney, BadgeOnMoreThenAnAlertThenABanner) {
     // The second run: the alert.
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(app().waitForLine("Message alert shown"));
-    desktop().capture("alert");
+    capture("alert");
     EXPECT_EQ(server.requestsFor("add_impression").size(), 1u);
     EXPECT_EQ(server.requestsFor("get_history").size(), 1u) << "a later run asks no history";
     EXPECT_EQ(server.requestsFor("badge").size(), 2u);
@@ -154,13 +154,9 @@ TEST_F(PromotionJourney, BadgeOnMoreThenAnAlertThenABanner) {
     // The third run: the banner over everything.
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(app().waitForLine("Message banner shown"));
-    // The next frames bring it to the screen.
-    QImage banner;
-    for (int attempt = 0; attempt < 50 && !(banner = desktop().capture("banner")).isNull() &&
-                          !isMagenta(banner.pixel(384, 532));
-         ++attempt) {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
-    }
+    // Its picture is decoded off the interface thread.
+    const QImage banner =
+        captureWhen("banner", [](const QImage& screen) { return isMagenta(screen.pixel(384, 532)); });
     EXPECT_TRUE(isMagenta(banner.pixel(384, 532))) << "the picture in the middle";
     EXPECT_LT(qGray(banner.pixel(20, 600)), 80) << "the library is dimmed";
     EXPECT_EQ(server.requestsFor("add_impression").size(), 2u);

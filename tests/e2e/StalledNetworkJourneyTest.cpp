@@ -83,12 +83,12 @@ TEST_F(StalledNetworkJourney, QuittingSavesTheNotebookWithoutWaitingOnStalledReq
     ASSERT_TRUE(waitUntil([&] { return messages.requestsFor("get_service_info").size() == 1; }))
         << "the message client's chain did not reach its second step";
     desktop().tap(kMoreButton);
-    ASSERT_TRUE(waitFor("Screen: More"));
+    ASSERT_TRUE(waitForScreen("Screen: More")); // the flip takes no touches
     // A live page has loaded and its caching hangs on the host.
     ASSERT_TRUE(waitUntil([&] { return pages.stalledNow() > 0; })) << "no picture fetch of the cache hangs";
     desktop().tap(kBackButton);
     ASSERT_TRUE(waitFor("Screen: library"));
-    ASSERT_TRUE(waitFor("Flip finished")); // the flip takes no touches
+    ASSERT_TRUE(waitForScreen("Flip finished"));
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
     const QPoint from(150, 200), to(450, 300);
     ASSERT_NO_FATAL_FAILURE(drawStroke(from, to));

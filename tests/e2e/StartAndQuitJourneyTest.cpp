@@ -52,7 +52,9 @@ TEST_F(StartAndQuitJourney, FirstStartShowsTheSplashThenIdeasOnItsPaper) {
     const std::string log = app().log();
     ASSERT_LT(log.find("Screen: splash"), log.find("Screen: library (1 notebooks)"));
 
-    const QImage screen = desktop().capture("library");
+    const QRect cellPaper(layout::kFirstCellPaperTopLeft, layout::kFirstCellPaperBottomRight);
+    const QImage screen = captureWhen(
+        "library", [&](const QImage& shown) { return meanColour(shown, cellPaper).lightness() > 150; });
     ASSERT_FALSE(screen.isNull());
     const auto notes = notebooksOnDisk();
     const auto ideas = notebookTitled(notes, "Ideas");
@@ -63,8 +65,7 @@ TEST_F(StartAndQuitJourney, FirstStartShowsTheSplashThenIdeasOnItsPaper) {
     ASSERT_FALSE(paper.isNull()) << *paperPath;
 
     // The cell's sheet shows the notebook's paper (not the black of an empty frame).
-    const QColor shown =
-        meanColour(screen, QRect(layout::kFirstCellPaperTopLeft, layout::kFirstCellPaperBottomRight));
+    const QColor shown = meanColour(screen, cellPaper);
     const QColor expected = meanColour(paper.convertToFormat(QImage::Format_RGB32), paper.rect());
     EXPECT_GT(shown.lightness(), 150) << shown.name().toStdString();
     EXPECT_NEAR(shown.red(), expected.red(), 40);
@@ -86,7 +87,7 @@ TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
                                         (joinedFrom + joinedTo) / 2 + layout::kPageOrigin,
                                         joinedTo + layout::kPageOrigin});
     desktop().pinch(pinched + layout::kPageOrigin, -2);
-    ASSERT_TRUE(waitFor("Page back at full size"));
+    ASSERT_TRUE(waitForScreen("Page back at full size"));
     const QPoint from(150, 200), to(450, 300);
     ASSERT_NO_FATAL_FAILURE(drawStroke(from, to));
     // The drag goes through (300, 270); its last motion only ends the stroke.
@@ -133,7 +134,8 @@ TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
     // Started again, the page shows it.
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
-    const QImage screen = desktop().capture("reopened");
+    const QImage screen = captureWhen(
+        "reopened", [&](const QImage& shown) { return darkPointsOnScreen(shown, onScreen) == 3; });
     EXPECT_EQ(darkPointsOnScreen(screen, onScreen), 3);
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 }
