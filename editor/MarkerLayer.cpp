@@ -235,6 +235,8 @@ void MarkerLayer::touchesEnded(const platform::TouchSet& touches, const platform
         strokeRefused_ = false;
         return;
     }
+    const Point location = touch->locationInView(this);
+    drawTail({location.x * scale_, location.y * scale_});
     if (surfaceIsBusy()) {
         // Kept in the bitmap until a stroke can take it along.
         heldStroke_ = heldStroke_ || wasDrawing_;
@@ -244,7 +246,6 @@ void MarkerLayer::touchesEnded(const platform::TouchSet& touches, const platform
     if (wasDrawing_) {
         wasDrawing_ = false;
     } else {
-        const Point location = touch->locationInView(this);
         stampDot({location.x * scale_, location.y * scale_});
     }
     handOver();
@@ -336,6 +337,22 @@ void MarkerLayer::drawToCache() {
     // The width in pixels taken as points: enough around either end for any scale.
     markDirty(squareAround({p1.x / scale_, p1.y / scale_}, width)
                   .unionWith(squareAround({p2.x / scale_, p2.y / scale_}, width)));
+}
+
+void MarkerLayer::drawTail(Point end) {
+    // A tap (no move, or moves that never left the place) is left to its dot.
+    const bool moved = points_[2] != kEmptyPoint && (points_[2] != points_[3] || end != points_[3]);
+    if (!wasDrawing_ && !moved) {
+        return;
+    }
+    // Where the finger lifted, if it moved on from its last move.
+    if (end != points_[3]) {
+        points_ = {points_[1], points_[2], points_[3], end};
+        drawToCache();
+    }
+    // The last segment, smoothed towards its own end.
+    points_ = {points_[1], points_[2], points_[3], points_[3]};
+    drawToCache();
 }
 
 void MarkerLayer::stampDot(Point pixel) {

@@ -81,6 +81,9 @@ public:
 
     // Strokes the segment from the window's second point to its third.
     void drawToCache();
+    // At the lift: the segments still owed, up to `end` (in pixels), so the
+    // ink reaches where the stroke ended.
+    void drawTail(platform::Point end);
     // On screen: clears a handed-over stroke (and lets the surface present),
     // or shows the bitmap. Image and PDF renders never clear; they leave out
     // what the surface already holds.

@@ -90,16 +90,16 @@ TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
     ASSERT_TRUE(waitForScreen("Page back at full size"));
     const QPoint from(150, 200), to(450, 300);
     ASSERT_NO_FATAL_FAILURE(drawStroke(from, to));
-    // The drag goes through (300, 270); its last motion only ends the stroke.
-    const std::vector<QPoint> onStroke{from, QPoint(225, 235), QPoint(375, 285)};
+    // The drag goes through (300, 270); the ink reaches where it ended.
+    const std::vector<QPoint> onStroke{from, QPoint(225, 235), QPoint(375, 285), to};
     std::vector<QPoint> onScreen;
     for (const QPoint& p : onStroke) {
         onScreen.push_back(p + layout::kPageOrigin);
     }
     // Once the stroke is on the screen, so is whatever the fingers drew before it.
     const QImage fingers = captureWhen(
-        "two-fingers", [&](const QImage& screen) { return darkPointsOnScreen(screen, onScreen) == 3; });
-    ASSERT_EQ(darkPointsOnScreen(fingers, onScreen), 3);
+        "two-fingers", [&](const QImage& screen) { return darkPointsOnScreen(screen, onScreen) == 4; });
+    ASSERT_EQ(darkPointsOnScreen(fingers, onScreen), 4);
     EXPECT_EQ(darkPixels(fingers, QRect(QPoint(0, 420) + layout::kPageOrigin, QSize(768, 460))), 0)
         << "ink where only two fingers touched";
     // Out of sight and back: the catalogue is stored, the open notebook is not.
@@ -121,7 +121,7 @@ TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
     const auto ideas = notebookTitled(notebooksOnDisk(), "Ideas");
     ASSERT_TRUE(ideas);
     ASSERT_EQ(ideas->pages().size(), 1u);
-    EXPECT_EQ(inkedPoints(*ideas->pages().front(), onStroke), 3);
+    EXPECT_EQ(inkedPoints(*ideas->pages().front(), onStroke), 4);
     EXPECT_EQ(inkedPoints(*ideas->pages().front(), {QPoint(600, 800)}), 0);
     // Where each finger of the two-finger touches came down.
     const QPoint pair(20, 0), pinchPair(50, 0);
@@ -135,8 +135,8 @@ TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
     const QImage screen = captureWhen(
-        "reopened", [&](const QImage& shown) { return darkPointsOnScreen(shown, onScreen) == 3; });
-    EXPECT_EQ(darkPointsOnScreen(screen, onScreen), 3);
+        "reopened", [&](const QImage& shown) { return darkPointsOnScreen(shown, onScreen) == 4; });
+    EXPECT_EQ(darkPointsOnScreen(screen, onScreen), 4);
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 }
 

@@ -134,24 +134,39 @@ TEST_F(MarkerLayerTest, ControlPointsSmoothThroughTheWindowAndStayFiniteWherePoi
     EXPECT_GT(handed(50, 50)[3], 200);
 }
 
-TEST_F(MarkerLayerTest, EachSegmentIsDrawnOneMoveAfterItsEndArrived) {
+TEST_F(MarkerLayerTest, TheInkReachesWhereTheStrokeEnded) {
     makeLayer(1.0);
-    // Down and one move: no segment yet; the lift stamps a dot at the end only.
+    // A fast drag gives few moves: down and one move still draw the whole segment.
     stroke({{20, 40}, {120, 40}});
     ASSERT_EQ(surface->handedOver.size(), 1u);
-    EXPECT_GT(handed(120, 40)[3], 200);
-    EXPECT_EQ(handed(70, 40)[3], 0);
-    EXPECT_EQ(handed(20, 40)[3], 0);
+    for (int x : {20, 45, 70, 95, 120}) {
+        EXPECT_GT(handed(x, 40)[3], 200) << x;
+    }
     display();
 
-    // Down, two moves, lift: exactly the segment from the down point to the first move.
-    stroke({{20, 100}, {100, 100}, {180, 100}});
+    // Several moves: every segment, the last one up to the lift.
+    stroke({{20, 100}, {70, 100}, {120, 100}, {180, 100}});
     ASSERT_EQ(surface->handedOver.size(), 2u);
-    EXPECT_GT(handed(20, 100)[3], 200);
-    EXPECT_GT(handed(60, 100)[3], 200);
-    EXPECT_GT(handed(97, 100)[3], 200);
-    EXPECT_EQ(handed(140, 100)[3], 0);
-    EXPECT_EQ(handed(180, 100)[3], 0);
+    for (int x : {20, 60, 100, 140, 160, 179}) {
+        EXPECT_GT(handed(x, 100)[3], 200) << x;
+    }
+    display();
+
+    // A lift away from the last move goes on to it.
+    down({20, 140});
+    move({100, 140});
+    up({160, 140});
+    ASSERT_EQ(surface->handedOver.size(), 3u);
+    for (int x : {20, 60, 100, 130, 159}) {
+        EXPECT_GT(handed(x, 140)[3], 200) << x;
+    }
+    display();
+
+    // A tap is a dot where it was.
+    stroke({{100, 20}});
+    ASSERT_EQ(surface->handedOver.size(), 4u);
+    EXPECT_GT(handed(100, 20)[3], 200);
+    EXPECT_EQ(handed(110, 20)[3], 0);
 }
 
 TEST_F(MarkerLayerTest, SegmentsWhoseStartLiesLeftOfTheViewAreNotDrawn) {
