@@ -69,13 +69,19 @@ int main(int argc, char** argv) {
     // Every motion is a point of a stroke: moves merged while the app was busy
     // would cut the corners of what the pen drew.
     QCoreApplication::setAttribute(Qt::AA_CompressHighFrequencyEvents, false);
+    const double scale = scaleFromArguments(argc, argv);
+    // Two pixels a point on an ordinary display too: the window itself doubles,
+    // as it does on a HiDPI one (unless the user set Qt's own factor).
+    if (scale == 2 && !qEnvironmentVariableIsSet("QT_SCALE_FACTOR")) {
+        qputenv("QT_SCALE_FACTOR", "2");
+    }
     QGuiApplication app(argc, argv);
     platform::RunLoop::installMain(std::make_shared<platform::SteadyClock>());
     platform::QtRunLoopDriver driver(platform::RunLoop::main());
 
     auto delegate = scribora::AppDelegate::create();
     delegate->didFinishLaunching(platform::Screen::mainScreen().bounds());
-    HostWindow host(delegate->window(), scaleFromArguments(argc, argv));
+    HostWindow host(delegate->window(), scale);
     host.show();
     // A minimised, hidden or unmapped window is the application in the background.
     BackgroundWatcher background(

@@ -28,11 +28,8 @@ void JourneyTest::SetUp() {
     const std::string captures =
         testing_support::buildDir() + "/e2e-captures/" + test->test_suite_name() + "." + test->name();
     QDir().mkpath(QString::fromStdString(captures));
+    // "--scale" alone gives the window its pixels, as when a user starts it.
     desktop_ = std::make_unique<XDesktop>(server_.display(), captures, scale_);
-    if (scale_ != 1) {
-        // The window's pixels follow the application's scale.
-        setAppEnvironment("QT_SCALE_FACTOR", std::to_string(scale_));
-    }
 }
 
 void JourneyTest::writeFile(const std::string& path, const std::string& text,
