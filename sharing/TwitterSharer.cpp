@@ -76,11 +76,12 @@ void TwitterSharer::share() {
 }
 
 void TwitterSharer::openAccountWebPage(unsigned attempt) {
-    const std::string web = accountWebUrl();
-    platform::UrlOpener::shared().open(web, [this, attempt, web](bool opened) {
+    platform::UrlOpener::shared().open(accountWebUrl(), [this, attempt](bool opened) {
         if (!opened && attempt == attempt_) {
             platform::log("Tweet: no browser could be started");
-            platform::UrlCopyAlert::show(web);
+            // The tweet itself, with its text: the account's page would leave
+            // nothing to tweet once pasted.
+            platform::UrlCopyAlert::show(tweetIntentUrl());
         }
     });
 }

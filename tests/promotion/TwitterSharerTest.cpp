@@ -83,7 +83,7 @@ TEST(TwitterSharerTest, TheIntentFirstThenTheAppThenTheWebPage) {
         EXPECT_EQ(alert != nullptr, c.addressShown);
         if (alert) {
             EXPECT_EQ(alert->title(), platform::UrlCopyAlert::kTitle);
-            EXPECT_EQ(alert->message(), "https://tw.example/notes");
+            EXPECT_EQ(alert->message(), intent) << "the tweet, ready to paste, not the account's page";
             alert->dismissWithClickedButtonIndex(alert->cancelButtonIndex(), false);
             env.advance(1);
         }
