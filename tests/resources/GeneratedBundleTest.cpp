@@ -406,3 +406,18 @@ TEST(GeneratedBundleTest, StretchableImagesArePlainBetweenTheirCaps) {
         }
     }
 }
+
+// The help pages describe what the app does: the bar's first tap on a tool
+// drops its panel, and edit mode has no padlock button.
+TEST(GeneratedBundleTest, HelpPagesSayWhatTheAppDoes) {
+    for (const char* name : {"help_portrait.html", "help_ladnscape.html"}) {
+        SCOPED_TRACE(name);
+        QFile file(QString::fromStdString(bundle() + "/" + name));
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        // Sentences run over lines in the source.
+        const std::string text = file.readAll().simplified().toStdString();
+        EXPECT_NE(text.find("a tap on one drops its colours and sizes"), std::string::npos);
+        EXPECT_EQ(text.find("again for its colours"), std::string::npos);
+        EXPECT_EQ(text.find("the padlock for its passcode"), std::string::npos);
+    }
+}
