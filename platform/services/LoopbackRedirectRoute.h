@@ -2,25 +2,25 @@
 // The sign-in listener's one route, apart from its socket, so that a request
 // can be handed to it directly (the fuzz target does).
 
+#include "platform/net/LoopbackRequestServer.h"
 #include "platform/services/LoopbackRedirectListener.h"
 
 #include <atomic>
-#include <functional>
-#include <memory>
-#include <string>
-
-namespace httplib {
-class Server;
-}
 
 namespace platform {
 
-// Answers every GET on `server`: the expected return (its path, and its
-// parameter with the expected value) is accepted once, when `accepted` was
-// still false, and `onAccepted` gets the request's target (path and query);
-// every other request gets an error page.
-void addLoopbackReturnRoute(httplib::Server& server, LoopbackRedirectListener::Expectation expectation,
-                            std::shared_ptr<std::atomic<bool>> accepted,
-                            std::function<void(const std::string& target)> onAccepted);
+struct LoopbackReturnAnswer {
+    int status = 404;
+    bool accepted = false;
+    // The whole response, page included.
+    std::string response;
+};
+
+// The expected return (a GET of its path, with its parameter holding the
+// expected value) is accepted once, when `accepted` was still false; every
+// other request gets an error page (404 off the path or not a GET, 400 on it).
+LoopbackReturnAnswer answerLoopbackReturn(const LoopbackRequestServer::Request& request,
+                                          const LoopbackRedirectListener::Expectation& expectation,
+                                          std::atomic<bool>& accepted);
 
 } // namespace platform

@@ -5,7 +5,14 @@
 #include <gtest/gtest.h>
 #include <httplib.h>
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <netinet/in.h>
 #include <string>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
 #include <vector>
 
 using platform::LoopbackRedirectListener;
@@ -128,4 +135,66 @@ TEST_F(LoopbackRedirectListenerTest, ListensOnTheLoopbackAddressOnly) {
     ASSERT_TRUE(start(picked));
     EXPECT_TRUE(answersOn(LoopbackRedirectListener::kHost, picked));
     EXPECT_FALSE(answersOn("127.0.0.2", picked));
+}
+
+// Nothing other clients do holds the browser's return or the stop: 200
+// clients that never finish their requests, then one that sends a byte at a
+// time. (The bounds are far above what it takes, and far below the waits
+// of a listener that serves connections one worker each: 20 s and more.)
+TEST_F(LoopbackRedirectListenerTest, SlowClientsHoldUpNeitherTheReturnNorTheStop) {
+    ASSERT_TRUE(start());
+    port = listener.port();
+    std::vector<int> slow;
+    for (int i = 0; i < 200; ++i) {
+        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_in address{};
+        address.sin_family = AF_INET;
+        address.sin_port = htons(static_cast<std::uint16_t>(port));
+        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        [[maybe_unused]] ssize_t n = ::send(fd, "GET /ret", 8, MSG_NOSIGNAL);
+        slow.push_back(fd);
+    }
+    {
+        httplib::Client browser(LoopbackRedirectListener::kHost, port);
+        browser.set_connection_timeout(5);
+        browser.set_read_timeout(5);
+        const auto result = browser.Get("/return?code=abc&state=s3cr3t-state");
+        ASSERT_TRUE(result) << "the return waited behind the slow clients";
+        EXPECT_EQ(result->status, 200);
+    }
+    env.runUntilIdle();
+    EXPECT_EQ(handed.size(), 1u);
+
+    // A client trickling its request line while the listener stops.
+    ASSERT_TRUE(start());
+    port = listener.port();
+    const int trickling = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ASSERT_EQ(::connect(trickling, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    std::atomic<bool> done(false);
+    std::thread trickle([&] {
+        const std::string line = "GET /return?code=abc&state=s3cr3t-state HTTP/1.1\r\n";
+        for (std::size_t i = 0; i < line.size() && !done; ++i) {
+            if (::send(trickling, &line[i], 1, MSG_NOSIGNAL) != 1) {
+                break;
+            }
+            std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        }
+    });
+    std::this_thread::sleep_for(std::chrono::milliseconds(300)); // some bytes are in
+    const auto before = std::chrono::steady_clock::now();
+    listener.stop();
+    const auto took = std::chrono::steady_clock::now() - before;
+    done = true;
+    trickle.join();
+    EXPECT_LT(took, std::chrono::seconds(2)) << "stop waited for the trickling client";
+    EXPECT_FALSE(listener.isListening());
+    for (int fd : slow) {
+        ::close(fd);
+    }
+    ::close(trickling);
 }
