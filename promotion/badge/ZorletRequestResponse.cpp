@@ -26,7 +26,7 @@ void ZorletRequestResponse::startRequest(const std::string& appId) {
         }
         NotificationObject object;
         if (auto reply = ZorletParser::getStateFromServerData(response.body)) {
-            object = NotificationObject::fromValue(*reply);
+            object = NotificationObject::fromValue(std::move(*reply));
         }
         NotificationCenter::defaultCenter().postNotificationName(kUpdateServerNotification, object);
     });
