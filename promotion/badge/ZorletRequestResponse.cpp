@@ -28,7 +28,8 @@ void ZorletRequestResponse::startRequest(const std::string& appId) {
         if (auto reply = ZorletParser::getStateFromServerData(response.body)) {
             object = NotificationObject::fromValue(std::move(*reply));
         }
-        NotificationCenter::defaultCenter().postNotificationName(kUpdateServerNotification, object);
+        NotificationCenter::defaultCenter().postNotificationName(kUpdateServerNotification,
+                                                                 std::move(object));
     });
 }
 
