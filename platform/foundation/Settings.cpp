@@ -1,6 +1,7 @@
 #include "platform/foundation/Settings.h"
 
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PrivateFiles.h"
@@ -42,7 +43,7 @@ bool Settings::loadFile(const std::string& path) {
     if (ok) {
         // No exceptions, and no parser message either: it can quote the text
         // around the fault, which may be a secret.
-        auto json = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false, true);
+        auto json = parseBoundedJson<nlohmann::json>(bytes->begin(), bytes->end(), true);
         ok = json.is_object();
         if (ok) {
             for (const auto& [key, value] : json.items()) {

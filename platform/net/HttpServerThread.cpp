@@ -2,6 +2,9 @@
 
 #include <httplib.h>
 
+#include <atomic>
+#include <chrono>
+#include <memory>
 #include <utility>
 
 namespace platform {
@@ -34,8 +37,27 @@ int HttpServerThread::start(httplib::Server& server, int port, const std::string
         return 0;
     }
     server_ = &server;
-    thread_ = std::thread([&server] { server.listen_after_bind(); });
+    auto ended = std::make_shared<std::atomic<bool>>(false);
+    thread_ = std::thread([&server, ended] {
+        server.listen_after_bind();
+        ended->store(true);
+    });
+    // The loop may end before it is seen running (its socket closed under
+    // it), and a thread may not be scheduled at all: neither is waited on
+    // for ever.
+    const auto deadline = std::chrono::steady_clock::now() + kStartTimeout;
     while (!server.is_running()) {
+        if (ended->load() || std::chrono::steady_clock::now() >= deadline) {
+            server_ = nullptr;
+            // A stop before the loop runs is lost, so it is asked until the
+            // thread ends.
+            while (!ended->load()) {
+                server.stop();
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+            thread_.join();
+            return 0;
+        }
         std::this_thread::yield();
     }
     return bound;

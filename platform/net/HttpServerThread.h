@@ -4,6 +4,7 @@
 // lost), and on stop ends the loop and joins the thread. The server's routes
 // and options are the caller's; the server must outlive the running.
 
+#include <chrono>
 #include <string>
 #include <thread>
 
@@ -15,6 +16,8 @@ namespace platform {
 
 class HttpServerThread {
 public:
+    static constexpr std::chrono::seconds kStartTimeout{10};
+
     HttpServerThread() = default;
     ~HttpServerThread();
     HttpServerThread(HttpServerThread&& other) noexcept;
@@ -23,8 +26,8 @@ public:
     HttpServerThread& operator=(const HttpServerThread&) = delete;
 
     // Stops a running loop, binds `server` to host:port (port 0: one the
-    // system picks) and runs it. The bound port, or 0 when it cannot bind
-    // (nothing then runs).
+    // system picks) and runs it. The bound port, or 0 when it cannot bind or
+    // its loop has not run within kStartTimeout (nothing then runs).
     int start(httplib::Server& server, int port = 0, const std::string& host = "127.0.0.1");
     void stop();
     bool isRunning() const { return server_ != nullptr; }

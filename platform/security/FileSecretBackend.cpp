@@ -1,5 +1,6 @@
 // The keyring stand-in: one JSON file readable by the owner only.
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Log.h"
 #include "platform/security/Encoding.h"
 #include "platform/security/SecretStore.h"
@@ -67,7 +68,7 @@ private:
             log("Secret store: cannot read its file");
             return nlohmann::json::object();
         }
-        auto items = nlohmann::json::parse(bytes->begin(), bytes->end(), nullptr, false);
+        auto items = parseBoundedJson<nlohmann::json>(bytes->begin(), bytes->end());
         if (!items.is_object()) {
             log("Secret store: its file is damaged; starting empty");
             return nlohmann::json::object();

@@ -1,5 +1,6 @@
 #include "platform/services/FileHostAccount.h"
 
+#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/FormEncoding.h"
@@ -45,7 +46,7 @@ FileHostAccount::FileHostAccount(FileHostConfig config)
           kSecretService, kSecretKey,
           [](const std::string& text) -> std::optional<Tokens> {
               using file_host_reply::textField;
-              auto json = TokenJson::parse(text, nullptr, false);
+              auto json = parseBoundedJson<TokenJson>(text);
               if (!json.is_object() || textField(json, "access_token").empty()) {
                   return std::nullopt;
               }

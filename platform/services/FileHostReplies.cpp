@@ -1,11 +1,12 @@
 #include "platform/services/FileHostReplies.h"
 
+#include "platform/foundation/BoundedJson.h"
 namespace platform::file_host_reply {
 
 using Json = nlohmann::ordered_json;
 
 std::optional<Json> jsonBody(const HttpResponse& response) {
-    auto json = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
+    auto json = parseBoundedJson<Json>(response.body.begin(), response.body.end());
     return json.is_discarded() || !json.is_object() ? std::nullopt : std::optional(std::move(json));
 }
 

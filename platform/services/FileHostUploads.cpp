@@ -1,5 +1,6 @@
 #include "platform/services/FileHostUploads.h"
 
+#include "platform/foundation/BoundedJson.h"
 #include "platform/net/WatchedRequest.h"
 #include "platform/services/FileHostAccount.h"
 #include "platform/services/FileHostReplies.h"
@@ -39,7 +40,7 @@ FileHostUploads::~FileHostUploads() {
 }
 
 std::string FileHostUploads::headerJson(const std::string& utf8Json) {
-    auto json = UploadJson::parse(utf8Json, nullptr, false);
+    auto json = parseBoundedJson<UploadJson>(utf8Json);
     std::string text = json.is_discarded() ? std::string() : json.dump(-1, ' ', true);
     std::string out;
     for (char c : text) {

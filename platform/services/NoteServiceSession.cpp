@@ -1,5 +1,6 @@
 #include "platform/services/NoteServiceSession.h"
 
+#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -52,7 +53,7 @@ NoteServiceSession::NoteServiceSession(Configuration configuration)
       link_(
           kSecretService, kSecretKey,
           [](const std::string& text) -> std::optional<Link> {
-              const auto json = nlohmann::json::parse(text, nullptr, false);
+              const auto json = parseBoundedJson<nlohmann::json>(text);
               if (!json.is_object() || json.value("token", "") == "" ||
                   json.value("noteStoreUrl", "") == "") {
                   return std::nullopt;

@@ -85,7 +85,7 @@ void ZorletMore::partRetryRequest() {
 
 void ZorletMore::updateStateFromServer(const Notification& notification) {
     const auto* reply = notification.object.value<nlohmann::json>();
-    p_state->updateState(reply ? std::optional<nlohmann::json>(*reply) : std::nullopt);
+    p_state->updateState(reply);
 }
 
 void ZorletMore::changeCGPointShowForBadge(Point offset) {

@@ -1,5 +1,6 @@
 #include "promotion/badge/ZorletParser.h"
 
+#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/WholeNumber.h"
 
 #include <cmath>
@@ -30,7 +31,7 @@ std::optional<nlohmann::json> ZorletParser::getStateFromServerData(const std::ve
     if (data.empty()) {
         return std::nullopt;
     }
-    auto reply = nlohmann::json::parse(data.begin(), data.end(), nullptr, false);
+    auto reply = platform::parseBoundedJson<nlohmann::json>(data.begin(), data.end());
     if (!reply.is_object()) {
         return std::nullopt;
     }

@@ -26,9 +26,10 @@ void ZorletRequestResponse::startRequest(const std::string& appId) {
         }
         NotificationObject object;
         if (auto reply = ZorletParser::getStateFromServerData(response.body)) {
-            object = NotificationObject::fromValue(*reply);
+            object = NotificationObject::fromValue(std::move(*reply));
         }
-        NotificationCenter::defaultCenter().postNotificationName(kUpdateServerNotification, object);
+        NotificationCenter::defaultCenter().postNotificationName(kUpdateServerNotification,
+                                                                 std::move(object));
     });
 }
 

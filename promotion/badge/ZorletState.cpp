@@ -136,9 +136,9 @@ void ZorletState::apply(const Stored& stored) {
             }
         }
     }
-    if (auto reply = std::move(pendingReply_)) {
+    if (auto pending = std::move(pendingReply_)) {
         pendingReply_.reset();
-        updateState(reply);
+        applyAnnouncement(*pending);
         return;
     }
     postChange();
@@ -167,14 +167,21 @@ bool ZorletState::comeOnWhenDelayPassed() {
     return true;
 }
 
-void ZorletState::updateState(const std::optional<nlohmann::json>& reply) {
+void ZorletState::updateState(const nlohmann::json* reply) {
+    if (!reply) {
+        return;
+    }
+    const auto announcement = ZorletParser::announcement(*reply);
     if (!loaded_) {
-        if (!gaveUp_ && reply) {
-            pendingReply_ = reply;
+        if (!gaveUp_) {
+            pendingReply_ = announcement;
         }
         return;
     }
-    const auto announcement = reply ? ZorletParser::announcement(*reply) : std::nullopt;
+    applyAnnouncement(announcement);
+}
+
+void ZorletState::applyAnnouncement(const std::optional<ZorletParser::Announcement>& announcement) {
     if (!announcement) {
         return;
     }

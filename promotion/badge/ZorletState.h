@@ -11,6 +11,8 @@
 // latest server reply waits for it); when it has not come within
 // kLoadTimeout the badge stays off for the run and a late answer is dropped.
 
+#include "promotion/badge/ZorletParser.h"
+
 #include <nlohmann/json.hpp>
 
 #include <map>
@@ -34,7 +36,10 @@ public:
     bool isLoaded() const { return loaded_; }
     ~ZorletState();
 
-    void updateState(const std::optional<nlohmann::json>& reply);
+    // The server's reply; none (null) changes nothing. One that comes
+    // before the stored state is read waits for it.
+    void updateState(const nlohmann::json* reply);
+    void updateState(const nlohmann::json& reply) { updateState(&reply); }
     // After a return to the foreground: afterFromBackground in 1.5 s.
     void fromBackground();
     void afterFromBackground();
@@ -66,11 +71,14 @@ private:
     // true when it did.
     bool comeOnWhenDelayPassed();
     void postChange();
+    void applyAnnouncement(const std::optional<ZorletParser::Announcement>& announcement);
 
     std::string service_;
     bool loaded_ = false;
     bool gaveUp_ = false;
-    std::optional<nlohmann::json> pendingReply_;
+    // What the last reply before the stored state was read announced (none
+    // for a damaged one); only the announcement is kept, not the reply.
+    std::optional<std::optional<ZorletParser::Announcement>> pendingReply_;
 };
 
 } // namespace scribora

@@ -313,12 +313,12 @@ void Ventiro::didGetServiceInfo(const HttpResponse& response) {
         endChain();
         return;
     }
-    const Json reply = ventiro_wire::replyObject(response, "get_service_info").value_or(Json::object());
+    Json reply = ventiro_wire::replyObject(response, "get_service_info").value_or(Json::object());
 
     applicationsList_ = Json::array();
     if (auto it = reply.find("installed_list"); it != reply.end()) {
         if (isArrayOf(*it, &Json::is_string)) {
-            applicationsList_ = *it;
+            applicationsList_ = std::move(*it);
             keychain_.setApplicationsList(applicationsList_);
         } else {
             log("Message server: installed_list is not a list of codes");
@@ -327,7 +327,7 @@ void Ventiro::didGetServiceInfo(const HttpResponse& response) {
     promotingList_ = Json::array();
     if (auto it = reply.find("promotion_list"); it != reply.end()) {
         if (isArrayOf(*it, &Json::is_object)) {
-            promotingList_ = *it;
+            promotingList_ = std::move(*it);
             keychain_.setPromotingList(promotingList_);
         } else {
             log("Message server: promotion_list is not a list of records");
@@ -335,21 +335,18 @@ void Ventiro::didGetServiceInfo(const HttpResponse& response) {
     }
 
     // Promoted applications installed since their click count as downloads.
-    const Json records = promotingList_;
-    for (const auto& record : records) {
+    for (std::size_t index = 0; index < promotingList_.size();) {
+        const Json& record = promotingList_[index];
         const auto code = text(record, "applicationCode");
         const auto promoted = text(record, "promotion_app_sdk_key");
         if (!code || *code != applicationCode_ || !promoted || !holdsText(applicationsList_, *promoted)) {
+            ++index;
             continue;
         }
-        for (auto it = promotingList_.begin(); it != promotingList_.end(); ++it) {
-            if (*it == record) {
-                promotingList_.erase(it);
-                break;
-            }
-        }
-        if (sendDownloadForCompaign(text(record, "compaignID").value_or(""),
-                                    text(record, "instanceID").value_or(""), *promoted)) {
+        const auto compaignID = text(record, "compaignID").value_or("");
+        const auto instanceID = text(record, "instanceID").value_or("");
+        promotingList_.erase(index);
+        if (sendDownloadForCompaign(compaignID, instanceID, *promoted)) {
             keychain_.setPromotingList(promotingList_);
         }
     }
@@ -556,7 +553,7 @@ bool Ventiro::sendDownloadForCompaign(const std::string& compaignID, const std::
         }
         if (auto list = reply->find("promotion_list");
             list != reply->end() && isArrayOf(*list, &Json::is_object)) {
-            self.promotingList_ = *list;
+            self.promotingList_ = std::move(*list);
             self.keychain_.setPromotingList(self.promotingList_);
         }
     });

@@ -1,5 +1,6 @@
 #include "promotion/messages/VentiroKeychain.h"
 
+#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/WholeNumber.h"
@@ -35,7 +36,7 @@ Json VentiroKeychain::readArray(const std::string& key) const {
     if (!stored) {
         return Json::array();
     }
-    Json list = Json::parse(*stored, nullptr, false);
+    Json list = platform::parseBoundedJson<Json>(*stored);
     return list.is_array() ? list : Json::array();
 }
 
@@ -50,7 +51,7 @@ std::optional<LaunchParams> VentiroKeychain::launchParams() const {
     if (!stored) {
         return std::nullopt;
     }
-    Json object = Json::parse(*stored, nullptr, false);
+    Json object = platform::parseBoundedJson<Json>(*stored);
     if (!object.is_object() || !object.contains("firstLaunchTimeImterval") || !object.contains("runNum")) {
         return std::nullopt;
     }

@@ -1,5 +1,6 @@
 #include "promotion/messages/VentiroWire.h"
 
+#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Log.h"
 #include "platform/net/Url.h"
 #include "platform/security/Aes128.h"
@@ -59,7 +60,7 @@ std::optional<Json> replyObject(const platform::HttpResponse& response, const st
                       std::to_string(response.status));
         return std::nullopt;
     }
-    Json reply = Json::parse(response.body.begin(), response.body.end(), nullptr, false);
+    Json reply = platform::parseBoundedJson<Json>(response.body.begin(), response.body.end());
     if (!reply.is_object()) {
         platform::log("Message server: " + method + " reply is not a JSON object");
         return std::nullopt;

@@ -2,6 +2,7 @@
 
 #include "model/FilesUtils.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -75,23 +76,52 @@ std::uintmax_t lessOrZero(std::uintmax_t value, std::uintmax_t less) {
 }
 
 // The page's HTML with each image placeholder replaced by the cached file's
-// name where `cached` says the image is kept, else by its own address.
-std::string placeImages(const CollectedPage& page, const std::map<std::string, std::string>& names,
-                        const std::function<bool(const std::string&)>& cached) {
-    std::string html = page.html;
-    for (std::size_t i = page.images.size(); i-- > 0;) {
-        // From the last, so placeholder 1 never eats the start of 10.
-        const std::string token = std::string("\"") + kPlaceholder + std::to_string(i) + "\"";
-        const std::string& url = page.images[i];
-        const auto name = names.find(url);
-        const std::string replacement =
-            "\"" + (name != names.end() && cached(url) ? name->second : url) + "\"";
-        for (auto at = html.find(token); at != std::string::npos;
-             at = html.find(token, at + replacement.size())) {
-            html.replace(at, token.size(), replacement);
+// name where `cached` says the image is kept, else by its own address; none
+// when it comes out longer than `limit`. One pass over the collected page, so
+// a page of many placeholders costs its length, and an address is never
+// searched again for placeholders; it stops as soon as the limit is passed.
+std::optional<std::string> placeImages(const CollectedPage& page,
+                                       const std::map<std::string, std::string>& names,
+                                       const std::function<bool(const std::string&)>& cached,
+                                       std::size_t limit) {
+    const std::string opening = std::string("\"") + kPlaceholder;
+    const std::string& html = page.html;
+    std::string placed;
+    placed.reserve(std::min(html.size(), limit));
+    std::size_t copied = 0;
+    for (auto at = html.find(opening); at != std::string::npos; at = html.find(opening, at + 1)) {
+        // "scribora-cached-image:<i>" with i written as to_string writes it.
+        const std::size_t digits = at + opening.size();
+        std::size_t end = digits;
+        while (end < html.size() && end - digits < 19 && html[end] >= '0' && html[end] <= '9') {
+            ++end;
         }
+        if (end == digits || end >= html.size() || html[end] != '"' ||
+            (html[digits] == '0' && end - digits > 1)) {
+            continue;
+        }
+        const auto index = std::stoull(html.substr(digits, end - digits));
+        if (index >= page.images.size()) {
+            continue;
+        }
+        const std::string& url = page.images[index];
+        const auto name = names.find(url);
+        const std::string& replacement = name != names.end() && cached(url) ? name->second : url;
+        if (placed.size() + (at - copied) + replacement.size() + 2 > limit) {
+            return std::nullopt;
+        }
+        placed.append(html, copied, at - copied);
+        placed += '"';
+        placed += replacement;
+        placed += '"';
+        copied = end + 1;
+        at = end;
     }
-    return html;
+    if (placed.size() + (html.size() - copied) > limit) {
+        return std::nullopt;
+    }
+    placed.append(html, copied, std::string::npos);
+    return placed;
 }
 
 // Removes the staging folder however the writer ends.
@@ -167,7 +197,7 @@ std::string WebCacher::cachedImageName(const std::string& url) {
 
 std::optional<CollectedPage> WebCacher::parseCollected(const std::string& json,
                                                        const std::string& currentUrl) {
-    const auto parsed = nlohmann::json::parse(json, nullptr, false);
+    const auto parsed = parseBoundedJson<nlohmann::json>(json);
     if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("html") ||
         !parsed["html"].is_string()) {
         return std::nullopt;
@@ -191,16 +221,21 @@ void WebCacher::cachePageFromWebView(const std::shared_ptr<UICustomWebView>& web
     std::weak_ptr<UICustomWebView> weak = webView;
     const std::string currentUrl = content->shownUrl();
     content->runScript(kCollectScript, [weak, currentUrl](const std::string& result) {
-        auto page = parseCollected(result, currentUrl);
-        if (!page) {
-            log("Web cache: the page could not be read");
+        // Read on the worker, not here: the text can be as long as the page.
+        const auto limits = WebCacheLimits::fromSettings();
+        if (result.size() > limits.maxCollectedBytes()) {
+            log("Web cache: the page is over its size limit; the cache stays as it was");
             return;
         }
-        const auto limits = WebCacheLimits::fromSettings();
         auto& pool = writers();
         const std::atomic<bool>* stop = &pool.stopping();
-        pool.submit([weak, page = std::move(*page), limits, stop] {
-            const auto complete = cachePageInBG(page, limits, stop);
+        pool.submit([weak, result, currentUrl, limits, stop] {
+            const auto page = parseCollected(result, currentUrl);
+            if (!page) {
+                log("Web cache: the page could not be read");
+                return;
+            }
+            const auto complete = cachePageInBG(*page, limits, stop);
             if (!complete) {
                 return;
             }
@@ -240,11 +275,16 @@ std::optional<bool> WebCacher::cachePageInBG(const CollectedPage& page, const We
         }
     }
     std::set<std::string> fetched; // the URLs whose image came
-    const auto allNamed = placeImages(page, names, [&](const std::string&) { return true; });
+    const auto allNamed = placeImages(
+        page, names, [&](const std::string&) { return true; }, limits.maxPageBytes);
+    if (!allNamed) {
+        log("Web cache: the page is over its size limit; the cache stays as it was");
+        return std::nullopt;
+    }
 
     // What the folder holds once the page is in, before its images: the files
     // this page replaces no longer count.
-    std::uintmax_t used = lessOrZero(folderSize(folder), sizeOrZero(folder / pageName)) + allNamed.size();
+    std::uintmax_t used = lessOrZero(folderSize(folder), sizeOrZero(folder / pageName)) + allNamed->size();
     for (const auto& url : urls) {
         used = lessOrZero(used, sizeOrZero(folder / names[url]));
     }
@@ -295,9 +335,13 @@ std::optional<bool> WebCacher::cachePageInBG(const CollectedPage& page, const We
     }
 
     // An image that did not come keeps its own address in the page.
-    const std::string html =
-        placeImages(page, names, [&](const std::string& url) { return fetched.count(url) > 0; });
-    used = lessOrZero(used, allNamed.size()) + html.size();
+    const auto html = placeImages(
+        page, names, [&](const std::string& url) { return fetched.count(url) > 0; }, limits.maxPageBytes);
+    if (!html) {
+        log("Web cache: the page is over its size limit; the cache stays as it was");
+        return std::nullopt;
+    }
+    used = lessOrZero(used, allNamed->size()) + html->size();
     if (used > limits.maxFolderBytes) {
         log("Web cache: the cache folder would pass its size limit; the cache stays as it was");
         return std::nullopt;
@@ -308,7 +352,7 @@ std::optional<bool> WebCacher::cachePageInBG(const CollectedPage& page, const We
             complete = false;
         }
     }
-    if (!writeText(folder / pageName, html)) {
+    if (!writeText(folder / pageName, *html)) {
         log("Web cache: the page could not be written");
         return false;
     }

@@ -8,7 +8,8 @@
 //
 // Each cached image has a name of its own made from its whole URL, so
 // images of the same name from different places never overwrite each other.
-// A page, an image or the folder over its size limit leaves the cache as it was.
+// A page, an image or the folder over its size limit leaves the cache as it
+// was; the page's limit applies to the file written, with its images placed.
 
 #include <atomic>
 #include <cstddef>
@@ -33,6 +34,10 @@ struct WebCacheLimits {
     std::size_t maxFolderBytes = 64u << 20;
     // "moreCacheMaxPageBytes", "moreCacheMaxImageBytes", "moreCacheMaxFolderBytes".
     static WebCacheLimits fromSettings();
+    // The collect script's answer longer than this is refused unread: it is
+    // the page as a JSON text (quotes and line ends escaped) with its image
+    // list, which for a page within its limit stays well under twice it.
+    std::size_t maxCollectedBytes() const { return 2 * maxPageBytes; }
 };
 
 class WebCacher {

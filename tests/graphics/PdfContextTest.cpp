@@ -95,25 +95,39 @@ std::vector<std::uint8_t> readFile(const std::string& path) {
 
 // The document has one cross-reference section, each of whose entries in
 // use points at the object it names, and every object is defined once;
-// answers how many entries are in use.
+// answers how many entries are in use. The section is read as a reader that
+// seeks into it does: each entry exactly 20 bytes ("nnnnnnnnnn ggggg n" and a
+// two-byte line end), its offset that of "N G obj" in the file itself.
 int checkCrossReferences(const std::vector<std::uint8_t>& bytes) {
     const std::string text(bytes.begin(), bytes.end());
     const auto startxref = text.rfind("startxref");
     if (startxref == std::string::npos || text.find("\nxref\n") != text.rfind("\nxref\n"))
         return -1;
     const std::size_t xref = std::stoul(text.substr(startxref + 9));
-    if (text.compare(xref, 4, "xref") != 0)
+    if (text.compare(xref, 5, "xref\n") != 0)
         return -1;
-    std::istringstream section(text.substr(xref + 4, text.find("trailer", xref) - xref - 4));
-    int first = 0, count = 0, used = 0;
-    while (section >> first >> count) {
-        for (int i = 0; i < count; ++i) {
-            std::string offset, generation, kind;
-            section >> offset >> generation >> kind;
-            if (kind != "n")
+    const std::regex header(R"((\d+) (\d+)\r?\n)");
+    const std::regex entry(R"((\d{10}) (\d{5}) ([nf])( \r| \n|\r\n))");
+    std::size_t at = xref + 5;
+    int used = 0;
+    while (text.compare(at, 7, "trailer") != 0) {
+        const std::size_t lineEnd = text.find('\n', at);
+        std::smatch match;
+        if (lineEnd == std::string::npos ||
+            !std::regex_match(text.begin() + at, text.begin() + lineEnd + 1, match, header))
+            return -1;
+        const int first = std::stoi(match[1]);
+        const int count = std::stoi(match[2]);
+        at = lineEnd + 1;
+        for (int i = 0; i < count; ++i, at += 20) {
+            if (at + 20 > text.size() ||
+                !std::regex_match(text.begin() + at, text.begin() + at + 20, match, entry))
+                return -1;
+            if (match[3] != "n")
                 continue;
-            if (text.compare(std::stoul(offset), std::to_string(first + i).size() + 6,
-                             std::to_string(first + i) + " 0 obj") != 0)
+            const std::string object =
+                std::to_string(first + i) + " " + std::to_string(std::stoi(match[2])) + " obj";
+            if (text.compare(std::stoul(match[1]), object.size(), object) != 0)
                 return -1;
             ++used;
         }

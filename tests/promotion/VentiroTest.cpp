@@ -336,6 +336,10 @@ TEST_F(VentiroTest, RepliesThatFailShowNothing) {
         {"404", {404, dataReply(alertCampaign())}, true},
         {"not JSON", {200, "<html>"}, true},
         {"a JSON list", {200, "[1, 2]"}, true},
+        // Well under the size limit; copied or written out, it would overflow the stack.
+        {"nested past the readers' bound",
+         {200, R"({"x": )" + std::string(100000, '[') + std::string(100000, ']') + R"(, "error": "e"})"},
+         true},
         {"error set", {200, R"({"error": 3, "data": []})"}, false},
         {"error of the wrong type", {200, R"({"error": "none", "data": []})"}, true},
         {"over 1 MB", {200, std::string(ventiro_wire::kMaxReplyBytes + 1, ' ')}, false},

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -154,6 +155,73 @@ TEST_F(WebCacherTest, ADownloadStopsAtItsLimitAsTheBytesComeIn) {
         }
         EXPECT_FALSE(fs::exists(folder() / ".incoming"));
     }
+}
+
+// The page's limit holds for the file written, with its images placed: a
+// collected page under the limit whose names or addresses take it past is
+// refused (before any image is fetched when the names alone pass it).
+TEST_F(WebCacherTest, TheWrittenPageNeverPassesThePageLimit) {
+    const std::string longName = "/" + std::string(60, 'n') + ".png";
+    host.setReply(longName, {200, std::nullopt, "image", "image/png"});
+    host.setReply("/short.png", {200, std::nullopt, "image", "image/png"});
+    const std::string longAddress = host.url("/missing.png?" + std::string(200, 'q'));
+    std::string html;
+    for (int i = 0; i < 12; ++i) {
+        html += R"(<img src="scribora-cached-image:0">)";
+    }
+    struct LimitCase {
+        const char* name;
+        std::string image;
+        std::size_t pageLimit;
+        bool written;
+        int fetches;
+    };
+    const LimitCase cases[] = {
+        {"the names pass it", host.url(longName), 600, false, 0},
+        {"an address kept passes it", longAddress, 600, false, 1},
+        {"the names fit", host.url("/short.png"), 600, true, 1},
+        {"an address kept fits", longAddress, 4000, true, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(html.size(), c.pageLimit);
+        fs::create_directories(folder());
+        std::ofstream(folder() / "help_portrait.html") << "old page";
+        const std::string path = c.image.substr(host.url("").size());
+        const int before = host.requests("GET", path.substr(0, path.find('?')));
+        const auto result = WebCacher::cachePageInBG(page(html, {c.image}), {c.pageLimit, 1 << 20, 1 << 20});
+        EXPECT_EQ(result.has_value(), c.written);
+        const std::string written = readText(folder() / "help_portrait.html");
+        EXPECT_LE(written.size(), c.pageLimit);
+        EXPECT_EQ(written != "old page", c.written);
+        EXPECT_EQ(host.requests("GET", path.substr(0, path.find('?'))) - before, c.fetches);
+    }
+}
+
+// Every placeholder of a page of very many is placed, each from the page as
+// collected: an address that reads like a placeholder stays as it is.
+TEST_F(WebCacherTest, APageOfManyPlaceholdersIsPlacedInOnePass) {
+    host.setReply("/a.png", {200, std::nullopt, "image a", "image/png"});
+    const std::string a = host.url("/a.png");
+    const std::string odd = host.url("/missing.png") + R"(?"scribora-cached-image:0")";
+    const std::string nameA = WebCacher::cachedImageName(a);
+    std::string html;
+    std::string expected;
+    for (int i = 0; i < 100000; ++i) {
+        html += i % 2 ? R"(<img src="scribora-cached-image:1">)" : R"(<img src="scribora-cached-image:0">)";
+        expected += i % 2 ? "<img src=\"" + odd + "\">" : "<img src=\"" + nameA + "\">";
+    }
+    // Not placeholders: another index, an index written otherwise, no closing quote.
+    html += R"("scribora-cached-image:2" "scribora-cached-image:00" "scribora-cached-image:0)";
+    expected += R"("scribora-cached-image:2" "scribora-cached-image:00" "scribora-cached-image:0)";
+    ASSERT_EQ(WebCacher::cachePageInBG(page(html, {a, odd}), WebCacheLimits{}), false);
+    const std::string written = readText(folder() / "help_portrait.html");
+    const auto differ = std::mismatch(written.begin(), written.end(), expected.begin(), expected.end());
+    EXPECT_TRUE(differ.first == written.end() && differ.second == expected.end())
+        << "differs from byte " << (differ.first - written.begin()) << ": "
+        << std::string(differ.first,
+                       differ.first + std::min<std::ptrdiff_t>(80, written.end() - differ.first));
+    EXPECT_EQ(host.requests("GET", "/a.png"), 1);
 }
 
 TEST_F(WebCacherTest, AMissingCachedPageGivesNoTextButTheFolder) {

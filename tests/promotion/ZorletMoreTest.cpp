@@ -234,6 +234,10 @@ TEST_F(ZorletMoreTest, RepliesThatChangeNothing) {
         {201, kVersion5},
         {200, kVersion5, 5}, // stalls past the time-out
         {200, std::string(ZorletRequestResponse::kMaxReplyBytes + 1, ' ')},
+        // Nested past the readers' bound, well under the size limit: copied
+        // or written out, it would overflow the stack.
+        {200,
+         R"({"x": )" + std::string(100000, '[') + std::string(100000, ']') + R"(, "show": 1, "version": 5})"},
     };
     auto client = makeClient();
     for (const auto& reply : cases) {

@@ -166,3 +166,50 @@ TEST(NoteStoreCodec, CreateNoteReplyGivesTheStoredNote) {
 }
 
 } // namespace
+
+// Lists, sets and structures nested in one another: within the reader's bound
+// they are skipped whole; past it the reader stops, however deep the bytes go
+// (a reply of a million levels would otherwise overflow the stack).
+TEST(ThriftBinaryReader, NestingPastItsBoundStopsTheReader) {
+    using platform::thrift::BinaryReader;
+    using platform::thrift::Type;
+    struct Case {
+        Type type;
+        const char* level; // a value holding one value, the next level
+        const char* innermost;
+        const char* close; // after each level's content
+        int levels;
+        bool skipped;
+    };
+    const Case cases[] = {
+        {Type::List, "0f00000001", "0800000000", "", 20, true},
+        {Type::List, "0f00000001", "0800000000", "", 33, true},
+        {Type::List, "0f00000001", "0800000000", "", 34, false},
+        {Type::List, "0f00000001", "0800000000", "", 300000, false},
+        {Type::Set, "0e00000001", "0800000000", "", 40, false},
+        {Type::Struct, "0c0001", "00", "00", 20, true},
+        {Type::Struct, "0c0001", "00", "00", 33, true},
+        {Type::Struct, "0c0001", "00", "00", 34, false},
+        {Type::Struct, "0c0001", "00", "00", 300000, false},
+        {Type::Map, "0b0d00000001 00000000", "0b0800000000", "", 40, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.level) + " x" + std::to_string(c.levels));
+        // `levels` values in all, each but the innermost holding the next.
+        std::string text;
+        for (int i = 1; i < c.levels; ++i) {
+            text += c.level;
+        }
+        text += c.innermost;
+        for (int i = 1; i < c.levels; ++i) {
+            text += c.close;
+        }
+        const Bytes bytes = hex(text);
+        BinaryReader reader(bytes);
+        EXPECT_EQ(reader.skip(c.type), c.skipped);
+        EXPECT_EQ(reader.ok(), c.skipped);
+        if (c.skipped) {
+            EXPECT_TRUE(reader.atEnd());
+        }
+    }
+}

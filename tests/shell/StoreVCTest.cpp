@@ -73,6 +73,17 @@ struct StoreFixture {
         window->layoutIfNeeded();
         store->tableView()->layoutIfNeeded();
     }
+    // Shown, with packs asked of `server`; the first pack, listed.
+    std::shared_ptr<InAppObject> showWithPackHost(const packs_test::PackServer& server) {
+        Settings::shared().setValues({{"packHost", server.baseUrl()}});
+        show();
+        env.runUntilIdle();
+        return store->dataProvider().at(0);
+    }
+    static void serve(packs_test::PackServer& server, const InAppObject& pack) {
+        server.setFile(pack.downloadPath(), packs_test::readText(Bundle::mainBundle().bundlePath() +
+                                                                 "/packs/" + pack.downloadPath()));
+    }
     std::vector<std::string> shownTitles() const {
         std::vector<std::string> titles;
         for (const auto& paper : store->papersDataProvider()) {
@@ -234,10 +245,7 @@ TEST(StoreVCTest, ColumnsFollowTheWidthAndTheRotation) {
 TEST(StoreVCTest, ADownloadMovesTheRowThroughItsStatesAndAFailedOneBackToTheStart) {
     StoreFixture f;
     packs_test::PackServer server;
-    Settings::shared().setValues({{"packHost", server.baseUrl()}});
-    f.show();
-    f.env.runUntilIdle();
-    const auto pack = f.store->dataProvider().at(0);
+    const auto pack = f.showWithPackHost(server);
     ASSERT_EQ(pack->state(), InAppObject::NotInstalled);
     std::vector<int> states;
     f.tokens.push_back(NotificationCenter::defaultCenter().addObserverForName(
@@ -261,8 +269,7 @@ TEST(StoreVCTest, ADownloadMovesTheRowThroughItsStatesAndAFailedOneBackToTheStar
     // Served: started from the row, asked again from the grid while on its way.
     states.clear();
     const int before = server.requestCount();
-    server.setFile(pack->downloadPath(), packs_test::readText(Bundle::mainBundle().bundlePath() + "/packs/" +
-                                                              pack->downloadPath()));
+    StoreFixture::serve(server, *pack);
     f.fingers.tap(f.centerInWindow(*button));
     f.fingers.tap(f.paperInWindow(0));
     f.env.runUntilIdle();
@@ -278,6 +285,29 @@ TEST(StoreVCTest, ADownloadMovesTheRowThroughItsStatesAndAFailedOneBackToTheStar
     f.env.runUntilIdle();
     EXPECT_EQ(server.requestCount(), before + 1);
     EXPECT_EQ(f.store->tableView()->indexOfSelectedPosition(), kNotFound);
+}
+
+// A paper tapped in the grid asks for its pack only when it is neither on
+// its way (by whatever started it) nor installed.
+TEST(StoreVCTest, APaperOfAPackOnItsWayOrInstalledAsksForNothing) {
+    StoreFixture f;
+    packs_test::PackServer server;
+    const auto pack = f.showWithPackHost(server);
+    StoreFixture::serve(server, *pack);
+    for (const int state : {InAppObject::Downloading, InAppObject::Installed}) {
+        SCOPED_TRACE(state);
+        pack->setState(state);
+        const int before = server.requestCount();
+        f.fingers.tap(f.paperInWindow(0));
+        f.env.runUntilIdle();
+        EXPECT_EQ(server.requestCount(), before);
+        EXPECT_EQ(pack->state(), state);
+    }
+    pack->setState(InAppObject::NotInstalled);
+    f.fingers.tap(f.paperInWindow(0));
+    f.env.runUntilIdle();
+    EXPECT_EQ(server.requestCount(), 1);
+    EXPECT_EQ(pack->state(), InAppObject::Installed);
 }
 
 TEST(StoreVCTest, TheLibraryFlipsItInAndOutAndPassesTheRotationOn) {
