@@ -93,7 +93,8 @@ void StorePackOf40Papers(benchmark::State& state) {
 
         const auto bare = Clock::now();
         for (const auto& path : paths) {
-            benchmark::DoNotOptimize(FilesUtils::getThumbItemAtPath(path));
+            benchmark::DoNotOptimize(
+                FilesUtils::getThumbItemAtPath(path, platform::Screen::mainScreen().scale()));
         }
         decoding += seconds(bare);
     }

@@ -3,6 +3,7 @@
 // paper chooser runs on every category.
 
 #include "model/FilesUtils.h"
+#include "platform/ui/Screen.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <benchmark/benchmark.h>
@@ -49,7 +50,8 @@ void ThumbnailsOfOneCategory(benchmark::State& state) {
     testing_support::TestEnvironment env;
     FilesUtils::createAllSubcategoriesForInApp();
     for (auto _ : state) {
-        benchmark::DoNotOptimize(FilesUtils::getThumbsItemsInCategory(0));
+        benchmark::DoNotOptimize(
+            FilesUtils::getThumbsItemsInCategory(0, platform::Screen::mainScreen().scale()));
     }
 }
 BENCHMARK(ThumbnailsOfOneCategory)->Unit(benchmark::kMillisecond);

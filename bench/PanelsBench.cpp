@@ -75,7 +75,8 @@ void CategorySwitch40Papers(benchmark::State& state) {
 
         start = Clock::now();
         for (const auto& path : paths) {
-            benchmark::DoNotOptimize(FilesUtils::getThumbItemAtPath(path));
+            benchmark::DoNotOptimize(
+                FilesUtils::getThumbItemAtPath(path, platform::Screen::mainScreen().scale()));
         }
         decoding += seconds(start);
     }

@@ -1,6 +1,6 @@
 #include "editor/BarStyle.h"
 
-#include "model/ResizableImage.h"
+#include "editor/ResizableImage.h"
 #include "platform/graphics/EdgeInsets.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"

@@ -1,7 +1,10 @@
 #pragma once
 // The walnut bars' look, shared by every tool bar and the panels' bar
 // buttons: the stretched bar, its white shadowed title, and buttons whose
-// backgrounds stretch between 6-point caps.
+// backgrounds stretch between 6-point caps. It is the application's own art,
+// so not the platform's; it lives in the editor, the lowest layer all its
+// users reach (the editor's panels, the shell's bars and the More screen's,
+// which may not include the shell).
 
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Image.h"

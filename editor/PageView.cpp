@@ -316,13 +316,28 @@ Image PageView::renderViewToImageWithBackground(bool withBackground, Size andSiz
     }
     auto drawing = insertDrawingImage();
     Image image;
-    if (andSize.width > 0 && andSize.height > 0 && bounds().width() > 0 && bounds().height() > 0) {
-        platform::BitmapContext context(andSize, platform::Screen::mainScreen().scale(),
+    const Size pageSize = bounds().size;
+    if (andSize.width > 0 && andSize.height > 0 && pageSize.width > 0 && pageSize.height > 0) {
+        const double scale = platform::Screen::mainScreen().scale();
+        // Smaller than the page (a thumbnail), the page is drawn at its own
+        // size and then shrunk by averaging: drawn straight into the small
+        // image its drawing would be sampled, and a thin line come out dashed.
+        const bool shrinking = andSize.width < pageSize.width || andSize.height < pageSize.height;
+        platform::BitmapContext context(shrinking ? pageSize : andSize, scale,
                                         platform::Opacity::Transparent);
-        // The whole page fills the image whatever size the view has now.
-        context.scale(andSize.width / bounds().width(), andSize.height / bounds().height());
+        if (!shrinking) {
+            // The whole page fills the image whatever size the view has now.
+            context.scale(andSize.width / pageSize.width, andSize.height / pageSize.height);
+        }
         renderInContext(context);
         image = context.takeImage();
+        if (shrinking) {
+            // As many pixels as a context of that size has.
+            const auto pixels = [scale](double points) { return int(std::ceil(points * scale - 1e-6)); };
+            image = Image(image.qimage().scaled(pixels(andSize.width), pixels(andSize.height),
+                                                Qt::IgnoreAspectRatio, Qt::SmoothTransformation),
+                          scale);
+        }
     }
     drawing->removeFromSuperview();
     backgroundLayer_->setHidden(paperHidden);

@@ -1,7 +1,7 @@
 #include "editor/TextBoxInstrumentsPanel.h"
 
+#include "editor/ResizableImage.h"
 #include "editor/ToolsManager.h"
-#include "model/ResizableImage.h"
 #include "model/TextBoxConfiguration.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/StringFormat.h"

@@ -1,6 +1,6 @@
 #include "editor/ToolPanelParts.h"
 
-#include "model/ResizableImage.h"
+#include "editor/ResizableImage.h"
 
 namespace scribora::tool_panel {
 

@@ -1,6 +1,6 @@
 #include "editor/WristProtection.h"
 
-#include "model/BlockerView.h"
+#include "editor/BlockerView.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Touch.h"
 

@@ -4,11 +4,11 @@
 #include "model/InAppObject.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/net/DownloadQueue.h"
 #include "platform/net/Url.h"
-#include "platform/ui/StatusBarOverlay.h"
 
 namespace scribora {
 
@@ -16,20 +16,11 @@ namespace {
 
 constexpr const char* kDownloadsFolderName = "Packs";
 constexpr const char* kBundlePacksFolder = "packs";
-constexpr const char* kCompletedMessage = "Download completed!";
-constexpr const char* kErrorMessage = "Downloading error!";
-constexpr double kMessageDuration = 2.0;
 
-enum class StatusKind { Success, Error };
-
-// The one place the downloader talks to the user.
-void showStatusMessage(StatusKind kind, const char* message) {
-    auto overlay = platform::StatusBarOverlay::sharedOverlay();
-    if (kind == StatusKind::Success) {
-        overlay->showSuccessMessage(message, kMessageDuration, true);
-    } else {
-        overlay->showErrorMessage(message, kMessageDuration, true);
-    }
+// The one place the downloader reports to the screens, which tell the user.
+void postDownloadEnded(bool installed) {
+    platform::NotificationCenter::defaultCenter().postNotificationName(
+        DownloadManager::kDownloadEndedNotification, installed);
 }
 
 bool hasScheme(const std::string& address) {
@@ -139,13 +130,11 @@ void DownloadManager::requestFinished(const platform::DownloadResult& result) {
     if (item) {
         item->setState(installed ? InAppObject::Installed : InAppObject::NotInstalled);
     }
-    if (installed) {
-        showStatusMessage(StatusKind::Success, kCompletedMessage);
-    } else {
+    if (!installed) {
         platform::log(
             platform::stringWithFormat("Request failed: damaged pack archive from %s", result.url.c_str()));
-        showStatusMessage(StatusKind::Error, kErrorMessage);
     }
+    postDownloadEnded(installed);
 }
 
 void DownloadManager::requestFailed(const platform::DownloadResult& result) {
@@ -156,7 +145,7 @@ void DownloadManager::requestFailed(const platform::DownloadResult& result) {
         item->setState(InAppObject::NotInstalled);
     }
     platform::log(platform::stringWithFormat("Request failed: %s", describeFailure(result).c_str()));
-    showStatusMessage(StatusKind::Error, kErrorMessage);
+    postDownloadEnded(false);
 }
 
 void DownloadManager::queueFinished() {

@@ -1,7 +1,9 @@
 #pragma once
 // Downloads paper packs: one download queue, the item of each running
 // download by its destination, and the pack's state as it goes (2 while
-// downloading, 3 once unpacked, 0 again on failure). Pack addresses in the
+// downloading, 3 once unpacked, 0 again on failure). Each download's end is
+// posted for the screens to tell the user (kDownloadEndedNotification). Pack
+// addresses in the
 // catalogue are relative to the "packHost" setting, which defaults to the
 // bundle's own folder of packs, so a fresh install works without a network.
 
@@ -38,6 +40,9 @@ public:
     // A catalogue address joined to the pack host; a full URL stays as it is.
     static std::string resolvedDownloadUrl(const std::string& downloadPath);
 
+    // Posted on the main thread when a download ends; its object is true when
+    // the pack was installed, false when the download or the unpacking failed.
+    static constexpr const char* kDownloadEndedNotification = "PackDownloadEnded";
     static constexpr const char* kPackHostSetting = "packHost";
     static constexpr double kRequestTimeout = 60;
     static constexpr std::size_t kConcurrentDownloads = 2;

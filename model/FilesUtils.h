@@ -98,10 +98,10 @@ public:
     static std::vector<std::string> getFilesListInCategory(int index);
     static std::vector<std::string> getThumbsFilesListInCategory(int index);
     // The thumbnails loaded; files that cannot be loaded are left out.
-    static std::vector<platform::Image> getThumbsItemsInCategory(int index);
-    // One thumbnail (its sharper twin on a 2x screen); a null image when it
-    // cannot be loaded. Any thread.
-    static platform::Image getThumbItemAtPath(const std::string& path);
+    static std::vector<platform::Image> getThumbsItemsInCategory(int index, double screenScale);
+    // One thumbnail (its sharper twin on a screen of scale 2); a null image
+    // when it cannot be loaded. Any thread.
+    static platform::Image getThumbItemAtPath(const std::string& path, double screenScale);
     // The stored pack catalogue (Library/InAppData), or none when unreadable.
     static std::optional<std::vector<std::shared_ptr<InAppObject>>> getInAppObjects();
     static bool storeInAppObject(const std::vector<std::shared_ptr<InAppObject>>& list);

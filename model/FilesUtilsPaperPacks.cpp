@@ -14,7 +14,6 @@
 #include "platform/foundation/NotFound.h"
 #include "platform/foundation/Settings.h"
 #include "platform/foundation/StringFormat.h"
-#include "platform/ui/Screen.h"
 
 #include <algorithm>
 #include <charconv>
@@ -307,9 +306,9 @@ std::vector<std::string> FilesUtils::getThumbsFilesListInCategory(int index) {
     return categoryFileList(index, true);
 }
 
-platform::Image FilesUtils::getThumbItemAtPath(const std::string& path) {
+platform::Image FilesUtils::getThumbItemAtPath(const std::string& path, double screenScale) {
     platform::Image image;
-    if (platform::Screen::mainScreen().scale() >= 2) {
+    if (screenScale >= 2) {
         // "x_thumb.png" has its sharper twin in "x_thumb@2x.png".
         const fs::path file(path);
         const fs::path twin =
@@ -322,10 +321,10 @@ platform::Image FilesUtils::getThumbItemAtPath(const std::string& path) {
     return image;
 }
 
-std::vector<platform::Image> FilesUtils::getThumbsItemsInCategory(int index) {
+std::vector<platform::Image> FilesUtils::getThumbsItemsInCategory(int index, double screenScale) {
     std::vector<platform::Image> images;
     for (const std::string& path : getThumbsFilesListInCategory(index)) {
-        platform::Image image = getThumbItemAtPath(path);
+        platform::Image image = getThumbItemAtPath(path, screenScale);
         if (!image.isNull()) {
             images.push_back(std::move(image));
         }

@@ -5,7 +5,6 @@
 #include "platform/foundation/NotFound.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/gl/BlendFunction.h"
-#include "platform/ui/ScrollView.h"
 
 #include <array>
 
@@ -56,26 +55,6 @@ template <std::size_t N> int indexOf(const std::array<Color, N>& palette, const 
 constexpr int kEraserSizes[] = {16, 32, 64};
 
 } // namespace
-
-platform::Rect TarvelUtils::pageImageFrameForPaperFrame(const platform::Rect& paperFrame) {
-    return platform::Rect(paperFrame.origin.x + 9, paperFrame.origin.y + 2, kPageImageWidth,
-                          kPageImageHeight);
-}
-
-platform::Rect TarvelUtils::getActualFrameForPageImageView(const PageImageCell& cell) {
-    return pageImageFrameForPaperFrame(cell.getPaperFrame());
-}
-
-platform::Rect TarvelUtils::getActualFrameForCell(const PageImageCell& cell,
-                                                  const platform::ScrollView& inTableView) {
-    const platform::Rect cellFrame = cell.cellView().frame();
-    const platform::Rect grid = inTableView.frame();
-    const platform::Point offset = inTableView.contentOffset();
-    const platform::Rect inCell = getActualFrameForPageImageView(cell);
-    return platform::Rect(grid.origin.x - offset.x + cellFrame.origin.x + inCell.origin.x,
-                          grid.origin.y - offset.y + cellFrame.origin.y + inCell.origin.y, inCell.size.width,
-                          inCell.size.height);
-}
 
 void TarvelUtils::setBlendModeForToolType(int toolType) {
     using platform::BlendFactor;

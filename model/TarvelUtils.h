@@ -1,8 +1,7 @@
 #pragma once
-// Class-wide helpers shared across the application: grid-cell geometry of page
-// images, blend factors per tool, the pen and marker palettes, eraser sizes,
-// aspect fit, the library's and the share stamp's date texts, and the looks
-// of the pack-state buttons.
+// Class-wide helpers shared across the application: blend factors per tool,
+// the pen and marker palettes, eraser sizes, aspect fit, the library's and
+// the share stamp's date texts, and the looks of the pack-state buttons.
 
 #include "platform/foundation/Date.h"
 #include "platform/graphics/Color.h"
@@ -11,37 +10,11 @@
 #include <optional>
 #include <string>
 
-namespace platform {
-class ScrollView;
-class View;
-} // namespace platform
-
 namespace scribora {
-
-// A grid cell that shows a paper sheet with the page image on it (the
-// library's and the page grid's cells).
-class PageImageCell {
-public:
-    virtual ~PageImageCell() = default;
-    // The sheet's frame in the cell's own coordinates.
-    virtual platform::Rect getPaperFrame() const = 0;
-    virtual const platform::View& cellView() const = 0;
-};
 
 class TarvelUtils {
 public:
     TarvelUtils() = delete;
-
-    // Page image in a grid cell: 192 × 240, 9 right of and 2 below the paper's origin.
-    static constexpr double kPageImageWidth = 192;
-    static constexpr double kPageImageHeight = 240;
-    static platform::Rect pageImageFrameForPaperFrame(const platform::Rect& paperFrame);
-    // The page image of a cell in its own coordinates.
-    static platform::Rect getActualFrameForPageImageView(const PageImageCell& cell);
-    // The page image of a cell placed in the grid, in the coordinates of the
-    // grid's container (the grid's origin less its scroll offset).
-    static platform::Rect getActualFrameForCell(const PageImageCell& cell,
-                                                const platform::ScrollView& inTableView);
 
     // Sets the painting surface's blend factors for a tool; other tools leave
     // the current blend function unchanged. Needs a current GL context.

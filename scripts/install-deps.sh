@@ -15,7 +15,7 @@ PACKAGES=(
   fonts-klaudia-berenika fonts-lobstertwo fonts-kaushanscript fonts-rampart fonts-leckerli-one
   fonts-cabin fonts-dancingscript fonts-dotgothic16 fonts-femkeklaver fonts-crosextra-caladea fonts-havana fonts-kristi
   libgtest-dev libgmock-dev googletest libbenchmark-dev
-  poppler-utils python3
+  poppler-utils unzip python3
   libpoppler-qt6-dev
   qt6-webengine-dev qml6-module-qtwebengine qml6-module-qtquick qml6-module-qtqml qml6-module-qtqml-workerscript
   xvfb xauth xdotool x11-apps libx11-dev libxcb1-dev

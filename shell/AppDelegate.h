@@ -2,14 +2,16 @@
 // The application delegate: starts the application in three timed steps on
 // the main run loop (window and splash; services and model; the library
 // fading in over the splash), shows and hides the blocking progress overlay
-// for everyone ("BlockScreen" / "UnblockScreen"), and handles leaving: the
-// pack catalogue is stored, and an open notebook is saved through the same
-// path as closing it before the process ends. URLs handed to the
-// application go to the file host's sign-in.
+// for everyone ("BlockScreen" / "UnblockScreen"), tells the user in the
+// status bar how each pack download ended, and handles leaving: the pack
+// catalogue is stored, and an open notebook is saved through the same path
+// as closing it before the process ends. URLs handed to the application go
+// to the file host's sign-in.
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/services/CrashReporter.h"
+#include "shell/PackDownloadMessages.h"
 
 #include <memory>
 #include <string>
@@ -79,6 +81,7 @@ private:
     std::shared_ptr<platform::NavigationController> navigation_;
     std::shared_ptr<platform::Reachability> reachability_;
     bool terminated_ = false;
+    PackDownloadMessages packDownloadMessages_;
 };
 
 } // namespace scribora

@@ -5,7 +5,6 @@
 #include "model/NotesManager.h"
 #include "model/Page.h"
 #include "model/StorageQueue.h"
-#include "model/TarvelUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
@@ -17,6 +16,7 @@
 #include "shell/NoteCell.h"
 #include "shell/NoteSettings.h"
 #include "shell/NotesToolBar.h"
+#include "shell/PageImageCell.h"
 #include "shell/PasscodeSettings.h"
 #include "shell/PopoverManager.h"
 #include "shell/SearchBar.h"
@@ -279,7 +279,7 @@ void CommonViewController::showNote(const std::shared_ptr<Note>& note,
     Rect fromRect;
     if (cell && cell->superview() && tableView_) {
         cell->setAlpha(0);
-        fromRect = TarvelUtils::getActualFrameForCell(*cell, *tableView_);
+        fromRect = PageImageCell::getActualFrameForCell(*cell, *tableView_);
     } else if (tableView_) {
         const Rect grid = tableView_->frame();
         fromRect = Rect(grid.origin.x + grid.size.width / 2, grid.origin.y + grid.size.height / 2, 0, 0);
@@ -617,7 +617,7 @@ void CommonViewController::didRotateFromInterfaceOrientation(InterfaceOrientatio
     currentCell_ = cell;
     if (cell && tableView_) {
         cell->setAlpha(0);
-        pagesController_->setFromRect(TarvelUtils::getActualFrameForCell(*cell, *tableView_));
+        pagesController_->setFromRect(PageImageCell::getActualFrameForCell(*cell, *tableView_));
     }
 }
 

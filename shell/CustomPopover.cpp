@@ -1,7 +1,7 @@
 #include "shell/CustomPopover.h"
 
-#include "model/BlockerView.h"
-#include "model/ResizableImage.h"
+#include "editor/BlockerView.h"
+#include "editor/ResizableImage.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"

@@ -1,7 +1,7 @@
 #include "shell/InAppItemCell.h"
 
+#include "editor/ResizableImage.h"
 #include "model/InAppObject.h"
-#include "model/ResizableImage.h"
 #include "model/TarvelUtils.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Font.h"

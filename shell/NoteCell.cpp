@@ -3,6 +3,7 @@
 #include "model/Note.h"
 #include "model/NotesManager.h"
 #include "model/Page.h"
+#include "model/TarvelUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/BitmapContext.h"
@@ -90,9 +91,9 @@ void NoteCell::didCreate() {
 void NoteCell::initUI() {
     placeHolderView_ = View::create<ImageView>(platform::imageNamed(kOnePaper));
     contentView()->addSubview(placeHolderView_);
-    paperImageView_ = View::create<ImageView>(TarvelUtils::getActualFrameForPageImageView(*this));
+    paperImageView_ = View::create<ImageView>(PageImageCell::getActualFrameForPageImageView(*this));
     contentView()->addSubview(paperImageView_);
-    pageImageView_ = View::create<ImageView>(TarvelUtils::getActualFrameForPageImageView(*this));
+    pageImageView_ = View::create<ImageView>(PageImageCell::getActualFrameForPageImageView(*this));
     contentView()->addSubview(pageImageView_);
     const double width = bounds().size.width;
     title_ = makeLabel(18);
@@ -361,7 +362,7 @@ void NoteCell::layoutSubviews() {
     const Rect b = bounds();
     placeHolderView_->setCenter(Point{b.size.width / 2, b.size.height / 2});
     const Rect sheet = placeHolderView_->frame();
-    const Rect pageFrame = TarvelUtils::getActualFrameForPageImageView(*this);
+    const Rect pageFrame = PageImageCell::getActualFrameForPageImageView(*this);
     pageImageView_->setFrame(pageFrame);
     paperImageView_->setFrame(pageFrame);
     passcodeImageView_->setCenter(sheet.center());

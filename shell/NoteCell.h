@@ -9,8 +9,8 @@
 // Thumbnails are read on the default-priority queue and shown only if the
 // cell still shows the same notebook when the read ends.
 
-#include "model/TarvelUtils.h"
 #include "platform/graphics/Image.h"
+#include "shell/PageImageCell.h"
 #include "shell/QVColumnTableViewCell.h"
 
 #include <atomic>

@@ -7,12 +7,12 @@
 #include "editor/WristProtection.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
-#include "model/TarvelUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
 #include "shell/NoteCell.h"
+#include "shell/PageImageCell.h"
 #include "shell/PagesController.h"
 #include "shell/PagesToolBar.h"
 
@@ -181,7 +181,7 @@ Rect PagesController::thumbnailFrame(int position) {
     if (!cell) {
         return Rect(currentPageFrame_.center(), Size{});
     }
-    return TarvelUtils::getActualFrameForCell(*cell, *tableView_);
+    return PageImageCell::getActualFrameForCell(*cell, *tableView_);
 }
 
 void PagesController::setCellAlpha(int position, double alpha) {
@@ -265,7 +265,7 @@ void PagesController::hideFromGrid() {
             continue;
         }
         cell->setAlpha(0);
-        const Rect frame = TarvelUtils::getActualFrameForCell(*cell, *tableView_);
+        const Rect frame = PageImageCell::getActualFrameForCell(*cell, *tableView_);
         auto paper = View::create<ImageView>(frame);
         paper->setImage(cell->getPaperImage());
         addSubview(paper);

@@ -1,6 +1,7 @@
 #include "shell/PaperThumbnails.h"
 
 #include "model/FilesUtils.h"
+#include "platform/ui/Screen.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -20,10 +21,11 @@ std::string paperTitle(const std::string& path) {
 
 std::vector<platform::Image> load(const std::vector<std::string>& paths, const std::atomic<bool>& cancelled) {
     std::vector<platform::Image> images(paths.size());
+    const double screenScale = platform::Screen::mainScreen().scale();
     std::atomic<std::size_t> next{0};
     auto work = [&] {
         for (std::size_t i = next++; i < paths.size() && !cancelled.load(); i = next++) {
-            images[i] = FilesUtils::getThumbItemAtPath(paths[i]);
+            images[i] = FilesUtils::getThumbItemAtPath(paths[i], screenScale);
         }
     };
     // A helper for every 8 files, leaving half the cores to the rest of the application.

@@ -1,6 +1,6 @@
 #include "shell/QuestionVC.h"
 
-#include "model/ResizableImage.h"
+#include "editor/ResizableImage.h"
 #include "platform/graphics/Font.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"

@@ -1,7 +1,7 @@
 #include "shell/SearchBar.h"
 
+#include "editor/ResizableImage.h"
 #include "model/NotesManager.h"
-#include "model/ResizableImage.h"
 #include "platform/graphics/Font.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"

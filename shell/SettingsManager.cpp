@@ -1,6 +1,6 @@
 #include "shell/SettingsManager.h"
 
-#include "model/BlockerView.h"
+#include "editor/BlockerView.h"
 #include "model/Note.h"
 #include "model/NotesManager.h"
 #include "platform/foundation/Dispatch.h"

@@ -1,8 +1,8 @@
 #include "shell/SettingsViewController.h"
 
+#include "editor/ResizableImage.h"
 #include "model/FilesUtils.h"
 #include "model/NotesManager.h"
-#include "model/ResizableImage.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"

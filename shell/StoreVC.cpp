@@ -1,11 +1,11 @@
 #include "shell/StoreVC.h"
 
+#include "editor/ResizableImage.h"
 #include "editor/ToolsManager.h"
 #include "model/DownloadManager.h"
 #include "model/FilesUtils.h"
 #include "model/InAppManager.h"
 #include "model/InAppObject.h"
-#include "model/ResizableImage.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotFound.h"
 #include "platform/foundation/NotificationCenter.h"

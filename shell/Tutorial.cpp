@@ -1,6 +1,6 @@
 #include "shell/Tutorial.h"
 
-#include "model/ResizableImage.h"
+#include "editor/ResizableImage.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/ui/Button.h"

@@ -199,6 +199,15 @@ zip_int64_t deflatedSource(void* state, void* data, zip_uint64_t length, zip_sou
     }
 }
 
+// Unix modes in the entries' external attributes: without them unzip
+// creates the folders and files world-writable.
+constexpr zip_uint32_t kFolderMode = S_IFDIR | 0755;
+constexpr zip_uint32_t kFileMode = S_IFREG | 0644;
+
+bool setUnixMode(zip_t* archive, zip_int64_t index, zip_uint32_t mode) {
+    return zip_file_set_external_attributes(archive, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, mode << 16) == 0;
+}
+
 } // namespace
 
 struct ZipWriter::Impl {
@@ -221,7 +230,8 @@ struct ZipWriter::Impl {
     bool addToArchive(std::string& error) {
         for (auto& entry : entries) {
             if (!entry.file) {
-                if (zip_dir_add(archive, entry.folderName.c_str(), ZIP_FL_ENC_UTF_8) < 0) {
+                const zip_int64_t index = zip_dir_add(archive, entry.folderName.c_str(), ZIP_FL_ENC_UTF_8);
+                if (index < 0 || !setUnixMode(archive, index, kFolderMode)) {
                     error = entry.folderName + ": " + zip_strerror(archive);
                     return false;
                 }
@@ -240,6 +250,10 @@ struct ZipWriter::Impl {
                 return false;
             }
             zip_set_file_compression(archive, zip_uint64_t(index), ZIP_CM_DEFLATE, 0);
+            if (!setUnixMode(archive, index, kFileMode)) {
+                error = file.name + ": " + zip_strerror(archive);
+                return false;
+            }
         }
         return true;
     }

@@ -4,7 +4,8 @@
 // Entries are collected and the archive is written by close(), to a temporary
 // name that replaces `path` only when the whole archive was written, so a
 // failed write never leaves a half archive behind. Nothing here throws: each
-// operation returns a flag and lastError() says what went wrong.
+// operation returns a flag and lastError() says what went wrong. Entries
+// carry Unix modes: 0755 for folders, 0644 for files.
 
 #include <cstdint>
 #include <memory>

@@ -1,7 +1,7 @@
 #include "promotion/more/MoreView.h"
 
 #include "editor/BarStyle.h"
-#include "model/ResizableImage.h"
+#include "editor/ResizableImage.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/Log.h"

@@ -2,10 +2,12 @@
 #include "platform/archive/ZipArchive.h"
 #include "tests/archive/ZipTestSupport.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/support/ZipEntryModes.h"
 
 #include <filesystem>
 #include <future>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <zip.h>
 
 namespace fs = std::filesystem;
@@ -169,6 +171,40 @@ TEST(ZipWriterTest, DeflateDirectoryPutsTheFolderEntryFirstThenFilesByName) {
             EXPECT_EQ(entry.isFolder(), entry.path.back() == '/') << entry.path;
         }
         EXPECT_EQ(*result.entries.back().fileData, bytesOf("inner"));
+    }
+}
+
+// Left to libzip, entries carry 0777 and 0666, which unzip applies as they are.
+TEST(ZipWriterTest, EntriesUnpackAsFoldersOf0755AndFilesOf0644) {
+    TemporaryFolder tmp;
+    writeFile(tmp.path() + "/Pages/Page 1.jpg", bytesOf("one"));
+    writeFile(tmp.path() + "/disk.bin", bytesOf("disk"));
+
+    const std::string written = tmp.path() + "/written.zip";
+    auto writer = ZipWriter::create(written);
+    ASSERT_TRUE(writer);
+    EXPECT_TRUE(writer->addDirectory("Pages"));
+    EXPECT_TRUE(writer->addFile("Pages/Page 0.jpg", bytesOf("zero")));
+    EXPECT_TRUE(writer->addPreparedFile("Pages/Page 1.jpg", ZipWriter::prepareFile(bytesOf("one"))));
+    EXPECT_TRUE(writer->addFileFromDisk("Pages/Page 2.jpg", tmp.path() + "/disk.bin"));
+    ASSERT_TRUE(writer->close()) << writer->lastError();
+    const std::string deflated = tmp.path() + "/deflated.zip";
+    ASSERT_TRUE(ZipWriter::deflateDirectory(tmp.path() + "/Pages", deflated));
+
+    for (const auto& path : {written, deflated}) {
+        SCOPED_TRACE(path);
+        const auto modes = testing_support::zipEntryModes(path);
+        EXPECT_EQ(modes.size(), path == written ? 4u : 2u);
+        for (const auto& [name, mode] : modes) {
+            EXPECT_EQ(mode, name.back() == '/' ? (S_IFDIR | 0755u) : (S_IFREG | 0644u)) << name;
+        }
+        // What unzip itself makes of them, where it is installed.
+        if (const auto listed = testing_support::zipinfoPermissions(path)) {
+            EXPECT_EQ(listed->size(), modes.size());
+            for (const auto& [name, permission] : *listed) {
+                EXPECT_EQ(permission, name.back() == '/' ? "drwxr-xr-x" : "-rw-r--r--") << name;
+            }
+        }
     }
 }
 

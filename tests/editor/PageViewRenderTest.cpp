@@ -4,15 +4,19 @@
 #include "tests/editor/PageViewTestSupport.h"
 
 #include "editor/BackgroundLayer.h"
+#include "editor/PaintLayer.h"
 #include "editor/ToolsManager.h"
 #include "model/FilesUtils.h"
 #include "model/Page.h"
 #include "model/StoreElement.h"
 #include "model/TextBoxConfiguration.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/graphics/PdfContext.h"
+#include "platform/ui/Screen.h"
 
 #include <QImage>
+#include <cmath>
 #include <cstdlib>
 #include <regex>
 
@@ -98,6 +102,85 @@ TEST_F(PageViewRenderTest, AViewSizedDownStillThumbnailsTheWholePageWithItsBoxes
     EXPECT_NEAR(boxesBack.origin.x, boxesBefore.origin.x, 1e-6);
     EXPECT_NEAR(boxesBack.origin.y, boxesBefore.origin.y, 1e-6);
     EXPECT_EQ(boxesBack.size, boxesBefore.size);
+}
+
+// A one-pixel pen line shrunk to a quarter leaves a quarter of a pixel's ink
+// in each thumbnail column along it: sampled instead of averaged, the
+// thumbnail shows it dashed, or not at all.
+TEST_F(PageViewRenderTest, AOnePixelLineStaysAnUnbrokenGreyLineInTheThumbnail) {
+    struct Line {
+        const char* name;
+        double startY; // in drawing pixels, at x = 0
+        double slope;
+    };
+    const Line lines[] = {
+        {"level, on each row of a thumbnail pixel", 400, 0},
+        {"level, one row on", 401, 0},
+        {"level, two rows on", 402, 0},
+        {"level, three rows on", 403, 0},
+        {"shallow slope", 100, 1.0 / 3},
+        {"steeper slope", 50, 1.2},
+    };
+    for (double scale : {1.0, 2.0}) {
+        platform::Screen::mainScreen().setScale(scale);
+        const auto size = PaintLayer::storedPaintingSize(kPageFrame.size);
+        for (const auto& line : lines) {
+            SCOPED_TRACE(std::string(line.name) + " at scale " + std::to_string(scale));
+            // Raw RGBA, bottom row first: one opaque black pixel a column.
+            const std::size_t width = std::size_t(size.pixelWidth);
+            std::vector<std::uint8_t> painting(width * std::size_t(size.pixelHeight) * 4);
+            auto rowOf = [&](int x) { return int(std::floor(line.startY * size.scale + line.slope * x)); };
+            for (int x = 0; x < size.pixelWidth; ++x) {
+                const int y = rowOf(x);
+                if (y >= 0 && y < size.pixelHeight) {
+                    const std::size_t fromBottom = std::size_t(size.pixelHeight - 1 - y);
+                    painting[(fromBottom * width + std::size_t(x)) * 4 + 3] = 255;
+                }
+            }
+            const std::string file = FilesUtils::getTempFolder() + "/one pixel line";
+            ASSERT_TRUE(platform::writeFileAtomically(file, painting));
+            auto element = std::make_shared<StoreElement>();
+            element->setElementType(StoreElement::Painting);
+            element->setElementContent(file);
+            note->currentPage()->setElements({element});
+            makePageView();
+            settle();
+
+            const auto thumbnail = pageView->renderViewToImageWithBackground(false);
+            pageView->removeFromSuperview();
+            const QImage pixels = thumbnail.qimage();
+            const double shrink = double(size.pixelWidth) / pixels.width();
+            int columns = 0;
+            std::vector<int> gaps, coloured;
+            for (int x = 0; x < pixels.width(); ++x) {
+                // The rows the line crosses in this column, and one either side.
+                const int top = int(rowOf(int(x * shrink)) / shrink) - 1;
+                const int bottom = int(rowOf(int((x + 1) * shrink) - 1) / shrink) + 1;
+                if (top < 0 || bottom >= pixels.height()) {
+                    continue;
+                }
+                ++columns;
+                // Four columns of one inked pixel each, averaged: a quarter of a pixel's ink.
+                int ink = 0;
+                QColor darkest(0, 0, 0, 0);
+                for (int y = top; y <= bottom; ++y) {
+                    const QColor c = pixels.pixelColor(x, y);
+                    ink += c.alpha();
+                    if (c.alpha() > darkest.alpha()) {
+                        darkest = c;
+                    }
+                }
+                if (ink < 40) {
+                    gaps.push_back(x);
+                } else if (darkest.lightness() > 60) {
+                    coloured.push_back(x);
+                }
+            }
+            EXPECT_EQ(gaps, std::vector<int>{}) << "thumbnail columns without the line";
+            EXPECT_EQ(coloured, std::vector<int>{}) << "thumbnail columns where the line is not black";
+            EXPECT_GT(columns, pixels.width() / 3);
+        }
+    }
 }
 
 TEST_F(PageViewRenderTest, RenderingWithThePaperGivesTheSameImageAtAnyZoom) {

@@ -3,8 +3,8 @@
 #include "model/InAppManager.h"
 #include "model/InAppObject.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
-#include "platform/ui/StatusBarOverlay.h"
 #include "tests/model/PaperPacksTestSupport.h"
 
 #include <filesystem>
@@ -41,16 +41,17 @@ protected:
         }
         return states;
     }
-    platform::StatusBarMessageKind shownKind() {
-        return platform::StatusBarOverlay::sharedOverlay()->messageKind();
-    }
-    std::string shownMessage() { return platform::StatusBarOverlay::sharedOverlay()->message(); }
 
     PackServer server;
     InAppManager catalogue;
     std::shared_ptr<DownloadManager> downloads = DownloadManager::create();
     std::shared_ptr<InAppObject> ruled;
     int ruledIndex = 0;
+    // Each "PackDownloadEnded": whether the pack was installed.
+    std::vector<bool> ends;
+    platform::ObserverToken endsToken = platform::NotificationCenter::defaultCenter().addObserverForName(
+        DownloadManager::kDownloadEndedNotification,
+        [this](const platform::Notification& note) { ends.push_back(note.object.asBool()); });
 };
 
 TEST_F(DownloadManagerTest, ASuccessfulDownloadInstallsThePack) {
@@ -77,13 +78,7 @@ TEST_F(DownloadManagerTest, ASuccessfulDownloadInstallsThePack) {
     EXPECT_NE(DownloadManager::getDownloadsFolder(), FilesUtils::getTempFolder());
     EXPECT_TRUE(log.contains("Queue finished"));
     EXPECT_EQ(log.count("Купили Ruled Paper"), 1u);
-
-    EXPECT_EQ(shownKind(), platform::StatusBarMessageKind::Success);
-    EXPECT_EQ(shownMessage(), "Download completed!");
-    env.advance(1.9);
-    EXPECT_EQ(shownMessage(), "Download completed!");
-    env.advance(0.1);
-    EXPECT_EQ(shownKind(), platform::StatusBarMessageKind::None);
+    EXPECT_EQ(ends, std::vector<bool>{true});
 }
 
 TEST_F(DownloadManagerTest, AFailedDownloadLeavesThePackNotInstalled) {
@@ -103,6 +98,7 @@ TEST_F(DownloadManagerTest, AFailedDownloadLeavesThePackNotInstalled) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         statusPosts.clear();
+        ends.clear();
         log.clear();
         if (c.body) {
             server.setFile(ruled->downloadPath(), *c.body);
@@ -116,8 +112,7 @@ TEST_F(DownloadManagerTest, AFailedDownloadLeavesThePackNotInstalled) {
         EXPECT_TRUE(fs::is_empty(DownloadManager::getDownloadsFolder()));
         EXPECT_TRUE(log.contains("Request failed: "));
         EXPECT_EQ(log.count("Купили"), 0u);
-        EXPECT_EQ(shownKind(), platform::StatusBarMessageKind::Error);
-        EXPECT_EQ(shownMessage(), "Downloading error!");
+        EXPECT_EQ(ends, std::vector<bool>{false});
     }
     EXPECT_EQ(server.requestCount(), 3);
     EXPECT_FALSE(fs::exists(fs::path(FilesUtils::getLibraryFolder()) / "escaped.png"));
@@ -159,6 +154,7 @@ TEST_F(DownloadManagerTest, SeveralPacksDownloadTogetherAndARunningOneIsNotAsked
     EXPECT_FALSE(downloads->isQueueStarted());
     EXPECT_EQ(log.count("Queue finished"), 1u);
     EXPECT_EQ(log.count("Купили"), 3u);
+    EXPECT_EQ(ends, (std::vector<bool>{true, true, true})); // none for the download asked for twice
 }
 
 TEST_F(DownloadManagerTest, CatalogueAddressesAreResolvedAgainstThePackHost) {

@@ -2,7 +2,6 @@
 #include "platform/foundation/NotFound.h"
 #include "platform/foundation/Settings.h"
 #include "platform/graphics/Image.h"
-#include "platform/ui/Screen.h"
 #include "tests/model/PaperPacksTestSupport.h"
 
 #include <algorithm>
@@ -80,7 +79,7 @@ TEST_F(PaperPacksTest, FirstStartUnpacksTheBundledPacksIntoFifteenCategories) {
     const auto paper = platform::Image::fromFile(FilesUtils::getFilesListInCategory(0).at(0));
     EXPECT_EQ(paper.pixelWidth(), 768);
     EXPECT_EQ(paper.pixelHeight(), 960);
-    const auto thumbs = FilesUtils::getThumbsItemsInCategory(0);
+    const auto thumbs = FilesUtils::getThumbsItemsInCategory(0, 1.0);
     ASSERT_EQ(thumbs.size(), FilesUtils::getThumbsFilesListInCategory(0).size());
     EXPECT_EQ(thumbs[0].size(), (platform::Size{192, 240}));
     EXPECT_EQ(thumbs[0].pixelWidth(), 192);
@@ -91,9 +90,7 @@ TEST_F(PaperPacksTest, FirstStartUnpacksTheBundledPacksIntoFifteenCategories) {
 
 TEST_F(PaperPacksTest, ThumbnailsLoadSharpOnAScaleTwoScreen) {
     FilesUtils::createAllSubcategoriesForInApp();
-    platform::Screen::mainScreen().setScale(2);
-    const auto thumbs = FilesUtils::getThumbsItemsInCategory(1);
-    platform::Screen::mainScreen().setScale(1);
+    const auto thumbs = FilesUtils::getThumbsItemsInCategory(1, 2.0);
     ASSERT_FALSE(thumbs.empty());
     EXPECT_EQ(thumbs[0].scale(), 2.0);
     EXPECT_EQ(thumbs[0].size(), (platform::Size{192, 240}));
@@ -151,7 +148,7 @@ TEST_F(PaperPacksTest, ListingsUseOneSortedListOfCategoryFolders) {
     for (int index : {-1, 2, platform::kNotFound}) {
         EXPECT_TRUE(FilesUtils::getFilesListInCategory(index).empty()) << index;
         EXPECT_TRUE(FilesUtils::getThumbsFilesListInCategory(index).empty()) << index;
-        EXPECT_TRUE(FilesUtils::getThumbsItemsInCategory(index).empty()) << index;
+        EXPECT_TRUE(FilesUtils::getThumbsItemsInCategory(index, 1.0).empty()) << index;
     }
 }
 
@@ -186,7 +183,7 @@ TEST_F(PaperPacksTest, ThumbnailsThatCannotBeLoadedAreLeftOut) {
     touch(folder + "/02_Damaged_thumb.png", "not a png");
 
     EXPECT_EQ(FilesUtils::getThumbsFilesListInCategory(0).size(), 2u);
-    const auto images = FilesUtils::getThumbsItemsInCategory(0);
+    const auto images = FilesUtils::getThumbsItemsInCategory(0, 1.0);
     ASSERT_EQ(images.size(), 1u);
     EXPECT_EQ(images[0].size(), (platform::Size{192, 240}));
 }

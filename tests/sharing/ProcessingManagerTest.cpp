@@ -12,6 +12,7 @@
 #include "platform/ui/Screen.h"
 #include "tests/sharing/RendererTestSupport.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/ZipEntryModes.h"
 
 #include <algorithm>
 #include <csignal>
@@ -21,6 +22,7 @@
 #include <regex>
 #include <set>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace fs = std::filesystem;
 
@@ -280,6 +282,23 @@ TEST_F(RendererTest, TheZipListsPagesInPageOrderPastTheNinth) {
         expected.push_back("Pages/Page " + std::to_string(i) + ".jpg");
     }
     EXPECT_EQ(archive->entryNames(), expected);
+}
+
+TEST_F(RendererTest, TheZipUnpacksAsAFolderOf0755AndPagesOf0644) {
+    makeNotebook(2);
+    renderer->prepareNoteForSharing(note);
+    finishRun();
+    ASSERT_EQ(recorder->items.size(), 1u);
+    const std::string path = *recorder->items.front()->zipToShare();
+    using Modes = std::map<std::string, std::optional<std::uint32_t>>;
+    EXPECT_EQ(testing_support::zipEntryModes(path), (Modes{{"Pages/", S_IFDIR | 0755u},
+                                                           {"Pages/Page 0.jpg", S_IFREG | 0644u},
+                                                           {"Pages/Page 1.jpg", S_IFREG | 0644u}}));
+    if (const auto listed = testing_support::zipinfoPermissions(path)) {
+        EXPECT_EQ(*listed, (std::map<std::string, std::string>{{"Pages/", "drwxr-xr-x"},
+                                                               {"Pages/Page 0.jpg", "-rw-r--r--"},
+                                                               {"Pages/Page 1.jpg", "-rw-r--r--"}}));
+    }
 }
 
 TEST_F(RendererTest, PdfPagesAre768By960PointsAndShowTheirPages) {

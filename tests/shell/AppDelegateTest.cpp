@@ -3,6 +3,7 @@
 #include "editor/BrushSettings.h"
 #include "editor/ClearSettings.h"
 #include "editor/ToolsManager.h"
+#include "model/DownloadManager.h"
 #include "model/FilesUtils.h"
 #include "model/NotesManager.h"
 #include "platform/foundation/Log.h"
@@ -13,6 +14,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
 #include "platform/ui/ProgressOverlay.h"
+#include "platform/ui/StatusBarOverlay.h"
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/Window.h"
 #include "promotion/messages/Ventiro.h"
@@ -102,6 +104,30 @@ TEST_F(StartFixture, BlockingOverlaysStackAndAnUnmatchedUnblockDoesNothing) {
     post("UnblockScreen");
     env.advance(ProgressOverlay::kFadeDuration);
     EXPECT_FALSE(ProgressOverlay::overlayForView(window));
+}
+
+TEST_F(StartFixture, APackDownloadsEndIsToldInTheStatusBarForTwoSeconds) {
+    app->didFinishLaunching(Rect(0, 0, 768, 1024));
+    const auto overlay = StatusBarOverlay::sharedOverlay();
+    struct Case {
+        bool installed;
+        StatusBarMessageKind kind;
+        const char* message;
+    };
+    const Case cases[] = {
+        {true, StatusBarMessageKind::Success, "Download completed!"},
+        {false, StatusBarMessageKind::Error, "Downloading error!"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.message);
+        post(DownloadManager::kDownloadEndedNotification, c.installed);
+        EXPECT_EQ(overlay->messageKind(), c.kind);
+        EXPECT_EQ(overlay->message(), c.message);
+        env.advance(1.9);
+        EXPECT_EQ(overlay->message(), c.message);
+        env.advance(0.1);
+        EXPECT_EQ(overlay->messageKind(), StatusBarMessageKind::None);
+    }
 }
 
 TEST_F(StartFixture, BackgroundAndTerminateStoreTheCatalogue) {

@@ -10,6 +10,7 @@
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
 #include "platform/ui/Label.h"
+#include "shell/PageImageCell.h"
 #include "tests/shell/GridTestSupport.h"
 
 #include <QImage>
@@ -128,7 +129,7 @@ TEST(NoteCellTest, LayoutOfSheetThumbnailsLabelsAndMark) {
     const Rect thumb(sheet.origin.x + 9, sheet.origin.y + 2, 192, 240);
     EXPECT_EQ(cell->pageImageView()->frame(), thumb);
     EXPECT_EQ(cell->paperImageView()->frame(), thumb);
-    EXPECT_EQ(TarvelUtils::getActualFrameForPageImageView(*cell), thumb);
+    EXPECT_EQ(PageImageCell::getActualFrameForPageImageView(*cell), thumb);
     EXPECT_EQ(cell->titleLabel()->frame(), Rect(0, sheet.maxY() + 5, 256, 20));
     EXPECT_EQ(cell->dateLabel()->frame(), Rect(0, sheet.maxY() + 25, 256, 20));
     EXPECT_EQ(cell->titleLabel()->text(), "Ideas");
@@ -347,7 +348,7 @@ TEST(NoteCellTest, PageImageFrameOfACellInTheGrid) {
     auto cell = f.cell(4);
     const Rect paper = cell->getPaperFrame();
     const Rect cellFrame = cell->frame();
-    EXPECT_EQ(TarvelUtils::getActualFrameForCell(*cell, *f.grid),
+    EXPECT_EQ(PageImageCell::getActualFrameForCell(*cell, *f.grid),
               Rect(cellFrame.origin.x + paper.origin.x + 9,
                    44 + cellFrame.origin.y + paper.origin.y + 2 - 300, 192, 240));
 }
@@ -388,7 +389,7 @@ TEST(NoteCellTest, RendersALibraryOfNotebooks) {
     f.window->renderFrame(frame);
     const QImage pixels = frame.image().qimage();
     // The thumbnail's ink shows on the first notebook's paper.
-    const Rect ink = TarvelUtils::getActualFrameForCell(*f.cell(0), *f.grid);
+    const Rect ink = PageImageCell::getActualFrameForCell(*f.cell(0), *f.grid);
     EXPECT_LT(
         pixels.pixelColor(static_cast<int>(ink.origin.x) + 60, static_cast<int>(ink.origin.y) + 43).red(),
         80);

@@ -1,4 +1,4 @@
-#include "model/BlockerView.h"
+#include "editor/BlockerView.h"
 #include "model/InAppManager.h"
 #include "model/InAppObject.h"
 #include "platform/ui/Button.h"

@@ -14,7 +14,6 @@
 #include "model/Note.h"
 #include "model/NotesManager.h"
 #include "model/StoreElement.h"
-#include "model/TarvelUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
@@ -27,6 +26,7 @@
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/Window.h"
 #include "shell/NoteCell.h"
+#include "shell/PageImageCell.h"
 #include "shell/PagesControllerHost.h"
 #include "shell/PagesToolBar.h"
 #include "tests/editor/ToolStateReset.h"
@@ -340,7 +340,7 @@ TEST_F(PagesControllerTest, ThePageShrinksIntoItsCellEvenWhenTheCellIsOffScreen)
     // The grid scrolled to the page's cell, so the page has somewhere to go.
     auto target = cell(14);
     ASSERT_TRUE(target);
-    EXPECT_EQ(pageView->frame(), TarvelUtils::getActualFrameForCell(*target, *controller->tableView()));
+    EXPECT_EQ(pageView->frame(), PageImageCell::getActualFrameForCell(*target, *controller->tableView()));
     EXPECT_EQ(pageView->frame().size, PageView::kThumbnailSize);
 }
 

@@ -16,6 +16,7 @@
 #include "platform/ui/Window.h"
 #include "shell/InAppItemCell.h"
 #include "shell/NotesToolBar.h"
+#include "shell/PackDownloadMessages.h"
 #include "shell/PaperCell.h"
 #include "shell/PaperThumbnails.h"
 #include "shell/StoreToolBar.h"
@@ -53,6 +54,7 @@ struct StoreFixture {
     std::vector<std::string> posted;
     std::vector<ObserverToken> tokens;
     std::shared_ptr<StoreVC> store;
+    PackDownloadMessages downloadMessages; // the application's, telling how downloads end
 
     StoreFixture() {
         Folders::createAll();

@@ -1,5 +1,5 @@
 #include "shell/Tutorial.h"
-#include "model/BlockerView.h"
+#include "editor/BlockerView.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Button.h"
 #include "shell/PageControl.h"

@@ -1,4 +1,4 @@
-#include "model/BlockerView.h"
+#include "editor/BlockerView.h"
 
 namespace scribora {
 

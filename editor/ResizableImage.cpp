@@ -1,4 +1,4 @@
-#include "model/ResizableImage.h"
+#include "editor/ResizableImage.h"
 
 #include "platform/ui/Device.h"
 

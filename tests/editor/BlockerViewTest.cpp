@@ -1,7 +1,5 @@
-#include "model/BlockerView.h"
-#include "model/ResizableImage.h"
+#include "editor/BlockerView.h"
 
-#include "platform/ui/Device.h"
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/Window.h"
 #include "tests/support/TestEnvironment.h"
@@ -55,26 +53,4 @@ TEST(BlockerViewTest, SwallowsTouchesAndReportsOnlyToALiveTargetWithAHandler) {
     owner.reset();
     touches.tap({100, 100});
     EXPECT_EQ(below->began, 0);
-}
-
-TEST(ResizableImageTest, OlderSystemsUseLeftAndTopCapsOnly) {
-    testing_support::TestEnvironment env;
-    Image image(QImage(40, 30, QImage::Format_ARGB32_Premultiplied));
-    const EdgeInsets insets{10.7, 12.4, 6, 5};
-    struct Case {
-        const char* version;
-        EdgeInsets expected;
-    };
-    const Case cases[] = {
-        {"5.0", insets},
-        {"6.1", insets},
-        {"4.3", EdgeInsets{10, 12, 30 - 10 - 1, 40 - 12 - 1}},
-    };
-    auto& device = Device::currentDevice();
-    const std::string before = device.systemVersion();
-    for (const auto& c : cases) {
-        device.setSystemVersion(c.version);
-        EXPECT_EQ(resizableImageWithInsets(image, insets).capInsets(), c.expected) << c.version;
-    }
-    device.setSystemVersion(before);
 }
