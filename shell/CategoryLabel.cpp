@@ -21,9 +21,13 @@ Color CategoryLabel::notInstalledColor() {
 }
 
 void CategoryLabel::setText(std::string text) {
-    auto item = InAppManager::sharedInAppManager()->getInAppObjectByTitle(text);
-    setTextColor(item && item->state() != InAppObject::Installed ? notInstalledColor() : Color::white());
     Label::setText(std::move(text));
+    showInstallState();
+}
+
+void CategoryLabel::showInstallState() {
+    auto item = InAppManager::sharedInAppManager()->getInAppObjectByTitle(text());
+    setTextColor(item && item->state() != InAppObject::Installed ? notInstalledColor() : Color::white());
 }
 
 void CategoryLabel::touchesBegan(const TouchSet&, const Event&) {

@@ -14,6 +14,8 @@ public:
     // Shows the text, red when the catalogue has a pack for that title that
     // is not installed.
     void setText(std::string text);
+    // Colours the text for its pack's state now.
+    void showInstallState();
     static platform::Color notInstalledColor();
 
     void setDidTouchItem(platform::TargetAction<CategoryLabel&> action) { didTouchItem_ = std::move(action); }

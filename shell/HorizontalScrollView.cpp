@@ -62,6 +62,12 @@ void HorizontalScrollView::fillData() {
     scrollView_->setContentSize(Size{s * double(n + 2), scrollView_->bounds().height()});
 }
 
+void HorizontalScrollView::showInstallStates() {
+    for (std::size_t k = 1; k < items_.size() && k <= dataProvider_.size(); ++k) {
+        items_[k]->showInstallState();
+    }
+}
+
 double HorizontalScrollView::nearestSlotOffset(double x) const {
     const double s = slotWidth();
     if (s <= 0 || dataProvider_.empty()) {

@@ -26,6 +26,8 @@ public:
     void setIndex(int index);
     // The labels, the blank one at each end included.
     const std::vector<std::shared_ptr<CategoryLabel>>& getItems() const { return items_; }
+    // Colours every category for its pack's state now.
+    void showInstallStates();
     void didTouchLabel(CategoryLabel& label);
 
     void setItemSelected(platform::TargetAction<int> action) { itemSelected_ = std::move(action); }

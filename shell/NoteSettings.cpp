@@ -37,6 +37,7 @@ constexpr int kCarouselTag = 4;
 constexpr int kStripTag = 5;
 constexpr int kPasscodeTag = 6;
 constexpr int kChangeTag = 7;
+constexpr double kPackTitleInset = 10;
 constexpr const char* kThumbSuffix = "_thumb";
 
 // Dims the strip while its pack is missing; only its button takes touches,
@@ -134,7 +135,12 @@ void NoteSettings::didCreate() {
     packView_ = View::create<PackCoverView>(papersScrollView_->frame());
     packView_->setBackgroundColor(Color::fromWhite(0, 0.55));
     packView_->setHidden(true);
-    packTitleLabel_ = View::create<Label>(Rect(0, 0, width, 30));
+    // Its row spans the cover, not the panel: wider, a long title ran past
+    // the strip's edge and off the cover's centre.
+    const Rect cover = packView_->bounds();
+    packTitleLabel_ = View::create<Label>(Rect(kPackTitleInset, 0, cover.width() - 2 * kPackTitleInset, 30));
+    packTitleLabel_->setAdjustsFontSizeToFitWidth(true);
+    packTitleLabel_->setMinimumFontSize(12);
     packTitleLabel_->setBackgroundColor(Color::clear());
     packTitleLabel_->setTextColor(Color::white());
     packTitleLabel_->setFont(Font("Helvetica-Bold", 18));
@@ -308,6 +314,9 @@ void NoteSettings::paperSelected(int index) {
 }
 
 void NoteSettings::stateChangedSelector(const std::shared_ptr<InAppObject>& item) {
+    // The panel is kept between showings: a pack of any category, installed
+    // from the store too, gets its colour in the row now.
+    categoryScrollView_->showInstallStates();
     auto pack = currentObject_.lock();
     if (!item || item != pack) {
         return;
@@ -324,15 +333,6 @@ void NoteSettings::stateChangedSelector(const std::shared_ptr<InAppObject>& item
     }
     papersScrollView_->setCanSelect(true);
     packView_->setHidden(true);
-    // The label after the blank one at the start: the category's own.
-    const auto& titles = categoryScrollView_->dataProvider();
-    const auto& labels = categoryScrollView_->getItems();
-    for (std::size_t i = 0; i < titles.size() && i + 1 < labels.size(); ++i) {
-        if (titles[i] == item->categoryID()) {
-            labels[i + 1]->setTextColor(Color::white());
-            break;
-        }
-    }
     if (!listedThumbPaths_.empty() && listedCategory_ == categoryIndex_) {
         papersScrollView_->setIndex(paperIndex_);
     }

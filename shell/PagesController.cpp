@@ -2,6 +2,7 @@
 
 #include "editor/LeftScroll.h"
 #include "editor/MarkerLayer.h"
+#include "editor/PageBox.h"
 #include "editor/PageView.h"
 #include "editor/PaintLayer.h"
 #include "editor/ToolsManager.h"
@@ -224,6 +225,26 @@ void PagesController::bringControlsToFront(bool barBeforeArrows) {
         bringSubviewToFront(pagesToolBar_);
     }
     bringSubviewToFront(pagesLabel_);
+}
+
+// A tall picture kept inside the page can end with its resize corner under
+// an arrow; the corner stays reachable while the box shows its handles.
+std::shared_ptr<View> PagesController::hitTest(Point point, const Event* event) {
+    auto hit = View::hitTest(point, event);
+    if (!hit || (hit != rightArrow_ && hit != leftArrow_) || !currentPageView_ ||
+        wristProtection_->hitTest(convertPointToView(point, wristProtection_.get()), event)) {
+        return hit;
+    }
+    auto under = currentPageView_->hitTest(convertPointToView(point, currentPageView_.get()), event);
+    for (auto view = under; view && view != currentPageView_; view = view->superview()) {
+        if (auto box = std::dynamic_pointer_cast<PageBox>(view)) {
+            if (box->isFocuseEnabled() && box->isInResizeZone(convertPointToView(point, box.get()))) {
+                return under;
+            }
+            break;
+        }
+    }
+    return hit;
 }
 
 // Opening

@@ -130,6 +130,9 @@ public:
     void didSelectPositionAtIndex(QVColumnTableView& tableView, int position) override;
 
     void layoutSubviews() override;
+    // The page-turn arrows lie over the page's bottom corners; a touch there
+    // in a focused box's resize zone goes to the box.
+    std::shared_ptr<platform::View> hitTest(platform::Point point, const platform::Event* event) override;
 
     const std::shared_ptr<QVColumnTableView>& tableView() const { return tableView_; }
     const std::shared_ptr<PageView>& currentPageView() const { return currentPageView_; }

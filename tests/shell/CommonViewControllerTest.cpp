@@ -1,8 +1,12 @@
 #include "model/FilesUtils.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/ui/Device.h"
+#include "platform/ui/Screen.h"
 #include "sharing/EmailSharer.h"
 #include "shell/NoteCell.h"
 #include "shell/NoteSettings.h"
+#include "shell/PagesController.h"
+#include "shell/PagesControllerHost.h"
 #include "shell/PagesToolBar.h"
 #include "shell/PasscodeSettings.h"
 #include "shell/PopoverManager.h"
@@ -300,4 +304,67 @@ TEST(CommonViewControllerTest, RotationUsesTheMinimumColumnWidthAndClosesThePopo
     f.library->willRotateToInterfaceOrientation(InterfaceOrientation::LandscapeLeft, 0.4);
     EXPECT_EQ(f.library->tableView()->minimumColumnWidth(), CommonViewController::kMinimumColumnWidth);
     EXPECT_FALSE(f.library->popoverManager()->currentCustomPopover());
+}
+
+// The editor bar is one for every notebook: turned to landscape and back
+// (as Ctrl+R turns the device), with its brush panel down through the
+// first turn, each of its views is where it was upright.
+TEST(CommonViewControllerTest, TheEditorBarComesBackToItsUprightLayoutAfterATurnAndBack) {
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        Screen::mainScreen().setScale(scale);
+        LibraryFixture f;
+        FilesUtils::createAllSubcategoriesForInApp();
+        f.library->setNotebookViewFactory(makePagesControllerFactory());
+        auto settle = [&](double seconds) {
+            f.env.advance(seconds);
+            Dispatch::waitUntilIdle();
+            f.env.runUntilIdle();
+        };
+        f.fingers.tap(f.centerOf(0));
+        settle(CommonViewController::kOpenDelay);
+        settle(1);
+        std::shared_ptr<PagesController> opened;
+        for (const auto& view : f.library->view()->subviews()) {
+            if (auto pages = std::dynamic_pointer_cast<PagesController>(view)) {
+                opened = pages;
+            }
+        }
+        ASSERT_TRUE(opened && opened->pagesToolBar());
+        const auto bar = opened->pagesToolBar();
+        const auto views = bar->subviews();
+        auto frames = [&] {
+            std::vector<std::string> out{stringFromRect(bar->frame())};
+            for (const auto& view : views) {
+                out.push_back(stringFromRect(view->frame()));
+            }
+            return out;
+        };
+        const auto upright = frames();
+        const auto marker = bar->dynamicButtons()[1];
+        auto tapMarker = [&] {
+            f.fingers.tap(marker->convertPointToView(marker->bounds().center(), nullptr));
+            settle(1);
+        };
+        tapMarker();
+        auto& device = Device::currentDevice();
+        for (int turn = 1; turn <= 4; ++turn) {
+            SCOPED_TRACE(turn);
+            device.rotate();
+            f.window->followDeviceOrientation();
+            settle(1);
+            if (turn == 1) {
+                tapMarker();
+            }
+            if (turn % 2 == 0) {
+                EXPECT_EQ(frames(), upright);
+            } else {
+                EXPECT_EQ(bar->frame().width(), 1024);
+            }
+        }
+        opened->hide();
+        settle(2);
+    }
+    Device::currentDevice().setOrientation(DeviceOrientation::Portrait);
+    Screen::mainScreen().setScale(1.0);
 }

@@ -1,4 +1,5 @@
 #include "editor/BlockerView.h"
+#include "model/DownloadManager.h"
 #include "model/InAppManager.h"
 #include "model/InAppObject.h"
 #include "platform/ui/Button.h"
@@ -37,6 +38,17 @@ protected:
             titles.push_back(item->title());
         }
         return titles;
+    }
+    // The first category whose pack is not installed, `besides` left out; -1 when none.
+    int firstMissingCategory(int besides = -1) const {
+        const auto& titles = notePanel->categoryScrollView()->dataProvider();
+        for (std::size_t i = 0; i < titles.size(); ++i) {
+            auto pack = InAppManager::sharedInAppManager()->getInAppObjectByTitle(titles[i]);
+            if (pack && pack->state() == InAppObject::NotInstalled && int(i) != besides) {
+                return int(i);
+            }
+        }
+        return -1;
     }
     static std::string fileName(const std::string& path) {
         return std::filesystem::path(path).filename().string();
@@ -204,13 +216,7 @@ TEST_F(NotebookPanelsTest, TitleRule) {
 TEST_F(NotebookPanelsTest, APackThatIsNotInstalledCoversTheStripUntilItIsDownloaded) {
     showNew();
     const auto& titles = notePanel->categoryScrollView()->dataProvider();
-    int missing = -1;
-    for (std::size_t i = 0; i < titles.size() && missing < 0; ++i) {
-        auto pack = InAppManager::sharedInAppManager()->getInAppObjectByTitle(titles[i]);
-        if (pack && pack->state() == InAppObject::NotInstalled) {
-            missing = int(i);
-        }
-    }
+    const int missing = firstMissingCategory();
     ASSERT_GE(missing, 0);
     auto pack = InAppManager::sharedInAppManager()->getInAppObjectByTitle(titles[std::size_t(missing)]);
     chooseCategory(missing);
@@ -244,6 +250,57 @@ TEST_F(NotebookPanelsTest, APackThatIsNotInstalledCoversTheStripUntilItIsDownloa
     EXPECT_TRUE(std::filesystem::exists(*registry().getSortedNotes().front()->backgroundFilePath()));
     settle();
     pack->setState(InAppObject::NotInstalled); // the catalogue outlives this test's home
+}
+
+// The panel is made once and kept: a pack installed from the store while
+// another category was chosen shows installed the next time it opens.
+TEST_F(NotebookPanelsTest, APackInstalledFromTheStoreShowsInstalledInTheCategoryRowAtOnce) {
+    showNew();
+    const auto& titles = notePanel->categoryScrollView()->dataProvider();
+    const int missing = firstMissingCategory(notePanel->categoryIndex());
+    ASSERT_GE(missing, 0);
+    const auto label = notePanel->categoryScrollView()->getItems()[std::size_t(missing) + 1];
+    EXPECT_EQ(label->textColor(), CategoryLabel::notInstalledColor());
+    manager->cancelButtonTouchSelector();
+    settle();
+
+    auto pack = InAppManager::sharedInAppManager()->getInAppObjectByTitle(titles[std::size_t(missing)]);
+    DownloadManager::sharedDownloadManager()->downloadItem(pack); // as the store's row does
+    for (int i = 0; i < 50 && pack->state() != InAppObject::Installed; ++i) {
+        settle(0.1);
+    }
+    ASSERT_EQ(pack->state(), InAppObject::Installed);
+    showNew();
+    EXPECT_EQ(label->textColor(), platform::Color::white());
+    settle();
+    pack->setState(InAppObject::NotInstalled); // the catalogue outlives this test's home
+}
+
+// The title of a pack that is not installed sits in the cover's own row,
+// centred on it, whole, for the longest title of the catalogue.
+TEST_F(NotebookPanelsTest, APackTitleStaysInsideItsRowOnTheCover) {
+    showNew();
+    const auto& titles = notePanel->categoryScrollView()->dataProvider();
+    int longest = -1;
+    for (std::size_t i = 0; i < titles.size(); ++i) {
+        auto pack = InAppManager::sharedInAppManager()->getInAppObjectByTitle(titles[i]);
+        if (pack && pack->state() == InAppObject::NotInstalled &&
+            (longest < 0 || titles[i].size() > titles[std::size_t(longest)].size())) {
+            longest = int(i);
+        }
+    }
+    ASSERT_GE(longest, 0);
+    chooseCategory(longest);
+    const auto label = notePanel->packTitleLabel();
+    ASSERT_EQ(label->text(), titles[std::size_t(longest)] + " Pack");
+    const platform::Rect cover = notePanel->packView()->bounds();
+    const platform::Rect row = label->frame();
+    EXPECT_GE(row.minX(), cover.minX());
+    EXPECT_LE(row.maxX(), cover.maxX());
+    EXPECT_DOUBLE_EQ(row.midX(), cover.midX());
+    const platform::Size text = label->sizeThatFits(row.size);
+    EXPECT_LE(text.width, row.width()) << label->text();
+    EXPECT_LE(text.height, row.height()) << label->text();
 }
 
 TEST_F(NotebookPanelsTest, ALockedNotebookAfterARestartOpensOnlyWithItsCode) {

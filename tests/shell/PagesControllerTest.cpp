@@ -633,6 +633,52 @@ TEST_F(PagesControllerTest, ThePalmGuardFollowsTheDrawingTools) {
     }
 }
 
+// A tall picture placed low is kept on the page, its resize corner under
+// the right arrow: a drag from the corner resizes it and turns no page.
+TEST_F(PagesControllerTest, ThePictureCornerUnderTheRightArrowStillResizes) {
+    openAndSettle();
+    BitmapContext tall({300, 600}, 1.0);
+    tall.fillRect(Rect(0, 0, 300, 600), Color::fromRGBA(0, 0, 1));
+    const auto file = FilesUtils::storeImage(tall.image());
+    ASSERT_TRUE(file);
+    auto& tools = ToolsManager::sharedToolsManager();
+    tools.setSelectedToolType(ToolTypeImage);
+    tools.setImageToAdd(tall.image());
+    tools.setImageFileToAdd(*file);
+    fingers->tap(Point{600, 900});
+    env.advance(0.3);
+    settle();
+    auto layer = std::dynamic_pointer_cast<PageBoxLayer>(controller->currentPageView()->imagesLayer());
+    ASSERT_TRUE(layer && layer->boxes().size() == 1u);
+    auto box = layer->boxes()[0];
+    ASSERT_TRUE(box->isFocuseEnabled());
+    const Rect placed = box->convertRectToView(box->bounds(), nullptr);
+    EXPECT_EQ(placed, Rect(450, 404, 300, 600)) << "kept on the page, at its bottom";
+
+    // Inside the arrow, above the lowered palm guard, in the box's resize zone.
+    const Rect arrow =
+        controller->rightArrow()->convertRectToView(controller->rightArrow()->bounds(), nullptr);
+    const Point corner{arrow.minX() + 10,
+                       std::min(arrow.maxY(), controller->wristProtection()->frame().minY()) - 4};
+    ASSERT_TRUE(arrow.contains(corner));
+    ASSERT_TRUE(box->isInResizeZone(box->convertPointFromView(corner, nullptr)));
+    const std::size_t pages = note->pages().size();
+    fingers->drag(corner, Point{corner.x - 100, corner.y});
+    settle();
+    EXPECT_EQ(box->frame().size, Size(200, 400));
+    EXPECT_EQ(note->pages().size(), pages);
+    EXPECT_EQ(note->currentPage(), note->pages().front());
+
+    // Away from the corner, the arrow turns the page.
+    fingers->tap(
+        controller->rightArrow()->convertPointToView(controller->rightArrow()->bounds().center(), nullptr));
+    env.advance(PagesController::kAnimationDuration);
+    settle();
+    EXPECT_EQ(currentPosition(), 1);
+    tools.setImageToAdd(std::nullopt);
+    tools.setImageFileToAdd(std::nullopt);
+}
+
 TEST_F(PagesControllerTest, RotationMovesThePageAndTheGuardAndHoldsTheKeyboardHandling) {
     openAndSettle();
     const double guardY = controller->wristProtection()->frame().minY();
