@@ -3,9 +3,12 @@
 #include "editor/BrushSettings.h"
 #include "editor/ClearSettings.h"
 #include "editor/TextBoxEditing.h"
+#include "platform/ui/Screen.h"
 #include "shell/PagesController.h"
 #include "shell/PagesKeyboardHandler.h"
 #include "shell/PagesToolBar.h"
+
+#include <algorithm>
 
 namespace scribora {
 
@@ -50,7 +53,13 @@ CommonViewController::NotebookViewFactory makePagesControllerFactory() {
     std::shared_ptr<PagesToolBar> bar;
     return [bar](const NotebookViewRequest& request) mutable -> std::shared_ptr<OpenNotebookView> {
         if (!bar) {
-            bar = platform::View::create<PagesToolBar>(platform::Rect(0, 0, request.frame.width(), 44));
+            // One bar serves every notebook: it is laid out upright and
+            // stretched from there, so opened first sideways it still comes
+            // back to its upright layout (its tools' margins are flexible).
+            const auto screen = platform::Screen::mainScreen().bounds().size;
+            bar = platform::View::create<PagesToolBar>(
+                platform::Rect(0, 0, std::min(screen.width, screen.height), 44));
+            bar->setFrame(platform::Rect(0, 0, request.frame.width(), 44));
             // Without its panels the bar selects the drawing tools but drops nothing.
             bar->setBrushSettings(platform::View::create<BrushSettings>());
             bar->setClearSettings(platform::View::create<ClearSettings>());

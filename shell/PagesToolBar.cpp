@@ -58,9 +58,8 @@ void logSize(const char* format, int value) {
     logAnalyticsEvent(text);
 }
 
-// Placed under its button by placeTools.
-std::shared_ptr<View> makeColourMark() {
-    auto mark = View::create(Rect(0, kMarkY, kMarkWidth, kMarkHeight));
+std::shared_ptr<View> makeColourMark(const Rect& under) {
+    auto mark = View::create(Rect(under.midX() - kMarkWidth / 2, kMarkY, kMarkWidth, kMarkHeight));
     mark->setCornerRadius(kMarkHeight / 2);
     mark->setBorderWidth(0.5);
     mark->setBorderColor(Color::fromWhite(1, 0.6));
@@ -124,25 +123,27 @@ void PagesToolBar::buildLayout() {
     settingsButton_->setAutoresizingMask(right);
     settingsButton_->addTarget(self, &PagesToolBar::settingsSelector, ControlEventTouchUpInside);
 
+    const double toolsWidth = kToolButtons.size() * kButtonSize + (kToolButtons.size() - 1) * kToolSpacing;
+    double x = (width - toolsWidth) / 2;
     for (const auto& look : kToolButtons) {
-        auto button = makeButton(Rect(0, 0, kButtonSize, kButtonSize), look.image, look.selectedImage);
+        auto button = makeButton(Rect(x, 0, kButtonSize, kButtonSize), look.image, look.selectedImage);
         button->setImage(imageNamed(look.selectedImage), ControlStateSelected);
         button->setTag(look.tool);
         button->setAutoresizingMask(AutoresizingFlexibleLeftMargin | AutoresizingFlexibleRightMargin);
         button->addTarget(self, &PagesToolBar::selectToolSelector, ControlEventTouchUpInside);
         dynamicButtons_.push_back(button);
+        x += kButtonSize + kToolSpacing;
     }
     cutButton_ = dynamicButtons_.back();
 
     // The pen's and the marker's colours show under their buttons; the
     // pencil has no button, so its colour is kept but not placed.
-    penColorView_ = makeColourMark();
-    markerColorView_ = makeColourMark();
+    penColorView_ = makeColourMark(dynamicButtons_[0]->frame());
+    markerColorView_ = makeColourMark(dynamicButtons_[1]->frame());
     pencilColorView_ = View::create(Rect(0, 0, kMarkWidth, kMarkHeight));
     addSubview(penColorView_);
     addSubview(markerColorView_);
     dynamicViews_ = {penColorView_, markerColorView_};
-    placeTools();
 
     titleLabel_ = View::create<Label>(Rect(width / 2 - 200, 0, 400, kHeight));
     titleLabel_->setText("Pages");
@@ -156,28 +157,6 @@ void PagesToolBar::buildLayout() {
     titleLabel_->setAlpha(0);
     titleLabel_->setUserInteractionEnabled(false);
     addSubview(titleLabel_);
-}
-
-// Flexible margins alone spread the tools in proportion to the width they
-// were placed at: a bar made for one width and shown at another (the bar
-// is shared by every notebook, whatever the orientation) overlapped them.
-void PagesToolBar::placeTools() {
-    const double width = bounds().width();
-    const double toolsWidth = kToolButtons.size() * kButtonSize + (kToolButtons.size() - 1) * kToolSpacing;
-    double x = (width - toolsWidth) / 2;
-    for (const auto& button : dynamicButtons_) {
-        button->setFrame(Rect(x, 0, kButtonSize, kButtonSize));
-        x += kButtonSize + kToolSpacing;
-    }
-    for (std::size_t i = 0; i < dynamicViews_.size() && i < dynamicButtons_.size(); ++i) {
-        const Rect under = dynamicButtons_[i]->frame();
-        dynamicViews_[i]->setFrame(Rect(under.midX() - kMarkWidth / 2, kMarkY, kMarkWidth, kMarkHeight));
-    }
-}
-
-void PagesToolBar::layoutSubviews() {
-    View::layoutSubviews();
-    placeTools();
 }
 
 void PagesToolBar::observe() {

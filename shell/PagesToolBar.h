@@ -109,15 +109,11 @@ public:
     void touchesEnded(const platform::TouchSet& touches, const platform::Event& event) override;
     void touchesCancelled(const platform::TouchSet& touches, const platform::Event& event) override;
 
-    // The tools keep their spacing, centred, at any width of the bar.
-    void layoutSubviews() override;
-
 protected:
     void didCreate() override;
 
 private:
     void buildLayout();
-    void placeTools();
     void observe();
     std::shared_ptr<platform::Button> makeButton(const platform::Rect& frame, const char* image,
                                                  const char* pressedImage,

@@ -368,3 +368,60 @@ TEST(CommonViewControllerTest, TheEditorBarComesBackToItsUprightLayoutAfterATurn
     Device::currentDevice().setOrientation(DeviceOrientation::Portrait);
     Screen::mainScreen().setScale(1.0);
 }
+
+// The bar is made for the first notebook opened: opened first sideways and
+// then upright, each of its views is where an upright-made bar has it.
+TEST(CommonViewControllerTest, AnEditorBarMadeSidewaysComesBackToItsUprightLayout) {
+    const auto framesOf = [](const PagesToolBar& bar) {
+        std::vector<std::string> out{stringFromRect(bar.frame())};
+        for (const auto& view : bar.subviews()) {
+            out.push_back(stringFromRect(view->frame()));
+        }
+        return out;
+    };
+    for (const double scale : {1.0, 2.0}) {
+        SCOPED_TRACE(scale);
+        Screen::mainScreen().setScale(scale);
+        LibraryFixture f;
+        FilesUtils::createAllSubcategoriesForInApp();
+        f.library->setNotebookViewFactory(makePagesControllerFactory());
+        auto settle = [&](double seconds) {
+            f.env.advance(seconds);
+            Dispatch::waitUntilIdle();
+            f.env.runUntilIdle();
+        };
+        auto open = [&] {
+            f.fingers.tap(f.centerOf(0));
+            settle(CommonViewController::kOpenDelay);
+            settle(1);
+            for (const auto& view : f.library->view()->subviews()) {
+                if (auto pages = std::dynamic_pointer_cast<PagesController>(view)) {
+                    return pages;
+                }
+            }
+            return std::shared_ptr<PagesController>();
+        };
+        auto& device = Device::currentDevice();
+        device.rotate();
+        f.window->followDeviceOrientation();
+        settle(1);
+        auto sideways = open();
+        ASSERT_TRUE(sideways && sideways->pagesToolBar());
+        EXPECT_EQ(sideways->pagesToolBar()->frame().width(), 1024);
+        sideways->hide();
+        settle(2);
+        device.rotate();
+        device.rotate();
+        device.rotate();
+        f.window->followDeviceOrientation();
+        settle(1);
+        auto upright = open();
+        ASSERT_TRUE(upright && upright->pagesToolBar());
+        const auto reference = View::create<PagesToolBar>(Rect(0, 0, 768, 44));
+        EXPECT_EQ(framesOf(*upright->pagesToolBar()), framesOf(*reference));
+        upright->hide();
+        settle(2);
+    }
+    Device::currentDevice().setOrientation(DeviceOrientation::Portrait);
+    Screen::mainScreen().setScale(1.0);
+}

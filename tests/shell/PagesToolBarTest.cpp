@@ -8,7 +8,6 @@
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
-#include "platform/ui/Screen.h"
 #include "platform/ui/TouchSimulator.h"
 #include "platform/ui/Window.h"
 #include "tests/editor/ToolStateReset.h"
@@ -308,34 +307,4 @@ TEST_F(PagesToolBarTest, SizeAndPopoverAnchors) {
     bar->setHomeButtonTouchSelector({});
     bar->homeSelector();
     EXPECT_TRUE(target->calls.empty());
-}
-
-// The bar is one for every notebook and is made at the width of the first
-// one opened: made in landscape and shown upright, or turned and back, it is
-// laid out as a bar made upright.
-TEST_F(PagesToolBarTest, TheLayoutFollowsTheWidthNotTheWidthItWasMadeAt) {
-    const auto frames = [](const PagesToolBar& shown) {
-        std::vector<std::string> out;
-        for (const auto& view : shown.subviews()) {
-            out.push_back(stringFromRect(view->frame()));
-        }
-        return out;
-    };
-    const auto upright = frames(*bar);
-    for (const double scale : {1.0, 2.0}) {
-        SCOPED_TRACE(scale);
-        Screen::mainScreen().setScale(scale);
-        auto wide = View::create<PagesToolBar>(Rect(0, 0, 1024, 44));
-        notebookView->addSubview(wide);
-        wide->setFrame(Rect(0, 0, 768, 44));
-        window->layoutIfNeeded();
-        EXPECT_EQ(frames(*wide), upright);
-        for (const double width : {1024.0, 768.0}) {
-            bar->setFrame(Rect(0, 0, width, 44));
-            window->layoutIfNeeded();
-        }
-        EXPECT_EQ(frames(*bar), upright);
-        wide->removeFromSuperview();
-    }
-    Screen::mainScreen().setScale(1.0);
 }
