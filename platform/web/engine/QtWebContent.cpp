@@ -3,6 +3,7 @@
 #include "platform/web/engine/WebEngineModule.h"
 
 #include <cmath>
+#include <cstdlib>
 
 #include <QCoreApplication>
 #include <QMouseEvent>
@@ -217,8 +218,13 @@ void QtWebContent::runScript(const std::string& script, std::function<void(const
 
 namespace {
 
-// Renders after a size change: every tenth of a second for two seconds.
-constexpr int kSettleRenders = 20;
+// Renders after a size change, every tenth of a second: the engine draws
+// its frame at the new size only while the scene is drawn, and how long that
+// takes depends on the machine's load. So the renders go on until a frame
+// differs from the first one after the change, and a second more; a page
+// that looks the same at the new size stops them after half a minute.
+constexpr int kSettleRenders = 300;
+constexpr int kRendersAfterTheChange = 10;
 constexpr int kSettleInterval = 100; // ms
 
 } // namespace
@@ -243,6 +249,10 @@ void QtWebContent::setSize(Size size, double scale) {
     view_->setSize(QSizeF(logical));
     view_->setProperty("zoomFactor", units);
     settleRenders_ = kSettleRenders;
+    settleFirst_ = QImage();
+    settleChanged_ = false;
+    zoomConfirmed_ = false;
+    zoomAsked_ = false;
     scheduleRender();
 }
 
@@ -265,6 +275,38 @@ void QtWebContent::scroll(Point location, double dx, double dy) {
     const QPoint pixels{int(dx * units_), int(dy * units_)};
     QWheelEvent wheel(at, at, pixels, pixels * 3, Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
     QCoreApplication::sendEvent(window_.get(), &wheel);
+}
+
+// Under load the engine can take a new size and drop the zoom set with it,
+// while it reports the zoom as set: the page's own pixel ratio tells, and
+// the zoom is set again (by way of another value, as setting the same one
+// does nothing).
+void QtWebContent::confirmZoom() {
+    if (zoomConfirmed_ || zoomAsked_ || !view_) {
+        return;
+    }
+    zoomAsked_ = true;
+    const double expected = units_ * window_->effectiveDevicePixelRatio();
+    std::weak_ptr<bool> alive = alive_;
+    runScript("window.devicePixelRatio", [this, alive, expected](const std::string& answer) {
+        if (!alive.lock()) {
+            return;
+        }
+        zoomAsked_ = false;
+        char* end = nullptr;
+        const double ratio = std::strtod(answer.c_str(), &end);
+        if (end != answer.c_str() && std::abs(ratio - expected) < 0.01) {
+            zoomConfirmed_ = true;
+            return;
+        }
+        view_->setProperty("zoomFactor", units_ * 1.01);
+        view_->setProperty("zoomFactor", units_);
+        // Drawn again until the engine's frame at that zoom comes.
+        settleRenders_ = kSettleRenders;
+        settleFirst_ = QImage();
+        settleChanged_ = false;
+        scheduleRender();
+    });
 }
 
 void QtWebContent::scheduleRender() {
@@ -296,6 +338,13 @@ void QtWebContent::render() {
     frame_ = host->makeImage(pixels.convertToFormat(QImage::Format_ARGB32_Premultiplied), scale);
     notifyFrameChanged();
     if (settleRenders_ > 0) {
+        if (settleFirst_.isNull()) {
+            settleFirst_ = pixels;
+        } else if (!settleChanged_ && pixels != settleFirst_) {
+            settleChanged_ = true;
+            settleFirst_ = QImage();
+            settleRenders_ = std::min(settleRenders_, kRendersAfterTheChange);
+        }
         --settleRenders_;
         std::weak_ptr<bool> alive = alive_;
         QTimer::singleShot(kSettleInterval, [this, alive] {
@@ -303,6 +352,9 @@ void QtWebContent::render() {
                 scheduleRender();
             }
         });
+    }
+    if (!zoomConfirmed_) {
+        confirmZoom();
     }
 }
 

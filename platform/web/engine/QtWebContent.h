@@ -5,6 +5,7 @@
 
 #include "platform/web/WebContent.h"
 
+#include <QImage>
 #include <QObject>
 #include <QUrl>
 #include <map>
@@ -52,6 +53,7 @@ private:
     friend class QtWebContentBridge;
     void shutDown();
     void scheduleRender();
+    void confirmZoom();
     void render();
 
     std::unique_ptr<QtWebContentBridge> bridge_;
@@ -70,6 +72,12 @@ private:
     // engine may hold its frame at the new size until the scene has been
     // drawn again, which nothing else asks for.
     int settleRenders_ = 0;
+    // The first frame after a size change, until the engine's own frame at
+    // that size replaces it.
+    QImage settleFirst_;
+    bool settleChanged_ = false;
+    bool zoomConfirmed_ = true;
+    bool zoomAsked_ = false;
     std::shared_ptr<bool> alive_ = std::make_shared<bool>(true);
 };
 
