@@ -665,7 +665,7 @@ TEST_F(PagesControllerTest, ThePictureCornerUnderTheRightArrowStillResizes) {
     const std::size_t pages = note->pages().size();
     fingers->drag(corner, Point{corner.x - 100, corner.y});
     settle();
-    EXPECT_EQ(box->frame().size, Size(200, 400));
+    EXPECT_EQ(box->frame().size, (Size{200, 400}));
     EXPECT_EQ(note->pages().size(), pages);
     EXPECT_EQ(note->currentPage(), note->pages().front());
 
