@@ -19,6 +19,20 @@ using platform::LoopbackRedirectListener;
 
 namespace {
 
+// A client socket connected to the listener on 127.0.0.1:port.
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
+        ::close(fd);
+        return -1;
+    }
+    return fd;
+}
+
 class LoopbackRedirectListenerTest : public ::testing::Test {
 protected:
     bool start(int port = 0) {
@@ -146,12 +160,8 @@ TEST_F(LoopbackRedirectListenerTest, SlowClientsHoldUpNeitherTheReturnNorTheStop
     port = listener.port();
     std::vector<int> slow;
     for (int i = 0; i < 200; ++i) {
-        const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        ASSERT_EQ(::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+        const int fd = connectTo(port);
+        ASSERT_GE(fd, 0);
         [[maybe_unused]] ssize_t n = ::send(fd, "GET /ret", 8, MSG_NOSIGNAL);
         slow.push_back(fd);
     }
@@ -169,12 +179,8 @@ TEST_F(LoopbackRedirectListenerTest, SlowClientsHoldUpNeitherTheReturnNorTheStop
     // A client trickling its request line while the listener stops.
     ASSERT_TRUE(start());
     port = listener.port();
-    const int trickling = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ASSERT_EQ(::connect(trickling, reinterpret_cast<sockaddr*>(&address), sizeof(address)), 0);
+    const int trickling = connectTo(port);
+    ASSERT_GE(trickling, 0);
     std::atomic<bool> done(false);
     std::thread trickle([&] {
         const std::string line = "GET /return?code=abc&state=s3cr3t-state HTTP/1.1\r\n";

@@ -306,6 +306,30 @@ TEST(CommonViewControllerTest, RotationUsesTheMinimumColumnWidthAndClosesThePopo
     EXPECT_FALSE(f.library->popoverManager()->currentCustomPopover());
 }
 
+namespace {
+
+// Runs the library's clock on, with the work it queued.
+void settleLibrary(LibraryFixture& f, double seconds) {
+    f.env.advance(seconds);
+    Dispatch::waitUntilIdle();
+    f.env.runUntilIdle();
+}
+
+// Taps the first notebook and waits until it is open; its view.
+std::shared_ptr<PagesController> openFirstNotebook(LibraryFixture& f) {
+    f.fingers.tap(f.centerOf(0));
+    settleLibrary(f, CommonViewController::kOpenDelay);
+    settleLibrary(f, 1);
+    for (const auto& view : f.library->view()->subviews()) {
+        if (auto pages = std::dynamic_pointer_cast<PagesController>(view)) {
+            return pages;
+        }
+    }
+    return nullptr;
+}
+
+} // namespace
+
 // The editor bar is one for every notebook: turned to landscape and back
 // (as Ctrl+R turns the device), with its brush panel down through the
 // first turn, each of its views is where it was upright.
@@ -316,20 +340,8 @@ TEST(CommonViewControllerTest, TheEditorBarComesBackToItsUprightLayoutAfterATurn
         LibraryFixture f;
         FilesUtils::createAllSubcategoriesForInApp();
         f.library->setNotebookViewFactory(makePagesControllerFactory());
-        auto settle = [&](double seconds) {
-            f.env.advance(seconds);
-            Dispatch::waitUntilIdle();
-            f.env.runUntilIdle();
-        };
-        f.fingers.tap(f.centerOf(0));
-        settle(CommonViewController::kOpenDelay);
-        settle(1);
-        std::shared_ptr<PagesController> opened;
-        for (const auto& view : f.library->view()->subviews()) {
-            if (auto pages = std::dynamic_pointer_cast<PagesController>(view)) {
-                opened = pages;
-            }
-        }
+        auto settle = [&](double seconds) { settleLibrary(f, seconds); };
+        const auto opened = openFirstNotebook(f);
         ASSERT_TRUE(opened && opened->pagesToolBar());
         const auto bar = opened->pagesToolBar();
         const auto views = bar->subviews();
@@ -385,22 +397,8 @@ TEST(CommonViewControllerTest, AnEditorBarMadeSidewaysComesBackToItsUprightLayou
         LibraryFixture f;
         FilesUtils::createAllSubcategoriesForInApp();
         f.library->setNotebookViewFactory(makePagesControllerFactory());
-        auto settle = [&](double seconds) {
-            f.env.advance(seconds);
-            Dispatch::waitUntilIdle();
-            f.env.runUntilIdle();
-        };
-        auto open = [&] {
-            f.fingers.tap(f.centerOf(0));
-            settle(CommonViewController::kOpenDelay);
-            settle(1);
-            for (const auto& view : f.library->view()->subviews()) {
-                if (auto pages = std::dynamic_pointer_cast<PagesController>(view)) {
-                    return pages;
-                }
-            }
-            return std::shared_ptr<PagesController>();
-        };
+        auto settle = [&](double seconds) { settleLibrary(f, seconds); };
+        auto open = [&] { return openFirstNotebook(f); };
         auto& device = Device::currentDevice();
         device.rotate();
         f.window->followDeviceOrientation();
