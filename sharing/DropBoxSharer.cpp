@@ -44,7 +44,21 @@ bool DropBoxSharer::isAuthorized() const {
     return client_->isLinked();
 }
 
-void DropBoxSharer::loginFromViewController(const std::shared_ptr<platform::View>&) {
+bool DropBoxSharer::isLinkKnown() const {
+    return client_->isLinkKnown();
+}
+
+void DropBoxSharer::whenLinkKnown(std::function<void()> then) {
+    client_->whenLinkKnown(std::move(then));
+}
+
+void DropBoxSharer::loginFromViewController(const std::shared_ptr<platform::View>& view) {
+    if (!isLinkKnown()) {
+        // A kept link needs no sign-in.
+        whenLinkKnown(platform::weakCall(
+            weak_from_this(), [view](DropBoxSharer& self) { self.loginFromViewController(view); }));
+        return;
+    }
     if (isAuthorized()) {
         return;
     }
@@ -65,9 +79,7 @@ void DropBoxSharer::showMessage(const std::string& message) {
 }
 
 void DropBoxSharer::logout() {
-    if (isAuthorized()) {
-        client_->unlink();
-    }
+    client_->unlink();
 }
 
 bool DropBoxSharer::handleOpenURL(const std::string& url, std::function<void(bool linked)> settled) {
@@ -95,6 +107,11 @@ void DropBoxSharer::deliver(const std::shared_ptr<ShareItem>& item,
     };
     if (!item || !item->userInfo()) {
         fail("nothing to upload");
+        return;
+    }
+    if (!isLinkKnown()) {
+        whenLinkKnown(platform::weakCall(
+            weak_from_this(), [item, completion](DropBoxSharer& self) { self.deliver(item, completion); }));
         return;
     }
     if (!isAuthorized()) {

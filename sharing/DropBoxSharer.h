@@ -42,6 +42,8 @@ public:
     explicit DropBoxSharer(std::shared_ptr<platform::FileHostClient> client);
 
     bool isAuthorized() const override;
+    bool isLinkKnown() const override;
+    void whenLinkKnown(std::function<void()> then) override;
     // Starts the browser sign-in when not linked; nothing when linked. When
     // no browser can be started the sign-in page's address is shown to copy.
     void loginFromViewController(const std::shared_ptr<platform::View>& view) override;

@@ -105,7 +105,24 @@ bool EvernoteSharer::isAuthorized() const {
     return session_->isAuthenticated();
 }
 
+bool EvernoteSharer::isLinkKnown() const {
+    return session_->isLinkKnown();
+}
+
+void EvernoteSharer::whenLinkKnown(std::function<void()> then) {
+    session_->whenLinkKnown(std::move(then));
+}
+
 void EvernoteSharer::loginFromViewController(const std::shared_ptr<platform::View>& view) {
+    if (!isLinkKnown()) {
+        // A kept link needs no sign-in.
+        whenLinkKnown(platform::weakCall(weak_from_this(), [view](EvernoteSharer& self) {
+            if (!self.isAuthorized()) {
+                self.loginWithViewController(view);
+            }
+        }));
+        return;
+    }
     loginWithViewController(view);
 }
 
@@ -229,6 +246,11 @@ std::int64_t EvernoteSharer::creationTimeNow() {
 
 void EvernoteSharer::deliver(const std::shared_ptr<ShareItem>& item,
                              const std::shared_ptr<ShareCompletion>& completion) {
+    if (!isLinkKnown()) {
+        whenLinkKnown(platform::weakCall(
+            weak_from_this(), [item, completion](EvernoteSharer& self) { self.deliver(item, completion); }));
+        return;
+    }
     if (creatingNote_) {
         platform::log("EvernoteSharer: a note is still being created; this share is refused");
         completion->error();

@@ -46,6 +46,8 @@ public:
     ~EvernoteSharer() override;
 
     bool isAuthorized() const override;
+    bool isLinkKnown() const override;
+    void whenLinkKnown(std::function<void()> then) override;
     void loginFromViewController(const std::shared_ptr<platform::View>& view) override;
     void loginWithViewController(const std::shared_ptr<platform::View>& view);
     void logout() override;

@@ -6,6 +6,7 @@
 
 #include "sharing/SharingDestination.h"
 
+#include <functional>
 #include <string>
 
 namespace platform {
@@ -22,7 +23,12 @@ public:
     explicit ServiceSharer(std::string serviceName) : serviceName_(std::move(serviceName)) {}
 
     const std::string& serviceName() const { return serviceName_; }
+    // False while the kept link is not known yet.
     virtual bool isAuthorized() const { return false; }
+    // A kept link comes from the keyring off the main thread; these say
+    // whether it has come and run `then` once it has (at once when it has).
+    virtual bool isLinkKnown() const { return true; }
+    virtual void whenLinkKnown(std::function<void()> then) { then(); }
     // Starts the service's login shown from `view`; it ends later (the row
     // is ticked again once it has).
     virtual void loginFromViewController(const std::shared_ptr<platform::View>& view);

@@ -231,13 +231,28 @@ void SharingViewController::didSelectRowAtIndexPath(platform::TableView& table, 
         }
         return;
     }
-    auto cell = table.cellForRowAtIndexPath(path);
+    toggleRow(table, path);
+}
+
+void SharingViewController::toggleRow(platform::TableView& table, const IndexPath& path) {
     auto& defaults = UserDefaults::standardUserDefaults();
     const bool wasTicked = defaults.boolForKey(sharerKey(path.row));
+    const auto& service = path.row == kDropBoxRow    ? services_.dropBox
+                          : path.row == kEvernoteRow ? services_.evernote
+                                                     : std::shared_ptr<ServiceSharer>();
+    if (!wasTicked && service && !service->isLinkKnown()) {
+        // Its check needs the kept link, which is still on its way from the keyring.
+        service->whenLinkKnown(platform::weakCall(weak_from_this(), [path](SharingViewController& self) {
+            if (self.tableView_) {
+                self.toggleRow(*self.tableView_, path);
+            }
+        }));
+        return;
+    }
     const bool ticked = !wasTicked && runCheck(path.row);
     defaults.setBool(ticked, sharerKey(path.row));
     defaults.synchronize();
-    if (cell) {
+    if (auto cell = table.cellForRowAtIndexPath(path)) {
         cell->setAccessoryType(ticked ? platform::TableViewCellAccessoryType::Checkmark
                                       : platform::TableViewCellAccessoryType::None);
     }

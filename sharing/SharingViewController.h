@@ -114,6 +114,8 @@ private:
     void segmentChanged(platform::SegmentedControl& control);
     void configureDestinationCell(platform::TableViewCell& cell, int row) const;
     bool isPrintingAvailable() const;
+    // Ticks a row that passes its check, or clears a ticked one.
+    void toggleRow(platform::TableView& table, const platform::IndexPath& path);
     bool runCheck(int row);
     bool checkService(ServiceSharer& service);
     void showAlert(const std::string& message);

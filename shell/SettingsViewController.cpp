@@ -137,6 +137,13 @@ const std::shared_ptr<ServiceSharer>& SettingsViewController::service(int row) c
 
 std::string SettingsViewController::checkService(int row) const {
     const auto& sharer = service(row);
+    if (sharer && !sharer->isLinkKnown()) {
+        // The row is drawn again once the kept link has come from the keyring.
+        sharer->whenLinkKnown([] {
+            NotificationCenter::defaultCenter().postNotificationName(
+                ServiceSharer::kServicesWasUpdatedNotification);
+        });
+    }
     return sharer && sharer->isAuthorized() ? kLogOut : kLogIn;
 }
 
@@ -204,6 +211,32 @@ std::shared_ptr<View> SettingsViewController::viewForFooterInSection(TableView&,
     return footer;
 }
 
+// Logs out of a linked service, or starts its login.
+void SettingsViewController::switchService(TableView& table, const IndexPath& path) {
+    const auto& sharer = service(path.row);
+    if (!sharer) {
+        return;
+    }
+    if (!sharer->isLinkKnown()) {
+        // Which of the two it is needs the kept link first.
+        sharer->whenLinkKnown(weakCall(weak_from_this(), [path](ViewController& self) {
+            auto& settings = static_cast<SettingsViewController&>(self);
+            if (settings.tableView_) {
+                settings.switchService(*settings.tableView_, path);
+            }
+        }));
+        return;
+    }
+    if (sharer->isAuthorized()) {
+        sharer->logout();
+        if (auto cell = table.cellForRowAtIndexPath(path)) {
+            cell->detailTextLabel()->setText(kLogIn);
+        }
+    } else {
+        sharer->loginFromViewController(view());
+    }
+}
+
 void SettingsViewController::didSelectRowAtIndexPath(TableView& table, const IndexPath& path) {
     table.deselectRowAtIndexPath(path, true);
     switch (path.section) {
@@ -213,18 +246,7 @@ void SettingsViewController::didSelectRowAtIndexPath(TableView& table, const Ind
         return;
     case kServicesSection: {
         logAnalyticsEvent(kServiceRows[path.row].analyticsEvent);
-        const auto& sharer = service(path.row);
-        if (!sharer) {
-            return;
-        }
-        if (sharer->isAuthorized()) {
-            sharer->logout();
-            if (auto cell = table.cellForRowAtIndexPath(path)) {
-                cell->detailTextLabel()->setText(kLogIn);
-            }
-        } else {
-            sharer->loginFromViewController(view());
-        }
+        switchService(table, path);
         return;
     }
     default: {

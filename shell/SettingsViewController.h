@@ -73,6 +73,8 @@ private:
     // "Log Out" or "Log In" for the service's link state.
     std::string checkService(int row) const;
 
+    void switchService(platform::TableView& table, const platform::IndexPath& path);
+
     Services services_;
     std::shared_ptr<platform::TableView> tableView_;
     std::shared_ptr<platform::Button> clearButton_;

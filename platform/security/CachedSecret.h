@@ -1,14 +1,19 @@
 #pragma once
-// One entry of the secret store held in memory: read on first use, then
-// kept in step with every store and forget, so the store is asked once.
-// Main thread only.
+// One entry of the secret store held in memory. It is read once, through
+// the keyring lane, the first time it is asked for; until that answer has
+// come the entry holds nothing and is not loaded. When the keyring does not
+// answer in time the entry counts as holding nothing for the run (a later
+// store still writes). Every store and forget changes the memory at once and
+// is written through the lane. Main thread only.
 
-#include "platform/security/SecretStore.h"
+#include "platform/security/SecretStoreQueue.h"
 
 #include <functional>
+#include <memory>
 #include <optional>
 #include <string>
 #include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -22,38 +27,83 @@ public:
         : service_(std::move(service)), key_(std::move(key)), decode_(std::move(decode)),
           encode_(std::move(encode)) {}
 
-    const std::optional<Value>& value() const {
-        if (!loaded_) {
-            loaded_ = true;
-            if (auto stored = SecretStore::shared().read(service_, key_)) {
-                value_ = decode_(*stored);
-            }
+    bool isLoaded() const { return state_->loaded; }
+    // Runs `ready` once the entry is loaded: at once when it is, otherwise on
+    // the main loop when the keyring has answered or its time-out has passed.
+    void whenLoaded(std::function<void()> ready) const {
+        if (state_->loaded) {
+            ready();
+            return;
         }
-        return value_;
+        state_->waiting.push_back(std::move(ready));
+        load();
     }
 
-    // False when the store did not take it: the value then lasts until the
-    // application quits.
-    bool store(Value value) {
-        const bool kept = SecretStore::shared().write(service_, key_, encode_(value));
-        loaded_ = true;
-        value_ = std::move(value);
-        return kept;
+    // None until loaded (asking starts the read).
+    const std::optional<Value>& value() const {
+        load();
+        return state_->value;
+    }
+
+    void store(Value value) {
+        SecretStoreQueue::shared().write(service_, key_, encode_(value));
+        settle(std::move(value));
     }
 
     void forget() {
-        SecretStore::shared().remove(service_, key_);
-        loaded_ = true;
-        value_.reset();
+        SecretStoreQueue::shared().remove(service_, key_);
+        settle(std::nullopt);
     }
 
 private:
+    struct State {
+        bool loaded = false;
+        bool loading = false;
+        std::optional<Value> value;
+        std::vector<std::function<void()>> waiting;
+
+        void finish() {
+            loaded = true;
+            auto ready = std::move(waiting);
+            waiting.clear();
+            for (auto& call : ready) {
+                call();
+            }
+        }
+    };
+
+    void load() const {
+        if (state_->loaded || state_->loading) {
+            return;
+        }
+        state_->loading = true;
+        std::weak_ptr<State> weak = state_;
+        SecretStoreQueue::shared().read(
+            service_, {key_}, [weak, key = key_, decode = decode_](std::optional<SecretValues> values) {
+                auto state = weak.lock();
+                // A store or forget meanwhile has the newer value.
+                if (!state || state->loaded) {
+                    return;
+                }
+                if (values) {
+                    if (auto found = values->find(key); found != values->end()) {
+                        state->value = decode(found->second);
+                    }
+                }
+                state->finish();
+            });
+    }
+
+    void settle(std::optional<Value> value) {
+        state_->value = std::move(value);
+        state_->finish();
+    }
+
     std::string service_;
     std::string key_;
     Decode decode_;
     Encode encode_;
-    mutable bool loaded_ = false;
-    mutable std::optional<Value> value_;
+    std::shared_ptr<State> state_ = std::make_shared<State>();
 };
 
 } // namespace platform

@@ -5,9 +5,9 @@
 // out); otherwise they go to a file of mode 0600 in a 0700 folder of the
 // app's home, written atomically, and one log line says they are not
 // keyring-protected. Values are bytes; nothing here ever logs a value. Safe
-// from any thread; a keyring call may block for long (a locked keyring asks
-// for its password), so what must not hold the main thread goes through
-// SecretStoreQueue.
+// from any thread, but a keyring call may block for long (a locked keyring
+// asks for its password), so the application reaches the store only through
+// SecretStoreQueue, the keyring lane; tests and tools may call it directly.
 
 #include <memory>
 #include <mutex>

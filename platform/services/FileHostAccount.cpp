@@ -62,14 +62,15 @@ FileHostAccount::FileHostAccount(FileHostConfig config)
 // --- Tokens
 
 void FileHostAccount::storeTokens(Tokens tokens) {
-    if (!tokens_.store(std::move(tokens))) {
-        log("FileHostAccount: the account's tokens could not be stored; the link lasts until the application "
-            "quits");
-    }
+    tokens_.store(std::move(tokens));
 }
 
 bool FileHostAccount::isLinked() const {
     return tokens().has_value();
+}
+
+void FileHostAccount::whenLinkKnown(std::function<void()> then) const {
+    tokens_.whenLoaded(std::move(then));
 }
 
 // --- Linking
@@ -201,6 +202,11 @@ void FileHostAccount::requestTokens(FormFields form, TokensReply done) {
 void FileHostAccount::unlink() {
     pending_.reset();
     signIn_.stop();
+    if (!tokens_.isLoaded()) {
+        // The kept tokens are revoked too, once the keyring has given them.
+        tokens_.whenLoaded(weakCall(weak_from_this(), [](FileHostAccount& self) { self.unlink(); }));
+        return;
+    }
     const auto current = tokens();
     if (!current) {
         return;
@@ -241,7 +247,12 @@ void FileHostAccount::revoke(const std::string& accessToken, const std::string& 
 // --- Calls with the access token
 
 void FileHostAccount::sendAuthorized(AuthorizedCall call, HttpClient::Completion completion) {
-    sendAuthorized(std::move(call), std::move(completion), false);
+    // The kept tokens first come from the keyring.
+    tokens_.whenLoaded([weak = weak_from_this(), call = std::move(call), completion = std::move(completion)] {
+        if (auto self = weak.lock()) {
+            self->sendAuthorized(call, completion, false);
+        }
+    });
 }
 
 void FileHostAccount::sendAuthorized(AuthorizedCall call, HttpClient::Completion completion, bool retried) {
@@ -255,13 +266,13 @@ void FileHostAccount::sendAuthorized(AuthorizedCall call, HttpClient::Completion
     std::weak_ptr<FileHostAccount> weak = weak_from_this();
     auto watched = WatchedRequest::send(
         http_, call.makeRequest(current->accessToken), call.timeout,
-        [weak, call, completion, retried](const HttpResponse& response) {
+        [weak, call, completion, retried, used = current->accessToken](const HttpResponse& response) {
             auto self = weak.lock();
             if (!self) {
                 return;
             }
             if (response.completed && response.status == 401 && !retried) {
-                self->refresh([weak, call, completion, response](bool refreshed) {
+                self->refresh(used, [weak, call, completion, response](bool refreshed) {
                     auto self = weak.lock();
                     if (!self) {
                         return;
@@ -286,27 +297,41 @@ void FileHostAccount::sendAuthorized(AuthorizedCall call, HttpClient::Completion
     }
 }
 
-void FileHostAccount::refresh(std::function<void(bool refreshed)> done) {
+// One renewal at a time: a second would spend the refresh token again and
+// could leave the first one's access token revoked, so calls that meet a
+// 401 meanwhile wait for the running renewal's result.
+void FileHostAccount::refresh(const std::string& rejectedToken, std::function<void(bool refreshed)> done) {
     const auto& current = tokens();
     if (!current || current->refreshToken.empty()) {
         done(false);
         return;
     }
+    if (current->accessToken != rejectedToken) {
+        // Renewed since the call was sent: it goes again with the new token.
+        done(true);
+        return;
+    }
+    renewalWaiting_.push_back(std::move(done));
+    if (renewalWaiting_.size() > 1) {
+        return;
+    }
     std::weak_ptr<FileHostAccount> weak = weak_from_this();
     const std::string refreshToken = current->refreshToken;
-    renew(refreshToken, [weak, refreshToken, done = std::move(done)](std::optional<Tokens> renewed) {
+    renew(refreshToken, [weak, refreshToken](std::optional<Tokens> renewed) {
         auto self = weak.lock();
+        if (!self) {
+            return;
+        }
         // An unlink meanwhile wins over the renewal.
-        if (!self || !self->tokens() || self->tokens()->refreshToken != refreshToken) {
-            done(false);
-            return;
+        const bool refreshed = renewed && self->tokens() && self->tokens()->refreshToken == refreshToken;
+        if (refreshed) {
+            self->storeTokens(std::move(*renewed));
         }
-        if (!renewed) {
-            done(false);
-            return;
+        auto waiting = std::move(self->renewalWaiting_);
+        self->renewalWaiting_.clear();
+        for (auto& done : waiting) {
+            done(refreshed);
         }
-        self->storeTokens(std::move(*renewed));
-        done(true);
     });
 }
 

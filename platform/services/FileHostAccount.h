@@ -3,7 +3,8 @@
 // authorization code with PKCE, returning to a loopback listener on the
 // configured port), keeps the tokens in the secret store, unlinks (revoking
 // the token) and sends the calls that need the access token, refreshing an
-// expired one once when a call answers 401. Main thread only; completions
+// expired one once when a call answers 401. The tokens come from the keyring
+// off the main thread; calls wait for them. Main thread only; completions
 // run on the main loop.
 
 #include "platform/net/FormEncoding.h"
@@ -16,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <vector>
 
 namespace platform {
 
@@ -34,8 +36,13 @@ public:
 
     const FileHostConfig& config() const { return config_; }
 
-    // An account's tokens are kept.
+    // An account's tokens are kept. False until they have come from the
+    // keyring (asking starts that read).
     bool isLinked() const;
+    // Runs `then` once the kept tokens are known: at once, or on the main
+    // loop when the keyring has answered or did not in time (no link then).
+    void whenLinkKnown(std::function<void()> then) const;
+    bool isLinkKnown() const { return tokens_.isLoaded(); }
     enum class LinkStart { Started, NotConfigured, ListenerFailed };
     // Listens for the return and sends the browser to the sign-in page. When
     // no browser opens it, `browserUnavailable` gets the page's address later
@@ -95,7 +102,9 @@ private:
                                            std::optional<Tokens> tokens)>;
     void requestTokens(FormFields form, TokensReply done);
     void sendAuthorized(AuthorizedCall call, HttpClient::Completion completion, bool retried);
-    void refresh(std::function<void(bool refreshed)> done);
+    // Renews the access token that a call had refused; `done` says whether
+    // a newer one is there to try.
+    void refresh(const std::string& rejectedToken, std::function<void(bool refreshed)> done);
     // New tokens for the refresh token, or none.
     void renew(const std::string& refreshToken, std::function<void(std::optional<Tokens>)> done);
     void revoke(const std::string& accessToken, const std::string& refreshToken);
@@ -106,6 +115,8 @@ private:
     std::function<void(const std::string&)> returnHandler_;
     std::optional<PendingLink> pending_;
     CachedSecret<Tokens> tokens_;
+    // Those waiting for the renewal that runs; empty when none runs.
+    std::vector<std::function<void(bool refreshed)>> renewalWaiting_;
 };
 
 } // namespace platform

@@ -28,6 +28,8 @@ public:
     // --- Linking (see FileHostAccount)
     using LinkStart = FileHostAccount::LinkStart;
     bool isLinked() const { return account_->isLinked(); }
+    bool isLinkKnown() const { return account_->isLinkKnown(); }
+    void whenLinkKnown(std::function<void()> then) const { account_->whenLinkKnown(std::move(then)); }
     LinkStart startLink(std::function<void(const std::string& url)> browserUnavailable = {}) {
         return account_->startLink(std::move(browserUnavailable));
     }

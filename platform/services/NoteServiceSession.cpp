@@ -77,9 +77,11 @@ NoteServiceSession::~NoteServiceSession() = default;
 // The kept link
 
 void NoteServiceSession::storeLink(Link link) {
-    if (!link_.store(std::move(link))) {
-        log(std::string(kLogPrefix) + "the link could not be kept; it lasts until the application quits");
-    }
+    link_.store(std::move(link));
+}
+
+void NoteServiceSession::whenLinkKnown(std::function<void()> then) const {
+    link_.whenLoaded(std::move(then));
 }
 
 bool NoteServiceSession::isAuthenticated() const {
@@ -290,6 +292,13 @@ NoteServiceSession::forgettingOnAuthFailure(std::function<void(Result)> completi
 }
 
 void NoteServiceSession::listNotebooks(NoteStoreClient::NotebooksCompletion completion) {
+    if (!link_.isLoaded()) {
+        whenLinkKnown(
+            weakCall(weak_from_this(), [completion = std::move(completion)](NoteServiceSession& self) {
+                self.listNotebooks(completion);
+            }));
+        return;
+    }
     if (!isAuthenticated()) {
         completion(notestore::Failure{notestore::Failure::Kind::User, notestore::Failure::kInvalidAuth, {}});
         return;
@@ -300,6 +309,16 @@ void NoteServiceSession::listNotebooks(NoteStoreClient::NotebooksCompletion comp
 
 void NoteServiceSession::createNote(notestore::Note note, NoteStoreClient::NoteCompletion completion,
                                     notestore::BodyFill fill) {
+    if (!link_.isLoaded()) {
+        std::weak_ptr<NoteServiceSession> weak = weak_from_this();
+        whenLinkKnown([weak, note = std::move(note), completion = std::move(completion),
+                       fill = std::move(fill)]() mutable {
+            if (auto self = weak.lock()) {
+                self->createNote(std::move(note), std::move(completion), std::move(fill));
+            }
+        });
+        return;
+    }
     if (!isAuthenticated()) {
         completion(notestore::Failure{notestore::Failure::Kind::User, notestore::Failure::kInvalidAuth, {}});
         return;

@@ -8,7 +8,8 @@
 //
 // The note store calls go out with the kept token; a reply saying the token
 // is no longer valid forgets it, so the next share asks for a sign-in again.
-// Main thread only.
+// The link comes from the keyring off the main thread; note store calls wait
+// for it. Main thread only.
 
 #include "platform/net/HttpClient.h"
 #include "platform/security/CachedSecret.h"
@@ -51,7 +52,13 @@ public:
     static std::shared_ptr<NoteServiceSession> create(Configuration configuration);
     ~NoteServiceSession();
 
+    // False until the kept link has come from the keyring (asking starts
+    // that read).
     bool isAuthenticated() const;
+    // Runs `then` once the kept link is known: at once, or on the main loop
+    // when the keyring has answered or did not in time (no link then).
+    void whenLinkKnown(std::function<void()> then) const;
+    bool isLinkKnown() const { return link_.isLoaded(); }
     // Starts a sign-in; its completion runs once, on the main loop. When no
     // browser can be started, `browserUnavailable` gets the address to open
     // by hand and the sign-in goes on waiting for the return (without the

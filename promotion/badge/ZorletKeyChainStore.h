@@ -1,8 +1,7 @@
 #pragma once
 // The badge client's items in the secret store: flags as "1" or "0", texts,
-// and byte values (keyed archives). Writes go through the secret store's
-// queue and return at once; reads block, so they are made off the main
-// thread.
+// and byte values (keyed archives). Writes go through the keyring lane and
+// return at once; the state reads its items through the lane too.
 
 #include <optional>
 #include <string>
@@ -12,10 +11,9 @@ namespace scribora {
 class ZorletKeyChainStore {
 public:
     static void setBool(bool value, const std::string& key, const std::string& service);
-    // False when missing.
-    static bool BoolForKey(const std::string& key, const std::string& service);
+    // A stored flag's text; false when missing.
+    static bool boolFromText(const std::optional<std::string>& stored);
     static void setString(const std::string& value, const std::string& key, const std::string& service);
-    static std::optional<std::string> stringForKey(const std::string& key, const std::string& service);
 };
 
 } // namespace scribora

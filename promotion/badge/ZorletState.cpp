@@ -77,33 +77,40 @@ ZorletState::ZorletState() : service_("qov.brovia." + bundle_info::bundleIdentif
 ZorletState::~ZorletState() = default;
 
 void ZorletState::startLoading() {
-    std::weak_ptr<ZorletState> weak = weak_from_this();
-    SecretStoreQueue::shared().async([weak, service = service_] {
-        auto stored = std::make_shared<Stored>(readStored(service));
-        if (RunLoop::hasMain()) {
-            RunLoop::main().post(weakCall(weak, [stored](ZorletState& self) { self.apply(*stored); }));
-        }
-    });
-    RunLoop::main().callAfter(
-        kLoadTimeout, weakCall(weak, [](ZorletState& self) {
-            if (!self.loaded_) {
-                self.gaveUp_ = true;
-                self.pendingReply_.reset();
-                log("Badge: the keychain did not answer; the badge stays off for this run");
+    SecretStoreQueue::shared().read(
+        service_,
+        {kTimeFirstShow, kStateFirstDelay, kShow, kSeeBadge, kCountry, kDevice, kVersion, kSavedSettings},
+        [weak = weak_from_this()](std::optional<SecretValues> values) {
+            auto self = weak.lock();
+            if (!self) {
+                return;
             }
-        }));
+            if (!values) {
+                self->gaveUp_ = true;
+                self->pendingReply_.reset();
+                log("Badge: the keychain did not answer; the badge stays off for this run");
+                return;
+            }
+            self->apply(storedFrom(*values));
+        },
+        kLoadTimeout);
 }
 
-ZorletState::Stored ZorletState::readStored(const std::string& service) {
+ZorletState::Stored ZorletState::storedFrom(const SecretValues& values) {
+    auto text = [&values](const char* key) -> std::optional<std::string> {
+        auto found = values.find(key);
+        return found == values.end() ? std::nullopt : std::optional(found->second);
+    };
+    auto flag = [&text](const char* key) { return ZorletKeyChainStore::boolFromText(text(key)); };
     Stored stored;
-    stored.timeBase = ZorletKeyChainStore::stringForKey(kTimeFirstShow, service);
-    stored.firstDelay = ZorletKeyChainStore::BoolForKey(kStateFirstDelay, service);
-    stored.show = ZorletKeyChainStore::BoolForKey(kShow, service);
-    stored.seeBadge = ZorletKeyChainStore::BoolForKey(kSeeBadge, service);
-    stored.country = ZorletKeyChainStore::stringForKey(kCountry, service).value_or("");
-    stored.device = ZorletKeyChainStore::stringForKey(kDevice, service).value_or("");
-    stored.version = ZorletKeyChainStore::stringForKey(kVersion, service);
-    stored.savedSettings = ZorletKeyChainStore::stringForKey(kSavedSettings, service);
+    stored.timeBase = text(kTimeFirstShow);
+    stored.firstDelay = flag(kStateFirstDelay);
+    stored.show = flag(kShow);
+    stored.seeBadge = flag(kSeeBadge);
+    stored.country = text(kCountry).value_or("");
+    stored.device = text(kDevice).value_or("");
+    stored.version = text(kVersion);
+    stored.savedSettings = text(kSavedSettings);
     return stored;
 }
 

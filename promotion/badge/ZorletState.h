@@ -6,11 +6,12 @@
 // takes it away and remembers the version for good. Everything is kept in
 // the secret store under "qov.brovia.<bundle identifier>".
 //
-// The stored state is read on the secret store's queue, never on the main
+// The stored state is read through the keyring lane, never on the main
 // thread. Until it has come the state shows nothing and stores nothing (the
 // latest server reply waits for it); when it has not come within
 // kLoadTimeout the badge stays off for the run and a late answer is dropped.
 
+#include "platform/security/SecretStoreQueue.h"
 #include "promotion/badge/ZorletParser.h"
 
 #include <nlohmann/json.hpp>
@@ -63,7 +64,7 @@ private:
     struct Stored;
     ZorletState();
     void startLoading();
-    static Stored readStored(const std::string& service);
+    static Stored storedFrom(const platform::SecretValues& values);
     void apply(const Stored& stored);
     bool isEligibleDeviceAndCountry() const;
     bool versionWasOpened(long long version) const;

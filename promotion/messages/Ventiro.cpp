@@ -151,9 +151,7 @@ bool Ventiro::invokeWithParams(const std::map<std::string, std::string>& params)
     secretKey_ = key->second;
     keychain_.setApplicationCode(applicationCode_);
     presenter_.forgetLink();
-    initCheck();
-    initDaysAndRuns();
-    startChain();
+    startWithKeychain();
     return true;
 }
 
@@ -163,9 +161,44 @@ void Ventiro::restoreFromBackground() {
         return;
     }
     presenter_.forgetLink();
-    initCheck();
-    initDaysAndRuns();
-    startChain();
+    startWithKeychain();
+}
+
+// The stored lists and counters come from the keyring lane first; with no
+// host set the keyring is not asked at all.
+void Ventiro::startWithKeychain() {
+    if (keychain_.isLoaded()) {
+        initCheck();
+        initDaysAndRuns();
+        startChain();
+        return;
+    }
+    if (serverHost().empty()) {
+        startChain(); // logs the missing host once
+        return;
+    }
+    if (keychainGaveUp_ || keychainLoading_) {
+        return;
+    }
+    keychainLoading_ = true;
+    std::weak_ptr<Ventiro> weak = weak_from_this();
+    keychain_.load([weak](bool answered) {
+        auto self = weak.lock();
+        if (!self) {
+            return;
+        }
+        self->keychainLoading_ = false;
+        if (!answered) {
+            self->keychainGaveUp_ = true;
+            log("Message server: the keychain did not answer; no messages are asked for this run");
+            return;
+        }
+        self->startWithKeychain();
+    });
+}
+
+std::string Ventiro::serverHost() const {
+    return hostOverride_ ? *hostOverride_ : Settings::shared().stringForKey(kHostSetting, "");
 }
 
 void Ventiro::initCheck() {
@@ -201,8 +234,7 @@ void Ventiro::startChain() {
     if (chainRunning_) {
         return;
     }
-    const std::string host =
-        hostOverride_ ? *hostOverride_ : Settings::shared().stringForKey(kHostSetting, "");
+    const std::string host = serverHost();
     if (host.empty()) {
         if (!loggedNoHost_) {
             loggedNoHost_ = true;
@@ -225,7 +257,7 @@ void Ventiro::endChain() {
 
 const VentiroDeviceValues& Ventiro::device() {
     if (!deviceValues_) {
-        deviceValues_ = ventiro_device::currentValues();
+        deviceValues_ = ventiro_device::currentValues(keychain_.installIdentifier());
     }
     return *deviceValues_;
 }

@@ -108,6 +108,8 @@ private:
     Ventiro();
 
     // Starting and the chain.
+    void startWithKeychain();
+    std::string serverHost() const;
     void startChain();
     void endChain();
     void initCheck();
@@ -143,6 +145,8 @@ private:
     std::optional<VentiroDeviceValues> deviceValues_;
     std::function<std::uint32_t()> random_;
     VentiroKeychain keychain_;
+    bool keychainLoading_ = false;
+    bool keychainGaveUp_ = false;
     std::unique_ptr<platform::HttpClient> http_;
 
     int days_ = 0;

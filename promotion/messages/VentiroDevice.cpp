@@ -3,25 +3,14 @@
 #include "promotion/BundleInfo.h"
 
 #include "platform/foundation/DateEnvironment.h"
-#include "platform/foundation/Log.h"
 #include "platform/security/Digest.h"
 #include "platform/security/Encoding.h"
-#include "platform/security/KeyDerivation.h"
-#include "platform/security/SecretStore.h"
 #include "platform/ui/Screen.h"
 
 #include <QSysInfo>
 #include <cmath>
-#include <mutex>
 
 namespace scribora::ventiro_device {
-
-namespace {
-
-constexpr const char* kService = "Ventiro";
-constexpr const char* kInstallKey = "installIdentifier";
-
-} // namespace
 
 std::string realLocaleIdentifier() {
     const QLocale locale = platform::DateEnvironment::locale();
@@ -30,30 +19,12 @@ std::string realLocaleIdentifier() {
     return country.empty() ? language : language + "_" + country;
 }
 
-std::string installIdentifier() {
-    static std::mutex mutex;
-    std::lock_guard lock(mutex);
-    auto& store = platform::SecretStore::shared();
-    if (auto stored = store.read(kService, kInstallKey); stored && stored->size() == 40) {
-        return *stored;
-    }
-    auto bytes = platform::secureRandomBytes(20);
-    if (!bytes) {
-        return {};
-    }
-    std::string identifier = platform::hexString(*bytes);
-    if (!store.write(kService, kInstallKey, identifier)) {
-        platform::log("Message server: the install identifier could not be stored");
-    }
-    return identifier;
-}
-
-VentiroDeviceValues currentValues() {
+VentiroDeviceValues currentValues(const std::string& installIdentifier) {
     VentiroDeviceValues values;
     values.applicationVersion = bundle_info::bundleVersion();
     values.osVersion = QSysInfo::productVersion().toStdString();
     values.locale = realLocaleIdentifier();
-    values.openUdid = installIdentifier();
+    values.openUdid = installIdentifier;
     if (!values.openUdid.empty()) {
         values.odin = platform::hexString(platform::sha1(std::string_view(values.openUdid)));
     }

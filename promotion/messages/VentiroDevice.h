@@ -14,13 +14,12 @@ namespace scribora {
 
 namespace ventiro_device {
 
-VentiroDeviceValues currentValues();
+// `installIdentifier`: the one kept for this installation (see VentiroKeychain).
+VentiroDeviceValues currentValues(const std::string& installIdentifier);
 
 // The language and the country of the locale joined by "_", or the
 // language alone when the locale names no country.
 std::string realLocaleIdentifier();
-// 40 lower-case hex digits, made on first use and kept in the secret store.
-std::string installIdentifier();
 
 } // namespace ventiro_device
 

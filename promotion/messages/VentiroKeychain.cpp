@@ -4,7 +4,9 @@
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/WholeNumber.h"
-#include "platform/security/SecretStore.h"
+#include "platform/security/Encoding.h"
+#include "platform/security/KeyDerivation.h"
+#include "platform/security/SecretStoreQueue.h"
 
 #include <cmath>
 #include <cstdlib>
@@ -13,6 +15,8 @@
 namespace scribora {
 
 namespace {
+
+constexpr const char* kInstallKey = "installIdentifier";
 
 std::optional<double> numberOf(const Json& value) {
     if (value.is_number()) {
@@ -31,8 +35,45 @@ std::optional<double> numberOf(const Json& value) {
 
 } // namespace
 
+void VentiroKeychain::setApplicationCode(std::string code) {
+    if (code == code_) {
+        return;
+    }
+    code_ = std::move(code);
+    loaded_ = false;
+    items_.clear();
+    ++*generation_;
+}
+
+void VentiroKeychain::load(std::function<void(bool answered)> loaded) {
+    const int generation = ++*generation_;
+    std::weak_ptr<int> current = generation_;
+    platform::SecretStoreQueue::shared().read(kService,
+                                              {code_ + "shownList", code_ + "recentList", "promotingList",
+                                               code_ + "launchParams", "lastImpressionDate", kInstallKey},
+                                              [this, current, generation, loaded = std::move(loaded)](
+                                                  std::optional<platform::SecretValues> values) {
+                                                  // `current` outlives neither this keychain nor a newer
+                                                  // load.
+                                                  auto alive = current.lock();
+                                                  if (!alive || *alive != generation) {
+                                                      return;
+                                                  }
+                                                  if (values) {
+                                                      items_ = std::move(*values);
+                                                      loaded_ = true;
+                                                  }
+                                                  loaded(values.has_value());
+                                              });
+}
+
+std::optional<std::string> VentiroKeychain::item(const std::string& key) const {
+    auto found = items_.find(key);
+    return found == items_.end() ? std::nullopt : std::optional(found->second);
+}
+
 Json VentiroKeychain::readArray(const std::string& key) const {
-    auto stored = platform::SecretStore::shared().read(kService, key);
+    auto stored = item(key);
     if (!stored) {
         return Json::array();
     }
@@ -40,14 +81,32 @@ Json VentiroKeychain::readArray(const std::string& key) const {
     return list.is_array() ? list : Json::array();
 }
 
-void VentiroKeychain::write(const std::string& key, const std::string& value) const {
-    if (!platform::SecretStore::shared().write(kService, key, value)) {
-        platform::log("Message server: could not store " + key);
+void VentiroKeychain::write(const std::string& key, const std::string& value) {
+    if (!loaded_) {
+        return;
     }
+    items_[key] = value;
+    platform::SecretStoreQueue::shared().write(kService, key, value);
+}
+
+std::string VentiroKeychain::installIdentifier() {
+    if (!loaded_) {
+        return {};
+    }
+    if (auto stored = item(kInstallKey); stored && stored->size() == 40) {
+        return *stored;
+    }
+    auto bytes = platform::secureRandomBytes(20);
+    if (!bytes) {
+        return {};
+    }
+    std::string identifier = platform::hexString(*bytes);
+    write(kInstallKey, identifier);
+    return identifier;
 }
 
 std::optional<LaunchParams> VentiroKeychain::launchParams() const {
-    auto stored = platform::SecretStore::shared().read(kService, code_ + "launchParams");
+    auto stored = item(code_ + "launchParams");
     if (!stored) {
         return std::nullopt;
     }
@@ -79,7 +138,7 @@ void VentiroKeychain::setLaunchParams(const LaunchParams& params, bool runNumAsT
 }
 
 double VentiroKeychain::lastImpressionDate() const {
-    auto stored = platform::SecretStore::shared().read(kService, "lastImpressionDate");
+    auto stored = item("lastImpressionDate");
     return stored ? std::strtod(stored->c_str(), nullptr) : 0;
 }
 

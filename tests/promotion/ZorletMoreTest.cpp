@@ -16,6 +16,7 @@
 #include "promotion/badge/ZorletRequestResponse.h"
 #include "promotion/badge/ZorletState.h"
 #include "tests/promotion/PromotionServer.h"
+#include "tests/support/StallingSecretBackend.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -29,6 +30,7 @@ using namespace platform;
 using namespace scribora;
 using promotion_test::PromotionServer;
 using promotion_test::Reply;
+using testing_support::StallingSecretBackend;
 using testing_support::TestEnvironment;
 
 namespace {
@@ -65,58 +67,6 @@ struct ZorletMoreTest : ::testing::Test {
         EXPECT_TRUE(SecretStoreQueue::shared().waitUntilIdle(5)); // writes go through the queue
         return SecretStore::shared().read("qov.brovia." + bundle_info::bundleIdentifier(), key);
     }
-};
-
-// A keyring that does not answer, as a locked one waits for its password:
-// each call off the main thread waits until released. A call on the main
-// thread is counted and answered at once, so a test fails instead of hanging.
-class StallingSecretBackend final : public SecretBackend {
-public:
-    explicit StallingSecretBackend(std::thread::id mainThread) : mainThread_(mainThread) {}
-    SecretStore::Backend kind() const override { return SecretStore::Backend::Keyring; }
-    std::optional<std::string> read(std::string_view, std::string_view) override {
-        stall();
-        return std::nullopt;
-    }
-    bool write(std::string_view, std::string_view, std::string_view) override {
-        stall();
-        ++writes;
-        return true;
-    }
-    bool remove(std::string_view, std::string_view) override {
-        stall();
-        return true;
-    }
-    void release() {
-        std::lock_guard lock(mutex_);
-        released_ = true;
-        changed_.notify_all();
-    }
-    bool waitForACall() {
-        std::unique_lock lock(mutex_);
-        return changed_.wait_for(lock, std::chrono::seconds(5), [this] { return calls_ > 0; });
-    }
-
-    std::atomic<int> mainThreadCalls{0};
-    std::atomic<int> writes{0};
-
-private:
-    void stall() {
-        if (std::this_thread::get_id() == mainThread_) {
-            ++mainThreadCalls;
-            return;
-        }
-        std::unique_lock lock(mutex_);
-        ++calls_;
-        changed_.notify_all();
-        changed_.wait_for(lock, std::chrono::seconds(10), [this] { return released_; });
-    }
-
-    std::thread::id mainThread_;
-    std::mutex mutex_;
-    std::condition_variable changed_;
-    int calls_ = 0;
-    bool released_ = false;
 };
 
 } // namespace

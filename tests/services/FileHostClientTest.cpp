@@ -124,7 +124,11 @@ TEST_F(FileHostClientTest, SignsInWithPkceKeepsTheTokensSecretAndUploadsUnderThe
     ASSERT_TRUE(stored);
     EXPECT_NE(stored->find(server.currentRefreshToken()), std::string::npos);
     // A second client (the next launch) reads the link from the store.
-    EXPECT_TRUE(makeClient()->isLinked());
+    auto next = makeClient();
+    EXPECT_FALSE(next->isLinkKnown());
+    next->whenLinkKnown([] {});
+    env.runUntilIdle();
+    EXPECT_TRUE(next->isLinked());
 
     const std::string bytes(5000, '\xab');
     const auto result = uploadNow(*client, "/Scribora/Café ☕/Page 0.jpg", writeFile("page.jpg", bytes));
@@ -219,6 +223,27 @@ TEST_F(FileHostClientTest, AnExpiredTokenIsRefreshedOnceAndTheCallRepeated) {
     EXPECT_FALSE(result.succeeded);
     EXPECT_EQ(server.tokenRequests("refresh_token"), 2);
     EXPECT_FALSE(stale->isLinked());
+}
+
+// The service's renewal hands out a new access token and ends the one before:
+// a second renewal while one runs would leave the first one's callers with a
+// dead token, so they wait for the running one instead.
+TEST_F(FileHostClientTest, ACallRefusedWhileTheTokenIsRenewedWaitsForThatRenewal) {
+    auto client = makeClient();
+    ASSERT_NO_FATAL_FAILURE(link(*client));
+    server.expireAccessToken();
+    server.setStallRefresh(true);
+    client->upload("/Scribora/A/first.pdf", writeFile("first.pdf", "first"),
+                   [](const FileHostClient::UploadResult&) {});
+    ASSERT_TRUE(pumpUntil([&] { return server.stalledRefreshes() == 1; }));
+    std::optional<FileHostClient::UploadResult> second;
+    client->upload("/Scribora/A/second.pdf", writeFile("second.pdf", "second"),
+                   [&](const FileHostClient::UploadResult& result) { second = result; });
+    ASSERT_TRUE(pumpUntil([&] { return server.unauthorizedAnswers() == 2; }));
+    server.setStallRefresh(false);
+    ASSERT_TRUE(pumpUntil([&] { return second.has_value(); }));
+    EXPECT_TRUE(second->succeeded) << second->error;
+    EXPECT_EQ(server.tokenRequests("refresh_token"), 1);
 }
 
 TEST_F(FileHostClientTest, AnUploadCancelledWhileItsTokenIsRenewedIsNeverSentAndTheNextStaysCancellable) {
@@ -366,9 +391,9 @@ TEST_F(FileHostClientTest, UnlinkForgetsAtOnceAndRevokesTheGrant) {
     link(*client);
     client->unlink();
     EXPECT_FALSE(client->isLinked());
+    env.runUntilIdle();
     EXPECT_FALSE(
         platform::SecretStore::shared().read(FileHostClient::kSecretService, FileHostClient::kSecretKey));
-    env.runUntilIdle();
     EXPECT_EQ(server.revokeRequests(), 1);
     EXPECT_TRUE(server.currentRefreshToken().empty());
 }

@@ -183,6 +183,7 @@ TEST_F(DropBoxSharerTest, LoginAndLogoutDoNothingInTheWrongStateAndNoBrowserShow
     // A file host without settings says so instead of doing nothing.
     auto unset = std::make_shared<DropBoxSharer>(platform::FileHostClient::create({}));
     unset->loginFromViewController(nullptr);
+    env.runUntilIdle(); // the kept link is asked for first
     alert = platform::AlertView::visibleAlert();
     ASSERT_TRUE(alert);
     EXPECT_EQ(alert->message(), DropBoxSharer::kNotSetUpMessage);

@@ -66,6 +66,14 @@ protected:
         return std::make_shared<EvernoteSharer>(session_);
     }
 
+    // The next launch's sharer, once it has read the kept link.
+    std::shared_ptr<EvernoteSharer> relaunchedSharer() {
+        auto sharer = makeSharer();
+        sharer->whenLinkKnown([] {});
+        env_.runUntilIdle();
+        return sharer;
+    }
+
     void signIn() {
         sharer_->loginWithViewController(nullptr);
         env_.runUntilIdle();
@@ -179,7 +187,7 @@ TEST_F(EvernoteSharerTest, SignInListsNotebooksAndAShareCreatesTheNote) {
 
     // After a relaunch the link is still there, but no notebook was listed:
     // the note goes to the default notebook.
-    auto relaunched = makeSharer();
+    auto relaunched = relaunchedSharer();
     EXPECT_TRUE(relaunched->isAuthorized());
     EXPECT_FALSE(relaunched->noteBooks());
     recorder_->attach(*relaunched);
@@ -191,7 +199,7 @@ TEST_F(EvernoteSharerTest, SignInListsNotebooksAndAShareCreatesTheNote) {
 
     relaunched->logout();
     EXPECT_FALSE(relaunched->isAuthorized());
-    EXPECT_FALSE(makeSharer()->isAuthorized());
+    EXPECT_FALSE(relaunchedSharer()->isAuthorized());
 }
 
 TEST_F(EvernoteSharerTest, LoginCompletions) {
@@ -257,7 +265,7 @@ TEST_F(EvernoteSharerTest, AnExpiryThatIsNoNumberIsLeftOutAndTheLinkHoldsThrough
         recorder_->attach(*sharer_);
         signIn();
         EXPECT_TRUE(sharer_->isAuthorized());
-        EXPECT_TRUE(makeSharer()->isAuthorized());
+        EXPECT_TRUE(relaunchedSharer()->isAuthorized());
         sharer_->logout();
         env_.runUntilIdle();
     }

@@ -33,12 +33,29 @@ class FakeService : public ServiceSharer {
 public:
     using ServiceSharer::ServiceSharer;
     bool isAuthorized() const override { return linked; }
+    bool isLinkKnown() const override { return known; }
+    // The kept link comes when the test calls arrive().
+    void whenLinkKnown(std::function<void()> then) override {
+        if (known) {
+            then();
+        } else {
+            waiting.push_back(std::move(then));
+        }
+    }
+    void arrive() {
+        known = true;
+        for (auto& then : std::exchange(waiting, {})) {
+            then();
+        }
+    }
     void loginFromViewController(const std::shared_ptr<View>&) override { ++logins; }
     void logout() override {
         ++logouts;
         linked = false;
     }
     bool linked = false;
+    bool known = true;
+    std::vector<std::function<void()>> waiting;
     int logins = 0;
     int logouts = 0;
 };
@@ -168,6 +185,20 @@ TEST_F(SettingsFixture, TheRowsShowEachServicesLinkStateAndTheirTapsLogInOrOut) 
     tapRow(*settings, 1, 1);
     EXPECT_EQ(evernote->logouts, 1);
     EXPECT_TRUE(logs.contains("Выбрали в настройках Evernote"));
+}
+
+// The kept link comes from the keyring later: the row is drawn again then,
+// and a tap before it neither logs in nor out until it has come.
+TEST_F(SettingsFixture, ARowWaitsForTheKeptLink) {
+    dropBox->known = false;
+    dropBox->linked = true;
+    auto settings = open();
+    tapRow(*settings, 1, 0);
+    EXPECT_EQ(dropBox->logouts + dropBox->logins, 0);
+    dropBox->arrive();
+    EXPECT_EQ(dropBox->logouts, 1) << "a kept link: the tap logs out";
+    EXPECT_EQ(dropBox->logins, 0);
+    EXPECT_EQ(heard, std::vector<std::string>{"ServicesWasUpdated"}) << "the rows are drawn again";
 }
 
 TEST_F(SettingsFixture, TheGuideRowAsksForTheTutorialAndAutosaveFlips) {

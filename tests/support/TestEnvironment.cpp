@@ -25,13 +25,7 @@ std::function<bool()>& idleWaiter() {
 TestEnvironment::TestEnvironment() : clock_(std::make_shared<platform::MockClock>()) {
     platform::RunLoop::installMain(clock_);
     if (!idleWaiter()) {
-        setIdleWaiter([] {
-            // The secret store's own thread too; a test that stalls it on
-            // purpose does not wait here for longer than a few seconds.
-            auto& secrets = platform::SecretStoreQueue::shared();
-            const bool drained = !secrets.waitUntilIdle(0) && secrets.waitUntilIdle(5);
-            return platform::Dispatch::waitUntilIdle() || drained;
-        });
+        setIdleWaiter(waitForBackgroundWork);
     }
     const double clockStart = clock_->now();
     std::weak_ptr<platform::MockClock> clock = clock_;
@@ -58,6 +52,14 @@ TestEnvironment::~TestEnvironment() {
     platform::DateEnvironment::resetToSystem();
     // The next test starts from the default again (and so gets a fresh home).
     platform::Folders::resetHome();
+}
+
+bool TestEnvironment::waitForBackgroundWork() {
+    // The keyring lane too; a test that stalls it on purpose does not wait
+    // here for longer than a few seconds.
+    auto& secrets = platform::SecretStoreQueue::shared();
+    const bool drained = !secrets.waitUntilIdle(0) && secrets.waitUntilIdle(5);
+    return platform::Dispatch::waitUntilIdle() || drained;
 }
 
 void TestEnvironment::setIdleWaiter(std::function<bool()> waiter) {

@@ -42,6 +42,9 @@ public:
     // Lets a layer (the dispatch queues) make runUntilIdle wait for its
     // background work; returns true when it waited for something.
     static void setIdleWaiter(std::function<bool()> waiter);
+    // The waiter every environment starts with: the dispatch queues and the
+    // keyring lane.
+    static bool waitForBackgroundWork();
 
 private:
     std::shared_ptr<platform::MockClock> clock_;
