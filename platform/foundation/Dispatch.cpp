@@ -235,7 +235,7 @@ private:
 
 class MainQueue final : public DispatchQueue {
 public:
-    void async(Task task) override { RunLoop::main().post(std::move(task)); }
+    void async(Task task) override { RunLoop::postToMain(std::move(task)); }
 };
 
 } // namespace

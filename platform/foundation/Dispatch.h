@@ -69,6 +69,8 @@ public:
     using Task = DispatchQueue::Task;
 
     static DispatchQueue& globalQueue(QueuePriority priority);
+    // Posts to the main run loop while it exists; once it is gone (at exit)
+    // the task is dropped.
     static DispatchQueue& mainQueue();
 
     // Runs on a thread of its own (counted like queued work by waitUntilIdle).
