@@ -67,9 +67,9 @@ void TitleSearch::search(const std::string& text, const Notes& notes) {
     shared_->running = cancelled;
     const std::uint64_t generation = shared_->generation;
     std::weak_ptr<Shared> weakShared = shared_;
-    platform::Dispatch::detachNewThread([notes, titles = std::move(titles),
-                                         query = platform::lowercaseString(text), cancelled, generation,
-                                         weakShared] {
+    platform::Dispatch::startWaitingThread([notes, titles = std::move(titles),
+                                            query = platform::lowercaseString(text), cancelled, generation,
+                                            weakShared] {
         Notes result;
         for (std::size_t i = 0; i < notes.size(); ++i) {
             if (cancelled->load()) {

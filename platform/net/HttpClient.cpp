@@ -135,10 +135,6 @@ HttpResponse HttpClient::sendSynchronously(const HttpRequest& request, const std
     return perform(request, stop, nullptr);
 }
 
-void HttpClient::setAllTransfersStopped(bool stopped) {
-    net::setAllTransfersStopped(stopped);
-}
-
 void HttpClient::waitUntilTransfersDone() {
     pool_.waitUntilIdle();
 }

@@ -2,8 +2,9 @@
 // An HTTP(S) client on libcurl. Each request runs on one of the client's
 // worker threads; its completion runs later on the main run loop, and never
 // after the client is gone (destroying the client aborts what is running).
-// Transfers run on dispatch threads, so Dispatch::waitUntilIdle() (and a
-// test's runUntilIdle()) waits for them.
+// Transfers run on waiting threads, so Dispatch::waitUntilIdle() (and a
+// test's runUntilIdle()) waits for them; at quit they are stopped with every
+// waiting thread.
 //
 // A response says separately whether the exchange completed (the transport
 // worked) and whether the status was a success, since some callers look only
@@ -84,11 +85,6 @@ public:
     // Blocks until no request is running; their completions may still be
     // waiting on the main run loop.
     void waitUntilTransfersDone();
-
-    // At quit: every transfer of the process (of every client, download
-    // queue and synchronous send), running or started later, gives up at once
-    // as cancelled, so nothing holds the exit. False lets transfers run again.
-    static void setAllTransfersStopped(bool stopped);
 
 private:
     struct State;

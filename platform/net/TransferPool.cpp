@@ -51,7 +51,7 @@ void TransferPool::submit(Job job) {
     state_->jobs.push_back(std::move(job));
     if (state_->runners < state_->maxRunning && state_->runners < state_->busy + state_->jobs.size()) {
         ++state_->runners;
-        Dispatch::detachNewThread([state = state_] { State::run(state); });
+        Dispatch::startWaitingThread([state = state_] { State::run(state); });
     }
 }
 

@@ -1,4 +1,5 @@
 #include "platform/net/HttpClient.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/net/DownloadQueue.h"
 #include "tests/net/TestHttpServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -186,7 +187,7 @@ TEST(HttpClientTest, AFilePartIsSentAsTheBodyAndProgressIsCounted) {
     EXPECT_FALSE(response.error.empty());
 }
 
-// At quit every transfer gives up at once: a request waiting on a stalled
+// At quit (the waiting threads stopped) every transfer gives up at once: a request waiting on a stalled
 // server (whose time-out is far off) and a download, and what starts later
 // never reaches the server.
 TEST(HttpClientTest, StoppingEveryTransferEndsRunningAndLaterOnes) {
@@ -208,13 +209,13 @@ TEST(HttpClientTest, StoppingEveryTransferEndsRunningAndLaterOnes) {
     }
     ASSERT_EQ(server.slowRequestsStarted(), 2);
 
-    HttpClient::setAllTransfersStopped(true);
+    platform::Dispatch::setWaitingThreadsStopped(true);
     client.waitUntilTransfersDone();
     downloads.waitUntilTransfersDone();
     const int answered = server.requestCount();
     request.url = server.url("/echo");
     const auto later = HttpClient::sendSynchronously(request);
-    HttpClient::setAllTransfersStopped(false);
+    platform::Dispatch::setWaitingThreadsStopped(false);
     env.runUntilIdle();
 
     ASSERT_TRUE(waiting);
