@@ -1,9 +1,10 @@
 #pragma once
 // An HTTP(S) client on libcurl. Each request runs on one of the client's
-// worker threads; its completion runs later on the main run loop, and never
-// after the client is gone (destroying the client aborts what is running).
-// Transfers run on waiting threads, so Dispatch::waitUntilIdle() (and a
-// test's runUntilIdle()) waits for them; at quit they are stopped with every
+// waiting threads, a few at a time; its completion runs later on the main run
+// loop, and never after the client is gone (destroying the client aborts what
+// is running). A request past the client's waiting bound is refused: its
+// completion gets a failure at once. Dispatch::waitUntilIdle() (and a test's
+// runUntilIdle()) waits for transfers; at quit they are stopped with every
 // waiting thread.
 //
 // A response says separately whether the exchange completed (the transport
@@ -66,12 +67,17 @@ public:
     using Completion = std::function<void(const HttpResponse&)>;
     using RequestId = std::uint64_t;
 
-    explicit HttpClient(std::size_t maxConcurrent = 4);
+    // Requests that may wait for a free thread; the next one is refused.
+    static constexpr std::size_t kMaxWaitingRequests = 32;
+    static constexpr const char* kTooManyWaitingError = "too many requests are waiting";
+
+    explicit HttpClient(std::size_t maxConcurrent = 4, std::size_t maxWaiting = kMaxWaitingRequests);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Starts the request; `completion` runs on the main run loop.
+    // Starts the request; `completion` runs on the main run loop (with
+    // kTooManyWaitingError when refused).
     RequestId send(HttpRequest request, Completion completion);
     // The completion of a cancelled request never runs.
     void cancel(RequestId id);
