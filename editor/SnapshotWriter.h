@@ -3,9 +3,15 @@
 // in the order queued, so that their completions arrive in that order too.
 // The pixels are read on the main thread when the snapshot is queued and are
 // shared, not copied: the writer only holds them until the file is written.
+//
+// Each waiting snapshot holds a whole drawable (12 MB at 1536 × 1920), so at
+// most kMaxWaiting wait while one is written. Past that the oldest waiting
+// one is dropped: its pixels are let go at once, and in its turn its
+// completion says it was not written (undo stops there).
 
 #include "platform/foundation/Dispatch.h"
 
+#include <cstddef>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -21,6 +27,8 @@ public:
     // Called on the main thread with whether the file was written.
     using Completion = std::function<void(bool written)>;
 
+    static constexpr std::size_t kMaxWaiting = 4;
+
     SnapshotWriter();
     SnapshotWriter(const SnapshotWriter&) = delete;
     SnapshotWriter& operator=(const SnapshotWriter&) = delete;
@@ -30,6 +38,10 @@ public:
     void write(SnapshotPixels pixels, std::string path, Completion completion);
 
 private:
+    struct Snapshot;
+    struct Waiting;
+
+    std::shared_ptr<Waiting> waiting_;
     platform::SerialQueue queue_;
 };
 

@@ -3,10 +3,10 @@
 #include "model/FilesUtils.h"
 #include "model/InAppManager.h"
 #include "model/NotesManager.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
-#include "platform/net/HttpClient.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/FileHostClient.h"
@@ -197,9 +197,10 @@ void AppDelegate::applicationWillTerminate() {
     terminated_ = true;
     // A quit right after the launch can come while the warm-up still loads.
     finishLibraryWarmUp();
-    // No request may hold the exit: the process joins its transfer threads as
-    // it ends, and a stalled server would keep them for their time-out.
-    HttpClient::setAllTransfersStopped(true);
+    // Nothing that waits on the outside world may hold the exit: the process
+    // joins its waiting threads as it ends, and a stalled server would keep
+    // a transfer for its time-out.
+    Dispatch::setWaitingThreadsStopped(true);
     NotificationCenter::defaultCenter().postNotificationName(kApplicationWillTerminateNotification);
     // Quitting must not lose the open notebook: it is closed and written
     // the same way the close button does it.

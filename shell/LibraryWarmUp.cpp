@@ -80,9 +80,10 @@ void startLibraryWarmUp() {
             std::lock_guard lock(gDoneMutex);
             gDone = done->get_future().share();
         }
-        // A thread of its own: the shared pool is not started yet, and
-        // starting it takes as long as several pictures.
-        platform::Dispatch::detachNewThread([done] {
+        // A waiting thread, not the pool: the shared pool is not started
+        // yet, and starting it takes as long as several pictures. It cannot
+        // be stopped, so the quit waits for it (finishLibraryWarmUp).
+        platform::Dispatch::startWaitingThread([done] {
             // Font metrics fill the process-wide font database.
             platform::Font::systemFont(15).ascender();
             for (const char* name : kFirstFramePictures) {

@@ -1,6 +1,7 @@
 #include "shell/PaperThumbnails.h"
 
 #include "model/FilesUtils.h"
+#include "platform/foundation/HelperThreads.h"
 #include "platform/ui/Screen.h"
 
 #include <algorithm>
@@ -31,14 +32,7 @@ std::vector<platform::Image> load(const std::vector<std::string>& paths, const s
     // A helper for every 8 files, leaving half the cores to the rest of the application.
     const std::size_t helpers =
         std::min<std::size_t>(paths.size() / 8, std::max(1u, std::thread::hardware_concurrency() / 2) - 1);
-    std::vector<std::thread> threads;
-    for (std::size_t i = 0; i < helpers; ++i) {
-        threads.emplace_back(work);
-    }
-    work();
-    for (auto& thread : threads) {
-        thread.join();
-    }
+    platform::runWithHelpers(helpers, work);
     return images;
 }
 

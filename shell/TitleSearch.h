@@ -1,13 +1,14 @@
 #pragma once
 // The library's title search: a lower-cased substring match over a snapshot
-// of the notebooks and their titles taken on the main thread, run on a thread
-// of its own. A newer search cancels the running one cooperatively (checked
-// before each notebook) and a generation number drops any result that was
-// already on its way, so only the newest answer reaches the handler. Empty
+// of the notebooks and their titles taken on the main thread, run on a
+// waiting thread (a LatestOnlyWorker). A newer search cancels the running one
+// cooperatively (checked before each notebook) and a result that was already
+// on its way is dropped, so only the newest answer reaches the handler. Empty
 // text answers the whole list at once, without a thread. Untitled notebooks
 // match every query.
 
-#include <atomic>
+#include "platform/foundation/LatestOnlyWorker.h"
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -36,8 +37,8 @@ public:
     static bool matches(const std::optional<std::string>& title, const std::string& lowercaseQuery);
 
 private:
-    struct Shared;
-    std::shared_ptr<Shared> shared_;
+    Completion completion_;
+    platform::LatestOnlyWorker<Notes> worker_;
 };
 
 } // namespace scribora

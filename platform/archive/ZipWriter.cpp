@@ -2,6 +2,7 @@
 
 #include "platform/archive/ZipEntryName.h"
 #include "platform/archive/ZipSupport.h"
+#include "platform/foundation/HelperThreads.h"
 
 #include <algorithm>
 #include <atomic>
@@ -151,14 +152,7 @@ void deflateAll(std::vector<ZipDeflatedEntry*>& entries) {
             deflateEntry(*entries[i]);
         }
     };
-    std::vector<std::thread> threads;
-    for (std::size_t i = 1; i < workers; ++i) {
-        threads.emplace_back(work);
-    }
-    work();
-    for (auto& thread : threads) {
-        thread.join();
-    }
+    runWithHelpers(workers > 0 ? workers - 1 : 0, work);
 }
 
 // Hands libzip the entry's deflated bytes as they are: a source whose stat

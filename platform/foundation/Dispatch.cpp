@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
+#include <chrono>
 #include <condition_variable>
 #include <deque>
 #include <exception>
@@ -47,18 +49,38 @@ public:
         workAvailable_.notify_one();
     }
 
-    void detach(DispatchQueue::Task task) {
+    void startWaiting(DispatchQueue::Task task, IdleWait idle) {
         std::lock_guard lock(mutex_);
         reapFinishedThreadsLocked();
-        ++detachedRunning_;
-        auto& slot = detached_.emplace_back();
-        slot.thread = std::thread([this, task = std::move(task), &slot] {
-            runGuarded(task);
-            std::lock_guard lock(mutex_);
-            slot.finished = true;
-            --detachedRunning_;
-            idle_.notify_all();
+        if (idle == IdleWait::Waited) {
+            ++waitingWaited_;
+        }
+        if (waitingRunning_ >= Dispatch::kMaxWaitingThreads) {
+            waitingStarts_.push_back({std::move(task), idle});
+            return;
+        }
+        ++waitingRunning_;
+        auto& slot = waitingThreads_.emplace_back();
+        slot.thread = std::thread([this, first = WaitingStart{std::move(task), idle}, &slot]() mutable {
+            runWaiting(std::move(first), slot);
         });
+    }
+
+    void setWaitingStopped(bool stopped) {
+        {
+            std::lock_guard lock(mutex_);
+            waitingStopped_ = stopped;
+        }
+        waitingStoppedChanged_.notify_all();
+    }
+
+    bool waitingStopped() const { return waitingStopped_.load(); }
+
+    bool pauseWaiting(double seconds) {
+        std::unique_lock lock(mutex_);
+        waitingStoppedChanged_.wait_for(lock, std::chrono::duration<double>(seconds),
+                                        [this] { return waitingStopped_.load(); });
+        return !waitingStopped_;
     }
 
     bool waitUntilIdle() {
@@ -82,7 +104,7 @@ public:
 
     std::size_t pendingCount() {
         std::lock_guard lock(mutex_);
-        std::size_t count = running_ + detachedRunning_;
+        std::size_t count = running_ + waitingRunning_ + waitingStarts_.size();
         for (const auto& queue : queues_) {
             count += queue.size();
         }
@@ -90,9 +112,14 @@ public:
     }
 
 private:
-    struct DetachedThread {
+    struct WaitingThread {
         std::thread thread;
         bool finished = false;
+    };
+
+    struct WaitingStart {
+        DispatchQueue::Task task;
+        IdleWait idle = IdleWait::Waited;
     };
 
     ThreadPool() {
@@ -102,8 +129,10 @@ private:
     }
 
     // At exit: queued work still runs (a queued file write is not lost), then
-    // the threads are joined.
+    // the threads are joined. Waiting threads are stopped first, so that none
+    // waits on the outside world here.
     ~ThreadPool() {
+        setWaitingStopped(true);
         std::vector<std::thread> workers;
         {
             std::lock_guard lock(mutex_);
@@ -126,13 +155,19 @@ private:
         for (auto& worker : workers) {
             finish(worker);
         }
-        std::list<DetachedThread> remaining;
-        {
-            std::lock_guard lock(mutex_);
-            remaining.swap(detached_);
-        }
-        for (auto& slot : remaining) {
-            finish(slot.thread);
+        // Until none is left: a waiting thread may still start another.
+        for (;;) {
+            std::list<WaitingThread> remaining;
+            {
+                std::lock_guard lock(mutex_);
+                remaining.swap(waitingThreads_);
+            }
+            if (remaining.empty()) {
+                break;
+            }
+            for (auto& slot : remaining) {
+                finish(slot.thread);
+            }
         }
     }
 
@@ -194,14 +229,35 @@ private:
         return std::any_of(queues_.begin(), queues_.end(), [](const auto& queue) { return !queue.empty(); });
     }
 
+    // One waiting thread's life: its task, then the starts that waited for
+    // a free thread, in order.
+    void runWaiting(WaitingStart current, WaitingThread& slot) {
+        for (;;) {
+            runGuarded(current.task);
+            current.task = nullptr; // release captures before counting the task as done
+            std::lock_guard lock(mutex_);
+            if (current.idle == IdleWait::Waited) {
+                --waitingWaited_;
+            }
+            idle_.notify_all();
+            if (waitingStarts_.empty()) {
+                slot.finished = true;
+                --waitingRunning_;
+                return;
+            }
+            current = std::move(waitingStarts_.front());
+            waitingStarts_.pop_front();
+        }
+    }
+
     bool queuesIdleLocked() const { return running_ == 0 && !hasQueuedLocked(); }
-    bool isIdleLocked() const { return queuesIdleLocked() && detachedRunning_ == 0; }
+    bool isIdleLocked() const { return queuesIdleLocked() && waitingWaited_ == 0; }
 
     void reapFinishedThreadsLocked() {
-        for (auto it = detached_.begin(); it != detached_.end();) {
+        for (auto it = waitingThreads_.begin(); it != waitingThreads_.end();) {
             if (it->finished) {
                 it->thread.join(); // it has already left its task; this returns at once
-                it = detached_.erase(it);
+                it = waitingThreads_.erase(it);
             } else {
                 ++it;
             }
@@ -218,10 +274,16 @@ private:
     // A worker more than the cores: work that takes one on every core (an
     // export's encoders) still leaves one to the rest of the process.
     const std::size_t maximumWorkers_ = std::max(4u, std::thread::hardware_concurrency() + 1);
-    std::size_t detachedRunning_ = 0;
     bool stopping_ = false;
     std::vector<std::thread> workers_;
-    std::list<DetachedThread> detached_;
+    // Waiting threads: running, their starts waiting for a free thread, and
+    // of both the ones waitUntilIdle waits for.
+    std::size_t waitingRunning_ = 0;
+    std::deque<WaitingStart> waitingStarts_;
+    std::size_t waitingWaited_ = 0;
+    std::atomic<bool> waitingStopped_{false};
+    std::condition_variable waitingStoppedChanged_;
+    std::list<WaitingThread> waitingThreads_;
 };
 
 class GlobalQueue final : public DispatchQueue {
@@ -235,7 +297,7 @@ private:
 
 class MainQueue final : public DispatchQueue {
 public:
-    void async(Task task) override { RunLoop::main().post(std::move(task)); }
+    void async(Task task) override { RunLoop::postToMain(std::move(task)); }
 };
 
 } // namespace
@@ -323,8 +385,20 @@ DispatchQueue& Dispatch::mainQueue() {
     return queue;
 }
 
-void Dispatch::detachNewThread(Task task) {
-    ThreadPool::shared().detach(std::move(task));
+void Dispatch::startWaitingThread(Task task, IdleWait idle) {
+    ThreadPool::shared().startWaiting(std::move(task), idle);
+}
+
+void Dispatch::setWaitingThreadsStopped(bool stopped) {
+    ThreadPool::shared().setWaitingStopped(stopped);
+}
+
+bool Dispatch::waitingThreadsStopped() {
+    return ThreadPool::shared().waitingStopped();
+}
+
+bool Dispatch::pauseWaitingThread(double seconds) {
+    return ThreadPool::shared().pauseWaiting(seconds);
 }
 
 bool Dispatch::waitUntilIdle() {

@@ -2,14 +2,18 @@
 // Dispatch queues: global queues of high, default and background priority
 // that share one process-wide thread pool, serial queues that run their work
 // one task at a time in FIFO order on that pool (limited queues: a few at a
-// time), and the main queue, which posts to the main run loop.
+// time), and the main queue, which posts to the main run loop. Beside them,
+// waiting threads: a thread of its own for work that waits on the outside
+// world. docs/threads.md says which to use when.
 //
 // Background work hands its result back with Dispatch::mainQueue().async(),
 // never by locking shared state. The pool lives for the whole process; at exit
 // it finishes the work already queued (a queued archive write is not lost) and
-// joins its threads. Tests wait for queued work with Dispatch::waitUntilIdle(),
-// which the test environment's runUntilIdle() calls.
+// joins its threads; waiting threads are stopped first, then joined. Tests
+// wait for queued work with Dispatch::waitUntilIdle(), which the test
+// environment's runUntilIdle() calls.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <string>
@@ -64,24 +68,46 @@ private:
     std::shared_ptr<QueuedTasks> tasks_;
 };
 
+// Whether waitUntilIdle() waits for a waiting thread. NotWaited is for a
+// thread that waits on the user, such as a program that stays while the
+// browser it started runs.
+enum class IdleWait { Waited, NotWaited };
+
 class Dispatch {
 public:
     using Task = DispatchQueue::Task;
 
+    // Waiting threads running at once; a start past that waits its turn.
+    static constexpr std::size_t kMaxWaitingThreads = 64;
+
     static DispatchQueue& globalQueue(QueuePriority priority);
+    // Posts to the main run loop while it exists; once it is gone (at exit)
+    // the task is dropped.
     static DispatchQueue& mainQueue();
 
-    // Runs on a thread of its own (counted like queued work by waitUntilIdle).
-    static void detachNewThread(Task task);
+    // Runs on a waiting thread: a thread of its own for work that waits on
+    // the outside world (a transfer, a child process) or that a newer request
+    // cancels (a search). Past kMaxWaitingThreads running, the task waits, in
+    // order, for one of them to end; the caller never waits.
+    static void startWaitingThread(Task task, IdleWait idle = IdleWait::Waited);
+    // At quit: the waiting threads' work gives up (transfers on their own,
+    // other work where it checks waitingThreadsStopped() or pauses), so none
+    // holds the exit. False lets them run again.
+    static void setWaitingThreadsStopped(bool stopped);
+    static bool waitingThreadsStopped();
+    // For a waiting thread that polls: sleeps `seconds`, or less when the
+    // waiting threads are stopped meanwhile; false once they are.
+    static bool pauseWaitingThread(double seconds);
 
-    // Blocks until no queued, running or detached work is left. Returns true
-    // when there was any to wait for. Must not be called from a pool thread.
+    // Blocks until no queued or running work is left, waiting threads
+    // included (but those started NotWaited). Returns true when there was any
+    // to wait for. Must not be called from a pool thread.
     static bool waitUntilIdle();
-    // The same for queued and running queue work only: threads of their own
+    // The same for queued and running queue work only: waiting threads
     // (network transfers, searches) are not waited for. For quitting, which
     // must finish its own writes without waiting on a stalled server.
     static bool waitUntilQueuesIdle();
-    // Queued plus running tasks, detached threads included.
+    // Queued plus running tasks, every waiting thread included.
     static std::size_t pendingCount();
 };
 

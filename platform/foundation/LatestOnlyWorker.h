@@ -1,5 +1,5 @@
 #pragma once
-// Work on a thread of its own that a newer request cancels: each start()
+// Work on a waiting thread that a newer request cancels: each start()
 // cancels the running work (its flag, which the work checks as it goes) and
 // moves the generation on, so a result already on its way to the main loop is
 // dropped there. Only the latest work's result is delivered, on the main
@@ -25,7 +25,7 @@ public:
     LatestOnlyWorker(const LatestOnlyWorker&) = delete;
     LatestOnlyWorker& operator=(const LatestOnlyWorker&) = delete;
 
-    // On the main thread. `work` runs on a new thread; `deliver` on the main
+    // On the main thread. `work` runs on a waiting thread; `deliver` on the main
     // thread with its result, unless cancelled or overtaken meanwhile.
     void start(Work work, Deliver deliver) {
         cancel();
@@ -33,13 +33,13 @@ public:
         state_->running = cancelled;
         const std::uint64_t generation = state_->generation;
         std::weak_ptr<State> weak = state_;
-        Dispatch::detachNewThread(
+        Dispatch::startWaitingThread(
             [work = std::move(work), deliver = std::move(deliver), cancelled, generation, weak] {
                 auto result = std::make_shared<Result>(work(*cancelled));
                 if (cancelled->load()) {
                     return;
                 }
-                RunLoop::main().post([deliver, result, cancelled, generation, weak] {
+                RunLoop::postToMain([deliver, result, cancelled, generation, weak] {
                     auto state = weak.lock();
                     if (!state || cancelled->load() || state->generation != generation) {
                         return;

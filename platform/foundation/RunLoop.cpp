@@ -15,12 +15,31 @@ std::unique_ptr<RunLoop>& mainSlot() {
     static std::unique_ptr<RunLoop> loop;
     return loop;
 }
+
+// What other threads reach the main loop through. Never destroyed: a thread
+// may post while the process's statics, the loop among them, are going.
+struct MainLoopEntry {
+    std::mutex mutex;
+    RunLoop* loop = nullptr;
+};
+
+MainLoopEntry& mainEntry() {
+    static auto* entry = new MainLoopEntry();
+    return *entry;
+}
 } // namespace
 
 RunLoop::RunLoop(std::shared_ptr<Clock> clock)
     : clock_(std::move(clock)), mainThread_(std::this_thread::get_id()) {}
 
-RunLoop::~RunLoop() = default;
+RunLoop::~RunLoop() {
+    // Waits for a post under way, so none reaches the loop once it is gone.
+    auto& entry = mainEntry();
+    std::lock_guard lock(entry.mutex);
+    if (entry.loop == this) {
+        entry.loop = nullptr;
+    }
+}
 
 RunLoop& RunLoop::main() {
     auto& loop = mainSlot();
@@ -31,7 +50,27 @@ RunLoop& RunLoop::main() {
 }
 
 void RunLoop::installMain(std::shared_ptr<Clock> clock) {
-    mainSlot() = std::make_unique<RunLoop>(std::move(clock));
+    auto loop = std::make_unique<RunLoop>(std::move(clock));
+    {
+        auto& entry = mainEntry();
+        std::lock_guard lock(entry.mutex);
+        entry.loop = loop.get();
+    }
+    mainSlot() = std::move(loop);
+}
+
+void RunLoop::removeMain() {
+    mainSlot().reset();
+}
+
+bool RunLoop::postToMain(Task task) {
+    auto& entry = mainEntry();
+    std::lock_guard lock(entry.mutex);
+    if (!entry.loop) {
+        return false;
+    }
+    entry.loop->post(std::move(task));
+    return true;
 }
 
 bool RunLoop::hasMain() {

@@ -48,7 +48,14 @@ public:
     // The process's main loop. installMain() makes the calling thread the main thread.
     static RunLoop& main();
     static void installMain(std::shared_ptr<Clock> clock);
+    // Ends the main loop, its tasks and timers dropped with it (tests; at
+    // exit the loop ends with the process's statics).
+    static void removeMain();
     static bool hasMain();
+    // Posts to the main loop while there is one; false (the task dropped)
+    // once it is gone. Safe from any thread at any time, exit included:
+    // the way back for threads that may outlive the loop.
+    static bool postToMain(Task task);
     // The main loop's time, or 0 while there is none.
     static double mainNow() { return hasMain() ? main().now() : 0.0; }
 

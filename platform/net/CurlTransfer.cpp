@@ -1,5 +1,7 @@
 #include "platform/net/CurlTransfer.h"
 
+#include "platform/foundation/Dispatch.h"
+
 #include <algorithm>
 #include <chrono>
 #include <curl/curl.h>
@@ -11,8 +13,6 @@ namespace platform::net {
 namespace {
 
 using SteadyTime = std::chrono::steady_clock::time_point;
-
-std::atomic<bool> everyTransferStopped{false};
 
 void initialiseOnce() {
     static std::once_flag once;
@@ -35,7 +35,7 @@ struct Context {
 
     void touch() { lastActivity = std::chrono::steady_clock::now(); }
     bool stopped() const {
-        return stop->load() || (alsoStop && alsoStop->load()) || everyTransferStopped.load();
+        return stop->load() || (alsoStop && alsoStop->load()) || Dispatch::waitingThreadsStopped();
     }
 };
 
@@ -120,14 +120,6 @@ int onProgress(void* user, curl_off_t, curl_off_t downloaded, curl_off_t, curl_o
 
 } // namespace
 
-void setAllTransfersStopped(bool stopped) {
-    everyTransferStopped.store(stopped);
-}
-
-bool allTransfersStopped() {
-    return everyTransferStopped.load();
-}
-
 bool isSafeHeader(const std::string& name, const std::string& value) {
     return !name.empty() && name.find_first_of(":\r\n") == std::string::npos &&
            value.find_first_of("\r\n") == std::string::npos;
@@ -141,7 +133,7 @@ TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
                                 const std::atomic<bool>& stop, const std::atomic<bool>* alsoStop) {
     initialiseOnce();
     TransferOutcome outcome;
-    if (everyTransferStopped.load()) {
+    if (Dispatch::waitingThreadsStopped()) {
         outcome.cancelled = true;
         outcome.error = "The request was cancelled.";
         return outcome;

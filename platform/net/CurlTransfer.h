@@ -1,5 +1,7 @@
 #pragma once
-// One blocking HTTP(S) or file: transfer on libcurl, run on a worker thread.
+// One blocking HTTP(S) or file: transfer on libcurl, run on a waiting thread.
+// Once the waiting threads are stopped (at quit), every transfer ends at once
+// as cancelled, running or started later.
 // Internal to the network layer: HttpClient and DownloadQueue build on it.
 
 #include <atomic>
@@ -47,11 +49,6 @@ struct BodySink {
 };
 TransferOutcome performTransfer(const TransferOptions& transfer, BodySink& sink,
                                 const std::atomic<bool>& stop, const std::atomic<bool>* alsoStop = nullptr);
-
-// At quit: every transfer of the process, running or started later, ends at
-// once as cancelled; false lets transfers run again.
-void setAllTransfersStopped(bool stopped);
-bool allTransfersStopped();
 
 // A header line must not carry line breaks, or it could add headers of its own.
 bool isSafeHeader(const std::string& name, const std::string& value);

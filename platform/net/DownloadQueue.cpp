@@ -1,5 +1,6 @@
 #include "platform/net/DownloadQueue.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/CurlTransfer.h"
 
@@ -89,8 +90,8 @@ struct DownloadQueue::State {
     }
 };
 
-DownloadQueue::DownloadQueue(double timeout, std::size_t maxConcurrent)
-    : timeout_(timeout), state_(std::make_shared<State>()), pool_(maxConcurrent) {}
+DownloadQueue::DownloadQueue(double timeout, std::size_t maxConcurrent, std::size_t maxWaiting)
+    : timeout_(timeout), state_(std::make_shared<State>()), pool_(maxConcurrent, maxWaiting) {}
 
 DownloadQueue::~DownloadQueue() {
     state_->alive = false;
@@ -121,7 +122,7 @@ DownloadQueue::RequestId DownloadQueue::addRequest(const std::string& url,
     std::weak_ptr<State> weakState = state_;
     const std::atomic<bool>* stopping = &pool_.stopping();
     const double timeout = timeout_;
-    pool_.submit([id, url, destinationPath, cancelled, weakState, stopping, timeout] {
+    const bool queued = pool_.submit([id, url, destinationPath, cancelled, weakState, stopping, timeout] {
         DownloadResult result;
         result.id = id;
         result.url = url;
@@ -129,20 +130,18 @@ DownloadQueue::RequestId DownloadQueue::addRequest(const std::string& url,
         std::string tempPath;
 
         auto report = [&] {
-            if (cancelled->load() || stopping->load() || !RunLoop::hasMain()) {
-                if (!tempPath.empty()) {
-                    ::unlink(tempPath.c_str());
-                    if (auto state = weakState.lock()) {
-                        state->forgetTemp(tempPath);
-                    }
-                }
-                return;
-            }
-            RunLoop::main().post([weakState, id, result, tempPath]() mutable {
+            const bool posted = !cancelled->load() && !stopping->load() &&
+                                RunLoop::postToMain([weakState, id, result, tempPath]() mutable {
+                                    if (auto state = weakState.lock()) {
+                                        state->deliver(id, std::move(result), tempPath);
+                                    }
+                                });
+            if (!posted && !tempPath.empty()) {
+                ::unlink(tempPath.c_str());
                 if (auto state = weakState.lock()) {
-                    state->deliver(id, std::move(result), tempPath);
+                    state->forgetTemp(tempPath);
                 }
-            });
+            }
         };
 
         if (cancelled->load()) {
@@ -194,6 +193,19 @@ DownloadQueue::RequestId DownloadQueue::addRequest(const std::string& url,
         }
         report();
     });
+    if (!queued) {
+        log("Download queue: too many downloads are waiting; a download is refused");
+        DownloadResult refused;
+        refused.id = id;
+        refused.url = url;
+        refused.destinationPath = destinationPath;
+        refused.error = kTooManyWaitingError;
+        RunLoop::main().post([weakState = std::move(weakState), id, refused]() mutable {
+            if (auto state = weakState.lock()) {
+                state->deliver(id, std::move(refused), "");
+            }
+        });
+    }
     return id;
 }
 

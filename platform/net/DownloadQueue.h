@@ -5,8 +5,9 @@
 // status, so a failed download (connection error, time-out, a status other
 // than 2xx, a write error) leaves no file behind. The finished and failed
 // handlers run on the main run loop; a cancelled download reports nothing.
-// Transfers run on dispatch threads, so Dispatch::waitUntilIdle() (and a
-// test's runUntilIdle()) waits for them.
+// Transfers run on waiting threads, a few at a time; a download past the
+// waiting bound fails at once. Dispatch::waitUntilIdle() (and a test's
+// runUntilIdle()) waits for them.
 
 #include "platform/net/TransferPool.h"
 
@@ -30,8 +31,13 @@ public:
     using Handler = std::function<void(const DownloadResult&)>;
     using RequestId = std::uint64_t;
 
+    // Downloads that may wait for a free thread; the next one fails at once.
+    static constexpr std::size_t kMaxWaitingDownloads = 64;
+    static constexpr const char* kTooManyWaitingError = "too many downloads are waiting";
+
     // `timeout`: seconds without progress (or to connect) before a download fails.
-    explicit DownloadQueue(double timeout = 60, std::size_t maxConcurrent = 2);
+    explicit DownloadQueue(double timeout = 60, std::size_t maxConcurrent = 2,
+                           std::size_t maxWaiting = kMaxWaitingDownloads);
     ~DownloadQueue(); // cancels what is left and removes its temporary files
     DownloadQueue(const DownloadQueue&) = delete;
     DownloadQueue& operator=(const DownloadQueue&) = delete;

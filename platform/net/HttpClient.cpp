@@ -1,5 +1,6 @@
 #include "platform/net/HttpClient.h"
 
+#include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/CurlTransfer.h"
 
@@ -73,7 +74,8 @@ struct HttpClient::State {
     std::unordered_map<RequestId, std::shared_ptr<std::atomic<bool>>> live;
 };
 
-HttpClient::HttpClient(std::size_t maxConcurrent) : state_(std::make_shared<State>()), pool_(maxConcurrent) {}
+HttpClient::HttpClient(std::size_t maxConcurrent, std::size_t maxWaiting)
+    : state_(std::make_shared<State>()), pool_(maxConcurrent, maxWaiting) {}
 
 HttpClient::~HttpClient() = default;
 
@@ -86,14 +88,10 @@ HttpClient::RequestId HttpClient::send(HttpRequest request, Completion completio
         state_->live[id] = cancelled;
     }
     std::weak_ptr<State> weakState = state_;
-    const std::atomic<bool>* stopping = &pool_.stopping();
-    pool_.submit([request = std::move(request), completion = std::move(completion), cancelled, weakState, id,
-                  stopping]() mutable {
-        auto response = std::make_shared<HttpResponse>(perform(std::move(request), *cancelled, stopping));
-        if (cancelled->load() || stopping->load() || !RunLoop::hasMain()) {
-            return;
-        }
-        RunLoop::main().post([weakState, id, cancelled, response, completion = std::move(completion)] {
+    auto done = std::make_shared<Completion>(std::move(completion));
+    // On the main loop: the completion runs unless cancelled meanwhile.
+    auto answer = [weakState, id, cancelled, done](std::shared_ptr<HttpResponse> response) {
+        RunLoop::postToMain([weakState, id, cancelled, done, response] {
             auto state = weakState.lock();
             if (!state || cancelled->load()) {
                 return;
@@ -102,11 +100,25 @@ HttpClient::RequestId HttpClient::send(HttpRequest request, Completion completio
                 std::lock_guard lock(state->mutex);
                 state->live.erase(id);
             }
-            if (completion) {
-                completion(*response);
+            if (*done) {
+                (*done)(*response);
             }
         });
+    };
+    const std::atomic<bool>* stopping = &pool_.stopping();
+    const bool queued = pool_.submit([request = std::move(request), cancelled, stopping, answer]() mutable {
+        auto response = std::make_shared<HttpResponse>(perform(std::move(request), *cancelled, stopping));
+        if (cancelled->load() || stopping->load()) {
+            return;
+        }
+        answer(std::move(response));
     });
+    if (!queued) {
+        log("HTTP client: too many requests are waiting; a request is refused");
+        auto refused = std::make_shared<HttpResponse>();
+        refused->error = kTooManyWaitingError;
+        answer(std::move(refused));
+    }
     return id;
 }
 
@@ -133,10 +145,6 @@ HttpResponse HttpClient::sendSynchronously(const HttpRequest& request) {
 
 HttpResponse HttpClient::sendSynchronously(const HttpRequest& request, const std::atomic<bool>& stop) {
     return perform(request, stop, nullptr);
-}
-
-void HttpClient::setAllTransfersStopped(bool stopped) {
-    net::setAllTransfersStopped(stopped);
 }
 
 void HttpClient::waitUntilTransfersDone() {

@@ -1,9 +1,11 @@
 #pragma once
 // An HTTP(S) client on libcurl. Each request runs on one of the client's
-// worker threads; its completion runs later on the main run loop, and never
-// after the client is gone (destroying the client aborts what is running).
-// Transfers run on dispatch threads, so Dispatch::waitUntilIdle() (and a
-// test's runUntilIdle()) waits for them.
+// waiting threads, a few at a time; its completion runs later on the main run
+// loop, and never after the client is gone (destroying the client aborts what
+// is running). A request past the client's waiting bound is refused: its
+// completion gets a failure at once. Dispatch::waitUntilIdle() (and a test's
+// runUntilIdle()) waits for transfers; at quit they are stopped with every
+// waiting thread.
 //
 // A response says separately whether the exchange completed (the transport
 // worked) and whether the status was a success, since some callers look only
@@ -65,12 +67,17 @@ public:
     using Completion = std::function<void(const HttpResponse&)>;
     using RequestId = std::uint64_t;
 
-    explicit HttpClient(std::size_t maxConcurrent = 4);
+    // Requests that may wait for a free thread; the next one is refused.
+    static constexpr std::size_t kMaxWaitingRequests = 32;
+    static constexpr const char* kTooManyWaitingError = "too many requests are waiting";
+
+    explicit HttpClient(std::size_t maxConcurrent = 4, std::size_t maxWaiting = kMaxWaitingRequests);
     ~HttpClient();
     HttpClient(const HttpClient&) = delete;
     HttpClient& operator=(const HttpClient&) = delete;
 
-    // Starts the request; `completion` runs on the main run loop.
+    // Starts the request; `completion` runs on the main run loop (with
+    // kTooManyWaitingError when refused).
     RequestId send(HttpRequest request, Completion completion);
     // The completion of a cancelled request never runs.
     void cancel(RequestId id);
@@ -84,11 +91,6 @@ public:
     // Blocks until no request is running; their completions may still be
     // waiting on the main run loop.
     void waitUntilTransfersDone();
-
-    // At quit: every transfer of the process (of every client, download
-    // queue and synchronous send), running or started later, gives up at once
-    // as cancelled, so nothing holds the exit. False lets transfers run again.
-    static void setAllTransfersStopped(bool stopped);
 
 private:
     struct State;

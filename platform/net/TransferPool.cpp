@@ -10,6 +10,7 @@ namespace platform::net {
 
 struct TransferPool::State {
     std::size_t maxRunning;
+    std::size_t maxWaiting;
     std::mutex mutex;
     std::condition_variable changed;
     std::deque<Job> jobs;
@@ -35,8 +36,10 @@ struct TransferPool::State {
     }
 };
 
-TransferPool::TransferPool(std::size_t maxRunning) : state_(std::make_shared<State>()) {
+TransferPool::TransferPool(std::size_t maxRunning, std::size_t maxWaiting)
+    : state_(std::make_shared<State>()) {
     state_->maxRunning = maxRunning == 0 ? 1 : maxRunning;
+    state_->maxWaiting = maxWaiting;
 }
 
 TransferPool::~TransferPool() {
@@ -46,13 +49,18 @@ TransferPool::~TransferPool() {
     state_->changed.wait(lock, [this] { return state_->runners == 0; });
 }
 
-void TransferPool::submit(Job job) {
+bool TransferPool::submit(Job job) {
     std::lock_guard lock(state_->mutex);
+    // Queued jobs that a free runner takes at once are not waiting.
+    if (state_->jobs.size() >= state_->maxWaiting + (state_->maxRunning - state_->busy)) {
+        return false;
+    }
     state_->jobs.push_back(std::move(job));
     if (state_->runners < state_->maxRunning && state_->runners < state_->busy + state_->jobs.size()) {
         ++state_->runners;
-        Dispatch::detachNewThread([state = state_] { State::run(state); });
+        Dispatch::startWaitingThread([state = state_] { State::run(state); });
     }
+    return true;
 }
 
 void TransferPool::waitUntilIdle() {

@@ -99,7 +99,7 @@ bool LoopbackRedirectListener::start(int port, Expectation expectation, Handler 
             port = state->port;
         }
         const std::string url = redirectUri(port, "") + request.target;
-        RunLoop::main().post([weakState, generation, handler, url] {
+        RunLoop::postToMain([weakState, generation, handler, url] {
             auto state = weakState.lock();
             if (!state) {
                 return;

@@ -6,6 +6,8 @@
 
 #include <QStandardPaths>
 #include <QUrl>
+#include <algorithm>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -15,7 +17,6 @@
 #include <poll.h>
 #include <spawn.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
 
 extern char** environ;
@@ -49,7 +50,7 @@ bool isSchemeName(const std::string& scheme) {
 
 void answerLater(std::function<void(bool)> answer, bool value) {
     if (answer) {
-        RunLoop::main().post([answer = std::move(answer), value] { answer(value); });
+        RunLoop::postToMain([answer = std::move(answer), value] { answer(value); });
     }
 }
 
@@ -101,7 +102,7 @@ std::optional<pid_t> spawnProgram(const char* name, std::vector<std::string> arg
 }
 
 // Whether xdg-mime names a default handler for the scheme; a query that does
-// not answer in time is killed and counts as none.
+// not answer in time, or by quit, is killed and counts as none.
 bool schemeHasHandler(const std::string& scheme) {
     int fds[2];
     if (::pipe2(fds, O_CLOEXEC) != 0) {
@@ -125,8 +126,11 @@ bool schemeHasHandler(const std::string& scheme) {
             break;
         }
         pollfd readable{fds[0], POLLIN, 0};
-        const int ready = ::poll(&readable, 1, static_cast<int>(left.count()));
+        const int ready = ::poll(&readable, 1, static_cast<int>(std::min<long long>(left.count(), 100)));
         if (ready < 0 && errno == EINTR) {
+            continue;
+        }
+        if (ready == 0 && !Dispatch::waitingThreadsStopped()) {
             continue;
         }
         if (ready <= 0) {
@@ -149,8 +153,32 @@ bool schemeHasHandler(const std::string& scheme) {
     return !timedOut && status == 0 && first != std::string::npos;
 }
 
+// Waits for xdg-open's exit on a waiting thread: the exit code, or none
+// when the waiting threads are stopped first (at quit; the program is left
+// to run). It looks often while the outcome is awaited, then rarely, only to
+// reap the program once the browser it started closes.
+std::optional<int> waitForExitUnlessStopped(pid_t pid) {
+    const auto started = std::chrono::steady_clock::now();
+    const auto awaited = std::chrono::duration<double>(DesktopUrlOpener::kStillRunningMeansOpened);
+    for (;;) {
+        int status = 0;
+        const pid_t ended = ::waitpid(pid, &status, WNOHANG);
+        if (ended == pid) {
+            return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+        }
+        if (ended < 0 && errno != EINTR) {
+            return -1;
+        }
+        const bool outcomeAwaited = std::chrono::steady_clock::now() - started < awaited;
+        if (!Dispatch::pauseWaitingThread(outcomeAwaited ? 0.02 : 0.5)) {
+            return std::nullopt;
+        }
+    }
+}
+
 // Decides an open's outcome once, on the main thread: by xdg-open's exit, or
-// as opened when it is still running after the grace time.
+// as opened when it is still running after the grace time. The main loop
+// owns it (through the grace timer), never the waiting thread.
 struct PendingOpen {
     UrlOpener::Opened done;
     RunLoop::TimerId graceTimer = RunLoop::kNoTimer;
@@ -167,6 +195,9 @@ struct PendingOpen {
         }
     }
 };
+
+// xdg-open programs being waited for; each has a waiting thread.
+std::atomic<std::size_t> gWatchedOpeners{0};
 
 } // namespace
 
@@ -185,6 +216,11 @@ void DesktopUrlOpener::open(const std::string& url, Opened done) {
         answerLater(std::move(done), false);
         return;
     }
+    if (gWatchedOpeners.load() >= kMaxWatchedOpeners) {
+        log("URL opener: too many links are still opening; one is refused");
+        answerLater(std::move(done), false);
+        return;
+    }
     const auto pid = spawnProgram("xdg-open", {parsed.toString(QUrl::FullyEncoded).toStdString()});
     if (!pid) {
         log("URL opener: xdg-open could not be started");
@@ -195,15 +231,27 @@ void DesktopUrlOpener::open(const std::string& url, Opened done) {
     pending->done = std::move(done);
     pending->graceTimer =
         RunLoop::main().callAfter(kStillRunningMeansOpened, [pending] { pending->decide(true); });
-    // Not a pool thread: neither quitting nor the tests' idle wait should wait
-    // for a browser to close.
-    std::thread([pid = *pid, pending] {
-        const bool opened = waitForExit(pid) == 0;
-        if (!opened) {
-            log("URL opener: xdg-open could not open the URL");
-        }
-        RunLoop::main().post([pending, opened] { pending->decide(opened); });
-    }).detach();
+    ++gWatchedOpeners;
+    // Not waited for by the tests' idle wait, as it lasts while the browser
+    // it started runs; stopped, not waited for, at quit.
+    Dispatch::startWaitingThread(
+        [pid = *pid, weak = std::weak_ptr<PendingOpen>(pending)] {
+            const auto exitCode = waitForExitUnlessStopped(pid);
+            --gWatchedOpeners;
+            if (!exitCode) {
+                return;
+            }
+            const bool opened = *exitCode == 0;
+            if (!opened) {
+                log("URL opener: xdg-open could not open the URL");
+            }
+            RunLoop::postToMain([weak, opened] {
+                if (auto pending = weak.lock()) {
+                    pending->decide(opened);
+                }
+            });
+        },
+        IdleWait::NotWaited);
 }
 
 void DesktopUrlOpener::canOpenScheme(const std::string& scheme, Answer answer) {
@@ -211,7 +259,7 @@ void DesktopUrlOpener::canOpenScheme(const std::string& scheme, Answer answer) {
         answerLater(std::move(answer), false);
         return;
     }
-    Dispatch::globalQueue(QueuePriority::Default).async([scheme, answer = std::move(answer)]() mutable {
+    Dispatch::startWaitingThread([scheme, answer = std::move(answer)]() mutable {
         answerLater(std::move(answer), schemeHasHandler(scheme));
     });
 }

@@ -1,10 +1,11 @@
 #pragma once
 // The application's one way to open a URL outside itself (the user's browser,
 // mail program or a scheme's handler). The desktop opener runs xdg-open and
-// xdg-mime without a shell and learns their outcome off the interface thread;
+// xdg-mime without a shell and learns their outcome on waiting threads;
 // tests put a RecordingUrlOpener in its place. Called on the main thread;
 // every answer comes back later on the main run loop, never inside the call.
 
+#include <cstddef>
 #include <functional>
 #include <memory>
 #include <set>
@@ -38,6 +39,8 @@ public:
     static constexpr double kStillRunningMeansOpened = 10.0;
     // A scheme's handler query that takes longer counts as no handler.
     static constexpr int kSchemeQueryTimeoutMs = 3000;
+    // xdg-open programs waited for at once; a link past that is refused.
+    static constexpr std::size_t kMaxWatchedOpeners = 8;
 
     void open(const std::string& url, Opened done = {}) override;
     void canOpenScheme(const std::string& scheme, Answer answer) override;

@@ -215,7 +215,7 @@ void CampaignPresenter::downloadDataForBanner() {
     const double timeout = imageTimeout_;
     std::weak_ptr<CampaignPresenter> weak = weakSelf();
     const std::atomic<bool>* stopping = &workers_.stopping();
-    workers_.submit([sources, generation, timeout, weak, stopping] {
+    const bool queued = workers_.submit([sources, generation, timeout, weak, stopping] {
         std::array<std::vector<std::uint8_t>, 2> bytes;
         bool failed = false;
         for (std::size_t i = 0; i < sources.size() && !failed; ++i) {
@@ -238,6 +238,9 @@ void CampaignPresenter::downloadDataForBanner() {
             self->didDownloadBanner(generation, portrait, landscape, failed);
         });
     });
+    if (!queued) {
+        log("Message banner: too many requests are waiting; nothing is shown");
+    }
 }
 
 void CampaignPresenter::didDownloadBanner(std::uint64_t generation, Image portrait, Image landscape,

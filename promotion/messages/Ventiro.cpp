@@ -273,24 +273,35 @@ std::optional<HttpRequest> Ventiro::request(const Json& body) const {
     return ventiro_wire::makeRequest(baseUrl_, applicationCode_, secretKey_, body, requestTimeout_);
 }
 
-void Ventiro::sendInBackground(const Json& body, std::function<void(Ventiro&, const HttpResponse&)> done) {
+bool Ventiro::sendInBackground(const Json& body, std::function<void(Ventiro&, const HttpResponse&)> done) {
     auto built = request(body);
     std::weak_ptr<Ventiro> weak = weak_from_this();
+    auto answer = [weak, done](HttpResponse response) {
+        Dispatch::mainQueue().async([weak, response = std::move(response), done] {
+            if (auto self = weak.lock(); self && done) {
+                done(*self, response);
+            }
+        });
+    };
     // The pool's flag lives as long as its running jobs.
     const std::atomic<bool>* stopping = &workers_.stopping();
-    workers_.submit([built = std::move(built), weak, done = std::move(done), stopping] {
+    const bool queued = workers_.submit([built = std::move(built), answer, stopping] {
         HttpResponse response;
         if (built) {
             response = HttpClient::sendSynchronously(*built, *stopping);
         } else {
             response.error = "the request could not be made";
         }
-        Dispatch::mainQueue().async([weak, response = std::move(response), done] {
-            if (auto self = weak.lock(); self && done) {
-                done(*self, response);
-            }
-        });
+        answer(std::move(response));
     });
+    if (!queued) {
+        log("Message server: too many requests are waiting; " +
+            body.value("method", std::string("a request")) + " is not sent");
+        HttpResponse refused;
+        refused.error = "too many requests are waiting";
+        answer(std::move(refused));
+    }
+    return queued;
 }
 
 void Ventiro::getHistoryInfo() {
@@ -377,9 +388,15 @@ void Ventiro::didGetServiceInfo(const HttpResponse& response) {
         }
         const auto compaignID = text(record, "compaignID").value_or("");
         const auto instanceID = text(record, "instanceID").value_or("");
+        Json kept = record;
         promotingList_.erase(index);
         if (sendDownloadForCompaign(compaignID, instanceID, *promoted)) {
             keychain_.setPromotingList(promotingList_);
+        } else {
+            // Not sent: it stays listed, for a later run.
+            promotingList_.insert(promotingList_.begin() + static_cast<std::ptrdiff_t>(index),
+                                  std::move(kept));
+            ++index;
         }
     }
 
@@ -456,7 +473,7 @@ bool Ventiro::sendImpressionForCompaign(const std::string& compaignID, const std
     Json message = body("add_impression");
     message["compaignID"] = compaignID;
     message["instanceID"] = instanceID;
-    sendInBackground(message, {});
+    const bool sent = sendInBackground(message, {});
 
     const Json campaign = compaignToShow_.value_or(Json::object());
     const std::string bundleVersion = device().applicationVersion;
@@ -475,7 +492,7 @@ bool Ventiro::sendImpressionForCompaign(const std::string& compaignID, const std
         keychain_.setRecentList(recentList_);
     }
     keychain_.setLastImpressionDate(nowReference());
-    return true;
+    return sent;
 }
 
 std::optional<Json> Ventiro::getInstanceToShow() {
@@ -559,9 +576,8 @@ bool Ventiro::sendClickForCompaign(const std::string& compaignID, const std::str
             keychain_.setPromotingList(promotingList_);
         }
     }
-    sendInBackground(
+    return sendInBackground(
         message, [](Ventiro& self, const HttpResponse& response) { self.presenter_.didSendClick(response); });
-    return true;
 }
 
 bool Ventiro::sendDownloadForCompaign(const std::string& compaignID, const std::string& instanceID,
@@ -574,7 +590,7 @@ bool Ventiro::sendDownloadForCompaign(const std::string& compaignID, const std::
     message["instanceID"] = instanceID;
     message["promotion_app_sdk_key"] = promoCode;
     message["promoList"] = promotingList_.dump();
-    sendInBackground(message, [](Ventiro& self, const HttpResponse& response) {
+    return sendInBackground(message, [](Ventiro& self, const HttpResponse& response) {
         if (!response.completed) {
             return;
         }
@@ -589,7 +605,6 @@ bool Ventiro::sendDownloadForCompaign(const std::string& compaignID, const std::
             self.keychain_.setPromotingList(self.promotingList_);
         }
     });
-    return true;
 }
 
 } // namespace scribora

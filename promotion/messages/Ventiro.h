@@ -42,6 +42,9 @@ public:
     static constexpr double kScreensWait = 0.25;
     // Requests and picture fetches running at once.
     static constexpr std::size_t kConcurrentRequests = 2;
+    // Requests and reports that may wait for them; a report past that is
+    // not sent (its send answers false), a request of the chain ends it.
+    static constexpr std::size_t kMaxWaitingRequests = 16;
 
     // The application's client.
     static std::shared_ptr<Ventiro> sharedInstance();
@@ -69,7 +72,8 @@ public:
 
     bool isConnectedToNetwork() const;
 
-    // Reports (each false, doing nothing, when the network is not there).
+    // Reports (each false when the network is not there or too many
+    // requests are waiting: nothing is sent).
     bool sendImpressionForCompaign(const std::string& compaignID, const std::string& instanceID);
     bool sendClickForCompaign(const std::string& compaignID, const std::string& instanceID);
     bool sendDownloadForCompaign(const std::string& compaignID, const std::string& instanceID,
@@ -126,8 +130,9 @@ private:
     Json body(const std::string& method);
     const VentiroDeviceValues& device();
     std::optional<platform::HttpRequest> request(const Json& body) const;
-    // Sends off the main thread; `done` runs on the main thread while the client lives.
-    void sendInBackground(const Json& body,
+    // Sends off the main thread; `done` runs on the main thread while the
+    // client lives. False when refused: `done` then gets a failure.
+    bool sendInBackground(const Json& body,
                           std::function<void(Ventiro&, const platform::HttpResponse&)> done);
 
     double nowReference() const;
@@ -165,7 +170,7 @@ private:
     CampaignPresenter presenter_{*this, workers_};
     // The synchronous requests and the banner's pictures, a few at a time.
     // Last: when the client goes, what runs stops and is joined before the rest.
-    platform::net::TransferPool workers_{kConcurrentRequests};
+    platform::net::TransferPool workers_{kConcurrentRequests, kMaxWaitingRequests};
 };
 
 } // namespace scribora

@@ -48,9 +48,13 @@ std::size_t limitSetting(const char* key, std::size_t fallback) {
 }
 
 // One page is written at a time: two writers of the same page never cross,
-// and however many pages finish loading, one image is fetched at a time.
+// and however many pages finish loading, one image is fetched at a time. Each
+// waiting page holds its whole text, so only as many wait as the More screen
+// shows pages; past that a page is not cached this time.
+constexpr std::size_t kMaxWaitingPages = 6;
+
 net::TransferPool& writers() {
-    static net::TransferPool pool(1);
+    static net::TransferPool pool(1, kMaxWaitingPages);
     return pool;
 }
 
@@ -229,7 +233,7 @@ void WebCacher::cachePageFromWebView(const std::shared_ptr<UICustomWebView>& web
         }
         auto& pool = writers();
         const std::atomic<bool>* stop = &pool.stopping();
-        pool.submit([weak, result, currentUrl, limits, stop] {
+        const bool queued = pool.submit([weak, result, currentUrl, limits, stop] {
             const auto page = parseCollected(result, currentUrl);
             if (!page) {
                 log("Web cache: the page could not be read");
@@ -239,12 +243,15 @@ void WebCacher::cachePageFromWebView(const std::shared_ptr<UICustomWebView>& web
             if (!complete) {
                 return;
             }
-            RunLoop::main().post([weak, complete = *complete] {
+            RunLoop::postToMain([weak, complete = *complete] {
                 if (auto view = weak.lock()) {
                     view->setB_stateLoadFromInternet(complete);
                 }
             });
         });
+        if (!queued) {
+            log("Web cache: too many pages are waiting to be written; the cache stays as it was");
+        }
     });
 }
 

@@ -8,9 +8,11 @@
 #include <condition_variable>
 #include <cstdlib>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <mutex>
 #include <optional>
+#include <semaphore>
 #include <thread>
 #include <vector>
 
@@ -168,7 +170,7 @@ TEST(DispatchTest, RunUntilIdleWaitsForChainsOfBackgroundWorkAndReplies) {
             });
         });
     });
-    Dispatch::detachNewThread([&] { Dispatch::mainQueue().async([&] { steps.push_back("thread"); }); });
+    Dispatch::startWaitingThread([&] { Dispatch::mainQueue().async([&] { steps.push_back("thread"); }); });
     env.runUntilIdle();
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "saved"), 1);
@@ -183,7 +185,7 @@ TEST(DispatchTest, WaitingForTheQueuesLeavesThreadsOfTheirOwnRunning) {
     TestEnvironment env;
     std::atomic<bool> release{false};
     std::atomic<bool> written{false};
-    Dispatch::detachNewThread([&] {
+    Dispatch::startWaitingThread([&] {
         while (!release.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
@@ -199,6 +201,66 @@ TEST(DispatchTest, WaitingForTheQueuesLeavesThreadsOfTheirOwnRunning) {
     release = true;
     env.runUntilIdle();
     EXPECT_EQ(Dispatch::pendingCount(), 0u);
+}
+
+// Waiting threads are bounded: past the bound a start waits, in order, for a
+// running one to end, while its caller goes on. At quit they are stopped: a
+// thread pausing for the user (not counted by the idle wait) ends at once.
+TEST(DispatchTest, WaitingThreadsPastTheBoundWaitTheirTurnAndTheStopEndsTheirPauses) {
+    TestEnvironment env;
+    const auto waitUntil = [](const std::function<bool()>& done) {
+        for (int i = 0; i < 1000 && !done(); ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return done();
+    };
+    std::counting_semaphore<> gate(0);
+    std::atomic<std::size_t> blocked{0};
+    for (std::size_t i = 0; i < Dispatch::kMaxWaitingThreads; ++i) {
+        Dispatch::startWaitingThread([&] {
+            ++blocked;
+            gate.acquire();
+        });
+    }
+    std::mutex mutex;
+    std::vector<int> late;
+    for (int i = 0; i < 2; ++i) {
+        Dispatch::startWaitingThread([&, i] {
+            std::lock_guard lock(mutex);
+            late.push_back(i);
+        });
+    }
+    ASSERT_TRUE(waitUntil([&] { return blocked.load() == Dispatch::kMaxWaitingThreads; }));
+    EXPECT_EQ(Dispatch::pendingCount(), Dispatch::kMaxWaitingThreads + 2);
+    {
+        std::lock_guard lock(mutex);
+        EXPECT_TRUE(late.empty()) << "a start past the bound ran at once";
+    }
+    gate.release(1);
+    ASSERT_TRUE(waitUntil([&] {
+        std::lock_guard lock(mutex);
+        return late.size() == 2;
+    }));
+    EXPECT_EQ(late, (std::vector<int>{0, 1}));
+    gate.release(Dispatch::kMaxWaitingThreads - 1);
+    env.runUntilIdle();
+    EXPECT_EQ(Dispatch::pendingCount(), 0u);
+
+    std::atomic<bool> pausing{false};
+    std::atomic<bool> sawTheStop{false};
+    Dispatch::startWaitingThread(
+        [&] {
+            pausing = true;
+            sawTheStop = !Dispatch::pauseWaitingThread(3600);
+        },
+        platform::IdleWait::NotWaited);
+    ASSERT_TRUE(waitUntil([&] { return pausing.load(); }));
+    EXPECT_FALSE(Dispatch::waitUntilIdle()) << "not waited for";
+    Dispatch::setWaitingThreadsStopped(true);
+    const bool ended = waitUntil([] { return Dispatch::pendingCount() == 0; });
+    Dispatch::setWaitingThreadsStopped(false);
+    EXPECT_TRUE(ended);
+    EXPECT_TRUE(sawTheStop.load());
 }
 
 TEST(DispatchTest, AFailingTaskIsLoggedAndLaterWorkStillRuns) {

@@ -1,7 +1,10 @@
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Dispatch.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <atomic>
 #include <gtest/gtest.h>
+#include <memory>
 #include <thread>
 #include <vector>
 
@@ -111,4 +114,23 @@ TEST(RunLoopTest, WeakCallSkipsADeadReceiver) {
     env.advance(1);
     EXPECT_EQ(alive->calls, 1);
     EXPECT_EQ(doomedCalls, 0);
+}
+
+// A thread may outlive the main loop (at exit): what it posts then is
+// dropped, not kept and not run, and a new main loop takes posts again.
+TEST(RunLoopTest, PostsAfterTheMainLoopIsGoneAreDropped) {
+    { TestEnvironment env; }
+    RunLoop::removeMain();
+    std::atomic<int> ran{0};
+    auto witness = std::make_shared<int>(0);
+    std::thread([&ran, witness] {
+        EXPECT_FALSE(RunLoop::postToMain([&ran, witness] { ++ran; }));
+        platform::Dispatch::mainQueue().async([&ran, witness] { ++ran; });
+    }).join();
+    EXPECT_EQ(witness.use_count(), 1) << "a dropped task is let go";
+
+    TestEnvironment again;
+    EXPECT_TRUE(RunLoop::postToMain([&ran] { ++ran; }));
+    again.runUntilIdle();
+    EXPECT_EQ(ran.load(), 1);
 }

@@ -1,4 +1,5 @@
 #include "platform/net/HttpClient.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/net/DownloadQueue.h"
 #include "tests/net/TestHttpServer.h"
 #include "tests/support/TestEnvironment.h"
@@ -186,9 +187,9 @@ TEST(HttpClientTest, AFilePartIsSentAsTheBodyAndProgressIsCounted) {
     EXPECT_FALSE(response.error.empty());
 }
 
-// At quit every transfer gives up at once: a request waiting on a stalled
-// server (whose time-out is far off) and a download, and what starts later
-// never reaches the server.
+// At quit (the waiting threads stopped) every transfer gives up at once: a
+// request waiting on a stalled server (whose time-out is far off) and a
+// download, and what starts later never reaches the server.
 TEST(HttpClientTest, StoppingEveryTransferEndsRunningAndLaterOnes) {
     TestEnvironment env;
     net_test::TestHttpServer server;
@@ -208,13 +209,13 @@ TEST(HttpClientTest, StoppingEveryTransferEndsRunningAndLaterOnes) {
     }
     ASSERT_EQ(server.slowRequestsStarted(), 2);
 
-    HttpClient::setAllTransfersStopped(true);
+    platform::Dispatch::setWaitingThreadsStopped(true);
     client.waitUntilTransfersDone();
     downloads.waitUntilTransfersDone();
     const int answered = server.requestCount();
     request.url = server.url("/echo");
     const auto later = HttpClient::sendSynchronously(request);
-    HttpClient::setAllTransfersStopped(false);
+    platform::Dispatch::setWaitingThreadsStopped(false);
     env.runUntilIdle();
 
     ASSERT_TRUE(waiting);
@@ -230,4 +231,41 @@ TEST(HttpClientTest, StoppingEveryTransferEndsRunningAndLaterOnes) {
     // Transfers run again once let.
     EXPECT_TRUE(HttpClient::sendSynchronously(request).succeeded());
     server.release();
+}
+
+// A client's waiting requests are bounded: past the bound a request fails at
+// once, never reaching the server, and a download the same way.
+TEST(HttpClientTest, RequestsPastTheWaitingBoundAreRefusedAtOnce) {
+    TestEnvironment env;
+    net_test::TestHttpServer server;
+    testing_support::TemporaryFolder folder;
+    HttpClient client(1, 2);
+    platform::DownloadQueue downloads(8, 1, 1);
+    std::vector<HttpResponse> responses;
+    std::vector<platform::DownloadResult> failures;
+    downloads.setFailedHandler([&](const platform::DownloadResult& r) { failures.push_back(r); });
+    HttpRequest request;
+    request.url = server.url("/slow");
+    for (int i = 0; i < 4; ++i) {
+        client.send(request, [&](const HttpResponse& r) { responses.push_back(r); });
+    }
+    for (int i = 0; i < 3; ++i) {
+        downloads.addRequest(server.url("/slow"), folder.path() + "/slow" + std::to_string(i));
+    }
+    EXPECT_TRUE(responses.empty() && failures.empty()) << "answers come later, on the main loop";
+    for (int i = 0; i < 500 && server.slowRequestsStarted() < 2; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    env.loop().runDue();
+    ASSERT_EQ(responses.size(), 1u);
+    EXPECT_FALSE(responses[0].completed);
+    EXPECT_EQ(responses[0].error, HttpClient::kTooManyWaitingError);
+    ASSERT_EQ(failures.size(), 1u);
+    EXPECT_EQ(failures[0].error, platform::DownloadQueue::kTooManyWaitingError);
+    EXPECT_EQ(failures[0].destinationPath, folder.path() + "/slow2");
+
+    server.release();
+    env.runUntilIdle();
+    EXPECT_EQ(responses.size(), 4u);
+    EXPECT_EQ(server.slowRequestsStarted(), 3 + 2) << "the refused ones never reached the server";
 }

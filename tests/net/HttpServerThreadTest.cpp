@@ -1,7 +1,17 @@
 #include "platform/net/HttpServerThread.h"
 
+#include <arpa/inet.h>
+#include <atomic>
+#include <chrono>
+#include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
+#include <mutex>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <thread>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
@@ -50,6 +60,76 @@ TEST(HttpServerThreadTest, DestroyingAMovedFromRunnerLeavesTheServerRunning) {
     }
     EXPECT_TRUE(server.is_running());
     moved.stop();
+    EXPECT_FALSE(server.is_running());
+}
+
+// A task queue that holds what it is given until it is shut down.
+class HeldQueue final : public httplib::TaskQueue {
+public:
+    explicit HeldQueue(std::shared_ptr<std::atomic<std::size_t>> given) : given_(std::move(given)) {}
+    void enqueue(std::function<void()> fn) override {
+        std::lock_guard lock(mutex_);
+        held_.push_back(std::move(fn));
+        ++*given_;
+    }
+    void shutdown() override {
+        std::vector<std::function<void()>> held;
+        {
+            std::lock_guard lock(mutex_);
+            held.swap(held_);
+        }
+        for (auto& fn : held) {
+            fn();
+        }
+    }
+
+private:
+    std::shared_ptr<std::atomic<std::size_t>> given_;
+    std::mutex mutex_;
+    std::vector<std::function<void()>> held_;
+};
+
+int connectTo(int port) {
+    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    sockaddr_in address{};
+    address.sin_family = AF_INET;
+    address.sin_port = htons(static_cast<std::uint16_t>(port));
+    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
+    return fd;
+}
+
+// Connections waiting for the server's threads are bounded: past the bound
+// the accept loop waits (the system's backlog holds the rest), and a stop
+// still ends it.
+TEST(HttpServerThreadTest, ConnectionsWaitingForAThreadAreBounded) {
+    httplib::Server server;
+    auto given = std::make_shared<std::atomic<std::size_t>>(0);
+    server.new_task_queue = [given] { return new HeldQueue(given); };
+    HttpServerThread serving;
+    const int port = serving.start(server);
+    ASSERT_GT(port, 0);
+    const auto taken = [&given](std::size_t count) {
+        for (int i = 0; i < 1000 && given->load() < count; ++i) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        return given->load() >= count;
+    };
+    // One at a time, so that the listen backlog never overflows.
+    std::vector<int> clients;
+    for (std::size_t i = 0; i < HttpServerThread::kMaxWaitingConnections; ++i) {
+        clients.push_back(connectTo(port));
+        ASSERT_TRUE(taken(i + 1));
+    }
+    for (int i = 0; i < 3; ++i) {
+        clients.push_back(connectTo(port));
+    }
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(given->load(), HttpServerThread::kMaxWaitingConnections);
+    for (const int fd : clients) {
+        ::close(fd);
+    }
+    serving.stop();
     EXPECT_FALSE(server.is_running());
 }
 

@@ -180,27 +180,33 @@ TEST_F(HelpPageTest, OnlyALivePageIsCachedAndNotAfterAFailedLoad) {
 }
 
 // However many pages finish loading at once, their caching runs on one
-// worker, not on a thread each: one image fetch is under way at a time.
-TEST_F(HelpPageTest, PagesAreCachedOneAtATime) {
+// worker, not on a thread each: one image fetch is under way at a time. Each
+// waiting page holds its whole text, so only as many wait as the More screen
+// has pages: one more is not cached this time.
+TEST_F(HelpPageTest, PagesAreCachedOneAtATimeAndOnlySoManyWait) {
     host.setReply(kPagePath, {200, std::string("V1"), ""});
+    const int taken = 1 + 6;
     std::vector<std::shared_ptr<UICustomWebView>> pages;
-    for (int i = 0; i < 4; ++i) {
+    for (int i = 0; i < taken + 1; ++i) {
         const std::string image = "/img/slow" + std::to_string(i) + ".png";
-        host.setReply(image, {200, std::nullopt, "PNG", "image/png", 0.2});
+        host.setReply(image, {200, std::nullopt, "PNG", "image/png", 0.1});
         pages.push_back(makePage());
         ASSERT_EQ(pages.back()->shown(), Shown::Live);
         content(*pages.back()).scriptAnswer =
             R"({"html":"<img src=\"scribora-cached-image:0\">","images":[")" + host.url(image) + R"("]})";
     }
+    platform::LogCapture log;
     for (const auto& page : pages) {
         content(*page).finish();
     }
     env.runUntilIdle();
-    for (int i = 0; i < 4; ++i) {
-        EXPECT_EQ(host.requests("GET", "/img/slow" + std::to_string(i) + ".png"), 1);
-        EXPECT_TRUE(pages[i]->b_stateLoadFromInternet());
+    for (int i = 0; i < taken + 1; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(host.requests("GET", "/img/slow" + std::to_string(i) + ".png"), i < taken ? 1 : 0);
+        EXPECT_EQ(pages[i]->b_stateLoadFromInternet(), i < taken);
     }
     EXPECT_EQ(host.mostStalledAtOnce(), 1);
+    EXPECT_EQ(log.count("too many pages are waiting to be written"), 1u);
 }
 
 // At scale 2 the page is drawn with two pixels a point, not enlarged from one.

@@ -326,6 +326,33 @@ TEST_F(VentiroTest, InstalledPromotionsAreReportedAsDownloadsOnce) {
     EXPECT_EQ(Json::parse(*stored("promotingList")), Json::array({notYet, otherApp}));
 }
 
+// Reports past the client's waiting bound are not sent: their records stay
+// listed, in memory as in the store, for a later run.
+TEST_F(VentiroTest, DownloadsNotSentPastTheBoundStayListed) {
+    storeLaunch(1, 1);
+    const std::size_t taken = Ventiro::kConcurrentRequests + Ventiro::kMaxWaitingRequests;
+    Json installed = Json::array();
+    Json promotions = Json::array();
+    for (std::size_t i = 0; i < taken + 2; ++i) {
+        const std::string key = "K" + std::to_string(i);
+        installed.push_back(key);
+        promotions.push_back({{"applicationCode", "APP"},
+                              {"promotion_app_sdk_key", key},
+                              {"compaignID", "c"},
+                              {"instanceID", "i"}});
+    }
+    server.reply("get_service_info",
+                 {200, Json{{"installed_list", installed}, {"promotion_list", promotions}}.dump()});
+    // Answered late, so that the reports wait while the later ones are made.
+    server.reply("add_download", {200, R"({"error": 0})", 0.3});
+    auto client = makeClient();
+    start(*client);
+    EXPECT_EQ(server.requestsFor("add_download").size(), taken);
+    const Json notSent = Json::array({promotions[taken], promotions[taken + 1]});
+    EXPECT_EQ(client->promotingList(), notSent);
+    EXPECT_EQ(Json::parse(*stored("promotingList")), notSent);
+}
+
 TEST_F(VentiroTest, RepliesThatFailShowNothing) {
     struct Case {
         const char* what;
@@ -805,18 +832,26 @@ TEST_F(VentiroTest, BannerWithoutPicturesShowsNothing) {
     EXPECT_EQ(storedRuns(), 2);
 }
 
-// Requests run on the client's few workers, not on a thread each.
-TEST_F(VentiroTest, ReportsRunAFewAtATime) {
+// Requests run on the client's few workers, not on a thread each, and only
+// so many wait for them: a report past that is not sent, and says so.
+TEST_F(VentiroTest, ReportsRunAFewAtATimeAndOnlySoManyWait) {
     storeLaunch(1, 1);
     server.reply("get_data", {200, dataReply(Json::array())});
-    server.reply("add_impression", {200, R"({"error": 0})", 0.2});
+    server.reply("add_impression", {200, R"({"error": 0})", 0.1});
     auto client = makeClient();
     start(*client);
-    for (int i = 0; i < 6; ++i) {
-        EXPECT_TRUE(client->sendImpressionForCompaign("c" + std::to_string(i), "i1"));
+    LogCapture log;
+    const std::size_t taken = Ventiro::kConcurrentRequests + Ventiro::kMaxWaitingRequests;
+    std::vector<bool> sent;
+    for (std::size_t i = 0; i < taken + 2; ++i) {
+        sent.push_back(client->sendImpressionForCompaign("c" + std::to_string(i), "i1"));
     }
+    std::vector<bool> expected(taken, true);
+    expected.resize(taken + 2, false);
+    EXPECT_EQ(sent, expected);
+    EXPECT_EQ(log.count("too many requests are waiting; add_impression is not sent"), 2u);
     env.runUntilIdle();
-    EXPECT_EQ(server.requestsFor("add_impression").size(), 6u);
+    EXPECT_EQ(server.requestsFor("add_impression").size(), taken);
     EXPECT_EQ(server.mostStalledAtOnce(), int(Ventiro::kConcurrentRequests));
 }
 

@@ -1,4 +1,5 @@
 #include "platform/services/UrlOpener.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -6,10 +7,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <optional>
 #include <sstream>
 #include <thread>
+#include <vector>
 
 using namespace platform;
 
@@ -49,6 +52,15 @@ private:
     testing_support::TemporaryFolder folder_;
     std::string savedPath_;
 };
+
+// Polls until `done` holds (at most 10 s); whether it did.
+bool waitUntil(const std::function<bool()>& done) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (!done() && std::chrono::steady_clock::now() < deadline) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    }
+    return done();
+}
 
 // Runs the main loop until `answer` is set (at most 10 s).
 template <typename T> void waitFor(testing_support::TestEnvironment& env, const std::optional<T>& answer) {
@@ -108,6 +120,62 @@ TEST(UrlOpenerTest, AnOpenerStillRunningAfterTheGraceTimeCountsAsOpened) {
     }
     env.runUntilIdle();
     EXPECT_EQ(answers, std::vector<bool>{true});
+}
+
+// The waiter of an xdg-open that stays after its answer (as while the browser
+// it started runs) stops at quit, and never reaches a main loop that is gone.
+TEST(UrlOpenerTest, AWaiterLeftRunningStopsAtQuitAndNeverReachesAGoneMainLoop) {
+    for (const bool loopGone : {false, true}) {
+        SCOPED_TRACE(loopGone ? "the main loop gone" : "quit");
+        FakeXdgTools xdg(R"(while [ ! -f "$0.release" ]; do sleep 0.02; done; : > "$0.ended"; exit 3)");
+        std::optional<testing_support::TestEnvironment> env(std::in_place);
+        DesktopUrlOpener opener;
+        std::vector<bool> answers;
+        opener.open("https://example.test/", [&answers](bool result) { answers.push_back(result); });
+        env->advance(DesktopUrlOpener::kStillRunningMeansOpened);
+        ASSERT_EQ(answers, std::vector<bool>{true});
+        if (loopGone) {
+            env.reset();
+            RunLoop::removeMain();
+        } else {
+            Dispatch::setWaitingThreadsStopped(true);
+        }
+        std::ofstream(xdg.path("xdg-open.release")) << "";
+        EXPECT_TRUE(waitUntil([&] { return std::filesystem::exists(xdg.path("xdg-open.ended")); }));
+        // A waiter still looking would see the exit within a few of its looks.
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        EXPECT_TRUE(waitUntil([] { return Dispatch::pendingCount() == 0; }));
+        if (!loopGone) {
+            EXPECT_FALSE(env->loop().hasPostedTasks());
+            Dispatch::setWaitingThreadsStopped(false);
+        }
+    }
+    testing_support::TestEnvironment after; // a main loop again, for what follows
+}
+
+// Only so many xdg-open programs are waited for at once: past that a link is
+// refused (its address is then shown to copy) and nothing more is started.
+TEST(UrlOpenerTest, PastTheWatchedOpenersALinkIsRefused) {
+    testing_support::TestEnvironment env;
+    FakeXdgTools xdg(R"(while [ ! -f "$0.release" ]; do sleep 0.02; done; exit 0)");
+    DesktopUrlOpener opener;
+    std::vector<bool> answers;
+    for (std::size_t i = 0; i < DesktopUrlOpener::kMaxWatchedOpeners; ++i) {
+        opener.open("https://example.test/" + std::to_string(i),
+                    [&answers](bool result) { answers.push_back(result); });
+    }
+    std::optional<bool> refused;
+    opener.open("https://example.test/more", [&refused](bool result) { refused = result; });
+    env.runUntilIdle();
+    EXPECT_EQ(refused, std::optional<bool>(false));
+
+    std::ofstream(xdg.path("xdg-open.release")) << "";
+    EXPECT_TRUE(waitUntil([&] {
+        env.runUntilIdle();
+        return answers.size() == DesktopUrlOpener::kMaxWatchedOpeners;
+    }));
+    EXPECT_EQ(answers, std::vector<bool>(DesktopUrlOpener::kMaxWatchedOpeners, true));
+    EXPECT_EQ(xdg.runs().find("/more"), std::string::npos);
 }
 
 TEST(UrlOpenerTest, WhatIsNotAnAbsoluteUrlIsNeverRun) {
