@@ -51,9 +51,7 @@ void SecretStoreQueue::read(std::string service, std::vector<std::string> keys, 
                 (*values)[key] = std::move(*value);
             }
         }
-        if (RunLoop::hasMain()) {
-            RunLoop::main().post([pending, values] { pending->give(std::move(*values)); });
-        }
+        RunLoop::postToMain([pending, values] { pending->give(std::move(*values)); });
     });
     if (!queued) {
         log("Secret store: too many calls wait for the keyring; a read is answered without it");
