@@ -55,9 +55,9 @@ void Analytics::logEvent(const std::string& name) {
         }
         full = queue_.size() >= kBatchSize;
     }
-    if (full && RunLoop::hasMain()) {
-        // Sending starts on the main loop, whatever thread logged.
-        RunLoop::main().post([this] { flush(); });
+    if (full) {
+        // Sending starts on the main loop, whatever thread logged (dropped once it is gone).
+        RunLoop::postToMain([this] { flush(); });
     }
 }
 
