@@ -1,13 +1,13 @@
 #include "platform/net/HttpServerThread.h"
 
-#include <arpa/inet.h>
+#include "tests/support/LoopbackSocket.h"
+
 #include <atomic>
 #include <chrono>
 #include <functional>
 #include <gtest/gtest.h>
 #include <httplib.h>
 #include <mutex>
-#include <netinet/in.h>
 #include <sys/socket.h>
 #include <thread>
 #include <unistd.h>
@@ -89,16 +89,6 @@ private:
     std::vector<std::function<void()>> held_;
 };
 
-int connectTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    ::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address));
-    return fd;
-}
-
 // Connections waiting for the server's threads are bounded: past the bound
 // the accept loop waits (the system's backlog holds the rest), and a stop
 // still ends it.
@@ -118,11 +108,11 @@ TEST(HttpServerThreadTest, ConnectionsWaitingForAThreadAreBounded) {
     // One at a time, so that the listen backlog never overflows.
     std::vector<int> clients;
     for (std::size_t i = 0; i < HttpServerThread::kMaxWaitingConnections; ++i) {
-        clients.push_back(connectTo(port));
+        clients.push_back(testing_support::connectToLoopback(port));
         ASSERT_TRUE(taken(i + 1));
     }
     for (int i = 0; i < 3; ++i) {
-        clients.push_back(connectTo(port));
+        clients.push_back(testing_support::connectToLoopback(port));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(given->load(), HttpServerThread::kMaxWaitingConnections);

@@ -2,10 +2,10 @@
 // within its limits, and nothing a client does holds up another or the stop.
 #include "platform/net/LoopbackRequestServer.h"
 
+#include "tests/support/LoopbackSocket.h"
+
 #include <gtest/gtest.h>
 
-#include <arpa/inet.h>
-#include <netinet/in.h>
 #include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
@@ -20,17 +20,7 @@ namespace {
 // A client socket connected to 127.0.0.1:port; closed with the object.
 struct Client {
     int fd = -1;
-    explicit Client(int port) {
-        fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-        sockaddr_in address{};
-        address.sin_family = AF_INET;
-        address.sin_port = htons(static_cast<std::uint16_t>(port));
-        address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-        if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-            ::close(fd);
-            fd = -1;
-        }
-    }
+    explicit Client(int port) : fd(testing_support::connectToLoopback(port)) {}
     ~Client() {
         if (fd >= 0) {
             ::close(fd);

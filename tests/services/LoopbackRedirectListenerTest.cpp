@@ -1,14 +1,13 @@
 #include "platform/services/LoopbackRedirectListener.h"
 
+#include "tests/support/LoopbackSocket.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 #include <httplib.h>
 
-#include <arpa/inet.h>
 #include <atomic>
 #include <chrono>
-#include <netinet/in.h>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -18,20 +17,6 @@
 using platform::LoopbackRedirectListener;
 
 namespace {
-
-// A client socket connected to the listener on 127.0.0.1:port.
-int connectTo(int port) {
-    const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
-    sockaddr_in address{};
-    address.sin_family = AF_INET;
-    address.sin_port = htons(static_cast<std::uint16_t>(port));
-    address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
-    if (::connect(fd, reinterpret_cast<sockaddr*>(&address), sizeof(address)) != 0) {
-        ::close(fd);
-        return -1;
-    }
-    return fd;
-}
 
 class LoopbackRedirectListenerTest : public ::testing::Test {
 protected:
@@ -160,7 +145,7 @@ TEST_F(LoopbackRedirectListenerTest, SlowClientsHoldUpNeitherTheReturnNorTheStop
     port = listener.port();
     std::vector<int> slow;
     for (int i = 0; i < 200; ++i) {
-        const int fd = connectTo(port);
+        const int fd = testing_support::connectToLoopback(port);
         ASSERT_GE(fd, 0);
         [[maybe_unused]] ssize_t n = ::send(fd, "GET /ret", 8, MSG_NOSIGNAL);
         slow.push_back(fd);
@@ -179,7 +164,7 @@ TEST_F(LoopbackRedirectListenerTest, SlowClientsHoldUpNeitherTheReturnNorTheStop
     // A client trickling its request line while the listener stops.
     ASSERT_TRUE(start());
     port = listener.port();
-    const int trickling = connectTo(port);
+    const int trickling = testing_support::connectToLoopback(port);
     ASSERT_GE(trickling, 0);
     std::atomic<bool> done(false);
     std::thread trickle([&] {

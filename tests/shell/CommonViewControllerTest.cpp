@@ -328,6 +328,15 @@ std::shared_ptr<PagesController> openFirstNotebook(LibraryFixture& f) {
     return nullptr;
 }
 
+// The bar's frame and its views' frames.
+std::vector<std::string> barFrames(const PagesToolBar& bar, const std::vector<std::shared_ptr<View>>& views) {
+    std::vector<std::string> out{stringFromRect(bar.frame())};
+    for (const auto& view : views) {
+        out.push_back(stringFromRect(view->frame()));
+    }
+    return out;
+}
+
 } // namespace
 
 // The editor bar is one for every notebook: turned to landscape and back
@@ -344,14 +353,8 @@ TEST(CommonViewControllerTest, TheEditorBarComesBackToItsUprightLayoutAfterATurn
         const auto opened = openFirstNotebook(f);
         ASSERT_TRUE(opened && opened->pagesToolBar());
         const auto bar = opened->pagesToolBar();
-        const auto views = bar->subviews();
-        auto frames = [&] {
-            std::vector<std::string> out{stringFromRect(bar->frame())};
-            for (const auto& view : views) {
-                out.push_back(stringFromRect(view->frame()));
-            }
-            return out;
-        };
+        const auto views = bar->subviews(); // the views it was made with, whatever comes down later
+        auto frames = [&] { return barFrames(*bar, views); };
         const auto upright = frames();
         const auto marker = bar->dynamicButtons()[1];
         auto tapMarker = [&] {
@@ -384,13 +387,6 @@ TEST(CommonViewControllerTest, TheEditorBarComesBackToItsUprightLayoutAfterATurn
 // The bar is made for the first notebook opened: opened first sideways and
 // then upright, each of its views is where an upright-made bar has it.
 TEST(CommonViewControllerTest, AnEditorBarMadeSidewaysComesBackToItsUprightLayout) {
-    const auto framesOf = [](const PagesToolBar& bar) {
-        std::vector<std::string> out{stringFromRect(bar.frame())};
-        for (const auto& view : bar.subviews()) {
-            out.push_back(stringFromRect(view->frame()));
-        }
-        return out;
-    };
     for (const double scale : {1.0, 2.0}) {
         SCOPED_TRACE(scale);
         Screen::mainScreen().setScale(scale);
@@ -416,7 +412,8 @@ TEST(CommonViewControllerTest, AnEditorBarMadeSidewaysComesBackToItsUprightLayou
         auto upright = open();
         ASSERT_TRUE(upright && upright->pagesToolBar());
         const auto reference = View::create<PagesToolBar>(Rect(0, 0, 768, 44));
-        EXPECT_EQ(framesOf(*upright->pagesToolBar()), framesOf(*reference));
+        const auto& made = *upright->pagesToolBar();
+        EXPECT_EQ(barFrames(made, made.subviews()), barFrames(*reference, reference->subviews()));
         upright->hide();
         settle(2);
     }
