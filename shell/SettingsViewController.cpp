@@ -137,8 +137,9 @@ const std::shared_ptr<ServiceSharer>& SettingsViewController::service(int row) c
 
 std::string SettingsViewController::checkService(int row) const {
     const auto& sharer = service(row);
-    if (sharer && !sharer->isLinkKnown()) {
-        // The row is drawn again once the kept link has come from the keyring.
+    if (sharer && !sharer->isLinkKnown() && !linkAwaited_[row]) {
+        // The rows are drawn again once the kept link has come from the keyring.
+        linkAwaited_[row] = true;
         sharer->whenLinkKnown([] {
             NotificationCenter::defaultCenter().postNotificationName(
                 ServiceSharer::kServicesWasUpdatedNotification);

@@ -11,6 +11,7 @@
 #include "platform/ui/TableView.h"
 #include "platform/ui/ViewController.h"
 
+#include <array>
 #include <memory>
 #include <string>
 
@@ -76,6 +77,8 @@ private:
     void switchService(platform::TableView& table, const platform::IndexPath& path);
 
     Services services_;
+    // A service row whose kept link is awaited already (one redraw each).
+    mutable std::array<bool, 2> linkAwaited_{};
     std::shared_ptr<platform::TableView> tableView_;
     std::shared_ptr<platform::Button> clearButton_;
 };
