@@ -28,6 +28,7 @@
 #include "sharing/iTunesSharer.h"
 
 #include <filesystem>
+#include <utility>
 
 namespace scribora {
 
@@ -241,8 +242,13 @@ void SharingViewController::toggleRow(platform::TableView& table, const IndexPat
                           : path.row == kEvernoteRow ? services_.evernote
                                                      : std::shared_ptr<ServiceSharer>();
     if (!wasTicked && service && !service->isLinkKnown()) {
-        // Its check needs the kept link, which is still on its way from the keyring.
+        // Its check needs the kept link, which is still on its way from the
+        // keyring; a second tap meanwhile changes nothing.
+        if (std::exchange(linkAwaited_[path.row], true)) {
+            return;
+        }
         service->whenLinkKnown(platform::weakCall(weak_from_this(), [path](SharingViewController& self) {
+            self.linkAwaited_[path.row] = false;
             if (self.tableView_) {
                 self.toggleRow(*self.tableView_, path);
             }

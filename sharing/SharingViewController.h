@@ -127,6 +127,8 @@ private:
     Services services_;
     std::shared_ptr<platform::View> view_;
     std::shared_ptr<platform::TableView> tableView_;
+    // The rows whose tap waits for their service's kept link.
+    SharingChain::Flags linkAwaited_{};
     std::shared_ptr<platform::AlertView> alertView_;
     std::shared_ptr<SharingChain> chain_;
     PrintHandler printHandler_;

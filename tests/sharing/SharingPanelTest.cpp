@@ -52,7 +52,7 @@ protected:
         SharingViewController::Services services;
         services.renderer = renderer;
         services.email = email;
-        services.dropBox = std::make_shared<ServiceSharer>("DropBox");
+        services.dropBox = dropBox;
         services.evernote = std::make_shared<ServiceSharer>("Evernote");
         services.destinations = {email, std::make_shared<ImagesSharer>(), std::make_shared<iTunesSharer>(),
                                  services.dropBox, services.evernote};
@@ -108,6 +108,7 @@ protected:
     std::shared_ptr<EmailSharer> email = std::make_shared<EmailSharer>();
     std::shared_ptr<PrintTarget> printTarget = std::make_shared<PrintTarget>();
     bool printingAvailable = false;
+    std::shared_ptr<FakeService> dropBox = std::make_shared<FakeService>("DropBox");
     std::shared_ptr<SharingViewController> panel;
 };
 
@@ -190,6 +191,18 @@ TEST_F(SharingPanelTest, ChecksAndThePdfChoiceKeepRowsUnticked) {
     panel->share();
     EXPECT_FALSE(panel->isSharing());
     EXPECT_TRUE(events.events().empty());
+}
+
+// A service row tapped before its kept link has come from the keyring is
+// ticked once it has; a second tap meanwhile changes nothing.
+TEST_F(SharingPanelTest, AServiceRowWaitsForItsKeptLink) {
+    dropBox->known = false;
+    dropBox->linked = true;
+    tapRow(0, 3);
+    tapRow(0, 3);
+    EXPECT_FALSE(flag(3));
+    dropBox->arrive();
+    EXPECT_TRUE(flag(3));
 }
 
 TEST_F(SharingPanelTest, PrintRowPrintsThroughTheSheetToAPdfAndIsInertWithoutPrinters) {

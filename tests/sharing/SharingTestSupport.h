@@ -4,13 +4,16 @@
 // and a recorder of one share's answers.
 
 #include "platform/graphics/Image.h"
+#include "sharing/ServiceSharer.h"
 #include "sharing/ShareItem.h"
 #include "sharing/SharingDestination.h"
 #include "tests/support/SmtpTestServer.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace sharing_test {
@@ -26,6 +29,39 @@ struct AnswerRecorder : std::enable_shared_from_this<AnswerRecorder> {
         destination.setErrorSelector({shared_from_this(), &AnswerRecorder::error});
         destination.setCancelSelector({shared_from_this(), &AnswerRecorder::cancel});
     }
+};
+
+// A service account whose link state the test sets: its kept link comes
+// when the test calls arrive() (at once unless `known` is set false), and
+// it counts the logins and logouts asked of it.
+class FakeService : public scribora::ServiceSharer {
+public:
+    using ServiceSharer::ServiceSharer;
+    bool isAuthorized() const override { return linked; }
+    bool isLinkKnown() const override { return known; }
+    void whenLinkKnown(std::function<void()> then) override {
+        if (known) {
+            then();
+        } else {
+            waiting.push_back(std::move(then));
+        }
+    }
+    void arrive() {
+        known = true;
+        for (auto& then : std::exchange(waiting, {})) {
+            then();
+        }
+    }
+    void loginFromViewController(const std::shared_ptr<platform::View>&) override { ++logins; }
+    void logout() override {
+        ++logouts;
+        linked = false;
+    }
+    bool linked = false;
+    bool known = true;
+    std::vector<std::function<void()>> waiting;
+    int logins = 0;
+    int logouts = 0;
 };
 
 // XDG_PICTURES_DIR pointed at a folder of the test's own while it lives.

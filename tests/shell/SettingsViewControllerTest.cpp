@@ -15,6 +15,7 @@
 #include "sharing/ServiceSharer.h"
 #include "shell/CustomPopover.h"
 #include "shell/PopoverManager.h"
+#include "tests/sharing/SharingTestSupport.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -28,37 +29,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A service whose link state the test sets; counts the calls it gets.
-class FakeService : public ServiceSharer {
-public:
-    using ServiceSharer::ServiceSharer;
-    bool isAuthorized() const override { return linked; }
-    bool isLinkKnown() const override { return known; }
-    // The kept link comes when the test calls arrive().
-    void whenLinkKnown(std::function<void()> then) override {
-        if (known) {
-            then();
-        } else {
-            waiting.push_back(std::move(then));
-        }
-    }
-    void arrive() {
-        known = true;
-        for (auto& then : std::exchange(waiting, {})) {
-            then();
-        }
-    }
-    void loginFromViewController(const std::shared_ptr<View>&) override { ++logins; }
-    void logout() override {
-        ++logouts;
-        linked = false;
-    }
-    bool linked = false;
-    bool known = true;
-    std::vector<std::function<void()>> waiting;
-    int logins = 0;
-    int logouts = 0;
-};
+using sharing_test::FakeService;
 
 struct SettingsFixture : ::testing::Test {
     testing_support::TestEnvironment env;
