@@ -556,13 +556,17 @@ void PaintLayer::stepThroughHistory(HistoryStep step) {
 
 // Eraser strokes
 
-void PaintLayer::touchesBegan(const platform::TouchSet&, const platform::Event&) {
+void PaintLayer::touchesBegan(const platform::TouchSet& touches, const platform::Event&) {
     // The stroke's tool and brush hold until it ends, whatever changes meanwhile.
     auto& tools = ToolsManager::sharedToolsManager();
     stroke_.begin(tools.selectedToolType());
     strokeBrush_ =
         Brush::forTool(tools.selectedToolType(), tools.getToolColor().value_or(platform::Color::white()),
                        tools.getToolSize());
+    // The erase starts where the finger came down, however fast it moves on.
+    if (takeTouchLocation(touches)) {
+        stroke_.addDownPoint(location_);
+    }
 }
 
 bool PaintLayer::takeTouchLocation(const platform::TouchSet& touches) {
@@ -595,13 +599,11 @@ void PaintLayer::touchesEnded(const platform::TouchSet& touches, const platform:
     if (!takeTouchLocation(touches)) {
         return;
     }
-    const bool tap = stroke_.storedPoints().size() < 2;
+    // The curves still owed, up to where the finger lifted (a tap: one dot).
     stroke_.addEndPoint(location_);
-    if (tap) {
-        const auto points = stroke_.calculateSmoothLinePoints();
-        if (!points.empty()) {
-            renderSmoothedLine(points);
-        }
+    const auto points = stroke_.calculateSmoothLinePoints();
+    if (!points.empty()) {
+        renderSmoothedLine(points);
     }
     stroke_.clear();
     storeHistoryWithChangingButtons(true);

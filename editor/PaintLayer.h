@@ -110,7 +110,8 @@ public:
     void redo();
     const PaintUndoHistory& history() const { return history_; }
 
-    // Touches: eraser strokes.
+    // Touches: eraser strokes, from the touch-down point to where the touch
+    // ended; a tap stamps one dot.
     void touchesBegan(const platform::TouchSet& touches, const platform::Event& event) override;
     void touchesMoved(const platform::TouchSet& touches, const platform::Event& event) override;
     void touchesEnded(const platform::TouchSet& touches, const platform::Event& event) override;

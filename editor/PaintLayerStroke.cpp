@@ -43,6 +43,11 @@ void PaintLayerStroke::begin(int toolType) {
     toolType_ = toolType;
 }
 
+void PaintLayerStroke::addDownPoint(Point point) {
+    storedPoints_.push_back(point);
+    storedPoints_.push_back(point);
+}
+
 bool PaintLayerStroke::addMovePoint(Point point) {
     if (storedPoints_.size() >= 3) {
         const Point& last = storedPoints_.back();
@@ -55,6 +60,9 @@ bool PaintLayerStroke::addMovePoint(Point point) {
 }
 
 void PaintLayerStroke::addEndPoint(Point point) {
+    if (storedPoints_.empty() || storedPoints_.back() != point) {
+        storedPoints_.push_back(point);
+    }
     storedPoints_.push_back(point);
     while (storedPoints_.size() < 3) {
         storedPoints_.push_back(point);

@@ -226,6 +226,48 @@ TEST_F(PaintLayerTest, AnEraserStrokeClearsAlongItsPathAtTheDrawingScale) {
     EXPECT_LT(changed.maxX(), 80 * 1.5 + 8 + 1);
 }
 
+// However few moves a quick flick gives, the erase runs from where the
+// finger came down to where it lifted, and no further.
+TEST_F(PaintLayerTest, AnEraseRunsFromTheTouchDownToTheLiftHoweverFewTheMoves) {
+    SquareBrushes squares;
+    struct Case {
+        const char* name;
+        double scale;
+        std::vector<double> moves; // x of each move along y = 60, from a touch-down at x = 10
+        double lift;
+    };
+    const Case cases[] = {
+        {"one move", 1, {80}, 80},
+        {"two moves", 1, {45, 80}, 80},
+        {"one move, lifted further on", 1, {50}, 80},
+        {"two moves, lifted further on", 1, {30, 50}, 80},
+        {"no move, lifted further on", 1, {}, 80},
+        {"one move at scale 2", 2, {80}, 80},
+        {"two moves at scale 2", 2, {45, 80}, 80},
+        {"a slow erase at scale 2", 2, {15, 20, 25, 30, 35, 40, 45, 50, 55, 60, 65, 70, 75}, 80},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        setDevice(c.scale, "17.0");
+        auto surface = makeSurface();
+        const int w = surface->backingWidth(), h = surface->backingHeight();
+        surface->drawiOS5Data(solidRGBA(w, h, {0, 255, 0, 255}), surface->bounds());
+        const auto before = PagePixels::of(*surface);
+        const int id = nextTouch++;
+        window->beginTouch(id, {10, 60});
+        for (double x : c.moves) {
+            window->moveTouch(id, {x, 60});
+        }
+        window->endTouch(id, {c.lift, 60});
+        // The 16-pixel eraser centred on each end, at the drawing scale.
+        const double s = c.scale;
+        EXPECT_EQ(changedArea(before, PagePixels::of(*surface)),
+                  Rect(10 * s - 8, 60 * s - 8, (c.lift - 10) * s + 16, 16));
+        settle();
+        surface->removeFromSuperview();
+    }
+}
+
 TEST_F(PaintLayerTest, CutAreaClearsTheAreaSeenAndReturnsItUpright) {
     auto surface = makeSurface();
     settle();

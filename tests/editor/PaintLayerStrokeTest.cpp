@@ -25,6 +25,22 @@ TEST(PaintLayerStrokeTest, FromTheThirdPointMovesWithinTwoPointsAreDropped) {
     EXPECT_EQ(stroke.storedPoints().size(), 5u);
 }
 
+TEST(PaintLayerStrokeTest, TheCurvesRunFromTheDownPointToTheEnd) {
+    PaintLayerStroke stroke;
+    stroke.begin(ToolTypeEraser);
+    stroke.addDownPoint({10, 50});
+    stroke.addMovePoint({60, 50});
+    stroke.addEndPoint({90, 50});
+    const auto points = stroke.calculateSmoothLinePoints();
+    ASSERT_FALSE(points.empty());
+    EXPECT_EQ(points.front(), (Point{10, 50}));
+    EXPECT_EQ(points.back(), (Point{90, 50}));
+    for (const Point& p : points) {
+        EXPECT_GE(p.x, 10);
+        EXPECT_LE(p.x, 90);
+    }
+}
+
 TEST(PaintLayerStrokeTest, SmoothingSpacesPointsPerToolAndKeepsTheLastTwo) {
     struct Case {
         const char* name;
@@ -70,6 +86,12 @@ TEST(PaintLayerStrokeTest, ATapBecomesThreePointsAndANewStrokeStartsEmpty) {
     for (const Point& p : dot) {
         EXPECT_EQ(p, (Point{30, 40}));
     }
+
+    // Down and up in one place: the same dot.
+    stroke.begin(ToolTypeEraser);
+    stroke.addDownPoint({30, 40});
+    stroke.addEndPoint({30, 40});
+    EXPECT_EQ(stroke.storedPoints(), (std::vector<Point>(3, Point{30, 40})));
 
     stroke.addMovePoint({1, 1});
     stroke.begin(ToolTypeMarker);
