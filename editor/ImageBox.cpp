@@ -53,6 +53,9 @@ void ImageBox::setupUI() {
     const Rect content(m1, m1, w - m1 - m2, h - m1 - m2);
 
     imageContainter_ = View::create<platform::ImageView>(content);
+    // The margins differ, so the view's ratio is not the picture's: the
+    // picture is fitted into it, never stretched.
+    imageContainter_->setContentMode(platform::ContentMode::ScaleAspectFit);
     imageContainter_->setAutoresizingMask(platform::AutoresizingFlexibleMargins);
     imageContainter_->setBorderColor(platform::Color::fromWhite(2.0 / 3));
     addSubview(imageContainter_);

@@ -2,8 +2,9 @@
 // One picture on a page (element type 1, content the bare name of its file
 // in the Library folder): placed focused, moved, resized with its aspect
 // ratio kept and the shorter side at least 100, deleted with its handle. The
-// picture's file stays when the box is deleted: a stored archive may still
-// name it.
+// picture keeps its own proportions, fitted and centred in its view inside
+// the handles' margins. The picture's file stays when the box is deleted: a
+// stored archive may still name it.
 
 #include "editor/PageBox.h"
 #include "platform/graphics/Image.h"

@@ -13,7 +13,10 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/ImageView.h"
+#include "tests/support/PictureShapes.h"
 
+#include <cstdlib>
 #include <filesystem>
 
 using namespace scribora;
@@ -48,20 +51,21 @@ protected:
         return std::static_pointer_cast<ImageBox>(layer()->boxes().at(i));
     }
     // Stores a picture as the photo intake does and leaves it waiting.
-    std::string waitWith(Size size) {
-        const auto picture = solidPicture(size);
+    std::string waitWith(const platform::Image& picture) {
         const auto name = FilesUtils::storeImage(picture);
         EXPECT_TRUE(name);
         ToolsManager::sharedToolsManager().setImageToAdd(picture);
         ToolsManager::sharedToolsManager().setImageFileToAdd(*name);
         return *name;
     }
-    std::shared_ptr<ImageBox> place(Size size, Point at) {
-        waitWith(size);
+    std::string waitWith(Size size) { return waitWith(solidPicture(size)); }
+    std::shared_ptr<ImageBox> place(const platform::Image& picture, Point at) {
+        waitWith(picture);
         tap(at);
         env.advance(0.3);
         return box(layer()->boxes().size() - 1);
     }
+    std::shared_ptr<ImageBox> place(Size size, Point at) { return place(solidPicture(size), at); }
     std::vector<std::shared_ptr<StoreElement>> pictures() const {
         return editor_test::elementsOfType(*note->currentPage(), StoreElement::Picture);
     }
@@ -134,6 +138,67 @@ TEST_F(ImagesLayerTest, TheCornerResizesWithTheRatioKeptAndTheShorterSideAtLeast
         EXPECT_EQ(placed->frame().size, c.expected);
         EXPECT_EQ(placed->frame().origin, f.origin);
         EXPECT_EQ(placed->storeElement()->elementFrame(), placed->frame());
+        placed->deleteButtonTouchSelector();
+    }
+}
+
+// The box has the picture's ratio, but the handles' margins around the
+// picture's view differ: the picture is fitted and centred in the view, so
+// its shapes keep their proportions on the screen and in the thumbnail.
+TEST_F(ImagesLayerTest, APictureKeepsItsProportionsOnThePageAfterAResizeAndInTheThumbnail) {
+    using testing_support::Shape;
+    struct Case {
+        const char* name;
+        QSize picture;
+        Shape shape;
+        int side;
+    };
+    const Case cases[] = {
+        {"wide, a circle", {300, 200}, Shape::Circle, 200},
+        {"tall, a circle", {400, 1200}, Shape::Circle, 300},
+        {"large and wide, a square", {1200, 800}, Shape::Square, 300},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        auto placed =
+            place(platform::Image(testing_support::pictureWithShape(c.picture, c.shape, c.side)), {384, 480});
+        const auto expectShape = [&](const QImage& image, const platform::View* in, double scale) {
+            const auto& view = placed->imageContainer();
+            // Where the whole picture fits, seen in `in` at `scale` pixels a point.
+            const Rect fitted = platform::ImageView::contentRect(
+                {double(c.picture.width()), double(c.picture.height())},
+                view->convertRectToView(view->bounds(), in), platform::ContentMode::ScaleAspectFit);
+            const QRectF area(fitted.minX() * scale, fitted.minY() * scale, fitted.width() * scale,
+                              fitted.height() * scale);
+            const double across = c.side * area.width() / c.picture.width();
+            const QRect found = testing_support::darkBounds(image, area.toAlignedRect());
+            ASSERT_FALSE(found.isEmpty());
+            // Round (or square) within a pixel, of the fitted size, in the middle.
+            EXPECT_LE(std::abs(found.width() - found.height()), 1) << found.width() << "x" << found.height();
+            EXPECT_NEAR(found.width(), across, 1.5);
+            EXPECT_NEAR(QRectF(found).center().x(), area.center().x(), 1);
+            EXPECT_NEAR(QRectF(found).center().y(), area.center().y(), 1);
+        };
+        const auto screen = [&] {
+            platform::BitmapContext frame({768, 1024}, 1.0);
+            window->renderFrame(frame);
+            return frame.image().qimage();
+        };
+        layer()->removeFocuseFromAll();
+        expectShape(screen(), window.get(), 1);
+
+        tap({placed->frame().midX(), placed->frame().midY()});
+        ASSERT_TRUE(placed->isFocuseEnabled());
+        const Point corner{placed->frame().maxX() - 5, placed->frame().maxY() - 5};
+        stroke({corner, {corner.x - 30, corner.y}, {corner.x - 60, corner.y}});
+        env.advance(0.3);
+        layer()->removeFocuseFromAll();
+        expectShape(screen(), window.get(), 1);
+
+        pageView->storeImage();
+        const auto thumbnail = note->currentPage()->getPageImage();
+        ASSERT_TRUE(thumbnail);
+        expectShape(thumbnail->qimage(), pageView.get(), thumbnail->qimage().width() / kPageFrame.width());
         placed->deleteButtonTouchSelector();
     }
 }

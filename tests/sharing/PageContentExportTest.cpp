@@ -9,8 +9,14 @@
 #include "model/TextBoxConfiguration.h"
 #include "platform/archive/ZipArchive.h"
 #include "platform/graphics/BitmapContext.h"
+#include "platform/ui/Window.h"
+#include "sharing/PrintController.h"
+#include "sharing/PrintSheet.h"
 #include "tests/sharing/RendererTestSupport.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/PictureShapes.h"
+
+#include <cstdlib>
 
 using namespace scribora;
 using platform::Rect;
@@ -122,6 +128,99 @@ TEST_F(PageContentExportTest, PicturesAndTextAppearInTheJpegPagesAndThePdf) {
     ASSERT_NE(pageBreak, std::string::npos);
     EXPECT_EQ(text.find(kText), text.find(kText, pageBreak));
     EXPECT_NE(text.find(kText), std::string::npos);
+}
+
+// One picture a page, each with a black shape in it, in the frame placing
+// gives it: wherever the page is drawn, the shape stays round (or square).
+TEST_F(PageContentExportTest, APictureKeepsItsProportionsInEveryExportAndInPrint) {
+    using testing_support::Shape;
+    struct Picture {
+        QSize size;
+        Shape shape;
+        int side;
+        Rect frame;
+    };
+    const Picture pictures[] = {
+        {{300, 200}, Shape::Circle, 200, Rect(100, 100, 300, 200)},
+        {{400, 1200}, Shape::Circle, 300, Rect(300, 0, 320, 960)},
+        {{1200, 800}, Shape::Square, 300, Rect(0, 200, 768, 512)},
+    };
+    makeNotebook(3);
+    for (std::size_t i = 0; i < std::size(pictures); ++i) {
+        const auto& picture = pictures[i];
+        const auto name = FilesUtils::storeImage(
+            platform::Image(testing_support::pictureWithShape(picture.size, picture.shape, picture.side)));
+        ASSERT_TRUE(name);
+        auto element = std::make_shared<StoreElement>();
+        element->setElementType(StoreElement::Picture);
+        element->setElementFrame(picture.frame);
+        element->setElementContent(*name);
+        note->pages()[i]->addElement(element);
+    }
+    // The paper has nothing as dark as the shape: all of it is the shape.
+    const auto expectShapes = [&](const std::vector<QImage>& pages, const std::string& what) {
+        ASSERT_EQ(pages.size(), std::size(pictures)) << what;
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            const QRect found = testing_support::darkBounds(pages[i], pages[i].rect());
+            EXPECT_GT(found.width(), 50) << what << ", page " << i;
+            EXPECT_LE(std::abs(found.width() - found.height()), 1)
+                << what << ", page " << i << ": " << found.width() << " x " << found.height();
+        }
+    };
+    const auto printed = [&](const std::shared_ptr<ShareItem>& item) {
+        auto controller = PrintController::create();
+        controller->setPrinters([] { return std::vector<std::string>{"Office"}; });
+        const std::string path = tempFolder() + "/printed.pdf";
+        controller->setOutputPdfPath(path);
+        bool completed = false;
+        controller->present(item, window, [&](bool done) { completed = done; });
+        if (controller->sheet()) {
+            controller->sheet()->printTouched();
+        }
+        EXPECT_TRUE(completed);
+        return rasterise(path);
+    };
+
+    std::vector<QImage> pageImages, pagePdfs;
+    for (const auto& page : note->pages()) {
+        note->setCurrentPage(page);
+        ASSERT_TRUE(renderer->preparePageForSharing(page));
+        ASSERT_TRUE(recorder->items.back()->imageToShare());
+        pageImages.push_back(recorder->items.back()->imageToShare()->qimage());
+        ASSERT_TRUE(renderer->preparePageForSharingPDF(page));
+        const auto pdf = rasterise(*recorder->items.back()->pdfToShare());
+        pagePdfs.insert(pagePdfs.end(), pdf.begin(), pdf.end());
+    }
+    note->setCurrentPage(note->pages().front());
+    expectShapes(pageImages, "page image");
+    expectShapes(pagePdfs, "page PDF");
+    std::vector<QImage> printedImages;
+    for (const auto& item : recorder->items) {
+        if (item->imageToShare()) {
+            const auto printedPages = printed(item);
+            printedImages.insert(printedImages.end(), printedPages.begin(), printedPages.end());
+        }
+    }
+    expectShapes(printedImages, "printed page image");
+
+    renderer->prepareNoteForSharing(note);
+    finishRun();
+    auto archive = platform::ZipArchive::openFile(*recorder->items.back()->zipToShare());
+    ASSERT_TRUE(archive);
+    std::vector<QImage> jpegs;
+    for (const auto& entry : archive->inflate().entries) {
+        if (const auto jpeg = entry.fileData ? platform::Image::fromData(*entry.fileData) : platform::Image();
+            !jpeg.isNull()) {
+            jpegs.push_back(jpeg.qimage());
+        }
+    }
+    expectShapes(jpegs, "zip of JPEGs");
+    expectShapes(printed(recorder->items.back()), "printed zip");
+
+    renderer->prepareNoteForSharingPDF(note);
+    finishRun();
+    expectShapes(rasterise(*recorder->items.back()->pdfToShare()), "notebook PDF");
+    expectShapes(printed(recorder->items.back()), "printed PDF");
 }
 
 } // namespace
