@@ -69,6 +69,14 @@ void post(const char* name, platform::NotificationObject object = {}) {
     NotificationCenter::defaultCenter().postNotificationName(name, std::move(object));
 }
 
+// An enabled row has a black title and the grey highlight; a disabled one a
+// light grey title and no highlight.
+void setRowLook(platform::TableViewCell& cell, bool enabled) {
+    cell.textLabel()->setTextColor(enabled ? platform::Color::black() : kDisabledTitle);
+    cell.setSelectionStyle(enabled ? platform::TableViewCellSelectionStyle::Gray
+                                   : platform::TableViewCellSelectionStyle::None);
+}
+
 bool isPdfChosen() {
     return UserDefaults::standardUserDefaults().integerForKey(SharingViewController::kTypeKey) == 1;
 }
@@ -140,8 +148,6 @@ SharingViewController::cellForRowAtIndexPath(platform::TableView& table, const I
                                                      : platform::TableViewCellStyle::Default,
                                                identifier);
     }
-    cell->setSelectionStyle(platform::TableViewCellSelectionStyle::Gray);
-    cell->textLabel()->setTextColor(platform::Color::black());
     if (path.section == kDestinationSection) {
         configureDestinationCell(*cell, path.row);
     } else {
@@ -150,11 +156,8 @@ SharingViewController::cellForRowAtIndexPath(platform::TableView& table, const I
         cell->setAccessoryType(platform::TableViewCellAccessoryType::DisclosureIndicator);
         const bool available = isPrintingAvailable();
         cell->detailTextLabel()->setText(available ? "" : kNoPrinterReason);
-        if (!available) {
-            // No printer: the row looks disabled, says why, and a tap only deselects it.
-            cell->textLabel()->setTextColor(kDisabledTitle);
-            cell->setSelectionStyle(platform::TableViewCellSelectionStyle::None);
-        }
+        // No printer: the row looks disabled, says why, and a tap only deselects it.
+        setRowLook(*cell, available);
     }
     return cell;
 }
@@ -165,10 +168,11 @@ void SharingViewController::configureDestinationCell(platform::TableViewCell& ce
     const bool ticked = UserDefaults::standardUserDefaults().boolForKey(sharerKey(row));
     cell.setAccessoryType(ticked ? platform::TableViewCellAccessoryType::Checkmark
                                  : platform::TableViewCellAccessoryType::None);
-    if (row == kPhotosRow && isPdfChosen()) {
-        cell.textLabel()->setTextColor(kDisabledTitle);
+    // Also when a cell on screen is configured again after a choice changed.
+    const bool disabled = row == kPhotosRow && isPdfChosen();
+    setRowLook(cell, !disabled);
+    if (disabled) {
         cell.setAccessoryType(platform::TableViewCellAccessoryType::None);
-        cell.setSelectionStyle(platform::TableViewCellSelectionStyle::None);
     }
 }
 

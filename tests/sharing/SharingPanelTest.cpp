@@ -8,8 +8,10 @@
 #include "platform/services/PrintService.h"
 #include "platform/ui/AlertView.h"
 #include "platform/ui/Button.h"
+#include "platform/ui/Label.h"
 #include "platform/ui/SegmentedControl.h"
 #include "platform/ui/StatusBarOverlay.h"
+#include "platform/ui/TableViewCell.h"
 #include "platform/ui/TextField.h"
 #include "platform/ui/TouchSimulator.h"
 #include "sharing/EmailSharer.h"
@@ -191,6 +193,32 @@ TEST_F(SharingPanelTest, ChecksAndThePdfChoiceKeepRowsUnticked) {
     panel->share();
     EXPECT_FALSE(panel->isSharing());
     EXPECT_TRUE(events.events().empty());
+}
+
+// The "Photos" row's look follows the type choice in the open panel: PDF greys
+// it, Image gives back the black title and the grey highlight (not the tick).
+TEST_F(SharingPanelTest, ThePhotosRowLooksEnabledAgainOnImage) {
+    tapRow(0, 1);
+    ASSERT_TRUE(flag(1));
+    struct Step {
+        int type;
+        bool enabled;
+    };
+    for (const Step step : {Step{1, false}, Step{0, true}, Step{1, false}, Step{0, true}}) {
+        SCOPED_TRACE(step.type == 1 ? "PDF" : "Image");
+        tapSegment(1, step.type);
+        auto cell = panel->tableView()->cellForRowAtIndexPath({0, 1});
+        ASSERT_TRUE(cell);
+        EXPECT_EQ(cell->textLabel()->textColor(),
+                  step.enabled ? platform::Color::black() : platform::Color::fromWhite(0.75));
+        EXPECT_EQ(cell->selectionStyle(), step.enabled ? platform::TableViewCellSelectionStyle::Gray
+                                                       : platform::TableViewCellSelectionStyle::None);
+        EXPECT_EQ(cell->accessoryType(), platform::TableViewCellAccessoryType::None);
+    }
+    tapRow(0, 1);
+    EXPECT_TRUE(flag(1)) << "ticked again on Image without reopening the panel";
+    EXPECT_EQ(panel->tableView()->cellForRowAtIndexPath({0, 1})->accessoryType(),
+              platform::TableViewCellAccessoryType::Checkmark);
 }
 
 // A service row tapped before its kept link has come from the keyring is
