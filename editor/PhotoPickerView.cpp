@@ -8,11 +8,9 @@
 #include "platform/ui/ScrollView.h"
 
 #include <QImageReader>
-#include <QStandardPaths>
 
 #include <algorithm>
 #include <cmath>
-#include <cstdlib>
 #include <filesystem>
 #include <set>
 
@@ -77,18 +75,6 @@ QImage loadThumbnail(const std::string& path, int pixels) {
 }
 
 } // namespace
-
-std::string PhotoPickerView::picturesFolder() {
-    if (const char* xdg = std::getenv("XDG_PICTURES_DIR"); xdg && *xdg) {
-        return xdg;
-    }
-    const QString location = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
-    if (!location.isEmpty()) {
-        return location.toStdString();
-    }
-    const char* home = std::getenv("HOME");
-    return std::string(home ? home : "") + "/Pictures";
-}
 
 std::vector<PhotoPickerView::Entry> PhotoPickerView::listFolder(const std::string& folder) {
     std::vector<Entry> albums, photos;

@@ -1,7 +1,7 @@
 #pragma once
 // The photo library on this system: the user's pictures folder
-// (XDG_PICTURES_DIR, else the desktop's pictures folder, else ~/Pictures)
-// shown as a grid of thumbnails, its subfolders as albums before the photos.
+// (platform::picturesLocation, where photo sharing also writes) shown as a
+// grid of thumbnails, its subfolders as albums before the photos.
 // Thumbnails load in the background; a newer folder or a closed picker drops the loads not begun.
 // A tap on a photo hands its path to the picker's handler; there is no
 // camera. Main thread only, except the thumbnail loads.
@@ -37,8 +37,6 @@ public:
         bool isAlbum = false;
     };
 
-    // The pictures folder of the user.
-    static std::string picturesFolder();
     // Albums first, then photos, each sorted by name; hidden files are left out.
     static std::vector<Entry> listFolder(const std::string& folder);
 

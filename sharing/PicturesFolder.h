@@ -1,7 +1,6 @@
 #pragma once
-// The user's pictures folder, the Linux stand-in for the photo album:
-// XDG_PICTURES_DIR from the environment or from the user's user-dirs.dirs,
-// else ~/Pictures; the application saves into its "Scribora" subfolder.
+// The photo album on this system: the "Scribora" subfolder of the user's
+// pictures folder (platform::picturesLocation, which the photo picker reads).
 
 #include <optional>
 #include <string>
@@ -14,9 +13,8 @@ public:
 
     static constexpr const char* kSubfolder = "Scribora";
 
-    // The pictures folder itself; none when no home can be found.
-    static std::optional<std::string> picturesFolder();
-    // Its "Scribora" subfolder (not created).
+    // The pictures folder's "Scribora" subfolder (not created); none when no
+    // home can be found.
     static std::optional<std::string> albumFolder();
     // A path in `folder` for `name` that names no file yet: "name.jpg",
     // then "name 2.jpg", "name 3.jpg"...

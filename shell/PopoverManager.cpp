@@ -11,6 +11,7 @@
 #include "model/TextBoxConfiguration.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/PicturesLocation.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/Geometry.h"
@@ -283,8 +284,8 @@ void PopoverManager::showImagePicker() {
     if (!view_) {
         return;
     }
-    auto picker =
-        View::create<PhotoPickerView>(Rect(Point{0, 0}, kPhotoPickerSize), PhotoPickerView::picturesFolder());
+    auto picker = View::create<PhotoPickerView>(Rect(Point{0, 0}, kPhotoPickerSize),
+                                                platform::picturesLocation().value_or(std::string()));
     picker->setPhotoPicked(
         TargetAction<const std::string&>(shared_from_this(), &PopoverManager::didPickPhoto));
     auto popover = Popover::create(picker);

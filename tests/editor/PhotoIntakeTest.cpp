@@ -10,6 +10,7 @@
 #include "model/FilesUtils.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
+#include "platform/foundation/PicturesLocation.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/Label.h"
 #include "platform/ui/Screen.h"
@@ -326,7 +327,7 @@ TEST_F(PhotoPickerTest, ListsAlbumsThenPhotosAndHandsOverTheTappedPhoto) {
     EXPECT_EQ(names, (std::vector<std::string>{"Trips", "a.JPG", "b.png"}));
 
     setenv("XDG_PICTURES_DIR", folder.path().c_str(), 1);
-    EXPECT_EQ(PhotoPickerView::picturesFolder(), folder.path());
+    EXPECT_EQ(platform::picturesLocation(), folder.path());
     unsetenv("XDG_PICTURES_DIR");
 
     picker = platform::View::create<PhotoPickerView>(platform::Rect(0, 0, 320, 480), folder.path());
