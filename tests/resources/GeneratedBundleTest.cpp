@@ -408,7 +408,8 @@ TEST(GeneratedBundleTest, StretchableImagesArePlainBetweenTheirCaps) {
 }
 
 // The help pages describe what the app does: the bar's first tap on a tool
-// drops its panel, and edit mode has no padlock button.
+// drops its panel; in edit mode a notebook with a passcode shows a padlock
+// where others show the gear; the sharing rows by the names they show.
 TEST(GeneratedBundleTest, HelpPagesSayWhatTheAppDoes) {
     for (const char* name : {"help_portrait.html", "help_ladnscape.html"}) {
         SCOPED_TRACE(name);
@@ -419,5 +420,17 @@ TEST(GeneratedBundleTest, HelpPagesSayWhatTheAppDoes) {
         EXPECT_NE(text.find("a tap on one drops its colours and sizes"), std::string::npos);
         EXPECT_EQ(text.find("again for its colours"), std::string::npos);
         EXPECT_EQ(text.find("the padlock for its passcode"), std::string::npos);
+        EXPECT_NE(
+            text.find("use the gear to change a notebook's title, paper and passcode (a notebook with a "
+                      "passcode shows a padlock there instead"),
+            std::string::npos);
+        for (const char* row : {"<b>Email</b>",
+                                "<b>Photos</b> saves the images into the Scribora folder of your "
+                                "pictures folder",
+                                "<b>iTunes</b> puts the file into Scribora's own Documents folder",
+                                "<b>DropBox</b>", "<b>Evernote</b>"}) {
+            EXPECT_NE(text.find(row), std::string::npos) << row;
+        }
+        EXPECT_EQ(text.find("to the Documents folder"), std::string::npos);
     }
 }
