@@ -194,7 +194,7 @@ bool FilesUtils::storeObject(const platform::ArchiveValue& object, const std::st
     return data && platform::writeFileAtomically(toFile, *data);
 }
 
-std::vector<std::shared_ptr<Note>> FilesUtils::getNotesFromDisk() {
+std::vector<std::shared_ptr<Note>> FilesUtils::getNotesFromDisk(std::vector<std::string>* archivePaths) {
     Note::registerArchiveClasses();
     const std::string folder = getDataFolder();
     std::vector<std::shared_ptr<Note>> notes;
@@ -217,6 +217,9 @@ std::vector<std::shared_ptr<Note>> FilesUtils::getNotesFromDisk() {
             storeObject(note, path);
         }
         notes.push_back(std::move(note));
+        if (archivePaths) {
+            archivePaths->push_back(path);
+        }
     }
     return notes;
 }

@@ -51,8 +51,10 @@ public:
     // Writes the object (a notebook, a list) as the root of a keyed archive,
     // atomically: a failed write leaves the former file whole.
     static bool storeObject(const platform::ArchiveValue& object, const std::string& toFile);
-    // Every notebook archive in Library/Data that can be read, in name order.
-    static std::vector<std::shared_ptr<Note>> getNotesFromDisk();
+    // Every notebook archive in Library/Data that can be read, in name order;
+    // `archivePaths` (when given) gets the path each was read from.
+    static std::vector<std::shared_ptr<Note>>
+    getNotesFromDisk(std::vector<std::string>* archivePaths = nullptr);
     // Writes the image as PNG to Library/"%f-image"; the bare name, or none
     // when the file could not be written.
     static std::optional<std::string> storeImage(const platform::Image& image);

@@ -1,12 +1,14 @@
 #include "model/NotesManager.h"
 
 #include "model/FilesUtils.h"
+#include "model/LibraryFiles.h"
 #include "model/Note.h"
 #include "model/Page.h"
 #include "model/StorageQueue.h"
 #include "model/StoreElement.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/FileFlush.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -17,8 +19,6 @@
 #include <filesystem>
 #include <fstream>
 #include <limits>
-#include <regex>
-#include <set>
 
 namespace scribora {
 
@@ -105,17 +105,25 @@ NotesManager::~NotesManager() {
 }
 
 void NotesManager::readNotes() {
-    notes_ = FilesUtils::getNotesFromDisk();
+    std::vector<std::string> archives;
+    notes_ = FilesUtils::getNotesFromDisk(&archives);
     // Every archive in Library/Data that is not a leftover of an interrupted
     // write should have become a notebook; otherwise some could not be read.
-    std::size_t archives = 0;
+    std::size_t onDisk = 0;
     for (const auto& name :
          FilesUtils::getAllFilesInFolder(FilesUtils::getDataFolder()).value_or(std::vector<std::string>{})) {
         if (!FilesUtils::isTemporaryFileName(name)) {
-            ++archives;
+            ++onDisk;
         }
     }
-    allArchivesRead_ = archives == notes_.size();
+    allArchivesRead_ = onDisk == notes_.size();
+    std::map<std::string, LibraryNames> named;
+    for (std::size_t i = 0; i < notes_.size(); ++i) {
+        named[archives[i]].merge(filesNamedBy(*notes_[i]));
+    }
+    // An archive that could not be read may name any file there is now.
+    archivedFiles_ = std::make_shared<ArchivedFiles>(
+        std::move(named), allArchivesRead_ ? LibraryNames() : notebookFilesInLibrary());
 }
 
 void NotesManager::runFirstRunCheck() {
@@ -170,9 +178,17 @@ void NotesManager::addNewNote(const std::shared_ptr<Note>& note) {
 
 void NotesManager::removeNote(const std::shared_ptr<Note>& note) {
     // After the saves already queued, which would otherwise bring it back.
-    storageQueue().async([path = archivePathForNote(*note)] {
+    const std::string path = archivePathForNote(*note);
+    storageQueue().async([path, names = filesNamedBy(*note), files = archivedFiles_] {
         if (!FilesUtils::removeFile(path)) {
             platform::log("Can't delete data to disk...");
+        }
+        // Its files go once the archive is gone for good, so that no start
+        // after a kill or a power cut reads an archive naming a removed file.
+        std::error_code error;
+        if (fs::symlink_status(path, error).type() == fs::file_type::not_found &&
+            platform::flushFolder(fs::path(path).parent_path().string())) {
+            files->archiveRemoved(path, names);
         }
     });
     notes_.erase(std::remove(notes_.begin(), notes_.end(), note), notes_.end());
@@ -191,11 +207,13 @@ void NotesManager::storeNoteToDisk(const std::shared_ptr<Note>& note) {
     // thumbnail that is not on disk yet.
     auto data = platform::KeyedArchiver::archivedDataWithRootObject(note);
     const std::string path = archivePathForNote(*note);
-    storageQueue().async([data = std::move(data), path] {
+    storageQueue().async([data = std::move(data), path, names = filesNamedBy(*note), files = archivedFiles_] {
         FilesUtils::getDataFolder(); // made when absent
         if (data && platform::writeFileAtomically(path, *data)) {
             // Named by its archive, never by its title (the user's words).
             platform::log("Stored notebook " + std::filesystem::path(path).filename().string());
+            // The write is flushed: the files only the former archive named can go.
+            files->archiveWritten(path, names);
         } else {
             platform::log("Can't store data to disk...");
             // Closing a notebook would otherwise look like a successful save.
@@ -272,55 +290,25 @@ void NotesManager::removeUnnamedFiles() {
     if (!allArchivesRead_) {
         return;
     }
-    std::set<std::string> named;       // bare names in Library
-    std::set<std::string> namedThumbs; // "<noteID %f>/Page_%f.jpg"
+    LibraryNames kept;
     for (const auto& note : notes_) {
-        for (const auto& page : note->pages()) {
-            for (const auto& element : page->elements()) {
-                if (auto file = element->contentFilePath()) {
-                    named.insert(fs::path(*file).filename().string());
-                }
-            }
-            if (auto name = page->fileName()) {
-                namedThumbs.insert(platform::stringWithFormat("%f/%s", page->noteID(), name->c_str()));
-            }
-        }
+        kept.merge(filesNamedBy(*note));
+        // A page's own thumbnail name, also when its archive does not name it
+        // yet (written just before a kill): the page's next write takes it.
+        kept.merge(thumbnailsOf(*note));
     }
-    static const std::regex paintName(R"(PaintImage-\d+\.\d{6})");
-    static const std::regex imageName(R"(\d+\.\d{6}-image)");
-    static const std::regex idFolder(R"(\d+\.\d{6})");
-    static const std::regex thumbName(R"(Page_\d+\.\d{6}\.jpg)");
-
     // The candidates are listed now, so files made after start are never touched.
-    std::vector<std::string> doomed;
-    const fs::path library = FilesUtils::getLibraryFolder();
-    std::error_code ec;
-    for (const auto& entry : fs::directory_iterator(library, ec)) {
-        const std::string name = entry.path().filename().string();
-        std::error_code typeError;
-        if (entry.is_regular_file(typeError)) {
-            if ((std::regex_match(name, paintName) || std::regex_match(name, imageName)) &&
-                !named.count(name)) {
-                doomed.push_back(entry.path().string());
-            }
-        } else if (entry.is_directory(typeError) && std::regex_match(name, idFolder)) {
-            std::error_code inner;
-            for (const auto& thumb : fs::directory_iterator(entry.path(), inner)) {
-                const std::string thumbFile = thumb.path().filename().string();
-                if (std::regex_match(thumbFile, thumbName) && !namedThumbs.count(name + "/" + thumbFile)) {
-                    doomed.push_back(thumb.path().string());
-                }
-            }
+    LibraryNames doomed;
+    for (const auto& name : notebookFilesInLibrary()) {
+        if (!kept.count(name)) {
+            doomed.insert(name);
         }
     }
     if (doomed.empty()) {
         return;
     }
     platform::Dispatch::globalQueue(platform::QueuePriority::Background).async([doomed = std::move(doomed)] {
-        for (const auto& path : doomed) {
-            std::error_code removeError;
-            fs::remove(path, removeError);
-        }
+        removeNotebookFiles(doomed, false);
     });
 }
 

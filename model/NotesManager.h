@@ -3,7 +3,8 @@
 // makes the first-run notebook, keeps the list and the link to the notebook
 // being edited, sorts for the library, adds and removes notebooks with their
 // archives, saves on request and every 420 s while a notebook is open, and
-// deletes dropped files in the background.
+// deletes dropped files in the background. The paintings, pictures and
+// thumbnails of notebooks go once no archive on disk names them (LibraryFiles).
 
 #include "platform/foundation/RunLoop.h"
 
@@ -14,6 +15,7 @@
 
 namespace scribora {
 
+class ArchivedFiles;
 class Note;
 
 class NotesManager : public std::enable_shared_from_this<NotesManager> {
@@ -34,9 +36,12 @@ public:
     const std::vector<std::shared_ptr<Note>>& notes() const { return notes_; }
 
     void addNewNote(const std::shared_ptr<Note>& note);
+    // Removes it from the list, then on the storage queue its archive and the
+    // files no other archive names.
     void removeNote(const std::shared_ptr<Note>& note);
     // Encodes the notebook now and writes its archive on the storage queue,
     // after the thumbnails queued before it; a failure is logged and shown.
+    // Once written, the files only its former archive named are removed.
     // Safe on the storage queue as well.
     void storeNoteToDisk(const std::shared_ptr<Note>& note);
     void setEditNotesMode(bool editNotesMode);
@@ -81,6 +86,8 @@ private:
     int lastUsedPaper_ = 0;
     bool firstRun_ = false;
     bool allArchivesRead_ = true;
+    // What each archive on disk names; used on the storage queue.
+    std::shared_ptr<ArchivedFiles> archivedFiles_;
     platform::RunLoop::TimerId autoSaveTimer_ = platform::RunLoop::kNoTimer;
 };
 

@@ -1,11 +1,13 @@
 // The kill trial: the saver program (tests/tools) is killed with SIGKILL at a
 // random moment of its repeated saves; then the registry starts as the
 // application starts it, and every notebook must be its old or its new
-// version, every thumbnail its pages name must be on disk, and no temporary
-// file may be left. SCRIBORA_KILL_TRIALS sets the number of trials (50 by
+// version, every thumbnail, painting and picture its pages name must be on
+// disk, no temporary file may be left, and once the start's sweep is done the
+// Library holds exactly the files the archives name. SCRIBORA_KILL_TRIALS sets the number of trials (50 by
 // default) for longer runs; SCRIBORA_KILL_SEED repeats a run's moments.
 
 #include "model/FilesUtils.h"
+#include "model/LibraryFiles.h"
 #include "model/NotesManager.h"
 #include "tests/model/ModelTestSupport.h"
 #include "tests/tools/KillTrialNotebook.h"
@@ -229,7 +231,9 @@ TEST_F(KillTrialTest, EveryNotebookIsItsOldOrItsNewVersionAfterAKill) {
         auto manager = NotesManager::create();
         settle();
         std::map<int, long> now;
+        scribora::LibraryNames named;
         for (const auto& note : manager->notes()) {
+            named.merge(scribora::filesNamedBy(*note));
             int index = -1;
             long generation = -1;
             ASSERT_TRUE(kill_trial::parseTitle(note->noteTitle().value_or(""), index, generation))
@@ -250,6 +254,11 @@ TEST_F(KillTrialTest, EveryNotebookIsItsOldOrItsNewVersionAfterAKill) {
                 ++killedMidSave;
             }
         }
+        for (const auto& name : named) {
+            EXPECT_TRUE(fs::exists(FilesUtils::getLibraryFolder() + "/" + name))
+                << name << " is named but gone";
+        }
+        EXPECT_EQ(scribora::notebookFilesInLibrary(), named);
         EXPECT_EQ(temporariesUnder(trialHome.path), std::vector<std::string>{});
         EXPECT_EQ(log.count("Can't read notes..."), 0u);
         stored = now;

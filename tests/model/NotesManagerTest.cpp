@@ -1,5 +1,6 @@
 #include "model/NotesManager.h"
 #include "model/FilesUtils.h"
+#include "model/LibraryFiles.h"
 #include "model/Note.h"
 #include "model/Page.h"
 #include "model/StorageQueue.h"
@@ -31,6 +32,16 @@ protected:
                                  "02_Lined_thumb.png"}) {
             writeFile(inApp + "/01_Basic/" + file, "png");
         }
+    }
+
+    // A painting (content: a snapshot to copy) or a picture (a file name) on the page.
+    static std::shared_ptr<StoreElement> addElement(Page& page, StoreElement::Type type,
+                                                    ElementContent content) {
+        auto element = std::make_shared<StoreElement>();
+        element->setElementType(type);
+        element->setElementContent(std::move(content));
+        page.addElement(element);
+        return element;
     }
 
     std::shared_ptr<Note> noteCreatedAt(double seconds, const char* title) {
@@ -230,14 +241,8 @@ TEST_F(NotesManagerTest, StartRemovesFilesNoNotebookNamesUnlessAnArchiveWasUnrea
     auto page = note->currentPage();
     const std::string snapshot = FilesUtils::getCachesFolder() + "/snap";
     writeFile(snapshot, "pixels");
-    auto painting = std::make_shared<StoreElement>();
-    painting->setElementType(StoreElement::Painting);
-    painting->setElementContent(snapshot);
-    page->addElement(painting);
-    auto picture = std::make_shared<StoreElement>();
-    picture->setElementType(StoreElement::Picture);
-    picture->setElementContent(std::string("1700000001.000000-image"));
-    page->addElement(picture);
+    auto painting = addElement(*page, StoreElement::Painting, snapshot);
+    addElement(*page, StoreElement::Picture, std::string("1700000001.000000-image"));
     writeFile(library() + "/1700000001.000000-image", "png");
     page->setPageImage(platform::Image(QImage(4, 4, QImage::Format_ARGB32_Premultiplied)));
     settle();
@@ -369,4 +374,108 @@ TEST_F(NotesManagerTest, ADeletionWaitsForTheSavesQueuedBeforeIt) {
 
     EXPECT_FALSE(fs::exists(archive));
     EXPECT_TRUE(FilesUtils::getNotesFromDisk().empty());
+}
+
+// Paintings, pictures and thumbnails go once no archive on disk names them:
+// a deleted notebook's at once, a page's former painting after each save,
+// and at the next start nothing is left that no archive names.
+TEST_F(NotesManagerTest, TheLibraryHoldsOnlyTheFilesTheArchivesName) {
+    writeFile(library() + "/FirstRun", "");
+    auto manager = NotesManager::create();
+    const std::string snapshot = FilesUtils::getUndoFolder() + "/snapshot";
+    writeFile(snapshot, "pixels");
+    // A notebook of two pages, each with a painting, a picture and a thumbnail.
+    auto makeNotebook = [&](const char* title) {
+        auto note = std::make_shared<Note>();
+        note->setNoteTitle(std::string(title));
+        manager->addNewNote(note);
+        note->createPage();
+        for (const auto& page : note->pages()) {
+            addElement(*page, StoreElement::Painting, snapshot);
+            addElement(
+                *page, StoreElement::Picture,
+                *FilesUtils::storeImage(platform::Image(QImage(2, 2, QImage::Format_ARGB32_Premultiplied))));
+            page->setPageImage(platform::Image(QImage(4, 4, QImage::Format_ARGB32_Premultiplied)));
+        }
+        manager->storeNoteToDisk(note);
+        env.advance(1); // the next notebook's identifier
+        return note;
+    };
+    auto kept = makeNotebook("kept");
+    auto deleted = makeNotebook("deleted");
+    settle();
+    const LibraryNames deletedFiles = filesNamedBy(*deleted);
+    ASSERT_EQ(deletedFiles.size(), 6u);
+    for (const auto& name : deletedFiles) {
+        ASSERT_TRUE(fs::exists(library() + "/" + name)) << name;
+    }
+
+    manager->removeNote(deleted);
+    settle();
+    for (const auto& name : deletedFiles) {
+        EXPECT_FALSE(fs::exists(library() + "/" + name)) << name;
+    }
+    EXPECT_FALSE(fs::exists(platform::stringWithFormat("%s/%f", library().c_str(), deleted->noteID())))
+        << "its emptied thumbnail folder";
+
+    // Each auto-save commits a new drawing of the first page, as the page's
+    // painting surface does when asked.
+    auto painting = kept->pages().front()->elements().front();
+    auto commit = platform::NotificationCenter::defaultCenter().addObserverForName(
+        "UserWantsToShare", [&](const platform::Notification&) { painting->setElementContent(snapshot); });
+    manager->setCurrentNote(kept);
+    manager->enableAutoSave(true);
+    std::vector<std::string> drawings = {*painting->contentFileName()};
+    for (int save = 0; save < 2; ++save) {
+        env.advance(420.1);
+        settle();
+        drawings.push_back(*painting->contentFileName());
+        EXPECT_FALSE(fs::exists(library() + "/" + drawings[drawings.size() - 2]))
+            << "the former drawing stays";
+        EXPECT_TRUE(fs::exists(library() + "/" + drawings.back()));
+    }
+    manager->enableAutoSave(false);
+    // Committed after the last save: no archive names it yet, and it stays for the next.
+    painting->setElementContent(snapshot);
+    const std::string unsaved = *painting->contentFileName();
+    settle();
+    EXPECT_TRUE(fs::exists(library() + "/" + unsaved));
+
+    // The next start.
+    auto restarted = NotesManager::create();
+    settle();
+    LibraryNames named;
+    for (const auto& note : FilesUtils::getNotesFromDisk()) {
+        named.merge(filesNamedBy(*note));
+    }
+    EXPECT_EQ(named.size(), 6u);
+    EXPECT_TRUE(named.count(drawings.back()));
+    EXPECT_EQ(notebookFilesInLibrary(), named);
+}
+
+// A file still named by an archive, or by one that could not be read, stays.
+TEST_F(NotesManagerTest, AFileGoesOnlyWhenNoArchiveNamesIt) {
+    writeFile(library() + "/FirstRun", "");
+    for (const char* name : {"PaintImage-1.000000", "PaintImage-2.000000", "3.000000-image", "FirstRun"}) {
+        writeFile(library() + "/" + name, "x");
+    }
+    fs::create_directories(library() + "/5.000000");
+    writeFile(library() + "/5.000000/Page_1.000000.jpg", "x");
+    writeFile(library() + "/5.000000/Page_2.000000.jpg", "x");
+
+    ArchivedFiles files({{"a", {"PaintImage-1.000000", "3.000000-image", "5.000000/Page_1.000000.jpg"}},
+                         {"b", {"3.000000-image", "FirstRun"}}},
+                        {"PaintImage-2.000000"});
+    files.archiveWritten("a", {"PaintImage-2.000000", "3.000000-image"});
+    EXPECT_FALSE(fs::exists(library() + "/PaintImage-1.000000"));
+    EXPECT_FALSE(fs::exists(library() + "/5.000000/Page_1.000000.jpg"));
+    EXPECT_TRUE(fs::exists(library() + "/5.000000")) << "another thumbnail is still in it";
+    files.archiveWritten("a", {});
+    EXPECT_TRUE(fs::exists(library() + "/PaintImage-2.000000"))
+        << "on disk when an archive could not be read";
+    EXPECT_TRUE(fs::exists(library() + "/3.000000-image")) << "b names it";
+    files.archiveRemoved("b", {"5.000000/Page_2.000000.jpg"});
+    EXPECT_FALSE(fs::exists(library() + "/3.000000-image"));
+    EXPECT_FALSE(fs::exists(library() + "/5.000000"));
+    EXPECT_TRUE(fs::exists(library() + "/FirstRun")) << "not a notebook's file, whatever an archive names";
 }

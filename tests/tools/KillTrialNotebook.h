@@ -1,17 +1,23 @@
 #pragma once
 // The notebooks of the kill trial, shared by the saver program and the test
 // that kills it: notebook `index` at generation `generation` has a title
-// naming both and 1 + generation % 4 pages, each with a thumbnail.
+// naming both and 1 + generation % 4 pages, each with a thumbnail and a
+// painting and a picture of its own (so each save lets the former ones go).
 
+#include "model/FilesUtils.h"
 #include "model/Note.h"
 #include "model/Page.h"
+#include "model/StoreElement.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Date.h"
 #include "platform/graphics/Image.h"
 
 #include <QImage>
+#include <cstdint>
 #include <cstdio>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace kill_trial {
 
@@ -47,6 +53,20 @@ inline std::shared_ptr<scribora::Note> notebook(int index, long generation) {
         pixels.fill(QColor::fromRgb(static_cast<int>(generation % 256), number * 40, index * 80));
         page->setClearPage(false);
         page->setPageImage(platform::Image(pixels));
+        // As the painting surface commits: its snapshot copied into a new file.
+        const std::string snapshot = scribora::FilesUtils::getUndoFolder() + "/kill-trial-snapshot";
+        const std::vector<std::uint8_t> bytes(64 * 80 * 4, static_cast<std::uint8_t>(generation));
+        platform::writeFileAtomically(snapshot, bytes);
+        auto painting = std::make_shared<scribora::StoreElement>();
+        painting->setElementType(scribora::StoreElement::Painting);
+        painting->setElementContent(snapshot);
+        page->addElement(painting);
+        if (auto name = scribora::FilesUtils::storeImage(platform::Image(pixels))) {
+            auto picture = std::make_shared<scribora::StoreElement>();
+            picture->setElementType(scribora::StoreElement::Picture);
+            picture->setElementContent(*name);
+            page->addElement(picture);
+        }
         ++number;
     }
     return note;
