@@ -6,13 +6,31 @@
 #include "platform/security/SecretStore.h"
 
 #include <cerrno>
+#include <cstdio>
+#include <fcntl.h>
 #include <filesystem>
 #include <nlohmann/json.hpp>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
 namespace {
+
+// How many kept-aside files may pile up beside the store's own.
+constexpr int kMaxKeptAside = 100;
+
+// Never over a file already there, which may be an earlier kept-aside one.
+bool moveWithoutReplacing(const std::string& from, const std::string& to) {
+    if (::renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) {
+        return true;
+    }
+    if (errno != EINVAL) {
+        return false;
+    }
+    // A file system without the flag: a second name, then the first one goes.
+    return ::link(from.c_str(), to.c_str()) == 0 && ::unlink(from.c_str()) == 0;
+}
 
 class FileSecretBackend final : public SecretBackend {
 public:
@@ -22,61 +40,115 @@ public:
     SecretStore::Backend kind() const override { return SecretStore::Backend::File; }
 
     std::optional<std::string> read(std::string_view service, std::string_view key) override {
-        const auto items = load();
-        const auto s = items.find(std::string(service));
-        if (s == items.end() || !s->is_object()) {
+        const auto loaded = load();
+        const auto s = loaded.items.find(std::string(service));
+        if (s == loaded.items.end()) {
             return std::nullopt;
         }
         const auto k = s->find(std::string(key));
-        if (k == s->end() || !k->is_string()) {
+        if (k == s->end()) {
             return std::nullopt;
         }
         const auto bytes = base64Decode(k->get<std::string>());
         if (!bytes) {
+            log("Secret store: a value in its file is not base64; left out");
             return std::nullopt;
         }
         return std::string(bytes->begin(), bytes->end());
     }
 
     bool write(std::string_view service, std::string_view key, std::string_view value) override {
-        auto items = load();
-        items[std::string(service)][std::string(key)] = base64Encode(bytesOf(value));
-        return save(items);
+        auto loaded = load();
+        loaded.items[std::string(service)][std::string(key)] = base64Encode(bytesOf(value));
+        return save(loaded);
     }
 
     bool remove(std::string_view service, std::string_view key) override {
-        auto items = load();
-        const auto s = items.find(std::string(service));
-        if (s == items.end() || !s->is_object() || !s->contains(std::string(key))) {
+        auto loaded = load();
+        const auto s = loaded.items.find(std::string(service));
+        if (s == loaded.items.end() || !s->contains(std::string(key))) {
             return true;
         }
         s->erase(std::string(key));
         if (s->empty()) {
-            items.erase(s);
+            loaded.items.erase(s);
         }
-        return save(items);
+        return save(loaded);
     }
 
 private:
-    nlohmann::json load() const {
+    struct Loaded {
+        // {"service": {"key": "<base64>"}}: every service an object, every value a text.
+        nlohmann::json items = nlohmann::json::object();
+        // The file holds what `items` does not (it was refused, or parts of
+        // it were of the wrong type): kept aside before it is replaced.
+        bool keepAside = false;
+    };
+
+    Loaded load() const {
+        Loaded loaded;
         std::error_code ec;
         if (!std::filesystem::exists(path_, ec)) {
-            return nlohmann::json::object();
+            return loaded;
         }
+        loaded.keepAside = true;
         const auto bytes = readWholeFile(path_);
         if (!bytes) {
-            log("Secret store: cannot read its file");
-            return nlohmann::json::object();
+            log("Secret store: cannot read its file; starting empty");
+            return loaded;
         }
         auto items = parseBoundedJson<nlohmann::json>(bytes->begin(), bytes->end());
         if (!items.is_object()) {
             log("Secret store: its file is damaged; starting empty");
-            return nlohmann::json::object();
+            return loaded;
         }
-        return items;
+        // Entries of the wrong type are left out (their names are not
+        // logged: the file is damaged, and they may be anything).
+        std::size_t leftOut = 0;
+        for (auto s = items.begin(); s != items.end();) {
+            if (!s->is_object()) {
+                ++leftOut;
+                s = items.erase(s);
+                continue;
+            }
+            for (auto k = s->begin(); k != s->end();) {
+                if (k->is_string()) {
+                    ++k;
+                } else {
+                    ++leftOut;
+                    k = s->erase(k);
+                }
+            }
+            ++s;
+        }
+        if (leftOut > 0) {
+            log("Secret store: entries of its file of the wrong type are left out: " +
+                std::to_string(leftOut));
+        }
+        loaded.items = std::move(items);
+        loaded.keepAside = leftOut > 0;
+        return loaded;
     }
 
-    bool save(const nlohmann::json& items) {
+    // Moves the file the store could not take whole to a name of its own
+    // beside it, owner-only, so that the secrets it may hold are not lost.
+    bool keepAside() const {
+        for (int n = 1; n <= kMaxKeptAside; ++n) {
+            const std::string aside = path_ + ".damaged-" + std::to_string(n);
+            if (moveWithoutReplacing(path_, aside)) {
+                ::chmod(aside.c_str(), 0600);
+                log("Secret store: the file it could not read whole was kept as " + aside);
+                return true;
+            }
+            if (errno != EEXIST) {
+                break;
+            }
+        }
+        log("Secret store: the file it could not read whole cannot be kept aside; it is left as it is");
+        return false;
+    }
+
+    bool save(const Loaded& loaded) {
         std::error_code ec;
         std::filesystem::create_directories(folder_, ec);
         // The folder as well as the file: no other user may even list it.
@@ -84,7 +156,10 @@ private:
             log("Secret store: cannot make its folder private");
             return false;
         }
-        const std::string text = items.dump();
+        if (loaded.keepAside && !keepAside()) {
+            return false;
+        }
+        const std::string text = loaded.items.dump();
         std::string error;
         if (!writeFileAtomically(path_, bytesOf(text), &error, FileAccess::OwnerOnly)) {
             log("Secret store: cannot write its file");

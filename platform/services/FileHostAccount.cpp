@@ -1,6 +1,5 @@
 #include "platform/services/FileHostAccount.h"
 
-#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/net/FormEncoding.h"
@@ -10,13 +9,9 @@
 #include "platform/security/KeyDerivation.h"
 #include "platform/services/FileHostReplies.h"
 
-#include <nlohmann/json.hpp>
-
 namespace platform {
 
 namespace {
-
-using TokenJson = nlohmann::ordered_json;
 
 HttpRequest tokenFormPost(const std::string& url, const FormFields& items, double timeout) {
     HttpRequest request;
@@ -42,22 +37,7 @@ std::shared_ptr<FileHostAccount> FileHostAccount::create(FileHostConfig config) 
 
 FileHostAccount::FileHostAccount(FileHostConfig config)
     : config_(std::move(config)), http_(std::make_shared<HttpClient>()),
-      tokens_(
-          kSecretService, kSecretKey,
-          [](const std::string& text) -> std::optional<Tokens> {
-              using file_host_reply::textField;
-              auto json = parseBoundedJson<TokenJson>(text);
-              if (!json.is_object() || textField(json, "access_token").empty()) {
-                  return std::nullopt;
-              }
-              return Tokens{textField(json, "access_token"), textField(json, "refresh_token")};
-          },
-          [](const Tokens& tokens) {
-              TokenJson json;
-              json["access_token"] = tokens.accessToken;
-              json["refresh_token"] = tokens.refreshToken;
-              return json.dump();
-          }) {}
+      tokens_(kSecretService, kSecretKey, readFileHostTokens, storedFileHostTokens) {}
 
 // --- Tokens
 

@@ -12,6 +12,7 @@
 #include "platform/security/CachedSecret.h"
 #include "platform/services/BrowserSignIn.h"
 #include "platform/services/FileHostConfig.h"
+#include "platform/services/StoredSessions.h"
 
 #include <functional>
 #include <memory>
@@ -82,10 +83,7 @@ public:
 private:
     explicit FileHostAccount(FileHostConfig config);
 
-    struct Tokens {
-        std::string accessToken;
-        std::string refreshToken;
-    };
+    using Tokens = FileHostTokens;
     struct PendingLink {
         std::string verifier;
         std::string redirectUri;

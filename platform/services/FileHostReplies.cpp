@@ -1,6 +1,8 @@
 #include "platform/services/FileHostReplies.h"
 
 #include "platform/foundation/BoundedJson.h"
+#include "platform/foundation/JsonMember.h"
+
 namespace platform::file_host_reply {
 
 using Json = nlohmann::ordered_json;
@@ -11,8 +13,7 @@ std::optional<Json> jsonBody(const HttpResponse& response) {
 }
 
 std::string textField(const Json& json, const char* key) {
-    auto it = json.find(key);
-    return it != json.end() && it->is_string() ? it->get<std::string>() : std::string();
+    return jsonText(json, key, "File host: the reply's").value_or("");
 }
 
 std::string failureText(const HttpResponse& response) {

@@ -13,7 +13,7 @@ namespace platform::file_host_reply {
 
 // The body's JSON object; none when it is not one.
 std::optional<nlohmann::ordered_json> jsonBody(const HttpResponse& response);
-// The field's text; empty when it is missing or not a text.
+// The field's text; empty when it is missing or not a text (logged).
 std::string textField(const nlohmann::ordered_json& json, const char* key);
 // What went wrong, for the log: the service's error summary when it gave
 // one, else the transport's or the status's text. Never a token.

@@ -1,15 +1,14 @@
 #include "platform/services/NoteServiceSession.h"
 
-#include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Url.h"
 #include "platform/security/KeyDerivation.h"
+#include "platform/services/StoredSessions.h"
 
 #include <cmath>
-#include <nlohmann/json.hpp>
 
 namespace platform {
 
@@ -50,27 +49,7 @@ std::shared_ptr<NoteServiceSession> NoteServiceSession::create(Configuration con
 NoteServiceSession::NoteServiceSession(Configuration configuration)
     : configuration_(std::move(configuration)),
       noteStore_(NoteStoreClient::create(configuration_.callTimeout)),
-      link_(
-          kSecretService, kSecretKey,
-          [](const std::string& text) -> std::optional<Link> {
-              const auto json = parseBoundedJson<nlohmann::json>(text);
-              if (!json.is_object() || json.value("token", "") == "" ||
-                  json.value("noteStoreUrl", "") == "") {
-                  return std::nullopt;
-              }
-              Link link{json["token"], json["noteStoreUrl"], std::nullopt};
-              if (json.contains("expires") && json["expires"].is_number()) {
-                  link.expires = json["expires"].get<double>();
-              }
-              return link;
-          },
-          [](const Link& link) {
-              nlohmann::json json{{"token", link.token}, {"noteStoreUrl", link.noteStoreUrl}};
-              if (link.expires) {
-                  json["expires"] = *link.expires;
-              }
-              return json.dump();
-          }) {}
+      link_(kSecretService, kSecretKey, readNoteServiceLink, storedNoteServiceLink) {}
 
 NoteServiceSession::~NoteServiceSession() = default;
 

@@ -16,6 +16,7 @@
 #include "platform/services/BrowserSignIn.h"
 #include "platform/services/NoteStoreClient.h"
 #include "platform/services/OAuth1Signer.h"
+#include "platform/services/StoredSessions.h"
 
 #include <functional>
 #include <memory>
@@ -83,11 +84,7 @@ public:
     const Configuration& configuration() const { return configuration_; }
 
 private:
-    struct Link {
-        std::string token;
-        std::string noteStoreUrl;
-        std::optional<double> expires; // seconds since 1970
-    };
+    using Link = NoteServiceLink;
 
     explicit NoteServiceSession(Configuration configuration);
     const std::optional<Link>& link() const { return link_.value(); }

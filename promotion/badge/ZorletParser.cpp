@@ -1,28 +1,26 @@
 #include "promotion/badge/ZorletParser.h"
 
 #include "platform/foundation/BoundedJson.h"
+#include "platform/foundation/JsonMember.h"
 #include "platform/foundation/WholeNumber.h"
-
-#include <cmath>
 
 namespace scribora {
 
 namespace {
 
-// The reply's numbers, JSON true and false among them (they read as 1 and 0).
-std::optional<double> finiteNumberOf(const nlohmann::json& value) {
+constexpr const char* kOwner = "Badge: the reply's";
+
+// The reply's numbers, JSON true and false among them (they read as 1 and
+// 0); none, logged, for anything else.
+std::optional<double> finiteNumberOf(const nlohmann::json& value, const char* key) {
     if (value.is_boolean()) {
         return value.get<bool>() ? 1 : 0;
     }
-    if (value.is_number() && std::isfinite(value.get<double>())) {
+    if (platform::isJsonKind(value, platform::JsonKind::Number)) {
         return value.get<double>();
     }
+    platform::logWrongJsonKind(kOwner, key, platform::JsonKind::Number);
     return std::nullopt;
-}
-
-std::optional<std::string> textOf(const nlohmann::json& object, const char* key) {
-    auto it = object.find(key);
-    return it != object.end() && it->is_string() ? std::optional(it->get<std::string>()) : std::nullopt;
 }
 
 } // namespace
@@ -42,21 +40,21 @@ std::optional<ZorletParser::Announcement> ZorletParser::announcement(const nlohm
     if (!reply.is_object()) {
         return std::nullopt;
     }
-    auto showField = reply.find("show");
-    auto versionField = reply.find("version");
+    const auto showField = reply.find("show");
+    const auto versionField = reply.find("version");
     if (showField == reply.end() || versionField == reply.end()) {
         return std::nullopt;
     }
-    const auto show = finiteNumberOf(*showField);
-    const auto number = finiteNumberOf(*versionField);
+    const auto show = finiteNumberOf(*showField, "show");
+    const auto number = finiteNumberOf(*versionField, "version");
     const auto version = number ? platform::wholeNumber<long long>(*number) : std::nullopt;
     if (!show || !version) {
         return std::nullopt;
     }
     Announcement announcement{*show != 0, *version, std::nullopt, std::nullopt};
-    if (auto params = reply.find("params"); params != reply.end() && params->is_object()) {
-        announcement.device = textOf(*params, "device");
-        announcement.country = textOf(*params, "country");
+    if (const auto* params = platform::jsonMember(reply, "params", platform::JsonKind::Object, kOwner)) {
+        announcement.device = platform::jsonText(*params, "device", "Badge: the reply's params'");
+        announcement.country = platform::jsonText(*params, "country", "Badge: the reply's params'");
     }
     return announcement;
 }

@@ -1,5 +1,6 @@
 #include "promotion/messages/CampaignRules.h"
 
+#include "platform/foundation/JsonMember.h"
 #include "platform/foundation/WholeNumber.h"
 
 #include <algorithm>
@@ -10,6 +11,8 @@
 namespace scribora::campaign_rules {
 
 namespace {
+
+constexpr const char* kOwner = "Message server: a record's";
 
 bool isText(const Json& object, const char* key, const char* value) {
     auto found = text(object, key);
@@ -49,6 +52,7 @@ std::optional<std::string> text(const Json& object, const char* key) {
     if (it->is_number_integer()) {
         return std::to_string(it->get<long long>());
     }
+    platform::logWrongJsonKind(kOwner, key, platform::JsonKind::Text);
     return std::nullopt;
 }
 
@@ -66,6 +70,7 @@ double number(const Json& object, const char* key) {
     if (it->is_string()) {
         return std::strtod(it->get<std::string>().c_str(), nullptr);
     }
+    platform::logWrongJsonKind(kOwner, key, platform::JsonKind::Number);
     return 0;
 }
 
@@ -196,14 +201,21 @@ void truncateRecentIfNeeded(Json& recentList) {
         recentList = Json::array();
         return;
     }
-    std::vector<Json> records(recentList.begin(), recentList.end());
-    std::stable_sort(records.begin(), records.end(), [](const Json& a, const Json& b) {
-        return number(a, "timestamp") > number(b, "timestamp");
-    });
+    // Each time read once, so a damaged one is logged once.
+    std::vector<std::pair<double, const Json*>> records;
+    for (const auto& record : recentList) {
+        records.emplace_back(number(record, "timestamp"), &record);
+    }
+    std::stable_sort(records.begin(), records.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
     if (records.size() > kRecentLimit) {
         records.resize(kRecentLimit);
     }
-    recentList = Json(records);
+    Json kept = Json::array();
+    for (const auto& record : records) {
+        kept.push_back(*record.second);
+    }
+    recentList = std::move(kept);
 }
 
 } // namespace scribora::campaign_rules

@@ -30,9 +30,11 @@ struct Context {
     std::function<std::uint32_t()> random;
 };
 
-// A field as text: texts as they are, whole numbers in decimal; none otherwise.
+// A field as text: texts as they are, whole numbers in decimal; none
+// otherwise (a field of another type is logged).
 std::optional<std::string> text(const Json& object, const char* key);
-// A field as a number (numeric texts too); 0 when missing or not a number.
+// A field as a number (numeric texts too); 0 when missing or not a number
+// (a field of another type is logged).
 double number(const Json& object, const char* key);
 // number() as a whole number (truncated); 0 when missing, none when the
 // field is damaged: not finite or too large for a whole number.

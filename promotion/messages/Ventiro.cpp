@@ -2,6 +2,7 @@
 
 #include "platform/foundation/Date.h"
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/JsonMember.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
@@ -48,26 +49,22 @@ bool isArrayOf(const Json& value, bool (Json::*test)() const noexcept) {
     return true;
 }
 
+constexpr const char* kReplyOwner = "Message server: the reply's";
+
 // The reply's "error", 0 when it has none; none when it is not a whole number.
 std::optional<long long> errorOf(const Json& reply) {
-    auto it = reply.find("error");
-    if (it == reply.end()) {
+    if (!reply.contains("error")) {
         return 0;
     }
-    if (!it->is_number_integer()) {
-        return std::nullopt;
-    }
-    return it->get<long long>();
+    const Json* error = jsonMember(reply, "error", JsonKind::WholeNumber, kReplyOwner);
+    return error ? std::optional(error->get<long long>()) : std::nullopt;
 }
 
 // A count of the launch history ("days", "runs"): a whole number that fits
 // an int; none when it is missing or does not.
 std::optional<int> wholeCount(const Json& data, const char* key) {
-    auto it = data.find(key);
-    if (it == data.end() || !it->is_number_integer()) {
-        return std::nullopt;
-    }
-    return wholeNumber<int>(it->get<double>());
+    const Json* count = jsonMember(data, key, JsonKind::WholeNumber, "Message server: the history's");
+    return count ? wholeNumber<int>(count->get<double>()) : std::nullopt;
 }
 
 } // namespace
@@ -323,8 +320,8 @@ void Ventiro::didGetHistory(const HttpResponse& response) {
     }
     if (auto reply = ventiro_wire::replyObject(response, "get_history")) {
         const auto error = errorOf(*reply);
-        const auto data = reply->find("data");
-        if (error == 0 && data != reply->end() && data->is_object()) {
+        const Json* data = jsonMember(*reply, "data", JsonKind::Object, kReplyOwner);
+        if (error == 0 && data) {
             const auto days = wholeCount(*data, "days");
             const auto runs = wholeCount(*data, "runs");
             if (days && runs) {
@@ -368,14 +365,7 @@ void Ventiro::didGetServiceInfo(const HttpResponse& response) {
         }
     }
     promotingList_ = Json::array();
-    if (auto it = reply.find("promotion_list"); it != reply.end()) {
-        if (isArrayOf(*it, &Json::is_object)) {
-            promotingList_ = std::move(*it);
-            keychain_.setPromotingList(promotingList_);
-        } else {
-            log("Message server: promotion_list is not a list of records");
-        }
-    }
+    takePromotionList(reply);
 
     // Promoted applications installed since their click count as downloads.
     for (std::size_t index = 0; index < promotingList_.size();) {
@@ -401,15 +391,26 @@ void Ventiro::didGetServiceInfo(const HttpResponse& response) {
     }
 
     // The server's least number of days between two impressions.
-    const auto days = reply.find("days");
+    const Json* days = jsonMember(reply, "days", JsonKind::WholeNumber, kReplyOwner);
     const double last = keychain_.lastImpressionDate();
-    if (days != reply.end() && days->is_number_integer() && days->get<long long>() != 0 && last != 0 &&
+    if (days && days->get<long long>() != 0 && last != 0 &&
         nowReference() < last + days->get<long long>() * kDay) {
         log("Message server: the last message was shown too recently");
         endChain();
         return;
     }
     getCompaniesInfo();
+}
+
+void Ventiro::takePromotionList(Json& reply) {
+    if (auto list = reply.find("promotion_list"); list != reply.end()) {
+        if (isArrayOf(*list, &Json::is_object)) {
+            promotingList_ = std::move(*list);
+            keychain_.setPromotingList(promotingList_);
+        } else {
+            log("Message server: promotion_list is not a list of records");
+        }
+    }
 }
 
 void Ventiro::getCompaniesInfo() {
@@ -454,7 +455,7 @@ void Ventiro::didGetData(const HttpResponse& response) {
             log("Message server: get_data error is not a number");
         } else if (*error != 0) {
             return;
-        } else if (auto data = reply->find("data"); data != reply->end() && data->is_array()) {
+        } else if (const Json* data = jsonMember(*reply, "data", JsonKind::Array, kReplyOwner)) {
             for (const auto& campaign : *data) {
                 if (campaign.is_object()) {
                     companies_.push_back(campaign);
@@ -510,8 +511,9 @@ std::optional<Json> Ventiro::getInstanceToShow() {
         return std::nullopt;
     }
     std::vector<const Json*> instances;
-    if (auto it = compaignToShow_->find("instances"); it != compaignToShow_->end() && it->is_array()) {
-        for (const auto& instance : *it) {
+    if (const Json* all =
+            jsonMember(*compaignToShow_, "instances", JsonKind::Array, "Message server: the campaign's")) {
+        for (const auto& instance : *all) {
             if (instance.is_object()) {
                 instances.push_back(&instance);
             }
@@ -599,11 +601,7 @@ bool Ventiro::sendDownloadForCompaign(const std::string& compaignID, const std::
         if (!reply) {
             return;
         }
-        if (auto list = reply->find("promotion_list");
-            list != reply->end() && isArrayOf(*list, &Json::is_object)) {
-            self.promotingList_ = std::move(*list);
-            self.keychain_.setPromotingList(self.promotingList_);
-        }
+        self.takePromotionList(*reply);
     });
 }
 

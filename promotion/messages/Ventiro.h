@@ -124,6 +124,8 @@ private:
     void getCompaniesInfo();
     void didGetHistory(const platform::HttpResponse& response);
     void didGetServiceInfo(const platform::HttpResponse& response);
+    // Keeps the reply's "promotion_list" when it is a list of records.
+    void takePromotionList(Json& reply);
     void didGetData(const platform::HttpResponse& response);
 
     // Requests.

@@ -2,6 +2,7 @@
 
 #include "platform/foundation/BoundedJson.h"
 #include "platform/foundation/Date.h"
+#include "platform/foundation/JsonMember.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/WholeNumber.h"
 #include "platform/security/Encoding.h"
@@ -18,18 +19,25 @@ namespace {
 
 constexpr const char* kInstallKey = "installIdentifier";
 
-std::optional<double> numberOf(const Json& value) {
-    if (value.is_number()) {
-        return value.get<double>();
+// A number of the stored launch record, or the text of one.
+std::optional<double> numberOf(const Json& record, const char* key) {
+    const auto it = record.find(key);
+    if (it == record.end()) {
+        return std::nullopt;
     }
-    if (value.is_string()) {
-        const std::string text = value.get<std::string>();
+    if (it->is_number()) {
+        return it->get<double>();
+    }
+    if (it->is_string()) {
+        const std::string text = it->get<std::string>();
         char* end = nullptr;
         const double parsed = std::strtod(text.c_str(), &end);
         if (!text.empty() && end && *end == '\0') {
             return parsed;
         }
+        return std::nullopt;
     }
+    platform::logWrongJsonKind("Message server: the stored launch record's", key, platform::JsonKind::Number);
     return std::nullopt;
 }
 
@@ -78,7 +86,11 @@ Json VentiroKeychain::readArray(const std::string& key) const {
         return Json::array();
     }
     Json list = platform::parseBoundedJson<Json>(*stored);
-    return list.is_array() ? list : Json::array();
+    if (!list.is_array()) {
+        platform::log("Message server: the stored " + key + " is not a list; it starts empty");
+        return Json::array();
+    }
+    return list;
 }
 
 void VentiroKeychain::write(const std::string& key, const std::string& value) {
@@ -110,17 +122,15 @@ std::optional<LaunchParams> VentiroKeychain::launchParams() const {
     if (!stored) {
         return std::nullopt;
     }
-    Json object = platform::parseBoundedJson<Json>(*stored);
-    if (!object.is_object() || !object.contains("firstLaunchTimeImterval") || !object.contains("runNum")) {
-        return std::nullopt;
-    }
-    auto first = numberOf(object["firstLaunchTimeImterval"]);
-    auto runs = numberOf(object["runNum"]);
+    const Json object = platform::parseBoundedJson<Json>(*stored);
+    const auto first = object.is_object() ? numberOf(object, "firstLaunchTimeImterval") : std::nullopt;
+    const auto runs = object.is_object() ? numberOf(object, "runNum") : std::nullopt;
     // A damaged record is none: a time that is not finite, or a run number
     // that does not fit or cannot be counted on from.
     constexpr int kDamaged = std::numeric_limits<int>::max();
     const int runNum = runs ? platform::wholeNumber<int>(*runs).value_or(kDamaged) : kDamaged;
     if (!first || !std::isfinite(*first) || runNum == kDamaged) {
+        platform::log("Message server: the stored launch record is damaged; the history starts again");
         return std::nullopt;
     }
     return LaunchParams{*first, runNum};

@@ -3,6 +3,7 @@
 #include "model/FilesUtils.h"
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/BoundedJson.h"
+#include "platform/foundation/JsonMember.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
@@ -201,17 +202,25 @@ std::string WebCacher::cachedImageName(const std::string& url) {
 
 std::optional<CollectedPage> WebCacher::parseCollected(const std::string& json,
                                                        const std::string& currentUrl) {
+    constexpr const char* kOwner = "Web cache: the collected page's";
     const auto parsed = parseBoundedJson<nlohmann::json>(json);
-    if (parsed.is_discarded() || !parsed.is_object() || !parsed.contains("html") ||
-        !parsed["html"].is_string()) {
+    auto html = jsonText(parsed, "html", kOwner);
+    if (!html) {
         return std::nullopt;
     }
     CollectedPage page;
-    page.html = parsed["html"].get<std::string>();
+    page.html = std::move(*html);
     page.currentUrl = currentUrl;
-    if (parsed.contains("images") && parsed["images"].is_array()) {
-        for (const auto& image : parsed["images"]) {
+    if (const auto* images = jsonMember(parsed, "images", JsonKind::Array, kOwner)) {
+        bool wrongType = false;
+        for (const auto& image : *images) {
+            // An address that is not a text keeps its place, so the later
+            // placeholders still name theirs; its image keeps its own address.
+            wrongType = wrongType || !image.is_string();
             page.images.push_back(image.is_string() ? image.get<std::string>() : std::string());
+        }
+        if (wrongType) {
+            log(std::string(kOwner) + " image list holds what is not an address; left out");
         }
     }
     return page;

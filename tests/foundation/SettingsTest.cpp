@@ -5,6 +5,7 @@
 
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 
 using platform::Settings;
 using testing_support::TestEnvironment;
@@ -44,6 +45,36 @@ TEST(SettingsTest, ReadsTextsNumbersAndFlagsWithCommentsAllowed) {
     EXPECT_FALSE(settings.hasKey("emptyOne"));
     EXPECT_FALSE(settings.hasKey("nested"));
     EXPECT_TRUE(capture.contains("\"nested\""));
+}
+
+// A setting of every JSON type: texts, numbers and flags read as text; a
+// list or an object is left out with a log line; null is not set.
+TEST(SettingsTest, EachTypeOfValueReadsAsTextOrIsLeftOut) {
+    TestEnvironment env;
+    const struct {
+        const char* value;
+        std::optional<std::string> read;
+        bool logged;
+    } cases[] = {
+        {R"("x")", "x", false},
+        {"5", "5", false},
+        {"-1.5", "-1.5", false},
+        {"true", "true", false},
+        {"null", std::nullopt, false},
+        {"[]", std::nullopt, true},
+        {R"(["x"])", std::nullopt, true},
+        {"{}", std::nullopt, true},
+        {R"({"x": "y"})", std::nullopt, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        writeSettings(std::string(R"({"packHost": )") + c.value + R"(, "other": "kept"})");
+        platform::LogCapture capture;
+        ASSERT_TRUE(Settings::shared().loadFromHome());
+        EXPECT_EQ(Settings::shared().stringForKey("packHost"), c.read);
+        EXPECT_EQ(Settings::shared().stringForKey("other"), "kept");
+        EXPECT_EQ(capture.contains("\"packHost\" is not a text"), c.logged);
+    }
 }
 
 TEST(SettingsTest, ADamagedFileIsReportedWithoutShowingItsContents) {

@@ -2,11 +2,22 @@
 // the campaign rules choose from whatever campaigns it holds, reading their
 // numbers without undefined conversions (the sanitizers stop on one).
 
+#include "platform/foundation/JsonMember.h"
 #include "promotion/messages/CampaignRules.h"
 #include "promotion/messages/VentiroWire.h"
 #include "tests/fuzz/FuzzSupport.h"
 
 using namespace scribora;
+
+namespace {
+
+// The reply's list, as the client keeps one; empty when it is of another type.
+Json listOf(const Json& reply, const char* key) {
+    const Json* list = platform::jsonMember(reply, key, platform::JsonKind::Array, "Fuzz: the reply's");
+    return list ? *list : Json::array();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     platform::HttpResponse response;
@@ -29,8 +40,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         context.now1970 = 1797238800.0;
         context.applicationCode = "SELF";
         context.bundleVersion = "1.0";
-        context.installedList = reply->value("installed_list", Json::array());
-        context.shownList = reply->value("shown_list", Json::array());
+        context.installedList = listOf(*reply, "installed_list");
+        context.shownList = listOf(*reply, "shown_list");
         context.random = [] { return 7u; };
         const auto chosen = campaign_rules::filterCompaigns(*campaigns, context);
         fuzz::require(!chosen || chosen->is_object(), "the chosen campaign is one of the reply's");

@@ -1,6 +1,7 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/Settings.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/Screen.h"
@@ -177,6 +178,29 @@ TEST_F(HelpPageTest, OnlyALivePageIsCachedAndNotAfterAFailedLoad) {
     content(*failing).finish();
     env.runUntilIdle();
     EXPECT_TRUE(content(*failing).scripts.empty());
+}
+
+// The page's collected text is refused unread past its own limit (twice the
+// page's), even when the page in it is under the page's limit: here the
+// same small page with more and more blanks in its image list.
+TEST_F(HelpPageTest, CollectedTextPastItsLimitIsNotRead) {
+    platform::Settings::shared().setValues({{"moreCacheMaxPageBytes", "1000"}});
+    host.setReply(kPagePath, {200, std::string("V1"), ""});
+    const fs::path cached = fs::path(scribora::WebCacher::cacheFolder()) / "about_portrait.html";
+    for (const std::size_t size : {2000, 2001}) {
+        SCOPED_TRACE(size);
+        std::error_code error;
+        fs::remove(cached, error);
+        auto page = makePage();
+        ASSERT_EQ(page->shown(), Shown::Live);
+        const std::string start = R"({"html":"<p>small</p>","images":[)";
+        content(*page).scriptAnswer = start + std::string(size - start.size() - 2, ' ') + "]}";
+        platform::LogCapture log;
+        content(*page).finish();
+        env.runUntilIdle();
+        EXPECT_EQ(fs::exists(cached), size <= 2000);
+        EXPECT_EQ(log.contains("the page is over its size limit"), size > 2000);
+    }
 }
 
 // However many pages finish loading at once, their caching runs on one

@@ -260,6 +260,40 @@ TEST_F(VentiroTest, DamagedStoredCountersAreNoCounters) {
     }
 }
 
+// The stored launch record's fields and the stored lists, of every other
+// JSON type: the record is damaged (the history is asked for again), a
+// list starts empty; each logged.
+TEST_F(VentiroTest, StoredFieldsOfTheWrongTypeAreLeftOutAndLogged) {
+    const std::string twoDaysAgo = secondsString(Date::now().timeIntervalSinceReferenceDate() - 2 * 86400);
+    for (const char* value : {"true", "[]", R"(["3"])", "{}", "null"}) {
+        for (const char* field : {"firstLaunchTimeImterval", "runNum"}) {
+            SCOPED_TRACE(std::string(field) + " " + value);
+            Json record = {{"firstLaunchTimeImterval", twoDaysAgo}, {"runNum", "3"}};
+            record[field] = Json::parse(value);
+            SecretStore::shared().write("Ventiro", "APPlaunchParams", record.dump());
+            const auto histories = server.requestsFor("get_history").size();
+            LogCapture log;
+            auto client = makeClient();
+            start(*client);
+            EXPECT_EQ(server.requestsFor("get_history").size() - histories, 1u);
+            EXPECT_TRUE(
+                log.contains(std::string("launch record's \"") + field + "\" is not a finite number"));
+        }
+        for (const char* list : {"APPshownList", "APPrecentList"}) {
+            SCOPED_TRACE(std::string(list) + " " + value);
+            storeLaunch(1, 4);
+            SecretStore::shared().write("Ventiro", list, value);
+            LogCapture log;
+            auto client = makeClient();
+            start(*client);
+            EXPECT_FALSE(client->chainRunning());
+            EXPECT_EQ(log.contains(std::string("the stored ") + list + " is not a list"),
+                      std::string(value) != "[]" && std::string(value) != R"(["3"])");
+            SecretStore::shared().remove("Ventiro", list);
+        }
+    }
+}
+
 TEST_F(VentiroTest, FrequencyCapHoldsBackTheCampaigns) {
     struct Case {
         double impressionDaysAgo; // < 0: none stored
@@ -383,6 +417,77 @@ TEST_F(VentiroTest, RepliesThatFailShowNothing) {
         EXPECT_EQ(storedRuns(), c.runCounted ? 5 : 4);
         EXPECT_FALSE(client->chainRunning());
         EXPECT_FALSE(StatusBar::isNetworkActivityIndicatorVisible());
+    }
+}
+
+// Each field the chain reads, given a value of every other JSON type: read
+// as missing, with a line in the log naming it, and the chain runs to its end.
+TEST_F(VentiroTest, FieldsOfTheWrongTypeAreLeftOutAndLogged) {
+    const std::vector<std::string> values = {R"("x")", "1", "1.5", "true", "[]", "{}", "null"};
+    struct Field {
+        const char* method;
+        const char* name;
+        std::vector<std::string> right; // the values of its own type, skipped
+        std::string body;               // the reply, "@" where the value goes
+        const char* logged;
+    };
+    const Field fields[] = {
+        {"get_history", "data", {"{}"}, R"({"error": 0, "data": @})", "reply's \"data\" is not an object"},
+        {"get_history",
+         "days",
+         {"1"},
+         R"({"error": 0, "data": {"days": @, "runs": 2}})",
+         "history's \"days\" is not a whole number"},
+        {"get_service_info",
+         "installed_list",
+         {"[]"},
+         R"({"installed_list": @})",
+         "installed_list is not a list of codes"},
+        {"get_service_info",
+         "promotion_list",
+         {"[]"},
+         R"({"promotion_list": @})",
+         "promotion_list is not a list of records"},
+        {"get_service_info", "days", {"1"}, R"({"days": @})", "reply's \"days\" is not a whole number"},
+        {"get_data",
+         "error",
+         {"1"},
+         R"({"error": @, "data": []})",
+         "reply's \"error\" is not a whole number"},
+        {"get_data", "data", {"[]"}, R"({"error": 0, "data": @})", "reply's \"data\" is not a list"},
+        {"get_data",
+         "instances",
+         {"[]"},
+         R"({"error": 0, "data": [{"id": "c1", "runs": 0, "match_runs_exactly": "0", "visibility": "ALWAYS", "instances": @}]})",
+         "campaign's \"instances\" is not a list"},
+        {"get_data",
+         "visibility",
+         {R"("x")", "1"},
+         R"({"error": 0, "data": [{"id": "c1", "runs": 0, "match_runs_exactly": "0", "visibility": @}]})",
+         "record's \"visibility\" is not a text"},
+    };
+    for (const auto& field : fields) {
+        for (const auto& value : values) {
+            if (std::find(field.right.begin(), field.right.end(), value) != field.right.end()) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(field.method) + " " + field.name + " " + value);
+            std::string body = field.body;
+            body.replace(body.find('@'), 1, value);
+            if (std::string(field.method) == "get_history") {
+                SecretStore::shared().remove("Ventiro", "APPlaunchParams");
+            } else {
+                storeLaunch(1, 4);
+            }
+            server.reply(field.method, {200, body});
+            LogCapture log;
+            auto client = makeClient();
+            start(*client);
+            server.reply(field.method, {});
+            EXPECT_TRUE(log.contains(field.logged));
+            EXPECT_FALSE(client->chainRunning());
+            EXPECT_EQ(AlertView::visibleAlert(), nullptr);
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "promotion/more/WebCacher.h"
+#include "platform/foundation/Log.h"
 #include "tests/promotion/HelpHostServer.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -34,6 +35,46 @@ protected:
     testing_support::TestEnvironment env;
     HelpHostServer host;
 };
+
+// The collect script's answer with each field of every other JSON type: a
+// page without its HTML text is none; a list of images that is no list, or
+// an address that is no text, is left out (the later ones keep their
+// places); each logged.
+TEST(WebCacherParseTest, FieldsOfTheWrongTypeAreLeftOutAndLogged) {
+    const std::vector<std::string> values = {R"("x")", "1", "true", "[]", "{}", "null"};
+    struct Field {
+        const char* name;
+        const char* right;
+        std::string answer;                             // "@" where the value goes
+        std::optional<std::vector<std::string>> images; // none: no page
+        const char* logged;
+    };
+    const Field fields[] = {
+        {"html", R"("x")", R"({"html": @, "images": ["a"]})", std::nullopt, "page's \"html\" is not a text"},
+        {"images", "[]", R"({"html": "<p>", "images": @})", std::vector<std::string>{},
+         "page's \"images\" is not a list"},
+        {"an image", R"("x")", R"({"html": "<p>", "images": [@, "b"]})", std::vector<std::string>{"", "b"},
+         "image list holds what is not an address"},
+    };
+    for (const auto& field : fields) {
+        for (const auto& value : values) {
+            if (value == field.right) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(field.name) + " " + value);
+            std::string answer = field.answer;
+            answer.replace(answer.find('@'), 1, value);
+            platform::LogCapture log;
+            const auto page = WebCacher::parseCollected(answer, "https://h.test/p.html");
+            ASSERT_EQ(page.has_value(), field.images.has_value());
+            if (page) {
+                EXPECT_EQ(page->html, "<p>");
+                EXPECT_EQ(page->images, *field.images);
+            }
+            EXPECT_TRUE(log.contains(field.logged));
+        }
+    }
+}
 
 TEST_F(WebCacherTest, SameNamedImagesFromTwoPlacesAreKeptApart) {
     host.setReply("/a/logo.png", {200, std::nullopt, "first logo", "image/png"});

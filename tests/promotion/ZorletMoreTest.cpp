@@ -4,6 +4,9 @@
 
 #include "promotion/badge/ZorletMore.h"
 
+#include "platform/foundation/Log.h"
+#include "promotion/badge/ZorletParser.h"
+
 #include "platform/foundation/DateEnvironment.h"
 #include "platform/foundation/MockClock.h"
 #include "platform/foundation/NotificationCenter.h"
@@ -21,6 +24,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
@@ -38,6 +42,11 @@ namespace {
 constexpr double kDay = 86400;
 const char* kVersion5 = R"({"show": true, "version": 5, "params": {"device": "all", "country": "all"}})";
 const char* kVersion6 = R"({"show": 1, "version": 6, "params": {"device": "all", "country": "all"}})";
+
+// The reply with blanks after it, `size` bytes in all.
+std::string paddedTo(const std::string& reply, std::size_t size) {
+    return reply + std::string(size - reply.size(), ' ');
+}
 
 struct ZorletMoreTest : ::testing::Test {
     TestEnvironment env;
@@ -184,6 +193,8 @@ TEST_F(ZorletMoreTest, RepliesThatChangeNothing) {
         {201, kVersion5},
         {200, kVersion5, 5}, // stalls past the time-out
         {200, std::string(ZorletRequestResponse::kMaxReplyBytes + 1, ' ')},
+        // A reply that would announce, one byte past the cap.
+        {200, paddedTo(kVersion5, ZorletRequestResponse::kMaxReplyBytes + 1)},
         // Nested past the readers' bound, well under the size limit: copied
         // or written out, it would overflow the stack.
         {200,
@@ -200,6 +211,78 @@ TEST_F(ZorletMoreTest, RepliesThatChangeNothing) {
         EXPECT_EQ(client->state()->p_stateAdVersion, -1);
         EXPECT_FALSE(stored("show"));
     }
+}
+
+// Each field of the reply given a value of every other JSON type: "show" and
+// "version" make no announcement, the params' texts are left out; each logged.
+TEST(ZorletParserTest, FieldsOfTheWrongTypeAreLeftOutAndLogged) {
+    const std::vector<std::string> values = {R"("x")", R"("1")", "1", "true", "[]", "{}", "null"};
+    struct Field {
+        const char* name;
+        std::vector<std::string> right;
+        std::string reply; // "@" where the value goes
+        bool announces;    // with a value of the wrong type
+        const char* logged;
+    };
+    const Field fields[] = {
+        {"show",
+         {"1", "true"},
+         R"({"show": @, "version": 5})",
+         false,
+         "reply's \"show\" is not a finite number"},
+        {"version",
+         {"1", "true"},
+         R"({"show": 1, "version": @})",
+         false,
+         "reply's \"version\" is not a finite number"},
+        {"params",
+         {"{}"},
+         R"({"show": 1, "version": 5, "params": @})",
+         true,
+         "reply's \"params\" is not an object"},
+        {"device",
+         {R"("x")", R"("1")"},
+         R"({"show": 1, "version": 5, "params": {"device": @, "country": "all"}})",
+         true,
+         "params' \"device\" is not a text"},
+        {"country",
+         {R"("x")", R"("1")"},
+         R"({"show": 1, "version": 5, "params": {"device": "all", "country": @}})",
+         true,
+         "params' \"country\" is not a text"},
+    };
+    for (const auto& field : fields) {
+        for (const auto& value : values) {
+            if (std::find(field.right.begin(), field.right.end(), value) != field.right.end()) {
+                continue;
+            }
+            SCOPED_TRACE(std::string(field.name) + " " + value);
+            std::string text = field.reply;
+            text.replace(text.find('@'), 1, value);
+            LogCapture log;
+            const auto reply =
+                ZorletParser::getStateFromServerData(std::vector<std::uint8_t>(text.begin(), text.end()));
+            ASSERT_TRUE(reply);
+            const auto announcement = ZorletParser::announcement(*reply);
+            EXPECT_EQ(announcement.has_value(), field.announces);
+            if (announcement) {
+                EXPECT_EQ(announcement->version, 5);
+                const std::string name = field.name;
+                const bool deviceLeftOut = name == "device" || name == "params";
+                EXPECT_EQ(announcement->device,
+                          deviceLeftOut ? std::nullopt : std::optional<std::string>("all"));
+            }
+            EXPECT_TRUE(log.contains(field.logged));
+        }
+    }
+}
+
+TEST_F(ZorletMoreTest, AReplyUpToItsCapIsRead) {
+    server.badgeReply({200, paddedTo(kVersion5, ZorletRequestResponse::kMaxReplyBytes)});
+    auto client = makeClient();
+    client->activateWithAppID("scribora");
+    env.runUntilIdle();
+    EXPECT_EQ(client->state()->p_stateAdVersion, 5);
 }
 
 TEST_F(ZorletMoreTest, DeviceAndCountryDecide) {

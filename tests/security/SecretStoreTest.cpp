@@ -1,10 +1,13 @@
 #include "platform/security/SecretStore.h"
+#include "platform/foundation/Log.h"
+#include "platform/security/Encoding.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 #include <sys/stat.h>
 
 using namespace platform;
@@ -73,6 +76,71 @@ TEST(SecretStoreTest, ADamagedFileReadsAsEmptyAndIsReplacedOnWrite) {
     EXPECT_EQ(store.read("s", "k"), std::nullopt);
     ASSERT_TRUE(store.write("s", "k", "v"));
     EXPECT_EQ(store.read("s", "k"), "v");
+}
+
+// A file the store cannot take whole is moved aside (owner-only, never over
+// an earlier one) before the next write replaces it, so the secrets it may
+// hold are not lost; entries of the wrong type are left out, the others
+// still read.
+TEST(SecretStoreTest, AFileItCannotTakeWholeIsKeptAsideBeforeItIsReplaced) {
+    const UsualCreationMask mask;
+    const std::string y = base64Encode(bytesOf("y"));
+    const struct {
+        std::string text;
+        bool otherReads; // t/k reads "y"
+    } cases[] = {
+        {"{\"s\": {\"k\": 12}, broken", false},
+        {"[]", false},
+        {"null", false},
+        {"\"x\"", false},
+        {"", false},
+        {std::string(100, '[') + std::string(100, ']'), false},
+        // Entries of the wrong type: a service that is no object, a value that is no text.
+        {R"({"s": 5, "t": {"k": ")" + y + R"("}})", true},
+        {R"({"s": "x", "t": {"k": ")" + y + R"("}})", true},
+        {R"({"s": [], "t": {"k": ")" + y + R"("}})", true},
+        {R"({"s": null, "t": {"k": ")" + y + R"("}})", true},
+        {R"({"s": {"k": 12}, "t": {"k": ")" + y + R"("}})", true},
+        {R"({"s": {"k": ["x"]}, "t": {"k": ")" + y + R"("}})", true},
+        {R"({"s": {"k": {}}, "t": {"k": ")" + y + R"("}})", true},
+        {R"({"s": {"k": null}, "t": {"k": ")" + y + R"("}})", true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.substr(0, 40));
+        testing_support::TemporaryFolder home;
+        const std::string folder = home.path() + "/Keychain";
+        const std::string path = folder + "/secrets.json";
+        std::filesystem::create_directories(folder);
+        std::ofstream(path) << c.text;
+        ::chmod(path.c_str(), 0644);
+        SecretStore store(makeFileSecretBackend(folder));
+        LogCapture log;
+        EXPECT_EQ(store.read("s", "k"), std::nullopt);
+        EXPECT_EQ(store.read("t", "k"), c.otherReads ? std::optional<std::string>("y") : std::nullopt);
+        ASSERT_TRUE(store.write("s", "k", "v"));
+        EXPECT_EQ(store.read("s", "k"), "v");
+        EXPECT_EQ(store.read("t", "k"), c.otherReads ? std::optional<std::string>("y") : std::nullopt);
+
+        const std::string aside = path + ".damaged-1";
+        std::ifstream kept(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.text);
+        EXPECT_EQ(modeOf(aside), 0600u);
+        EXPECT_TRUE(log.contains("was kept as " + aside));
+        for (const auto& line : log.lines()) {
+            EXPECT_EQ(line.find(y), std::string::npos) << "a secret was logged: " << line;
+        }
+
+        // The new file is whole: the next write keeps nothing aside; a
+        // later damaged file goes beside the first one, not over it.
+        ASSERT_TRUE(store.write("s", "j", "w"));
+        EXPECT_FALSE(std::filesystem::exists(path + ".damaged-2"));
+        std::ofstream(path) << c.text;
+        ASSERT_TRUE(store.write("s", "k", "v2"));
+        std::ifstream second(path + ".damaged-2", std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(second), {}), c.text);
+        std::ifstream first(aside, std::ios::binary);
+        EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), c.text);
+    }
 }
 
 TEST(SecretStoreTest, WithoutASessionBusThereIsNoKeyring) {
