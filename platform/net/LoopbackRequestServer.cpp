@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <arpa/inet.h>
 #include <cerrno>
-#include <chrono>
+#include <cmath>
 #include <deque>
 #include <fcntl.h>
 #include <netinet/in.h>
@@ -16,11 +16,9 @@ namespace platform {
 
 namespace {
 
-using RequestClock = std::chrono::steady_clock;
-
 struct PendingRequest {
     int fd;
-    RequestClock::time_point deadline;
+    double deadline; // on the limits' clock
     std::string head;
 };
 
@@ -111,8 +109,8 @@ void LoopbackRequestServer::stop() {
 
 void LoopbackRequestServer::serve(int listening, int wake, Responder responder, Limits limits) {
     std::deque<PendingRequest> connections; // oldest first
-    const auto headTime =
-        std::chrono::duration_cast<RequestClock::duration>(std::chrono::duration<double>(limits.headSeconds));
+    const std::shared_ptr<const Clock> clock =
+        limits.clock ? limits.clock : std::make_shared<const SteadyClock>();
     bool running = true;
     while (running) {
         std::vector<pollfd> polled{{wake, POLLIN, 0}, {listening, POLLIN, 0}};
@@ -124,10 +122,9 @@ void LoopbackRequestServer::serve(int listening, int wake, Responder responder, 
             const auto first = std::min_element(
                 connections.begin(), connections.end(),
                 [](const PendingRequest& a, const PendingRequest& b) { return a.deadline < b.deadline; });
-            const auto left =
-                std::chrono::duration_cast<std::chrono::milliseconds>(first->deadline - RequestClock::now())
-                    .count();
-            timeoutMs = static_cast<int>(std::max<long long>(0, left) + 1);
+            // Whole milliseconds, rounded up; a far deadline is looked at again within a minute.
+            const double left = std::clamp(first->deadline - clock->now(), 0.0, 60.0);
+            timeoutMs = static_cast<int>(std::ceil(left * 1000)) + 1;
         }
         if (::poll(polled.data(), polled.size(), timeoutMs) < 0 && errno != EINTR) {
             break;
@@ -135,7 +132,7 @@ void LoopbackRequestServer::serve(int listening, int wake, Responder responder, 
         if (polled[0].revents) {
             break; // stop
         }
-        const auto now = RequestClock::now();
+        const double now = clock->now();
         // Reads first: the connections polled are those before any accepted now.
         std::vector<int> finished;
         for (std::size_t i = 2; i < polled.size(); ++i) {
@@ -148,8 +145,16 @@ void LoopbackRequestServer::serve(int listening, int wake, Responder responder, 
                     done = n == 0 || (errno != EAGAIN && errno != EINTR);
                 } else {
                     c.head.append(buffer, static_cast<std::size_t>(n));
+                    // Past the limit however the reads fall: a blank line
+                    // after it does not make the head any shorter.
                     const auto end = c.head.find("\r\n\r\n");
-                    if (end != std::string::npos) {
+                    const std::size_t headSize = end == std::string::npos ? c.head.size() : end + 4;
+                    if (headSize > limits.headBytes) {
+                        const std::string answer = htmlResponse(400, "");
+                        [[maybe_unused]] ssize_t sent =
+                            ::send(c.fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
+                        done = true;
+                    } else if (end != std::string::npos) {
                         Request request;
                         const std::string answer =
                             parseHead(std::string_view(c.head).substr(0, end + 2), &request)
@@ -157,11 +162,6 @@ void LoopbackRequestServer::serve(int listening, int wake, Responder responder, 
                                 : htmlResponse(400, "");
                         // Small enough for the socket's buffer; a client that
                         // reads nothing loses it rather than holding us up.
-                        [[maybe_unused]] ssize_t sent =
-                            ::send(c.fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
-                        done = true;
-                    } else if (c.head.size() > limits.headBytes) {
-                        const std::string answer = htmlResponse(400, "");
                         [[maybe_unused]] ssize_t sent =
                             ::send(c.fd, answer.data(), answer.size(), MSG_DONTWAIT | MSG_NOSIGNAL);
                         done = true;
@@ -190,7 +190,7 @@ void LoopbackRequestServer::serve(int listening, int wake, Responder responder, 
                     ::close(connections.front().fd);
                     connections.pop_front();
                 }
-                connections.push_back({fd, RequestClock::now() + headTime, {}});
+                connections.push_back({fd, clock->now() + limits.headSeconds, {}});
             }
         }
     }

@@ -7,7 +7,10 @@
 // so clients that send slowly, or never finish, delay nobody else; and stop()
 // closes every socket and returns at once, whatever clients do.
 
+#include "platform/foundation/RunLoop.h"
+
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <thread>
@@ -24,9 +27,11 @@ public:
     using Responder = std::function<std::string(const Request& request)>;
 
     struct Limits {
-        double headSeconds = 5; // to send the whole head, from the connection
-        std::size_t headBytes = 8192;
+        double headSeconds = 5;       // to send the whole head, from the connection
+        std::size_t headBytes = 8192; // the head with its blank line
         std::size_t connections = 64;
+        // What the deadlines are read on (tests); none: the steady clock.
+        std::shared_ptr<const Clock> clock;
     };
 
     LoopbackRequestServer() = default;

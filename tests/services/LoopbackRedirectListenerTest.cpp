@@ -8,6 +8,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <cstdlib>
 #include <string>
 #include <sys/socket.h>
 #include <thread>
@@ -87,6 +88,36 @@ TEST_F(LoopbackRedirectListenerTest, RefusesEveryOtherRequestAndKeepsWaiting) {
     env.runUntilIdle();
     ASSERT_EQ(handed.size(), 1u);
     EXPECT_NE(handed[0].find("error=access_denied"), std::string::npos);
+}
+
+// The listener keeps the server's 8 KiB limit on a head exactly, blank line
+// included, however the head's bytes are read: a return with the right
+// state in a longer head is refused.
+TEST_F(LoopbackRedirectListenerTest, AReturnWhoseHeadPassesEightKilobytesIsRefused) {
+    ASSERT_TRUE(start());
+    port = listener.port();
+    const auto statusOf = [this](std::size_t size) {
+        const std::string start = "GET /return?code=abc&state=s3cr3t-state HTTP/1.1\r\nX-Pad: ";
+        const std::string end = "\r\n\r\n";
+        const std::string head = start + std::string(size - start.size() - end.size(), 'a') + end;
+        const int fd = testing_support::connectToLoopback(port);
+        EXPECT_GE(fd, 0);
+        const timeval bound{20, 0}; // against a hang only
+        ::setsockopt(fd, SOL_SOCKET, SO_RCVTIMEO, &bound, sizeof bound);
+        [[maybe_unused]] ssize_t sent = ::send(fd, head.data(), head.size(), MSG_NOSIGNAL);
+        char line[13] = {};
+        const ssize_t n = ::recv(fd, line, 12, MSG_WAITALL);
+        ::close(fd);
+        return n == 12 ? std::atoi(line + 9) : 0;
+    };
+    for (const std::size_t size : {8193, 9284, 10408}) {
+        EXPECT_EQ(statusOf(size), 400) << size;
+    }
+    env.runUntilIdle();
+    EXPECT_TRUE(handed.empty());
+    EXPECT_EQ(statusOf(8192), 200);
+    env.runUntilIdle();
+    EXPECT_EQ(handed.size(), 1u);
 }
 
 TEST_F(LoopbackRedirectListenerTest, AReturnNotYetHandedOnIsDroppedByStopOrRestart) {
