@@ -220,12 +220,13 @@ TEST_F(NotebookJourney, APicturePlacedLowStaysWhereItWasPutAfterReopeningAndRest
     ASSERT_GT(tile.width(), 20) << "no thumbnail of the photo in the picker";
     desktop().tap(tile.center());
     ASSERT_TRUE(waitForScreen("Overlay gone: Processing photo..."));
-    // Centred on the tap: the box is (224, 602, 320, 240) on the page, and the
-    // picture fills it inside the handles' margins (15 top and left, 25 bottom and right).
+    // Centred on the tap: the box is (224, 602, 320, 240) on the page. Between
+    // the handles' margins (15 top and left, 25 bottom and right) the picture
+    // keeps its 4:3, 267 x 200 centred in 280 x 200: whole pixels 246 to 511.
     const QPoint tap(384, 722);
     desktop().tap(tap + layout::kPageOrigin);
     ASSERT_TRUE(waitForScreen("Выбрали Image"));
-    const QRect picture = QRect(224 + 15, 602 + 15, 280, 200).translated(layout::kPageOrigin);
+    const QRect picture = QRect(246, 602 + 15, 266, 200).translated(layout::kPageOrigin);
     const QRect page(layout::kPageOrigin, QSize(768, 960));
     const auto shownAt = [&](const std::string& name) {
         QRect shown;
