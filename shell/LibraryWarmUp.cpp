@@ -1,13 +1,15 @@
 #include "shell/LibraryWarmUp.h"
 
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/Log.h"
 #include "platform/graphics/Font.h"
 #include "platform/graphics/TextDrawing.h"
 #include "platform/security/KeyDerivation.h"
 #include "platform/ui/ImageView.h"
 
-#include <future>
-#include <memory>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
 #include <mutex>
 #include <utility>
 
@@ -66,47 +68,96 @@ void shapeFirstFrameFonts() {
     }
 }
 
-std::mutex gDoneMutex;
-std::shared_future<void> gDone; // valid once the thread is started
+std::vector<LibraryWarmUp::Step> firstFrameSteps() {
+    // Font metrics fill the process-wide font database.
+    std::vector<LibraryWarmUp::Step> steps{[] { platform::Font::systemFont(15).ascender(); }};
+    for (const char* name : kFirstFramePictures) {
+        steps.emplace_back([name] { platform::imageNamed(name); });
+    }
+    // The crypto library sets up its shared generators on first use; the
+    // services step's first random bytes then need only their own.
+    steps.emplace_back([] { platform::secureRandomBytes(1); });
+    steps.emplace_back([] { platform::Dispatch::mainQueue().async(shapeFirstFrameFonts); });
+    return steps;
+}
+
+// Never destroyed: its thread may outlive the exit's static destructors.
+LibraryWarmUp& firstFrameWarmUp() {
+    static auto* warmUp = new LibraryWarmUp(firstFrameSteps());
+    return *warmUp;
+}
 
 } // namespace
 
-void startLibraryWarmUp() {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        // Set when the thread is done, or broken if it ends by an exception.
-        auto done = std::make_shared<std::promise<void>>();
-        {
-            std::lock_guard lock(gDoneMutex);
-            gDone = done->get_future().share();
-        }
-        // A waiting thread, not the pool: the shared pool is not started
-        // yet, and starting it takes as long as several pictures. It cannot
-        // be stopped, so the quit waits for it (finishLibraryWarmUp).
-        platform::Dispatch::startWaitingThread([done] {
-            // Font metrics fill the process-wide font database.
-            platform::Font::systemFont(15).ascender();
-            for (const char* name : kFirstFramePictures) {
-                platform::imageNamed(name);
+struct LibraryWarmUp::State {
+    std::vector<Step> steps;
+    std::mutex mutex;
+    std::condition_variable ended;
+    bool started = false;
+    bool running = false;
+    std::atomic<bool> stopping{false};
+
+    void run() {
+        // Ended however it ends: a step that throws ends it too.
+        struct Ending {
+            State& state;
+            ~Ending() {
+                std::lock_guard lock(state.mutex);
+                state.running = false;
+                state.ended.notify_all();
             }
-            // The crypto library sets up its shared generators on first use;
-            // the services step's first random bytes then need only their own.
-            platform::secureRandomBytes(1);
-            platform::Dispatch::mainQueue().async(shapeFirstFrameFonts);
-            done->set_value();
-        });
-    });
+        } ending{*this};
+        for (auto& step : steps) {
+            if (stopping) {
+                break;
+            }
+            step();
+            step = nullptr;
+        }
+    }
+};
+
+LibraryWarmUp::LibraryWarmUp(std::vector<Step> steps) : state_(std::make_shared<State>()) {
+    state_->steps = std::move(steps);
 }
 
-void finishLibraryWarmUp() {
-    std::shared_future<void> done;
-    {
-        std::lock_guard lock(gDoneMutex);
-        done = gDone;
+void LibraryWarmUp::start() {
+    std::lock_guard lock(state_->mutex);
+    if (state_->started) {
+        return;
     }
-    if (done.valid()) {
-        done.wait();
+    state_->started = true;
+    // A waiting thread, not the pool: the shared pool is not started yet,
+    // and starting it takes as long as several pictures.
+    state_->running = platform::Dispatch::startWaitingThread([state = state_] { state->run(); });
+}
+
+bool LibraryWarmUp::finish(double seconds) {
+    state_->stopping = true;
+    std::unique_lock lock(state_->mutex);
+    return state_->ended.wait_for(lock, std::chrono::duration<double>(seconds),
+                                  [this] { return !state_->running; });
+}
+
+void LibraryWarmUp::waitForEnd() {
+    std::unique_lock lock(state_->mutex);
+    state_->ended.wait(lock, [this] { return !state_->running; });
+}
+
+void startLibraryWarmUp() {
+    firstFrameWarmUp().start();
+}
+
+bool finishLibraryWarmUp() {
+    if (firstFrameWarmUp().finish(LibraryWarmUp::kQuitWait)) {
+        return true;
     }
+    platform::log("Quit: the library warm-up is still loading; the quit goes on");
+    return false;
+}
+
+void waitForLibraryWarmUpEnd() {
+    firstFrameWarmUp().waitForEnd();
 }
 
 } // namespace scribora

@@ -7,12 +7,44 @@
 // lookups to its loop, as the toolkit keeps those per thread. A picture left
 // out here is only loaded later, on the main thread.
 
+#include <functional>
+#include <memory>
+#include <vector>
+
 namespace scribora {
 
-// Once per process; returns at once.
+// Steps run in order on a waiting thread, once; the quit asks them to stop
+// before the next step, as a step cannot be stopped.
+class LibraryWarmUp {
+public:
+    using Step = std::function<void()>;
+
+    // Seconds the quit waits for it before it saves.
+    static constexpr double kQuitWait = 1;
+
+    explicit LibraryWarmUp(std::vector<Step> steps);
+
+    // Starts the steps; once, later calls do nothing.
+    void start();
+    // Asks it to stop before its next step and waits at most `seconds` of
+    // real time for the step running; true when it has ended (or never
+    // started).
+    bool finish(double seconds);
+    // Waits for it to end, however long (after finish()).
+    void waitForEnd();
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
+
+// The application's warm-up of the first frame: started once per process,
+// returning at once.
 void startLibraryWarmUp();
-// Waits for a started warm-up to end. The toolkit's font database and image
-// readers it uses must outlive it, so the application waits before quitting.
-void finishLibraryWarmUp();
+// At quit, before saving: its finish(kQuitWait).
+bool finishLibraryWarmUp();
+// At the very end, before the toolkit goes: the toolkit's font database and
+// image readers must outlive a step still running.
+void waitForLibraryWarmUpEnd();
 
 } // namespace scribora

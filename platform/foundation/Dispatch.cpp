@@ -11,6 +11,7 @@
 #include <deque>
 #include <exception>
 #include <list>
+#include <memory>
 #include <mutex>
 #include <thread>
 #include <vector>
@@ -49,29 +50,58 @@ public:
         workAvailable_.notify_one();
     }
 
-    void startWaiting(DispatchQueue::Task task, IdleWait idle) {
+    bool startWaiting(DispatchQueue::Task task, IdleWait idle) {
         std::lock_guard lock(mutex_);
         reapFinishedThreadsLocked();
+        const bool full = waitingRunning_ >= Dispatch::kMaxWaitingThreads;
+        if (full && waitingStarts_.size() >= Dispatch::kMaxWaitingStarts) {
+            return false;
+        }
         if (idle == IdleWait::Waited) {
             ++waitingWaited_;
         }
-        if (waitingRunning_ >= Dispatch::kMaxWaitingThreads) {
+        if (full) {
             waitingStarts_.push_back({std::move(task), idle});
-            return;
+            return true;
         }
         ++waitingRunning_;
         auto& slot = waitingThreads_.emplace_back();
         slot.thread = std::thread([this, first = WaitingStart{std::move(task), idle}, &slot]() mutable {
             runWaiting(std::move(first), slot);
         });
+        return true;
     }
 
     void setWaitingStopped(bool stopped) {
+        std::vector<std::shared_ptr<std::atomic<bool>>> raised;
         {
             std::lock_guard lock(mutex_);
             waitingStopped_ = stopped;
+            if (stopped) {
+                for (const auto& weak : cancelFlags_) {
+                    if (auto flag = weak.lock()) {
+                        raised.push_back(std::move(flag));
+                    }
+                }
+                cancelFlags_.clear();
+            }
+        }
+        for (const auto& flag : raised) {
+            flag->store(true);
         }
         waitingStoppedChanged_.notify_all();
+    }
+
+    std::shared_ptr<std::atomic<bool>> makeCancelFlag() {
+        auto flag = std::make_shared<std::atomic<bool>>(false);
+        std::lock_guard lock(mutex_);
+        if (waitingStopped_) {
+            flag->store(true);
+            return flag;
+        }
+        std::erase_if(cancelFlags_, [](const auto& weak) { return weak.expired(); });
+        cancelFlags_.push_back(flag);
+        return flag;
     }
 
     bool waitingStopped() const { return waitingStopped_.load(); }
@@ -283,6 +313,8 @@ private:
     std::size_t waitingWaited_ = 0;
     std::atomic<bool> waitingStopped_{false};
     std::condition_variable waitingStoppedChanged_;
+    // The cancel flags the stop raises; the ones whose work is over expire.
+    std::vector<std::weak_ptr<std::atomic<bool>>> cancelFlags_;
     std::list<WaitingThread> waitingThreads_;
 };
 
@@ -385,8 +417,16 @@ DispatchQueue& Dispatch::mainQueue() {
     return queue;
 }
 
-void Dispatch::startWaitingThread(Task task, IdleWait idle) {
-    ThreadPool::shared().startWaiting(std::move(task), idle);
+bool Dispatch::startWaitingThread(Task task, IdleWait idle) {
+    if (!ThreadPool::shared().startWaiting(std::move(task), idle)) {
+        log("Dispatch: too many starts wait for a waiting thread; one is refused");
+        return false;
+    }
+    return true;
+}
+
+std::shared_ptr<std::atomic<bool>> Dispatch::makeCancelFlag() {
+    return ThreadPool::shared().makeCancelFlag();
 }
 
 void Dispatch::setWaitingThreadsStopped(bool stopped) {

@@ -13,6 +13,7 @@
 // wait for queued work with Dispatch::waitUntilIdle(), which the test
 // environment's runUntilIdle() calls.
 
+#include <atomic>
 #include <cstddef>
 #include <functional>
 #include <memory>
@@ -79,6 +80,8 @@ public:
 
     // Waiting threads running at once; a start past that waits its turn.
     static constexpr std::size_t kMaxWaitingThreads = 64;
+    // Starts that wait for a waiting thread; a start past that is refused.
+    static constexpr std::size_t kMaxWaitingStarts = 64;
 
     static DispatchQueue& globalQueue(QueuePriority priority);
     // Posts to the main run loop while it exists; once it is gone (at exit)
@@ -88,13 +91,18 @@ public:
     // Runs on a waiting thread: a thread of its own for work that waits on
     // the outside world (a transfer, a child process) or that a newer request
     // cancels (a search). Past kMaxWaitingThreads running, the task waits, in
-    // order, for one of them to end; the caller never waits.
-    static void startWaitingThread(Task task, IdleWait idle = IdleWait::Waited);
+    // order, for one of them to end; the caller never waits. Past
+    // kMaxWaitingStarts waiting, it is refused: false, logged, and the task
+    // never runs, so the caller answers its own caller.
+    [[nodiscard]] static bool startWaitingThread(Task task, IdleWait idle = IdleWait::Waited);
     // At quit: the waiting threads' work gives up (transfers on their own,
-    // other work where it checks waitingThreadsStopped() or pauses), so none
-    // holds the exit. False lets them run again.
+    // other work where it checks waitingThreadsStopped(), a cancel flag or
+    // pauses), so none holds the exit. False lets them run again.
     static void setWaitingThreadsStopped(bool stopped);
     static bool waitingThreadsStopped();
+    // A cancel flag for work on a waiting thread that the stop above also
+    // raises (set at once when the threads are stopped already).
+    static std::shared_ptr<std::atomic<bool>> makeCancelFlag();
     // For a waiting thread that polls: sleeps `seconds`, or less when the
     // waiting threads are stopped meanwhile; false once they are.
     static bool pauseWaitingThread(double seconds);

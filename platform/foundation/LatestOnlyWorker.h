@@ -3,7 +3,9 @@
 // cancels the running work (its flag, which the work checks as it goes) and
 // moves the generation on, so a result already on its way to the main loop is
 // dropped there. Only the latest work's result is delivered, on the main
-// thread, and never after the worker is gone.
+// thread, and never after the worker is gone. The quit's stop of the waiting
+// threads raises the flag too, so the exit never waits for a whole search. A
+// start refused for want of a waiting thread delivers an empty result.
 
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/RunLoop.h"
@@ -29,25 +31,29 @@ public:
     // thread with its result, unless cancelled or overtaken meanwhile.
     void start(Work work, Deliver deliver) {
         cancel();
-        auto cancelled = std::make_shared<std::atomic<bool>>(false);
+        auto cancelled = Dispatch::makeCancelFlag();
         state_->running = cancelled;
         const std::uint64_t generation = state_->generation;
         std::weak_ptr<State> weak = state_;
-        Dispatch::startWaitingThread(
-            [work = std::move(work), deliver = std::move(deliver), cancelled, generation, weak] {
-                auto result = std::make_shared<Result>(work(*cancelled));
-                if (cancelled->load()) {
+        auto post = [deliver, cancelled, generation, weak](std::shared_ptr<Result> result) {
+            RunLoop::postToMain([deliver, result, cancelled, generation, weak] {
+                auto state = weak.lock();
+                if (!state || cancelled->load() || state->generation != generation) {
                     return;
                 }
-                RunLoop::postToMain([deliver, result, cancelled, generation, weak] {
-                    auto state = weak.lock();
-                    if (!state || cancelled->load() || state->generation != generation) {
-                        return;
-                    }
-                    state->running.reset();
-                    deliver(std::move(*result));
-                });
+                state->running.reset();
+                deliver(std::move(*result));
             });
+        };
+        const bool started = Dispatch::startWaitingThread([work = std::move(work), post, cancelled] {
+            auto result = std::make_shared<Result>(work(*cancelled));
+            if (!cancelled->load()) {
+                post(std::move(result));
+            }
+        });
+        if (!started) {
+            post(std::make_shared<Result>());
+        }
     }
 
     // On the main thread: the running work stops at its next check and its

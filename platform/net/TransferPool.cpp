@@ -58,7 +58,14 @@ bool TransferPool::submit(Job job) {
     state_->jobs.push_back(std::move(job));
     if (state_->runners < state_->maxRunning && state_->runners < state_->busy + state_->jobs.size()) {
         ++state_->runners;
-        Dispatch::startWaitingThread([state = state_] { State::run(state); });
+        if (!Dispatch::startWaitingThread([state = state_] { State::run(state); })) {
+            --state_->runners;
+            // A runner already going takes it in its turn; with none, it is refused.
+            if (state_->runners == 0) {
+                state_->jobs.pop_back();
+                return false;
+            }
+        }
     }
     return true;
 }

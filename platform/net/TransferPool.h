@@ -4,7 +4,8 @@
 // runUntilIdle, also waits for transfers). Jobs start in the order submitted,
 // at most `maxRunning` at a time; at most `maxWaiting` more wait for their
 // turn, and a job past that is refused: submit() answers false and the job
-// never runs, so the owner can tell its caller. Destroying the pool stops the
+// never runs, so the owner can tell its caller. So is a job that no runner
+// would take because the dispatch layer refused a waiting thread. Destroying the pool stops the
 // running jobs (they see `stopping()`), drops the queued ones and waits for
 // the running ones to return, so no job outlives its owner.
 
@@ -23,7 +24,8 @@ public:
     TransferPool(const TransferPool&) = delete;
     TransferPool& operator=(const TransferPool&) = delete;
 
-    // False when `maxWaiting` jobs already wait: the job is dropped unrun.
+    // False when `maxWaiting` jobs already wait, or no thread would run it:
+    // the job is dropped unrun.
     [[nodiscard]] bool submit(Job job);
     // Blocks until no job is queued or running.
     void waitUntilIdle();

@@ -10,6 +10,7 @@
 #include <fcntl.h>
 #include <filesystem>
 #include <nlohmann/json.hpp>
+#include <numeric>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -58,25 +59,46 @@ public:
     }
 
     bool write(std::string_view service, std::string_view key, std::string_view value) override {
-        auto loaded = load();
-        loaded.items[std::string(service)][std::string(key)] = base64Encode(bytesOf(value));
-        return save(loaded);
+        return apply({{std::string(service), std::string(key), std::string(value)}}).empty();
     }
 
     bool remove(std::string_view service, std::string_view key) override {
+        return apply({{std::string(service), std::string(key), std::nullopt}}).empty();
+    }
+
+    // The file is written once for all the changes (each write waits for the disk).
+    std::vector<std::size_t> apply(const std::vector<SecretChange>& changes) override {
         auto loaded = load();
-        const auto s = loaded.items.find(std::string(service));
-        if (s == loaded.items.end() || !s->contains(std::string(key))) {
-            return true;
+        bool changed = false;
+        for (const auto& change : changes) {
+            changed |= applyTo(loaded.items, change);
         }
-        s->erase(std::string(key));
-        if (s->empty()) {
-            loaded.items.erase(s);
+        if (!changed || save(loaded)) {
+            return {};
         }
-        return save(loaded);
+        std::vector<std::size_t> failed(changes.size());
+        std::iota(failed.begin(), failed.end(), std::size_t{0});
+        return failed;
     }
 
 private:
+    // True when the items changed: removing a key that is not there does not.
+    static bool applyTo(nlohmann::json& items, const SecretChange& change) {
+        if (change.value) {
+            items[change.service][change.key] = base64Encode(bytesOf(*change.value));
+            return true;
+        }
+        const auto s = items.find(change.service);
+        if (s == items.end() || !s->contains(change.key)) {
+            return false;
+        }
+        s->erase(change.key);
+        if (s->empty()) {
+            items.erase(s);
+        }
+        return true;
+    }
+
     struct Loaded {
         // {"service": {"key": "<base64>"}}: every service an object, every value a text.
         nlohmann::json items = nlohmann::json::object();

@@ -9,17 +9,17 @@ namespace platform {
 
 namespace {
 
-std::mutex sharedMutex;
-std::unique_ptr<SecretStore> sharedStore;
+// Never destroyed, nor is any store it ever held (a replaced one included):
+// a thread may still be inside a store's call, the keyring lane's even while
+// the process exits.
+struct Shared {
+    std::mutex mutex;
+    std::vector<std::unique_ptr<SecretStore>> stores; // the last is the shared one
+};
 
-// A store that is replaced is kept, not destroyed: a thread may still be
-// inside one of its calls.
-void replaceShared(std::unique_ptr<SecretStore> store) {
-    static auto* retired = new std::vector<std::unique_ptr<SecretStore>>();
-    if (sharedStore) {
-        retired->push_back(std::move(sharedStore));
-    }
-    sharedStore = std::move(store);
+Shared& sharedState() {
+    static auto* state = new Shared();
+    return *state;
 }
 
 std::unique_ptr<SecretBackend> chooseBackend() {
@@ -38,11 +38,12 @@ SecretStore::SecretStore(std::unique_ptr<SecretBackend> backend) : backend_(std:
 SecretStore::~SecretStore() = default;
 
 SecretStore& SecretStore::shared() {
-    std::lock_guard lock(sharedMutex);
-    if (!sharedStore) {
-        replaceShared(std::make_unique<SecretStore>(chooseBackend()));
+    auto& state = sharedState();
+    std::lock_guard lock(state.mutex);
+    if (state.stores.empty()) {
+        state.stores.push_back(std::make_unique<SecretStore>(chooseBackend()));
     }
-    return *sharedStore;
+    return *state.stores.back();
 }
 
 void SecretStore::useFileBackendForTests(const std::string& folder) {
@@ -50,8 +51,9 @@ void SecretStore::useFileBackendForTests(const std::string& folder) {
 }
 
 void SecretStore::useBackendForTests(std::unique_ptr<SecretBackend> backend) {
-    std::lock_guard lock(sharedMutex);
-    replaceShared(std::make_unique<SecretStore>(std::move(backend)));
+    auto& state = sharedState();
+    std::lock_guard lock(state.mutex);
+    state.stores.push_back(std::make_unique<SecretStore>(std::move(backend)));
 }
 
 std::string SecretStore::defaultFileFolder() {
@@ -71,6 +73,23 @@ bool SecretStore::write(std::string_view service, std::string_view key, std::str
 bool SecretStore::remove(std::string_view service, std::string_view key) {
     std::lock_guard lock(mutex_);
     return backend_->remove(service, key);
+}
+
+std::vector<std::size_t> SecretStore::apply(const std::vector<SecretChange>& changes) {
+    std::lock_guard lock(mutex_);
+    return backend_->apply(changes);
+}
+
+std::vector<std::size_t> SecretBackend::apply(const std::vector<SecretChange>& changes) {
+    std::vector<std::size_t> failed;
+    for (std::size_t i = 0; i < changes.size(); ++i) {
+        const SecretChange& change = changes[i];
+        if (!(change.value ? write(change.service, change.key, *change.value)
+                           : remove(change.service, change.key))) {
+            failed.push_back(i);
+        }
+    }
+    return failed;
 }
 
 SecretStore::Backend SecretStore::backend() const {

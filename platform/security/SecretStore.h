@@ -14,10 +14,18 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace platform {
 
 class SecretBackend;
+
+// One change of the store: a value written, or with none a key removed.
+struct SecretChange {
+    std::string service;
+    std::string key;
+    std::optional<std::string> value;
+};
 
 class SecretStore {
 public:
@@ -34,6 +42,8 @@ public:
     std::optional<std::string> read(std::string_view service, std::string_view key);
     bool write(std::string_view service, std::string_view key, std::string_view value);
     bool remove(std::string_view service, std::string_view key);
+    // Makes the changes in order; the positions of those that failed.
+    std::vector<std::size_t> apply(const std::vector<SecretChange>& changes);
     Backend backend() const;
 
     // The folder the file backend keeps its file in, under the current home.
@@ -55,6 +65,9 @@ public:
     virtual std::optional<std::string> read(std::string_view service, std::string_view key) = 0;
     virtual bool write(std::string_view service, std::string_view key, std::string_view value) = 0;
     virtual bool remove(std::string_view service, std::string_view key) = 0;
+    // Makes the changes in order; the positions of those that failed. One by
+    // one unless a backend can do better.
+    virtual std::vector<std::size_t> apply(const std::vector<SecretChange>& changes);
 };
 
 // Secrets in <folder>/secrets.json: {"service": {"key": "<base64>"}}.

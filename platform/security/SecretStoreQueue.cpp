@@ -6,6 +6,7 @@
 
 #include <chrono>
 #include <memory>
+#include <string>
 #include <thread>
 
 namespace platform {
@@ -43,7 +44,7 @@ void SecretStoreQueue::read(std::string service, std::vector<std::string> keys, 
                             double timeout) {
     auto pending = std::make_shared<PendingRead>();
     pending->answered = std::move(answered);
-    const bool queued = enqueue([pending, service = std::move(service), keys = std::move(keys)] {
+    const Queued queued = enqueue({[this, pending, service = std::move(service), keys = std::move(keys)] {
         auto values = std::make_shared<SecretValues>();
         auto& store = SecretStore::shared();
         for (const auto& key : keys) {
@@ -51,10 +52,13 @@ void SecretStoreQueue::read(std::string service, std::vector<std::string> keys, 
                 (*values)[key] = std::move(*value);
             }
         }
-        RunLoop::postToMain([pending, values] { pending->give(std::move(*values)); });
-    });
-    if (!queued) {
-        log("Secret store: too many calls wait for the keyring; a read is answered without it");
+        tellUnlessClosed(
+            [&] { RunLoop::postToMain([pending, values] { pending->give(std::move(*values)); }); });
+    }});
+    if (queued != Queued::Yes) {
+        log(queued == Queued::Full
+                ? "Secret store: too many calls wait for the keyring; a read is answered without it"
+                : "Secret store: the lane is closed for the quit; a read is answered without it");
         RunLoop::main().post([pending] { pending->give(std::nullopt); });
         return;
     }
@@ -62,49 +66,79 @@ void SecretStoreQueue::read(std::string service, std::vector<std::string> keys, 
 }
 
 void SecretStoreQueue::write(std::string service, std::string key, std::string value) {
-    const std::string what = key;
-    if (!enqueue([service = std::move(service), key = std::move(key), value = std::move(value)] {
-            if (!SecretStore::shared().write(service, key, value)) {
-                log("Secret store: could not store " + key);
-            }
-        })) {
-        log("Secret store: too many calls wait for the keyring; " + what + " is kept for this run only");
-    }
+    queueChange({std::move(service), std::move(key), std::move(value)});
 }
 
 void SecretStoreQueue::remove(std::string service, std::string key) {
-    const std::string what = key;
-    if (!enqueue([service = std::move(service), key = std::move(key)] {
-            SecretStore::shared().remove(service, key);
-        })) {
-        log("Secret store: too many calls wait for the keyring; " + what + " is not removed");
+    queueChange({std::move(service), std::move(key), std::nullopt});
+}
+
+void SecretStoreQueue::queueChange(SecretChange change) {
+    const std::string what = change.key;
+    const bool removal = !change.value;
+    const Queued queued = enqueue({nullptr, std::move(change)});
+    if (queued == Queued::Full) {
+        log("Secret store: too many calls wait for the keyring; " + what +
+            (removal ? " is not removed" : " is kept for this run only"));
+    } else if (queued == Queued::Closed) {
+        log("Secret store: the lane is closed for the quit; " + what +
+            (removal ? " is not removed" : " is not stored"));
     }
 }
 
-bool SecretStoreQueue::enqueue(std::function<void()> work) {
+SecretStoreQueue::Queued SecretStoreQueue::enqueue(Call call) {
     std::lock_guard lock(mutex_);
-    if (work_.size() >= kMaxWaiting) {
-        return false;
+    if (closed_) {
+        return Queued::Closed;
     }
-    work_.push_back(std::move(work));
+    if (work_.size() >= kMaxWaiting) {
+        return Queued::Full;
+    }
+    work_.push_back(std::move(call));
     if (!started_) {
         started_ = true;
         std::thread([this] { run(); }).detach();
     }
     changed_.notify_all();
-    return true;
+    return Queued::Yes;
+}
+
+void SecretStoreQueue::tellUnlessClosed(const std::function<void()>& tell) {
+    std::lock_guard lock(mutex_);
+    if (!closed_) {
+        tell();
+    }
 }
 
 void SecretStoreQueue::run() {
     std::unique_lock lock(mutex_);
     for (;;) {
         changed_.wait(lock, [this] { return !work_.empty(); });
-        auto work = std::move(work_.front());
-        work_.pop_front();
+        // A read alone, or every change up to the next read.
+        auto read = std::move(work_.front().read);
+        std::vector<SecretChange> changes;
+        if (read) {
+            work_.pop_front();
+        } else {
+            while (!work_.empty() && !work_.front().read) {
+                changes.push_back(std::move(work_.front().change));
+                work_.pop_front();
+            }
+        }
         running_ = true;
         lock.unlock();
-        work();
-        work = nullptr;
+        if (read) {
+            read();
+            read = nullptr;
+        } else {
+            for (const std::size_t failed : SecretStore::shared().apply(changes)) {
+                const SecretChange& change = changes[failed];
+                tellUnlessClosed([&] {
+                    log("Secret store: could not " + std::string(change.value ? "store " : "remove ") +
+                        change.key);
+                });
+            }
+        }
         lock.lock();
         running_ = false;
         changed_.notify_all();
@@ -115,6 +149,25 @@ bool SecretStoreQueue::waitUntilIdle(double timeoutSeconds) {
     std::unique_lock lock(mutex_);
     return changed_.wait_for(lock, std::chrono::duration<double>(timeoutSeconds),
                              [this] { return work_.empty() && !running_; });
+}
+
+bool SecretStoreQueue::finishForQuit(double seconds) {
+    std::unique_lock lock(mutex_);
+    std::erase_if(work_, [](const Call& call) { return call.read != nullptr; });
+    const bool stored = changed_.wait_for(lock, std::chrono::duration<double>(seconds),
+                                          [this] { return work_.empty() && !running_; });
+    closed_ = true;
+    if (!stored) {
+        log("Secret store: the keyring did not answer in time at the quit; changes left waiting: " +
+            std::to_string(work_.size()));
+        work_.clear();
+    }
+    return stored;
+}
+
+void SecretStoreQueue::reopenForTests() {
+    std::lock_guard lock(mutex_);
+    closed_ = false;
 }
 
 } // namespace platform

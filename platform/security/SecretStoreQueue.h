@@ -1,15 +1,22 @@
 #pragma once
 // The keyring lane: the one way the application reaches the secret store. A
 // keyring can stall for as long as its password prompt stays open, so every
-// read, write and removal runs on this queue's own thread, one at a time in
-// the order queued, and the interface thread never waits for one. A read's
-// answer comes back on the main loop, or a "no answer" once its time-out has
-// passed (a later answer is then dropped).
+// read, write and removal runs on this queue's own thread, in the order
+// queued, and the interface thread never waits for one. Changes waiting one
+// behind the other reach the store together (the file store then writes its
+// file once for them all, not once each). A read's answer comes back on the
+// main loop, or a "no answer" once its time-out has passed (a later answer is
+// then dropped).
 //
 // Bound: at most kMaxWaiting calls wait; past that a read answers "no answer"
 // at once and a write or removal is dropped with a log line (the caller keeps
-// its value in memory for the run). At quit the lane is abandoned: its thread
-// is never joined, and its answers reach the main loop only while one exists.
+// its value in memory for the run). At quit, finishForQuit() gives the writes
+// and removals still waiting a bounded time to reach the store, then closes
+// the lane. Its thread is never joined: a call left inside a stalled keyring
+// uses only the store, which is never destroyed, and tells nothing once the
+// lane is closed.
+
+#include "platform/security/SecretStore.h"
 
 #include <condition_variable>
 #include <cstddef>
@@ -31,6 +38,8 @@ public:
     static constexpr std::size_t kMaxWaiting = 64;
     // Seconds on the main loop's clock a read waits for the keyring.
     static constexpr double kAnswerTimeout = 10;
+    // Seconds of real time the quit gives the changes waiting to reach it.
+    static constexpr double kQuitWait = 5;
 
     using Answer = std::function<void(std::optional<SecretValues> values)>;
 
@@ -49,17 +58,39 @@ public:
     // true when that happened (tests).
     bool waitUntilIdle(double timeoutSeconds);
 
+    // At quit, once nothing more is written: waits, at most `seconds` of real
+    // time, for the writes and removals queued to reach the store (the reads
+    // waiting are dropped: nothing would take their answers), then closes the
+    // lane: what is still waiting is dropped with a log line, later calls are
+    // refused, and a call still running answers nothing. True when every
+    // change was stored. Main thread.
+    bool finishForQuit(double seconds);
+    // Opens a closed lane again (tests).
+    void reopenForTests();
+
 private:
+    // A read, or (without one) a change.
+    struct Call {
+        std::function<void()> read;
+        SecretChange change;
+    };
+    enum class Queued { Yes, Full, Closed };
+
     SecretStoreQueue() = default;
-    // False, queuing nothing, when kMaxWaiting calls wait already.
-    bool enqueue(std::function<void()> work);
+    // Queues nothing when kMaxWaiting calls wait already or the lane is closed.
+    Queued enqueue(Call call);
+    void queueChange(SecretChange change);
+    // Runs `tell` (an answer or a log line) unless the lane is closed; under
+    // the lane's lock, so nothing is told once finishForQuit has returned.
+    void tellUnlessClosed(const std::function<void()>& tell);
     void run();
 
     std::mutex mutex_;
     std::condition_variable changed_;
-    std::deque<std::function<void()>> work_;
+    std::deque<Call> work_;
     bool running_ = false;
     bool started_ = false;
+    bool closed_ = false;
 };
 
 } // namespace platform

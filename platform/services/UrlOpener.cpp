@@ -198,6 +198,8 @@ struct PendingOpen {
 
 // xdg-open programs being waited for; each has a waiting thread.
 std::atomic<std::size_t> gWatchedOpeners{0};
+// xdg-mime queries running, each on a waiting thread.
+std::atomic<std::size_t> gSchemeQueries{0};
 
 } // namespace
 
@@ -234,7 +236,7 @@ void DesktopUrlOpener::open(const std::string& url, Opened done) {
     ++gWatchedOpeners;
     // Not waited for by the tests' idle wait, as it lasts while the browser
     // it started runs; stopped, not waited for, at quit.
-    Dispatch::startWaitingThread(
+    const bool started = Dispatch::startWaitingThread(
         [pid = *pid, weak = std::weak_ptr<PendingOpen>(pending)] {
             const auto exitCode = waitForExitUnlessStopped(pid);
             --gWatchedOpeners;
@@ -252,6 +254,14 @@ void DesktopUrlOpener::open(const std::string& url, Opened done) {
             });
         },
         IdleWait::NotWaited);
+    if (!started) {
+        // Nothing would learn its outcome or reap it: the link is refused.
+        --gWatchedOpeners;
+        ::kill(*pid, SIGKILL);
+        waitForExit(*pid);
+        RunLoop::main().cancel(pending->graceTimer);
+        answerLater(std::move(pending->done), false);
+    }
 }
 
 void DesktopUrlOpener::canOpenScheme(const std::string& scheme, Answer answer) {
@@ -259,9 +269,22 @@ void DesktopUrlOpener::canOpenScheme(const std::string& scheme, Answer answer) {
         answerLater(std::move(answer), false);
         return;
     }
-    Dispatch::startWaitingThread([scheme, answer = std::move(answer)]() mutable {
-        answerLater(std::move(answer), schemeHasHandler(scheme));
-    });
+    if (gSchemeQueries.load() >= kMaxSchemeQueries) {
+        log("URL opener: too many handler queries run; one is answered without a handler");
+        answerLater(std::move(answer), false);
+        return;
+    }
+    ++gSchemeQueries;
+    auto shared = std::make_shared<Answer>(std::move(answer));
+    if (!Dispatch::startWaitingThread([scheme, shared] {
+            // A query that waited its turn past the quit starts no program.
+            const bool canOpen = !Dispatch::waitingThreadsStopped() && schemeHasHandler(scheme);
+            --gSchemeQueries;
+            answerLater(std::move(*shared), canOpen);
+        })) {
+        --gSchemeQueries;
+        answerLater(std::move(*shared), false);
+    }
 }
 
 void RecordingUrlOpener::open(const std::string& url, Opened done) {

@@ -41,6 +41,8 @@ public:
     static constexpr int kSchemeQueryTimeoutMs = 3000;
     // xdg-open programs waited for at once; a link past that is refused.
     static constexpr std::size_t kMaxWatchedOpeners = 8;
+    // Handler queries run at once; a query past that answers "no handler".
+    static constexpr std::size_t kMaxSchemeQueries = 4;
 
     void open(const std::string& url, Opened done = {}) override;
     void canOpenScheme(const std::string& scheme, Answer answer) override;

@@ -1,4 +1,5 @@
 #include "platform/foundation/Dispatch.h"
+#include "platform/foundation/LatestOnlyWorker.h"
 #include "platform/foundation/Log.h"
 #include "tests/support/TestEnvironment.h"
 
@@ -170,7 +171,8 @@ TEST(DispatchTest, RunUntilIdleWaitsForChainsOfBackgroundWorkAndReplies) {
             });
         });
     });
-    Dispatch::startWaitingThread([&] { Dispatch::mainQueue().async([&] { steps.push_back("thread"); }); });
+    ASSERT_TRUE(Dispatch::startWaitingThread(
+        [&] { Dispatch::mainQueue().async([&] { steps.push_back("thread"); }); }));
     env.runUntilIdle();
     ASSERT_EQ(steps.size(), 3u);
     EXPECT_EQ(std::count(steps.begin(), steps.end(), "saved"), 1);
@@ -185,11 +187,11 @@ TEST(DispatchTest, WaitingForTheQueuesLeavesThreadsOfTheirOwnRunning) {
     TestEnvironment env;
     std::atomic<bool> release{false};
     std::atomic<bool> written{false};
-    Dispatch::startWaitingThread([&] {
+    ASSERT_TRUE(Dispatch::startWaitingThread([&] {
         while (!release.load()) {
             std::this_thread::sleep_for(std::chrono::milliseconds(1));
         }
-    });
+    }));
     SerialQueue queue("writes", QueuePriority::High);
     queue.async([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(20));
@@ -204,8 +206,9 @@ TEST(DispatchTest, WaitingForTheQueuesLeavesThreadsOfTheirOwnRunning) {
 }
 
 // Waiting threads are bounded: past the bound a start waits, in order, for a
-// running one to end, while its caller goes on. At quit they are stopped: a
-// thread pausing for the user (not counted by the idle wait) ends at once.
+// running one to end, while its caller goes on; past the starts' bound it is
+// refused (a search then answers empty). At quit they are stopped: a thread
+// pausing for the user (not counted by the idle wait) ends at once.
 TEST(DispatchTest, WaitingThreadsPastTheBoundWaitTheirTurnAndTheStopEndsTheirPauses) {
     TestEnvironment env;
     const auto waitUntil = [](const std::function<bool()>& done) {
@@ -217,21 +220,35 @@ TEST(DispatchTest, WaitingThreadsPastTheBoundWaitTheirTurnAndTheStopEndsTheirPau
     std::counting_semaphore<> gate(0);
     std::atomic<std::size_t> blocked{0};
     for (std::size_t i = 0; i < Dispatch::kMaxWaitingThreads; ++i) {
-        Dispatch::startWaitingThread([&] {
+        ASSERT_TRUE(Dispatch::startWaitingThread([&] {
             ++blocked;
             gate.acquire();
-        });
+        }));
     }
     std::mutex mutex;
     std::vector<int> late;
-    for (int i = 0; i < 2; ++i) {
-        Dispatch::startWaitingThread([&, i] {
+    const int waiting = static_cast<int>(Dispatch::kMaxWaitingStarts);
+    for (int i = 0; i < waiting; ++i) {
+        ASSERT_TRUE(Dispatch::startWaitingThread([&, i] {
             std::lock_guard lock(mutex);
             late.push_back(i);
-        });
+        }));
+    }
+    {
+        platform::LogCapture logs;
+        std::atomic<bool> refusedRan{false};
+        EXPECT_FALSE(Dispatch::startWaitingThread([&] { refusedRan = true; }));
+        EXPECT_TRUE(logs.contains("one is refused"));
+        platform::LatestOnlyWorker<std::vector<int>> search;
+        std::vector<std::vector<int>> found;
+        search.start([](const std::atomic<bool>&) { return std::vector<int>{1}; },
+                     [&](std::vector<int> result) { found.push_back(std::move(result)); });
+        env.loop().runDue();
+        EXPECT_EQ(found, std::vector<std::vector<int>>(1)) << "an empty result";
+        EXPECT_FALSE(refusedRan.load());
     }
     ASSERT_TRUE(waitUntil([&] { return blocked.load() == Dispatch::kMaxWaitingThreads; }));
-    EXPECT_EQ(Dispatch::pendingCount(), Dispatch::kMaxWaitingThreads + 2);
+    EXPECT_EQ(Dispatch::pendingCount(), Dispatch::kMaxWaitingThreads + Dispatch::kMaxWaitingStarts);
     {
         std::lock_guard lock(mutex);
         EXPECT_TRUE(late.empty()) << "a start past the bound ran at once";
@@ -239,21 +256,23 @@ TEST(DispatchTest, WaitingThreadsPastTheBoundWaitTheirTurnAndTheStopEndsTheirPau
     gate.release(1);
     ASSERT_TRUE(waitUntil([&] {
         std::lock_guard lock(mutex);
-        return late.size() == 2;
+        return late.size() == Dispatch::kMaxWaitingStarts;
     }));
-    EXPECT_EQ(late, (std::vector<int>{0, 1}));
+    for (int i = 0; i < waiting; ++i) {
+        EXPECT_EQ(late[static_cast<std::size_t>(i)], i) << "in the order started";
+    }
     gate.release(Dispatch::kMaxWaitingThreads - 1);
     env.runUntilIdle();
     EXPECT_EQ(Dispatch::pendingCount(), 0u);
 
     std::atomic<bool> pausing{false};
     std::atomic<bool> sawTheStop{false};
-    Dispatch::startWaitingThread(
+    ASSERT_TRUE(Dispatch::startWaitingThread(
         [&] {
             pausing = true;
             sawTheStop = !Dispatch::pauseWaitingThread(3600);
         },
-        platform::IdleWait::NotWaited);
+        platform::IdleWait::NotWaited));
     ASSERT_TRUE(waitUntil([&] { return pausing.load(); }));
     EXPECT_FALSE(Dispatch::waitUntilIdle()) << "not waited for";
     Dispatch::setWaitingThreadsStopped(true);

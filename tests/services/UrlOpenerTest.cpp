@@ -225,6 +225,37 @@ TEST(UrlOpenerTest, ASchemesHandlerIsAskedOffTheInterfaceThread) {
     }
 }
 
+// Only so many handler queries run at once: past that one is answered at
+// once without a handler, and starts no program.
+TEST(UrlOpenerTest, PastTheRunningHandlerQueriesOneIsAnsweredWithoutAHandler) {
+    testing_support::TestEnvironment env;
+    FakeXdgTools xdg("exit 0", R"(echo run >> "$0.runs"
+while [ ! -f "$0.release" ]; do sleep 0.02; done; echo twitter.desktop)");
+    DesktopUrlOpener opener;
+    std::vector<bool> answers;
+    for (std::size_t i = 0; i < DesktopUrlOpener::kMaxSchemeQueries; ++i) {
+        opener.canOpenScheme("twitter", [&answers](bool canOpen) { answers.push_back(canOpen); });
+    }
+    std::optional<bool> refused;
+    opener.canOpenScheme("twitter", [&refused](bool canOpen) { refused = canOpen; });
+    EXPECT_TRUE(waitUntil([&] {
+        env.loop().runDue();
+        return refused.has_value();
+    }));
+    EXPECT_EQ(refused, std::optional<bool>(false));
+    EXPECT_TRUE(answers.empty()) << "the others still run";
+
+    std::ofstream(xdg.path("xdg-mime.release")) << "";
+    env.runUntilIdle();
+    EXPECT_EQ(answers.size(), DesktopUrlOpener::kMaxSchemeQueries);
+    std::ifstream runs(xdg.path("xdg-mime.runs"));
+    std::size_t started = 0;
+    for (std::string line; std::getline(runs, line);) {
+        ++started;
+    }
+    EXPECT_EQ(started, DesktopUrlOpener::kMaxSchemeQueries);
+}
+
 TEST(UrlOpenerTest, TheSharedOpenerCanBeReplacedAndPutBack) {
     testing_support::TestEnvironment env;
     auto recorder = std::make_shared<RecordingUrlOpener>();
