@@ -33,6 +33,8 @@ public:
     const std::shared_ptr<platform::Window>& root() const { return root_; }
     // Turns the device a quarter and the window with it.
     void rotate();
+    // A wheel pinch still going: its fingers lift once the wheel rests.
+    bool isPinching() const { return pinch_ != nullptr || pinchEnd_.isActive(); }
     // Called after each painted frame has been handed to the window system.
     void setFrameShownHandler(std::function<void()> handler) { frameShown_ = std::move(handler); }
 

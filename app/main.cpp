@@ -8,9 +8,11 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/QtRunLoopDriver.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/security/SecretStoreQueue.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
 #include "shell/AppDelegate.h"
+#include "shell/LibraryWarmUp.h"
 
 #include <QGuiApplication>
 #include <cstdio>
@@ -52,6 +54,18 @@ bool hasArgument(int argc, char** argv, const char* name) {
     return false;
 }
 
+// "--settle-probe FD": the pipe the end-to-end tests ask on; -1 without it.
+int settleProbeInput(int argc, char** argv) {
+    for (int i = 1; i + 1 < argc; ++i) {
+        if (std::strcmp(argv[i], "--settle-probe") == 0) {
+            char* end = nullptr;
+            const long fd = std::strtol(argv[i + 1], &end, 10);
+            return end != argv[i + 1] && *end == '\0' && fd > STDERR_FILENO ? static_cast<int>(fd) : -1;
+        }
+    }
+    return -1;
+}
+
 } // namespace
 
 int main(int argc, char** argv) {
@@ -90,14 +104,22 @@ int main(int argc, char** argv) {
     // Only for the kill tests (see the README): saves without end.
     const auto saveLoop = hasArgument(argc, argv, "--save-loop") ? SaveLoop::start(delegate) : nullptr;
     // Only for the end-to-end tests: answers when the screen has settled.
-    const auto settleProbe = hasArgument(argc, argv, "--settle-probe")
-                                 ? std::make_unique<SettleProbe>(host, STDIN_FILENO)
-                                 : nullptr;
+    const int settleInput = settleProbeInput(argc, argv);
+    const auto settleProbe =
+        settleInput >= 0 ? std::make_unique<SettleProbe>(host, settleInput,
+                                                         [delegate] { return delegate->describeScreen(); })
+                         : nullptr;
     // Closing the window, Ctrl+Q and a stop signal all end the event loop;
     // the delegate then saves an open notebook before the process ends.
     QObject::connect(&app, &QGuiApplication::aboutToQuit,
                      [delegate] { delegate->applicationWillTerminate(); });
     TerminationSignals stopSignals([](int) { QCoreApplication::quit(); });
     platform::log("Scribora is running");
-    return app.exec();
+    const int status = app.exec();
+    // After the quit's saves: the keyring lane's changes get their bounded
+    // time to reach the store, and a warm-up step still running ends before
+    // the toolkit it uses goes.
+    platform::SecretStoreQueue::shared().finishForQuit(platform::SecretStoreQueue::kQuitWait);
+    scribora::waitForLibraryWarmUpEnd();
+    return status;
 }

@@ -81,22 +81,22 @@ PhotoIntake::Prepared PhotoIntake::processPhoto(const std::string& path, double 
     return prepared;
 }
 
-void PhotoIntake::finishIntake(const Prepared& prepared) {
+void PhotoIntake::finishIntake(const Prepared& prepared, platform::ScreenBlock block) {
     if (prepared.result == Result::Stored && prepared.fileName) {
         auto& tools = ToolsManager::sharedToolsManager();
         tools.setImageToAdd(prepared.image);
         tools.setImageFileToAdd(prepared.fileName);
     }
-    platform::postNotification("UnblockScreen");
+    block.end();
     platform::postNotification("ShowNotification", messageFor(prepared.result));
 }
 
 void PhotoIntake::intakePhoto(const std::string& path) {
-    platform::postNotification("BlockScreen", std::string(kProcessingMessage));
+    const auto block = platform::ScreenBlock::begin(kProcessingMessage);
     const double scale = platform::Screen::mainScreen().scale();
-    platform::Dispatch::globalQueue(platform::QueuePriority::High).async([path, scale] {
+    platform::Dispatch::globalQueue(platform::QueuePriority::High).async([path, scale, block] {
         auto prepared = std::make_shared<Prepared>(processPhoto(path, scale));
-        platform::Dispatch::mainQueue().async([prepared] { finishIntake(*prepared); });
+        platform::Dispatch::mainQueue().async([prepared, block] { finishIntake(*prepared, block); });
     });
 }
 

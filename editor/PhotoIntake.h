@@ -6,6 +6,7 @@
 // "Tap to place image". A file that is not a picture, is too large or cannot
 // be stored is reported and leaves the tool state as it was.
 
+#include "platform/foundation/ScreenBlock.h"
 #include "platform/graphics/Image.h"
 
 #include <optional>
@@ -35,7 +36,7 @@ public:
     // the main thread hands the picture to the tool state (or reports why not).
     static void intakePhoto(const std::string& path);
     // Hands a processed photo over on the main thread.
-    static void finishIntake(const Prepared& prepared);
+    static void finishIntake(const Prepared& prepared, platform::ScreenBlock block);
 
     // What the user is told when a photo cannot be taken.
     static std::string messageFor(Result result);

@@ -253,21 +253,22 @@ void NotesManager::autoSaveTick() {
     if (!note) {
         return;
     }
-    platform::postNotification("BlockScreen", std::string("Autosaving..."));
+    auto block = platform::ScreenBlock::begin("Autosaving...");
     std::weak_ptr<NotesManager> weak = weak_from_this();
     std::weak_ptr<Note> weakNote = note;
     platform::RunLoop::main().callAfter(
-        kAutoSaveDelay, platform::weakCall(weak, [weakNote](NotesManager& m) { m.autoSave(weakNote); }));
+        kAutoSaveDelay,
+        platform::weakCall(weak, [weakNote, block](NotesManager& m) { m.autoSave(weakNote, block); }));
 }
 
-void NotesManager::autoSave(const std::weak_ptr<Note>& weakNote) {
+void NotesManager::autoSave(const std::weak_ptr<Note>& weakNote, platform::ScreenBlock block) {
     auto note = weakNote.lock();
     // The notebook may have closed in the 0.1 s since the tick.
     if (note && note == currentNote_.lock()) {
         platform::postNotification("UserWantsToShare");
         storeNoteToDisk(note);
     }
-    platform::postNotification("UnblockScreen");
+    block.end();
 }
 
 void NotesManager::removeTempFiles(const std::vector<std::string>& paths) {

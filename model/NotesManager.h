@@ -7,6 +7,7 @@
 // thumbnails of notebooks go once no archive on disk names them (LibraryFiles).
 
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ScreenBlock.h"
 
 #include <memory>
 #include <mutex>
@@ -73,7 +74,7 @@ private:
     void readNotes();
     void runFirstRunCheck();
     void autoSaveTick();
-    void autoSave(const std::weak_ptr<Note>& note);
+    void autoSave(const std::weak_ptr<Note>& note, platform::ScreenBlock block = {});
     void removeUnnamedFiles();
 
     std::vector<std::shared_ptr<Note>> notes_;

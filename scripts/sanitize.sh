@@ -34,6 +34,8 @@ cd "$BUILD_DIR"
 # Left out here only: the web engine's own code deletes an object with a
 # sized delete of the wrong size when a page goes, which AddressSanitizer
 # stops on, so a sanitized build never starts the engine. The real-engine
-# test and the journeys that open the More screen run in ./test.sh.
+# test and the journeys that open the More screen run in ./test.sh. The
+# journeys on a slow disk preload a library of their own, which a sanitized
+# program does not take; ./test.sh runs them.
 ctest --output-on-failure --parallel "$JOBS" --timeout 1200 \
-  -E '^(WebEngineTest|MoreJourney|MoreJourneyAtScaleTwo|StalledNetworkJourney)[.]'
+  -E '^(WebEngineTest|MoreJourney|MoreJourneyAtScaleTwo|StalledNetworkJourney|SlowDisk)[.]'

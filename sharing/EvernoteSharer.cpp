@@ -6,6 +6,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScreenBlock.h"
 #include "platform/foundation/Settings.h"
 #include "platform/security/Digest.h"
 #include "platform/security/Encoding.h"
@@ -165,21 +166,21 @@ void EvernoteSharer::logout() {
 }
 
 void EvernoteSharer::getNotesList() {
-    post("BlockScreen", std::string(kSetupMessage));
+    auto block = platform::ScreenBlock::begin(kSetupMessage);
     std::weak_ptr<EvernoteSharer> weak = weak_from_this();
-    session_->listNotebooks([weak](platform::notestore::Result<std::vector<Notebook>> result) {
+    session_->listNotebooks([weak, block](platform::notestore::Result<std::vector<Notebook>> result) mutable {
         auto self = weak.lock();
         if (auto* list = std::get_if<std::vector<Notebook>>(&result)) {
             platform::log("EvernoteSharer: " + std::to_string(list->size()) + " notebooks listed");
             if (self) {
                 self->noteBooks_ = std::move(*list);
             }
-            post("UnblockScreen");
+            block.end();
             post(kServicesWasUpdatedNotification);
         } else {
             platform::log("error " + std::get<Failure>(result).describe());
             post(kServicesWasUpdatedNotification);
-            post("UnblockScreen");
+            block.end();
         }
     });
 }

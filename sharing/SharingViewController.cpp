@@ -335,7 +335,8 @@ void SharingViewController::share() {
 }
 
 void SharingViewController::startPreparation(bool forPrint) {
-    post("BlockScreen", kProcessing);
+    preparationBlock_.end();
+    preparationBlock_ = platform::ScreenBlock::begin(kProcessing);
     forPrint_ = forPrint;
     preparing_ = true;
     platform::RunLoop::main().callAfter(
@@ -405,7 +406,7 @@ void SharingViewController::finishPreparing(const std::shared_ptr<ShareItem>& it
                           self.finishSharing();
                       }));
     }
-    post("UnblockScreen");
+    preparationBlock_.end();
 }
 
 void SharingViewController::finishSharing() {

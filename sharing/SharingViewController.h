@@ -13,6 +13,7 @@
 // end comes back through finishPrintingWithStatus(). Main thread only.
 
 #include "model/RunFolder.h"
+#include "platform/foundation/ScreenBlock.h"
 #include "platform/foundation/TargetAction.h"
 #include "platform/ui/TableView.h"
 #include "sharing/SharingChain.h"
@@ -137,6 +138,7 @@ private:
     bool forPrint_ = false;
     bool isSharing_ = false;
     bool preparing_ = false;
+    platform::ScreenBlock preparationBlock_; // "Processing..." until the item is made
     bool printing_ = false;
 };
 

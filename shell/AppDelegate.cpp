@@ -6,6 +6,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ScreenBlock.h"
 #include "platform/foundation/Settings.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/Analytics.h"
@@ -166,15 +167,51 @@ void AppDelegate::blockScreen(const Notification& notification) {
         return;
     }
     auto overlay = ProgressOverlay::showOverView(window_, true);
-    if (notification.object.kind() == NotificationObject::Kind::String) {
-        overlay->setLabelText(notification.object.asString());
+    if (const std::string label = ScreenBlock::labelOf(notification); !label.empty()) {
+        overlay->setLabelText(label);
+    }
+    if (const auto id = ScreenBlock::idOf(notification)) {
+        blockOverlays_[*id] = overlay;
+    } else {
+        unnumberedOverlays_.push_back(overlay);
     }
 }
 
-void AppDelegate::unblockScreen(const Notification&) {
-    if (window_) {
-        ProgressOverlay::hideForView(window_, true);
+void AppDelegate::unblockScreen(const Notification& notification) {
+    std::shared_ptr<ProgressOverlay> overlay;
+    if (const auto id = ScreenBlock::idOf(notification)) {
+        if (const auto found = blockOverlays_.find(*id); found != blockOverlays_.end()) {
+            overlay = found->second.lock();
+            blockOverlays_.erase(found);
+        }
+    } else {
+        while (!overlay && !unnumberedOverlays_.empty()) {
+            overlay = unnumberedOverlays_.back().lock();
+            unnumberedOverlays_.pop_back();
+        }
     }
+    if (overlay) {
+        overlay->hide(true);
+    }
+}
+
+std::string AppDelegate::describeScreen() const {
+    std::string screen = splash_ ? "splash" : "library";
+    std::string page = "-";
+    if (!splash_ && rootController_) {
+        screen = rootController_->shownScreen();
+        page = rootController_->shownPage();
+    }
+    std::string overlay = "none";
+    if (window_) {
+        // A fading overlay still takes every touch: it counts until it is gone.
+        for (const auto& view : window_->subviews()) {
+            if (auto shown = std::dynamic_pointer_cast<ProgressOverlay>(view)) {
+                overlay = shown->labelText().empty() ? "(no label)" : shown->labelText();
+            }
+        }
+    }
+    return "screen=" + screen + "; page=" + page + "; overlay=" + overlay;
 }
 
 void AppDelegate::applicationDidEnterBackground() {

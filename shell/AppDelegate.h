@@ -13,11 +13,14 @@
 #include "platform/services/CrashReporter.h"
 #include "shell/PackDownloadMessages.h"
 
+#include <map>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace platform {
 class NavigationController;
+class ProgressOverlay;
 class Reachability;
 class Window;
 } // namespace platform
@@ -44,8 +47,15 @@ public:
     void finishWithNC(const std::shared_ptr<platform::NavigationController>& navigationController);
     void animationDidStop();
 
+    // A block's overlay is lifted by that block's end only (platform::ScreenBlock);
+    // an "UnblockScreen" without a block lifts the topmost overlay raised without one.
     void blockScreen(const platform::Notification& notification);
     void unblockScreen(const platform::Notification& notification);
+
+    // What the screen shows, for the end-to-end tests' settle probe:
+    // "screen=<library|notebook|store|More|splash>; page=<n/m|grid|moving|->;
+    // overlay=<label of the topmost overlay, or none>".
+    std::string describeScreen() const;
 
     // A URL handed to the application (the browser's return from the file
     // host's sign-in): true when the file host takes it; once its sign-in has
@@ -81,6 +91,8 @@ private:
     std::shared_ptr<platform::NavigationController> navigation_;
     std::shared_ptr<platform::Reachability> reachability_;
     bool terminated_ = false;
+    std::map<long long, std::weak_ptr<platform::ProgressOverlay>> blockOverlays_;
+    std::vector<std::weak_ptr<platform::ProgressOverlay>> unnumberedOverlays_;
     PackDownloadMessages packDownloadMessages_;
 };
 

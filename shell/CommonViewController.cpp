@@ -243,7 +243,8 @@ void CommonViewController::didSelectPositionAtIndex(QVColumnTableView& tableView
         post("ShowPasscodeForNote", note);
         return;
     }
-    post("BlockScreen", "Opening Notebook...");
+    openingBlock_.end(); // a block still up from an open that never came
+    openingBlock_ = ScreenBlock::begin("Opening Notebook...");
     showNoteAfterDelay(note, cell);
 }
 
@@ -252,7 +253,8 @@ void CommonViewController::openNote(const Notification& notification) {
     if (!note) {
         return;
     }
-    post("BlockScreen", "Opening Notebook...");
+    openingBlock_.end();
+    openingBlock_ = ScreenBlock::begin("Opening Notebook...");
     auto found = std::find(dataProvider_.begin(), dataProvider_.end(), note);
     const int position = found == dataProvider_.end() ? 0 : static_cast<int>(found - dataProvider_.begin());
     currentCellIndex_ = position;
@@ -299,13 +301,20 @@ void CommonViewController::handOverToNotebookView(const std::shared_ptr<Note>& n
     }
     std::weak_ptr<CommonViewController> weak =
         std::static_pointer_cast<CommonViewController>(shared_from_this());
-    NotebookViewRequest request{note, view()->frame(), fromRect, {tableView_, notesToolBar_}, [weak] {
+    NotebookViewRequest request{note,
+                                view()->frame(),
+                                fromRect,
+                                {tableView_, notesToolBar_},
+                                [weak](ScreenBlock saving) {
                                     if (auto self = weak.lock()) {
-                                        self->removePagesControllerSelector();
+                                        self->removePagesControllerSelector(saving);
                                     }
-                                }};
+                                },
+                                openingBlock_};
+    openingBlock_ = ScreenBlock(); // the notebook view ends it once it has opened
     pagesController_ = notebookViewFactory_(request);
     if (!pagesController_) {
+        openingBlock_ = request.opening;
         stayInLibrary(); // as if there were no notebook view
         return;
     }
@@ -326,10 +335,12 @@ void CommonViewController::stayInLibrary() {
     }
     currentCell_.reset();
     observeEditMode();
-    post("UnblockScreen");
+    openingBlock_.end();
 }
 
-void CommonViewController::removePagesControllerSelector() {
+void CommonViewController::removePagesControllerSelector(ScreenBlock saving) {
+    closingBlock_.end();
+    closingBlock_ = saving;
     auto& manager = NotesManager::sharedNotesManager();
     manager.setEditMode(0);
     observeEditMode();
@@ -376,7 +387,7 @@ void CommonViewController::finishClosing() {
         pagesController_ = nullptr;
         logScreen();
     }
-    post("UnblockScreen");
+    closingBlock_.end();
 }
 
 void CommonViewController::saveOpenNotebookNow() {
@@ -411,8 +422,9 @@ void CommonViewController::notesUpdateSelector(const Notification& notification)
     if (found != dataProvider_.end() && tableView_) {
         tableView_->scrollToPositionAtIndex(positionToScroll_, true);
     }
+    // Written on the storage queue. This update raised no overlay, so the
+    // write's end lifts none: the one of the notebook opening next is its own.
     NotesManager::sharedNotesManager().storeNoteToDisk(note);
-    storageQueue().async([] { RunLoop::main().post([] { post("UnblockScreen"); }); });
 }
 
 void CommonViewController::settingsClosed(const Notification&) {
@@ -423,7 +435,8 @@ void CommonViewController::settingsClosed(const Notification&) {
     if (positionToScroll_ < 0 || positionToScroll_ >= static_cast<int>(dataProvider_.size())) {
         return; // the notebook left the list meanwhile
     }
-    post("BlockScreen", "Processing...");
+    openingBlock_.end();
+    openingBlock_ = ScreenBlock::begin("Processing...");
     currentCellIndex_ = positionToScroll_;
     auto cell = cellAt(positionToScroll_);
     showNoteAfterDelay(dataProvider_[static_cast<std::size_t>(positionToScroll_)], cell);
@@ -533,6 +546,23 @@ void CommonViewController::moreButtonTouchSelector() {
     moreView_->revert();
     addView(moreView_, AnimationTransition::FlipFromRight);
     log("Screen: More");
+}
+
+std::string CommonViewController::shownScreen() const {
+    if (pagesController_) {
+        return "notebook";
+    }
+    if (moreView_ && moreView_->superview()) {
+        return "More";
+    }
+    if (storeView_ && storeView_->superview()) {
+        return "store";
+    }
+    return "library";
+}
+
+std::string CommonViewController::shownPage() const {
+    return pagesController_ ? pagesController_->shownPage() : "-";
 }
 
 void CommonViewController::closeView(const std::shared_ptr<View>& shown) {

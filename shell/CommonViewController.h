@@ -12,6 +12,7 @@
 // first time they open.
 
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScreenBlock.h"
 #include "platform/graphics/Geometry.h"
 #include "platform/ui/ViewController.h"
 #include "platform/ui/ViewTransition.h"
@@ -19,6 +20,7 @@
 
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace platform {
@@ -58,17 +60,23 @@ public:
     virtual void didReceiveMemoryWarning() {}
     // Its editor bar, where the sharing popover and the photo picker point.
     virtual std::shared_ptr<PagesToolBar> pagesToolBar() const { return nullptr; }
+    // "n/m" while page n of m is shown and takes touches, "grid" for the
+    // page grid, "moving" while it opens, turns or closes.
+    virtual std::string shownPage() const { return "moving"; }
 };
 
 // Everything the notebook view is handed when a notebook opens. It shows the
-// notebook, ends the "Opening Notebook..." overlay and, when the user closes
-// it, commits and calls `close` (the library's removePagesControllerSelector).
+// notebook, ends `opening` (the library's "Opening Notebook..." overlay) once
+// it has opened and, when the user closes it, commits and calls `close`
+// (the library's removePagesControllerSelector) with the block of its
+// "Saving Notebook..." overlay, which the library ends once the notebook is written.
 struct NotebookViewRequest {
     std::shared_ptr<Note> note;
     platform::Rect frame;
     platform::Rect fromRect;
     std::vector<std::shared_ptr<platform::View>> itemsToHide;
-    std::function<void()> close;
+    std::function<void(platform::ScreenBlock saving)> close;
+    platform::ScreenBlock opening;
 };
 
 class CommonViewController : public platform::ViewController,
@@ -115,7 +123,7 @@ public:
     void moreButtonTouchSelector();
     void storeButtonTouchSelector();
     void closeView(const std::shared_ptr<platform::View>& view);
-    void removePagesControllerSelector();
+    void removePagesControllerSelector(platform::ScreenBlock saving = {});
     void addView(const std::shared_ptr<platform::View>& view, platform::AnimationTransition transition);
     void removeView(const std::shared_ptr<platform::View>& view, platform::AnimationTransition transition);
 
@@ -142,6 +150,10 @@ public:
     const std::shared_ptr<OpenNotebookView>& pagesController() const { return pagesController_; }
     const std::shared_ptr<MoreView>& moreView() const { return moreView_; }
     bool canSearch() const { return canSearch_; }
+    // What is shown: "notebook", "store", "More" or "library"; and the
+    // notebook view's page ("-" without one).
+    std::string shownScreen() const;
+    std::string shownPage() const;
     int currentCellIndex() const { return currentCellIndex_; }
 
     static constexpr double kRowHeight = 332;
@@ -183,6 +195,10 @@ private:
     std::weak_ptr<NoteCell> currentCell_;
     int currentCellIndex_ = 0;
     std::shared_ptr<OpenNotebookView> pagesController_;
+    // The overlay of the notebook being opened, until the notebook view takes it.
+    platform::ScreenBlock openingBlock_;
+    // The notebook view's "Saving Notebook...", ended once the notebook is written.
+    platform::ScreenBlock closingBlock_;
     bool needToOpenCreatedNote_ = false;
     int positionToScroll_ = 0;
     bool rotatedOnce_ = false;

@@ -202,6 +202,19 @@ void PagesController::logPageShown() const {
     log("Page shown: " + pagesLabel_->text());
 }
 
+std::string PagesController::shownPage() const {
+    if (closing_ || sliding_) {
+        return "moving";
+    }
+    if (pagesToolBar_ && pagesToolBar_->state() == PagesToolBar::StatePageGrid && !currentPageView_) {
+        return "grid";
+    }
+    if (currentPageView_ && currentPageView_->isUserInteractionEnabled()) {
+        return pagesLabel_->text();
+    }
+    return "moving";
+}
+
 int PagesController::positionOfPage(const std::shared_ptr<Page>& page) const {
     auto note = currentNote();
     if (!note || !page) {
@@ -305,7 +318,8 @@ void PagesController::growPageView(int position, const Rect& from, bool opening)
             }
             pageView->setUserInteractionEnabled(true);
             strong->logPageShown();
-            postNotification("UnblockScreen");
+            strong->openingBlock_.end();
+            strong->pageBlock_.end();
             auto& defaults = UserDefaults::standardUserDefaults();
             if (opening && defaults.objectForKey(NotesManager::kAutoSaveEnabledKey) &&
                 defaults.boolForKey(NotesManager::kAutoSaveEnabledKey)) {
@@ -483,7 +497,7 @@ void PagesController::hideFromEditor() {
                 return;
             }
             strong->removeGuardAndScroller();
-            postNotification("BlockScreen", std::string("Saving Notebook..."));
+            strong->savingBlock_ = ScreenBlock::begin("Saving Notebook...");
             strong->pendingTimer_ = RunLoop::main().callAfter(kOverlayPause, [weak] {
                 if (auto again = weak.lock()) {
                     again->pendingTimer_ = RunLoop::kNoTimer;

@@ -16,11 +16,14 @@
 
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
+#include "platform/foundation/ScreenBlock.h"
 #include "platform/foundation/TargetAction.h"
 #include "platform/ui/View.h"
 #include "shell/QVColumnTableView.h"
 
 #include <memory>
+#include <string>
+#include <utility>
 #include <vector>
 
 namespace platform {
@@ -81,6 +84,14 @@ public:
     void setRemovePagesControllerSelector(platform::TargetAction<> handler) {
         removePagesControllerSelector_ = std::move(handler);
     }
+
+    // The owner's overlay over the opening, ended once the page is shown.
+    void setOpeningBlock(platform::ScreenBlock block) { openingBlock_ = block; }
+    // The "Saving Notebook..." overlay, handed to the owner when it is asked
+    // to close: it ends once the notebook is written.
+    platform::ScreenBlock takeSavingBlock() { return std::exchange(savingBlock_, {}); }
+    // "n/m" while a page is shown and takes touches, "grid", or "moving".
+    std::string shownPage() const;
 
     // Opens the notebook: its current page grows out of fromRect.
     void show();
@@ -205,6 +216,9 @@ private:
     platform::Rect fromRect_;
     bool closing_ = false;
     bool sliding_ = false;
+    platform::ScreenBlock openingBlock_;
+    platform::ScreenBlock pageBlock_; // "Opening Page..." from the grid
+    platform::ScreenBlock savingBlock_;
     std::shared_ptr<PagesKeyboardHandler> keyboard_;
     std::vector<platform::ObserverToken> observers_;
     platform::ObserverToken snapshotsDoneObserver_;

@@ -139,7 +139,8 @@ void PagesController::didSelectPositionAtIndex(QVColumnTableView& tableView, int
         return;
     }
     pagesToolBar_->setState(PagesToolBar::StateEditor);
-    postNotification("BlockScreen", std::string("Opening Page..."));
+    pageBlock_.end();
+    pageBlock_ = ScreenBlock::begin("Opening Page...");
     std::weak_ptr<PagesController> weak = self();
     pendingTimer_ = RunLoop::main().callAfter(kOverlayPause, [weak, position] {
         if (auto strong = weak.lock()) {

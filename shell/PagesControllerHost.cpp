@@ -17,14 +17,16 @@ namespace {
 class OpenPagesController : public OpenNotebookView,
                             public std::enable_shared_from_this<OpenPagesController> {
 public:
-    OpenPagesController(std::shared_ptr<PagesController> controller, std::function<void()> close)
+    OpenPagesController(std::shared_ptr<PagesController> controller,
+                        std::function<void(platform::ScreenBlock saving)> close)
         : controller_(std::move(controller)), close_(std::move(close)) {}
 
     std::shared_ptr<platform::View> view() const override { return controller_; }
     void show() override {
         controller_->setRemovePagesControllerSelector({shared_from_this(), [](OpenPagesController& self) {
                                                            if (self.close_) {
-                                                               self.close_();
+                                                               self.close_(
+                                                                   self.controller_->takeSavingBlock());
                                                            }
                                                        }});
         controller_->show();
@@ -39,10 +41,11 @@ public:
     }
     void didReceiveMemoryWarning() override { controller_->didReceiveMemoryWarning(); }
     std::shared_ptr<PagesToolBar> pagesToolBar() const override { return controller_->pagesToolBar(); }
+    std::string shownPage() const override { return controller_->shownPage(); }
 
 private:
     std::shared_ptr<PagesController> controller_;
-    std::function<void()> close_;
+    std::function<void(platform::ScreenBlock saving)> close_;
 };
 
 } // namespace
@@ -68,6 +71,7 @@ CommonViewController::NotebookViewFactory makePagesControllerFactory() {
         controller->setFromRect(request.fromRect);
         controller->setItemsToHide(request.itemsToHide);
         controller->setPagesToolBar(bar);
+        controller->setOpeningBlock(request.opening);
         return std::make_shared<OpenPagesController>(std::move(controller), request.close);
     };
 }

@@ -139,9 +139,8 @@ void StoreVC::makeSearchWithObject(const std::shared_ptr<InAppObject>& object) {
     }
     // One overlay however many listings follow each other; a listing made
     // while the store is off screen shows none.
-    if (superview() && !blockingScreen_) {
-        blockingScreen_ = true;
-        NotificationCenter::defaultCenter().postNotificationName("BlockScreen");
+    if (superview() && !block_.isActive()) {
+        block_ = ScreenBlock::begin();
     }
     const std::string category = object->categoryID();
     std::weak_ptr<StoreVC> weak = std::static_pointer_cast<StoreVC>(shared_from_this());
@@ -163,10 +162,8 @@ void StoreVC::searchFinished(std::optional<Papers> papers, const std::string& ca
     } else {
         log("Store papers not found: " + category);
     }
-    if (blockingScreen_) {
-        blockingScreen_ = false;
-        NotificationCenter::defaultCenter().postNotificationName("UnblockScreen");
-    }
+    // Ended even when the store has left the screen meanwhile: its overlay is still up.
+    block_.end();
 }
 
 // Downloads

@@ -7,6 +7,7 @@
 // tap on one of its papers.
 
 #include "platform/foundation/LatestOnlyWorker.h"
+#include "platform/foundation/ScreenBlock.h"
 #include "platform/foundation/TargetAction.h"
 #include "platform/graphics/Image.h"
 #include "platform/ui/TableView.h"
@@ -69,7 +70,7 @@ public:
     const std::shared_ptr<platform::TableView>& productsTableView() const { return productsTableView_; }
     const std::shared_ptr<QVColumnTableView>& tableView() const { return tableView_; }
     // YES from a listing's overlay until a listing delivers.
-    bool isBlockingScreen() const { return blockingScreen_; }
+    bool isBlockingScreen() const { return block_.isActive(); }
 
     // Pack list
     int numberOfRowsInSection(platform::TableView& table, int section) override;
@@ -110,7 +111,7 @@ private:
     Papers papersDataProvider_;
     // The papers of the latest pack asked for; none when its category has no folder.
     platform::LatestOnlyWorker<std::optional<Papers>> searchThread_;
-    bool blockingScreen_ = false;
+    platform::ScreenBlock block_;
     std::shared_ptr<DownloadManager> downloads_;
     CloseViewSelector closeViewSelector_;
 };

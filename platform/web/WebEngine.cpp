@@ -1,6 +1,7 @@
 #include "platform/web/WebEngine.h"
 
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PendingRedraws.h"
 #include "platform/web/engine/WebEngineModule.h"
 
 #include <QCoreApplication>
@@ -103,7 +104,8 @@ std::unique_ptr<WebContent> WebEngine::makeContent() {
     }
     static const WebEngineHost host{
         [](std::string_view text) { log(text); },
-        [](QImage pixels, double scale) { return Image(std::move(pixels), scale); }};
+        [](QImage pixels, double scale) { return Image(std::move(pixels), scale); },
+        [](bool pending) { pending ? pending_redraws::hold() : pending_redraws::release(); }};
     auto content = std::unique_ptr<WebContent>(module().make(host));
     if (!content) {
         log("Web engine: a page could not be made");

@@ -4,6 +4,10 @@
 
 #include <QElapsedTimer>
 #include <csignal>
+#include <fcntl.h>
+#include <functional>
+#include <sys/socket.h>
+#include <unistd.h>
 
 namespace app_test {
 
@@ -14,10 +18,35 @@ AppProcess::~AppProcess() {
         process_.kill();
         process_.waitForFinished(5000);
     }
+    closeProbe();
+}
+
+void AppProcess::closeProbe() {
+    for (int* fd : {&probeRead_, &probeWrite_}) {
+        if (*fd >= 0) {
+            ::close(*fd);
+            *fd = -1;
+        }
+    }
 }
 
 bool AppProcess::start(const std::vector<std::string>& extraArguments) {
     QStringList arguments{"--home", QString::fromStdString(home_)};
+    if (settleProbe_) {
+        closeProbe();
+        int fds[2];
+        // Both ends close on exec here: only the child's copy of its end is
+        // opened up for it, so no other program holds either. A socket, so a
+        // question to an application that has ended raises no SIGPIPE.
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, fds) != 0) {
+            return false;
+        }
+        probeRead_ = fds[0];
+        probeWrite_ = fds[1];
+        arguments << "--settle-probe" << QString::number(probeRead_);
+        const int read = probeRead_;
+        process_.setChildProcessModifier([read] { ::fcntl(read, F_SETFD, 0); });
+    }
     for (const auto& a : extraArguments) {
         arguments << QString::fromStdString(a);
     }
@@ -36,10 +65,22 @@ bool AppProcess::start(const std::vector<std::string>& extraArguments) {
             environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
         }
     }
+    // A slow disk asked for (the journeys' second run): the application's
+    // background syncs wait, through a preloaded library.
+    if (environment.contains("SCRIBORA_SLOW_SYNC_MS") && !environment.contains("LD_PRELOAD")) {
+        environment.insert("LD_PRELOAD",
+                           QString::fromStdString(testing_support::buildDir() + "/libscribora_slow_sync.so"));
+    }
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
+    process_.setStandardInputFile(QProcess::nullDevice());
     process_.start(QString::fromStdString(testing_support::buildDir() + "/scribora"), arguments);
-    return process_.waitForStarted(10000);
+    const bool started = process_.waitForStarted(10000);
+    if (probeRead_ >= 0) {
+        ::close(probeRead_); // the child has its own
+        probeRead_ = -1;
+    }
+    return started;
 }
 
 void AppProcess::readLines() {
@@ -51,64 +92,95 @@ void AppProcess::readLines() {
     }
 }
 
-bool AppProcess::waitForLine(const std::string& text, int timeoutMs) {
-    return waitFrom(0, text, timeoutMs, nullptr);
+std::size_t AppProcess::mark() {
+    readLines();
+    return lines_.size();
 }
 
-bool AppProcess::waitForNextLine(const std::string& text, int timeoutMs) {
-    std::size_t found = 0;
-    if (!waitFrom(consumed_, text, timeoutMs, &found)) {
-        return false;
-    }
-    consumed_ = found + 1;
-    return true;
-}
-
-bool AppProcess::waitForNextLines(const std::vector<std::string>& texts, int timeoutMs) {
+bool AppProcess::waitUntil(const std::function<bool()>& found, int timeoutMs) {
     QElapsedTimer timer;
     timer.start();
-    std::size_t last = consumed_;
-    for (const auto& text : texts) {
-        std::size_t found = 0;
-        const int left = std::max<int>(0, timeoutMs - int(timer.elapsed()));
-        if (!waitFrom(consumed_, text, left, &found)) {
-            return false;
-        }
-        last = std::max(last, found + 1);
-    }
-    consumed_ = last;
-    return true;
-}
-
-bool AppProcess::waitForAnswer(const std::string& text, int timeoutMs) {
-    return waitFrom(consumed_, text, timeoutMs, nullptr);
-}
-
-void AppProcess::write(const std::string& text) {
-    process_.write(text.data(), static_cast<qint64>(text.size()));
-    process_.waitForBytesWritten(5000);
-}
-
-bool AppProcess::waitFrom(std::size_t first, const std::string& text, int timeoutMs, std::size_t* found) {
-    QElapsedTimer timer;
-    timer.start();
-    std::size_t checked = first;
     while (true) {
         readLines();
-        for (; checked < lines_.size(); ++checked) {
-            if (lines_[checked].find(text) != std::string::npos) {
-                if (found) {
-                    *found = checked;
-                }
-                return true;
-            }
+        if (found()) {
+            return true;
         }
         const qint64 left = timeoutMs - timer.elapsed();
         if (left <= 0 || process_.state() == QProcess::NotRunning) {
-            return false;
+            readLines();
+            return found();
         }
         process_.waitForReadyRead(static_cast<int>(std::min<qint64>(left, 200)));
     }
+}
+
+bool AppProcess::waitForLine(const std::string& text, int timeoutMs) {
+    return waitForLines(0, {text}, timeoutMs);
+}
+
+bool AppProcess::waitForLines(std::size_t from, const std::vector<std::string>& texts, int timeoutMs) {
+    return waitUntil(
+        [&] {
+            // Each text takes a line of its own: two awaited "Overlay gone"
+            // are two overlays gone.
+            std::vector<bool> taken(lines_.size(), false);
+            for (const auto& text : texts) {
+                bool matched = false;
+                for (std::size_t i = from; i < lines_.size() && !matched; ++i) {
+                    if (!taken[i] && lines_[i].find(text) != std::string::npos) {
+                        taken[i] = matched = true;
+                    }
+                }
+                if (!matched) {
+                    return false;
+                }
+            }
+            return true;
+        },
+        timeoutMs);
+}
+
+bool AppProcess::waitForLinesInOrder(std::size_t from, const std::vector<std::string>& texts, int timeoutMs) {
+    return waitUntil(
+        [&] {
+            std::size_t next = from;
+            for (const auto& text : texts) {
+                while (next < lines_.size() && lines_[next].find(text) == std::string::npos) {
+                    ++next;
+                }
+                if (next == lines_.size()) {
+                    return false;
+                }
+                ++next;
+            }
+            return true;
+        },
+        timeoutMs);
+}
+
+std::optional<std::string> AppProcess::waitForLineFrom(std::size_t from, const std::string& text,
+                                                       int timeoutMs) {
+    std::optional<std::string> line;
+    waitUntil(
+        [&] {
+            for (std::size_t i = from; i < lines_.size(); ++i) {
+                if (lines_[i].find(text) != std::string::npos) {
+                    line = lines_[i];
+                    return true;
+                }
+            }
+            return false;
+        },
+        timeoutMs);
+    return line;
+}
+
+void AppProcess::askProbe(const std::string& question) {
+    if (probeWrite_ < 0) {
+        return;
+    }
+    const std::string line = question + "\n";
+    [[maybe_unused]] const ssize_t sent = ::send(probeWrite_, line.data(), line.size(), MSG_NOSIGNAL);
 }
 
 void AppProcess::sendSignal(int signal) {

@@ -1,9 +1,13 @@
 #pragma once
 // Starts the built `scribora` binary on the offscreen platform with its own
 // home folder, reads its log (stderr) line by line, and waits for states by
-// the lines it writes — with a time limit, never a fixed sleep.
+// the lines it writes — with a time limit, never a fixed sleep. Lines are
+// found from a position in the log (a mark taken before the action that
+// leads to them), in any order unless an order is asked for.
 
 #include <QProcess>
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -16,19 +20,25 @@ public:
 
     // Runs it on this X display instead of offscreen (set before start).
     void setDisplay(std::string display) { display_ = std::move(display); }
+    // Starts it with a settle probe: questions go down a pipe of their own
+    // (`--settle-probe FD`), not its standard input.
+    void setSettleProbe(bool on) { settleProbe_ = on; }
     bool start(const std::vector<std::string>& extraArguments = {});
+
+    // How many whole lines it has written so far: a mark for the waits below.
+    std::size_t mark();
     // Waits until a log line containing `text` appears; false on time-out or exit.
     bool waitForLine(const std::string& text, int timeoutMs = 20000);
-    // The same, but only lines after the one the last call of this matched,
-    // so a state that comes back (the library after a notebook) is waited for anew.
-    bool waitForNextLine(const std::string& text, int timeoutMs = 20000);
-    // All of them after that line, in any order (states reached side by side).
-    bool waitForNextLines(const std::vector<std::string>& texts, int timeoutMs = 20000);
-    // Waits for a line after the last one matched without moving past it: an
-    // answer that may come after states still to be waited for.
-    bool waitForAnswer(const std::string& text, int timeoutMs = 20000);
-    // Writes to its standard input.
-    void write(const std::string& text);
+    // Waits until each of `texts` stands in a line of its own at or after
+    // `from`, in any order; false on time-out or exit.
+    bool waitForLines(std::size_t from, const std::vector<std::string>& texts, int timeoutMs = 20000);
+    // The same, each line after the one before: for what the application orders.
+    bool waitForLinesInOrder(std::size_t from, const std::vector<std::string>& texts, int timeoutMs = 20000);
+    // The first line at or after `from` that contains `text`.
+    std::optional<std::string> waitForLineFrom(std::size_t from, const std::string& text,
+                                               int timeoutMs = 20000);
+    // Asks the settle probe (see app/SettleProbe.h).
+    void askProbe(const std::string& question);
     qint64 processId() const { return process_.processId(); }
     void sendSignal(int signal);
     // Waits for the end; false on time-out.
@@ -41,12 +51,15 @@ public:
 
 private:
     void readLines();
-
-    bool waitFrom(std::size_t first, const std::string& text, int timeoutMs, std::size_t* found);
+    // Waits until `found` holds of the lines read so far.
+    bool waitUntil(const std::function<bool()>& found, int timeoutMs);
+    void closeProbe();
 
     std::string home_;
     std::string display_;
-    std::size_t consumed_ = 0;
+    bool settleProbe_ = false;
+    int probeRead_ = -1;
+    int probeWrite_ = -1;
     QProcess process_;
     std::string pending_;
     std::vector<std::string> lines_;

@@ -53,26 +53,26 @@ TEST_F(FileHostJourney, LogInFromSettingsThenShareAPage) {
     ASSERT_NO_FATAL_FAILURE(useFetchingBrowser());
 
     ASSERT_NO_FATAL_FAILURE(launch());
-    desktop().tap(layout::kSettingsButton);
+    tap(layout::kSettingsButton);
     ASSERT_TRUE(waitForScreen("Popover shown: Settings"));
     capture("settings");
-    desktop().tap(layout::kSettingsDropBox);
+    tap(layout::kSettingsDropBox);
     ASSERT_TRUE(waitFor("App linked successfully!"));
     ASSERT_TRUE(waitForScreen("Settings: DropBox Log Out, Evernote Log In"));
     capture("settings-linked");
     EXPECT_FALSE(server.currentRefreshToken().empty());
 
     // Away from the popover, into the notebook, and out to the file host.
-    desktop().tap(QPoint{200, 900});
+    tap(QPoint{200, 900});
     ASSERT_TRUE(settle());
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
-    desktop().tap(layout::kShareButton);
+    tap(layout::kShareButton);
     ASSERT_TRUE(waitForScreen("Popover shown: Sharing"));
-    desktop().tap(layout::kShareToDropBox);
+    tap(layout::kShareToDropBox);
     ASSERT_TRUE(settle());
-    desktop().tap(layout::kShareGo);
+    tap(layout::kShareGo);
     ASSERT_TRUE(waitFor("File uploaded successfully to path: /Scribora/Ideas/Page 0 "));
-    ASSERT_TRUE(waitForScreen("Overlay gone"));
+    ASSERT_TRUE(waitForNoOverlay());
     ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 

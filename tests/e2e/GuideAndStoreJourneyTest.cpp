@@ -57,7 +57,7 @@ TEST_F(GuideAndStoreJourney, TheGuideIsSwipedAndClosedAndADownloadedPackGivesANo
     EXPECT_TRUE(findText(first, QRect(100, 590, 568, 40), "Scribora is an easy to use", guideText));
     EXPECT_TRUE(findText(first, QRect(598, 740, 74, 30), "Skip", buttonText));
     for (int page = 2; page <= 9; ++page) {
-        desktop().drag({layout::kGuideSwipeFrom, layout::kGuideSwipeTo});
+        drag({layout::kGuideSwipeFrom, layout::kGuideSwipeTo});
         ASSERT_TRUE(waitForScreen("Tutorial page " + std::to_string(page) + " of 9"));
     }
     const QImage last = captureWhen("guide-last-page", [&](const QImage& screen) {
@@ -67,15 +67,14 @@ TEST_F(GuideAndStoreJourney, TheGuideIsSwipedAndClosedAndADownloadedPackGivesANo
     EXPECT_TRUE(
         findText(last, QRect(100, 600, 568, 40), "Email a single page or entire notebook", guideText));
     EXPECT_TRUE(findText(last, QRect(598, 740, 74, 30), "Close", buttonText));
-    desktop().tap(layout::kGuideClose);
+    tap(layout::kGuideClose);
     ASSERT_TRUE(waitForScreen("Tutorial closed"));
 
-    desktop().tap(layout::kStoreButton);
-    ASSERT_TRUE(waitFor("Screen: store"));
-    ASSERT_TRUE(waitForScreen("Flip finished")); // touches wait for the flip's end
-    desktop().tap(layout::storeRow(1));
+    tap(layout::kStoreButton);
+    ASSERT_TRUE(waitForState({"screen=store", "overlay=none"})); // touches wait for the flip's end
+    tap(layout::storeRow(1));
     ASSERT_TRUE(waitFor("Store papers listed: Graph Paper"));
-    ASSERT_TRUE(waitForScreen("Overlay gone"));
+    ASSERT_TRUE(waitForNoOverlay());
     const QImage papers = captureWhen("store-graph-paper", [](const QImage& screen) {
         return isPaper(screen.pixel(425, 220)) && isPaper(screen.pixel(641, 510)) &&
                isRed(screen.pixel(buttonFace(1)));
@@ -89,32 +88,30 @@ TEST_F(GuideAndStoreJourney, TheGuideIsSwipedAndClosedAndADownloadedPackGivesANo
     EXPECT_TRUE(
         findText(papers, QRect(15, 205, 280, 40), "Graph Paper", platform::Font("Helvetica-Bold", 21)));
     EXPECT_TRUE(isRed(papers.pixel(buttonFace(1)))) << "GET, before the download";
-    desktop().tap(layout::storeRowButton(1));
+    tap(layout::storeRowButton(1));
     ASSERT_TRUE(waitFor("item file path: graph-paper.zip"));
     ASSERT_TRUE(waitForScreen("Queue finished"));
     const QImage installed = captureWhen(
         "store-installed", [](const QImage& screen) { return isGrey(screen.pixel(buttonFace(1))); });
     EXPECT_TRUE(isGrey(installed.pixel(buttonFace(1)))) << "INSTALLED, greyed";
     EXPECT_TRUE(isRed(installed.pixel(buttonFace(0)))) << "the other packs stay to get";
-    desktop().tap(layout::kStoreBack);
-    ASSERT_TRUE(waitFor("Screen: library"));
-    ASSERT_TRUE(waitForScreen("Flip finished"));
+    tap(layout::kStoreBack);
+    ASSERT_TRUE(waitForLibrary());
 
     // The new notebook's paper strip, moved on to the ninth category, offers the pack's papers.
-    desktop().tap(layout::kAddButton);
+    tap(layout::kAddButton);
     ASSERT_TRUE(waitForScreenAll({"Panel: notebook", "Papers listed:"}));
-    desktop().tap(layout::kPanelTitleField);
+    tap(layout::kPanelTitleField);
     ASSERT_TRUE(waitForScreen("Keyboard shown"));
-    desktop().type("Graphs");
+    type("Graphs");
     for (int category = 1; category <= 8; ++category) {
-        desktop().tap(layout::kPanelNextCategory);
+        tap(layout::kPanelNextCategory);
         ASSERT_TRUE(waitForScreen("Papers listed:"));
     }
     ASSERT_NE(app().log().find("Papers listed: Graph Paper"), std::string::npos);
     capture("panel-graph-paper");
-    desktop().tap(layout::kPanelCreate);
-    ASSERT_TRUE(waitFor("Screen: notebook"));
-    ASSERT_TRUE(waitForScreen("Overlay gone"));
+    tap(layout::kPanelCreate);
+    ASSERT_TRUE(waitForPage("1/1"));
     ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 

@@ -9,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QStandardPaths>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <iostream>
@@ -58,13 +59,87 @@ void JourneyTest::setAppEnvironment(const std::string& name, const std::string& 
 bool JourneyTest::settle(int timeoutMs) {
     const std::string question = std::to_string(++settles_);
     if (app_) {
-        app_->write("settle " + question + "\n");
-        if (app_->waitForAnswer("Screen settled (" + question + ")", timeoutMs)) {
+        const std::size_t from = app_->mark();
+        app_->askProbe("settle " + question);
+        const std::string answer = "Screen settled (" + question + "): ";
+        if (const auto line = app_->waitForLineFrom(from, answer, timeoutMs)) {
+            state_ = line->substr(line->find(answer) + answer.size());
             return true;
         }
     }
     ADD_FAILURE() << "the screen did not settle";
     return false;
+}
+
+namespace {
+
+// "page=1/*" holds of "page=1/3"; any other fact only of itself.
+bool stateHas(const std::string& state, const std::string& fact) {
+    std::size_t start = 0;
+    while (start <= state.size()) {
+        const std::size_t end = std::min(state.find("; ", start), state.size());
+        const std::string part = state.substr(start, end - start);
+        if (part == fact || (!fact.empty() && fact.back() == '*' &&
+                             part.compare(0, fact.size() - 1, fact, 0, fact.size() - 1) == 0)) {
+            return true;
+        }
+        start = end + 2;
+    }
+    return false;
+}
+
+} // namespace
+
+bool JourneyTest::waitForState(const std::vector<std::string>& facts, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    const auto holds = [&] {
+        return std::all_of(facts.begin(), facts.end(),
+                           [&](const auto& fact) { return stateHas(state_, fact); });
+    };
+    while (true) {
+        const int left = std::max(1, timeoutMs - int(timer.elapsed()));
+        if (!settle(left)) {
+            return false;
+        }
+        if (holds()) {
+            return true;
+        }
+        if (timer.elapsed() >= timeoutMs) {
+            break;
+        }
+        QThread::msleep(50); // between questions: the state waits on work off the screen
+    }
+    std::string wanted;
+    for (const auto& fact : facts) {
+        wanted += " \"" + fact + "\"";
+    }
+    ADD_FAILURE() << "the screen never showed" << wanted << "; last: " << state_;
+    return false;
+}
+
+bool JourneyTest::waitForPage(const std::string& page, int timeoutMs) {
+    return waitForState({"screen=notebook", "page=" + page, "overlay=none"}, timeoutMs);
+}
+
+bool JourneyTest::waitForLibrary(int timeoutMs) {
+    return waitForState({"screen=library", "overlay=none"}, timeoutMs);
+}
+
+bool JourneyTest::waitForNoOverlay(int timeoutMs) {
+    return waitForState({"overlay=none"}, timeoutMs);
+}
+
+bool JourneyTest::eventually(const std::function<bool()>& holds, int timeoutMs) {
+    QElapsedTimer timer;
+    timer.start();
+    while (!holds()) {
+        if (timer.elapsed() >= timeoutMs) {
+            return false;
+        }
+        QThread::msleep(50); // polling what another process does
+    }
+    return true;
 }
 
 bool JourneyTest::waitForScreen(const std::string& line, int timeoutMs) {
@@ -73,6 +148,68 @@ bool JourneyTest::waitForScreen(const std::string& line, int timeoutMs) {
 
 bool JourneyTest::waitForScreenAll(const std::vector<std::string>& lines, int timeoutMs) {
     return waitForAll(lines, timeoutMs) && settle(timeoutMs);
+}
+
+void JourneyTest::beforeInput(bool settleFirst) {
+    if (settleFirst) {
+        [[maybe_unused]] const bool settled = settle(); // a failure is reported there
+    }
+    mark_ = app_->mark();
+}
+
+void JourneyTest::tap(QPoint point) {
+    beforeInput(true);
+    desktop_->tap(point);
+}
+
+void JourneyTest::press(QPoint point) {
+    beforeInput(true);
+    desktop_->press(point);
+}
+
+void JourneyTest::release() {
+    beforeInput(false);
+    desktop_->release();
+}
+
+void JourneyTest::drag(const std::vector<QPoint>& points, int steps) {
+    beforeInput(true);
+    desktop_->drag(points, steps);
+}
+
+void JourneyTest::twoFingerTap(QPoint point) {
+    beforeInput(true);
+    desktop_->twoFingerTap(point);
+}
+
+void JourneyTest::dragJoinedByTwoFingerTap(const std::vector<QPoint>& points) {
+    beforeInput(true);
+    desktop_->dragJoinedByTwoFingerTap(points);
+}
+
+void JourneyTest::pinch(QPoint point, int notches) {
+    beforeInput(true);
+    desktop_->pinch(point, notches);
+}
+
+void JourneyTest::type(const std::string& text) {
+    beforeInput(true);
+    desktop_->type(text);
+}
+
+void JourneyTest::key(const std::string& keys) {
+    beforeInput(true);
+    desktop_->key(keys);
+}
+
+bool JourneyTest::hideWindow() {
+    beforeInput(true);
+    return desktop_->hideWindow();
+}
+
+bool JourneyTest::showWindow() {
+    beforeInput(false);
+    return desktop_->showWindow();
 }
 
 QImage JourneyTest::capture(const std::string& name) {
@@ -121,23 +258,27 @@ void JourneyTest::launch(const std::vector<std::string>& extraArguments, Guide g
     }
     app_ = std::make_unique<app_test::AppProcess>(home());
     app_->setDisplay(server_.display());
-    std::vector<std::string> arguments{"--scale", std::to_string(scale_), "--settle-probe"};
+    app_->setSettleProbe(true);
+    mark_ = 0;
+    std::vector<std::string> arguments{"--scale", std::to_string(scale_)};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     ++runs_;
     ASSERT_TRUE(app_->start(arguments)) << "scribora did not start";
     ASSERT_TRUE(desktop_->findWindow(app_->processId())) << "no window";
     ASSERT_TRUE(waitFor("Screen: library"));
     // Until the splash is gone it lies over the library and takes the clicks.
-    ASSERT_TRUE(waitForScreen("Splash removed"));
-    // A first start shows the welcome guide over the library.
+    ASSERT_TRUE(waitFor("Splash removed"));
+    ASSERT_TRUE(waitForState({"screen=library"}));
+    // A first start shows the welcome guide over the library; it is asked
+    // for before the splash goes.
     if (guide == Guide::Close && app_->log().find("Screen: tutorial") != std::string::npos) {
-        desktop_->tap(layout::kGuideClose);
+        tap(layout::kGuideClose);
         ASSERT_TRUE(waitForScreen("Tutorial closed"));
     }
 }
 
 bool JourneyTest::waitFor(const std::string& line, int timeoutMs) {
-    if (app_ && app_->waitForNextLine(line, timeoutMs)) {
+    if (app_ && app_->waitForLines(mark_, {line}, timeoutMs)) {
         return true;
     }
     ADD_FAILURE() << "no log line \"" << line << "\"";
@@ -145,7 +286,7 @@ bool JourneyTest::waitFor(const std::string& line, int timeoutMs) {
 }
 
 bool JourneyTest::waitForAll(const std::vector<std::string>& lines, int timeoutMs) {
-    if (app_ && app_->waitForNextLines(lines, timeoutMs)) {
+    if (app_ && app_->waitForLines(mark_, lines, timeoutMs)) {
         return true;
     }
     std::string all;
@@ -156,8 +297,21 @@ bool JourneyTest::waitForAll(const std::vector<std::string>& lines, int timeoutM
     return false;
 }
 
+bool JourneyTest::waitForInOrder(const std::vector<std::string>& lines, int timeoutMs) {
+    if (app_ && app_->waitForLinesInOrder(mark_, lines, timeoutMs)) {
+        return true;
+    }
+    std::string all;
+    for (const auto& line : lines) {
+        all += " \"" + line + "\"";
+    }
+    ADD_FAILURE() << "not the log lines, in order," << all;
+    return false;
+}
+
 void JourneyTest::quit(int signal) {
     ASSERT_TRUE(app_);
+    mark_ = app_->mark();
     if (signal == 0) {
         ASSERT_TRUE(desktop_->closeWindow());
     } else {
@@ -183,57 +337,53 @@ void JourneyTest::finishRun() {
 }
 
 void JourneyTest::createNotebook(const std::string& title, bool nextCategory) {
-    desktop_->tap(layout::kAddButton);
+    tap(layout::kAddButton);
     ASSERT_TRUE(waitForScreenAll({"Panel: notebook", "Papers listed:"}));
-    desktop_->tap(layout::kPanelTitleField);
+    tap(layout::kPanelTitleField);
     ASSERT_TRUE(waitForScreen("Keyboard shown"));
-    desktop_->type(title);
+    type(title);
     if (nextCategory) {
-        desktop_->tap(layout::kPanelNextCategory);
+        tap(layout::kPanelNextCategory);
         // Create is refused until the category's papers are listed.
         ASSERT_TRUE(waitForScreen("Papers listed:"));
     }
-    desktop_->tap(layout::kPanelCreate);
-    ASSERT_TRUE(waitFor("Screen: notebook"));
-    ASSERT_TRUE(waitFor("Page shown: 1/1"));
-    // The overlay takes the clicks until it has faded out.
-    ASSERT_TRUE(waitForScreen("Overlay gone"));
+    tap(layout::kPanelCreate);
+    // The new notebook opens on its first page once it is stored; the
+    // overlay takes the clicks until it has faded out.
+    ASSERT_TRUE(waitForPage("1/1"));
 }
 
 void JourneyTest::openNotebook(int position) {
-    desktop_->tap(layout::libraryCell(position));
-    ASSERT_TRUE(waitFor("Screen: notebook"));
-    ASSERT_TRUE(waitFor("Page shown: 1/"));
-    ASSERT_TRUE(waitForScreen("Overlay gone"));
+    tap(layout::libraryCell(position));
+    ASSERT_TRUE(waitForPage("1/*"));
 }
 
 void JourneyTest::goHome() {
-    desktop_->tap(layout::kHomeButton);
-    ASSERT_TRUE(waitFor("Screen: library"));
-    ASSERT_TRUE(waitForScreen("Overlay gone"));
+    tap(layout::kHomeButton);
+    ASSERT_TRUE(waitForLibrary());
 }
 
 void JourneyTest::drawStroke(QPoint from, QPoint to) {
     const QPoint middle = (from + to) / 2 + QPoint(0, 20);
-    desktop_->drag({from + layout::kPageOrigin, middle + layout::kPageOrigin, to + layout::kPageOrigin});
+    drag({from + layout::kPageOrigin, middle + layout::kPageOrigin, to + layout::kPageOrigin});
     ASSERT_TRUE(waitForScreen("Stroke ended"));
 }
 
 void JourneyTest::typeIntoNewTextBox(QPoint at, const std::string& text) {
-    desktop_->tap(layout::kTextTool);
+    tap(layout::kTextTool);
     ASSERT_TRUE(waitForScreen("Выбрали Text"));
-    desktop_->tap(at + layout::kPageOrigin);
+    tap(at + layout::kPageOrigin);
     ASSERT_TRUE(waitForScreen("Keyboard shown"));
-    desktop_->type(text);
-    desktop_->tap(layout::kTextDone);
+    type(text);
+    tap(layout::kTextDone);
     // The bar and the page slide back down; nothing takes clicks until they are there.
     ASSERT_TRUE(waitForScreenAll({"Keyboard hidden", "Notebook view back in place"}));
 }
 
 void JourneyTest::turnToNewPage(int pages) {
-    desktop_->tap(layout::kRightArrow);
+    tap(layout::kRightArrow);
     const std::string counter = std::to_string(pages) + "/" + std::to_string(pages);
-    ASSERT_TRUE(waitForScreen("Page shown: " + counter));
+    ASSERT_TRUE(waitForPage(counter));
 }
 
 std::vector<std::shared_ptr<scribora::Note>> JourneyTest::notebooksOnDisk() const {

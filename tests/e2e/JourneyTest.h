@@ -1,13 +1,14 @@
 #pragma once
 // The fixture of the end-to-end journeys: a private X server, a temporary
 // home folder, the real `scribora` binary started in it (as often as a
-// journey restarts it) and driven with real X input. States are waited for
-// by the log lines the application writes, never by sleeping. A line comes
-// before the frame that shows its state and before the screen takes touches,
-// so a journey then waits for the screen to settle (the application answers
-// once such a frame is on the X server and nothing animates) before it
-// captures or taps. On failure the logs of every run and the last capture's
-// path are printed.
+// journey restarts it) and driven with real X input. States are waited for,
+// never slept for: the screen's own state as the settle probe reports it
+// (the notebook's page, the library, no overlay), or the lines the
+// application writes after the journey's last action, in any order. Every
+// action waits for the screen to settle first (the application answers once
+// the input before it has been handled, a frame of its state is on the X
+// server and nothing animates). On failure the logs of every run and the
+// last capture's path are printed.
 
 #include "tests/app/AppProcess.h"
 #include "tests/e2e/XDesktop.h"
@@ -46,18 +47,55 @@ protected:
     // Starts the application (a new process) and waits for its library and
     // its window. Fails the test when either does not come.
     void launch(const std::vector<std::string>& extraArguments = {}, Guide guide = Guide::Close);
-    // Waits on the running application for a log line after the last one waited for.
+
+    // Input. Each action first waits for the screen to settle (so it lands on
+    // what the screen shows, after every input before it has been handled),
+    // then marks the log: the waits below look for lines after that mark.
+    void tap(QPoint point);
+    // A press held until release(); the release takes no settle, as the
+    // finger is still down while the screen answers the hold.
+    void press(QPoint point);
+    void release();
+    void drag(const std::vector<QPoint>& points, int steps = 12);
+    void twoFingerTap(QPoint point);
+    void dragJoinedByTwoFingerTap(const std::vector<QPoint>& points);
+    void pinch(QPoint point, int notches);
+    void type(const std::string& text);
+    void key(const std::string& keys);
+    // Takes the window off the screen and puts it back (no settle: a hidden
+    // window paints no frame).
+    bool hideWindow();
+    bool showWindow();
+
+    // Waits for a log line after the last action's mark.
     [[nodiscard]] bool waitFor(const std::string& line, int timeoutMs = kWaitMs);
-    // Several states that come in no fixed order.
+    // Lines that come in no fixed order, each in a line of its own.
     [[nodiscard]] bool waitForAll(const std::vector<std::string>& lines, int timeoutMs = kWaitMs);
+    // Lines that the application writes in this order.
+    [[nodiscard]] bool waitForInOrder(const std::vector<std::string>& lines, int timeoutMs = kWaitMs);
     // Waits until the screen shows the state the application is in and takes
-    // touches: a frame painted after this call is on the X server, and no
-    // animation runs and no main-loop work is due. Needed before every tap
-    // that follows a change on the screen and before every capture.
+    // touches: every input sent has been handled, a frame painted after this
+    // call is on the X server, and nothing animates, no main-loop work is
+    // due and no redraw is owed. Before every capture.
     [[nodiscard]] bool settle(int timeoutMs = kWaitMs);
+    // What the last settle said the screen shows: "screen=…; page=…; overlay=…".
+    const std::string& screenState() const { return state_; }
+    // Settles until the screen's state has every one of `facts`
+    // ("screen=notebook", "page=1/1", "page=1/*", "overlay=none").
+    [[nodiscard]] bool waitForState(const std::vector<std::string>& facts, int timeoutMs = kWaitMs);
+    // Page `page` ("2/3", or "1/*" for any count) of a notebook, shown and
+    // taking touches, with no overlay over it.
+    [[nodiscard]] bool waitForPage(const std::string& page, int timeoutMs = kWaitMs);
+    // The library, with no overlay over it.
+    [[nodiscard]] bool waitForLibrary(int timeoutMs = kWaitMs);
+    // No progress overlay on the screen.
+    [[nodiscard]] bool waitForNoOverlay(int timeoutMs = kWaitMs);
     // A state's line, then the screen settled on it.
     [[nodiscard]] bool waitForScreen(const std::string& line, int timeoutMs = kWaitMs);
     [[nodiscard]] bool waitForScreenAll(const std::vector<std::string>& lines, int timeoutMs = kWaitMs);
+    // Polls `holds` (what a test server received, a file written) until it
+    // holds or the time is up.
+    [[nodiscard]] static bool eventually(const std::function<bool()>& holds, int timeoutMs = kWaitMs);
     // Ends it with `signal` (or the window's close when 0) and waits for the exit.
     void quit(int signal);
     // Kills it outright; the next launch starts afresh.
@@ -101,6 +139,8 @@ protected:
 
 private:
     void finishRun();
+    // Settles (when asked) and marks the log before an input.
+    void beforeInput(bool settleFirst);
 
     testing_support::TemporaryFolder home_;
     XvfbServer server_;
@@ -111,7 +151,9 @@ private:
     // Each variable set for the application, with the value it had before.
     std::vector<std::pair<std::string, std::optional<std::string>>> environmentSet_;
     int runs_ = 0;
-    int settles_ = 0; // questions asked, over every run
+    int settles_ = 0;      // questions asked, over every run
+    std::size_t mark_ = 0; // the log's length at the last action
+    std::string state_;
     int scale_ = 1;
 };
 

@@ -121,9 +121,9 @@ TEST_F(KillJourney, EveryStartAfterAKillWhileSavingReadsEveryNotebookWhole) {
         }
         // Some saves in, then a moment of the next one.
         const int saves = std::uniform_int_distribution<int>(1, 60)(random);
-        for (int i = 0; i < saves; ++i) {
-            ASSERT_TRUE(waitFor("Stored notebook"));
-        }
+        // A slow disk makes each store slower: the time grows with the count.
+        ASSERT_TRUE(waitForAll(std::vector<std::string>(std::size_t(saves), "Stored notebook"),
+                               kWaitMs + saves * 1000));
         QThread::usleep(std::uniform_int_distribution<unsigned>(0, 3000)(random));
         ASSERT_NO_FATAL_FAILURE(this->kill());
         reported = onDisk.rounds;

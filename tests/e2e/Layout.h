@@ -62,6 +62,7 @@ inline QPoint keypadDigit(int digit) {
 inline constexpr QPoint kHomeButton{28, 41};
 inline constexpr QPoint kShareButton{740, 41};
 inline constexpr QPoint kPenTool{256, 41};
+inline constexpr QPoint kEraserTool{358, 41};
 inline constexpr QPoint kTextTool{409, 41};
 inline constexpr QPoint kImageTool{460, 41};
 // The top of the photo picker that drops from the picture tool, and a point

@@ -36,16 +36,16 @@ using MoreJourney = JourneyTest;
 
 TEST_F(MoreJourney, MoreHelpTurnAboutAndBack) {
     ASSERT_NO_FATAL_FAILURE(launch());
-    desktop().tap(kMoreButton);
-    ASSERT_TRUE(waitFor("Screen: More"));
+    tap(kMoreButton);
+    ASSERT_TRUE(waitForState({"screen=More"}));
     // The flip has ended and the pages are drawn: the bottom bar takes touches.
     ASSERT_TRUE(
         waitForScreenAll({"Help page drawn: more_portrait.html", "Help page drawn: help_portrait.html",
                           "Help page drawn: help_ladnscape.html", "Help page drawn: about_landscape.html"}));
 
-    desktop().tap(kHelpUpright);
+    tap(kHelpUpright);
     ASSERT_TRUE(waitForScreen("Analytics event: Открыли страницу Help"));
-    desktop().key("ctrl+r");
+    key("ctrl+r");
     // The turn lays the screen out again on the chosen page; its bottom bar
     // takes touches once the turn has finished.
     ASSERT_TRUE(waitForScreenAll({"Analytics event: Открыли страницу Help", "Interface turned"}));
@@ -57,7 +57,7 @@ TEST_F(MoreJourney, MoreHelpTurnAboutAndBack) {
         captureWhen("help-sideways", [&](const QImage& screen) { return headingPixels(screen, page) > 300; });
     ASSERT_GT(headingPixels(help, page), 300) << "the Help page's text is not on the screen";
 
-    desktop().tap(kAboutSideways);
+    tap(kAboutSideways);
     ASSERT_TRUE(waitForScreen("Analytics event: Открыли страницу About"));
     const QImage about = captureWhen("about-sideways", [&](const QImage& screen) {
         return headingPixels(screen, page) > 300 && screen.copy(page) != help.copy(page);
@@ -65,8 +65,8 @@ TEST_F(MoreJourney, MoreHelpTurnAboutAndBack) {
     EXPECT_GT(headingPixels(about, page), 300);
     EXPECT_NE(about.copy(page), help.copy(page)) << "About shows the Help page";
 
-    desktop().tap(kBackButton);
-    ASSERT_TRUE(waitFor("Screen: library"));
+    tap(kBackButton);
+    ASSERT_TRUE(waitForLibrary());
 }
 
 // The sharpness of the page area: the energy of its steps from pixel to pixel.
@@ -95,8 +95,8 @@ struct MoreJourneyAtScaleTwo : JourneyTest {
 // enlarged, as it was before.
 TEST_F(MoreJourneyAtScaleTwo, PagesAreDrawnAtTheWindowsScale) {
     ASSERT_NO_FATAL_FAILURE(launch());
-    desktop().tap(kMoreButton);
-    ASSERT_TRUE(waitFor("Screen: More"));
+    tap(kMoreButton);
+    ASSERT_TRUE(waitForState({"screen=More"}));
     ASSERT_TRUE(waitForScreen("Help page drawn: more_portrait.html"));
     // The More page's area, in pixels: under the band of buttons, over the bottom bar.
     const QRect page(0, 2 * (20 + 44 + 220), 2 * 768, 2 * (1004 - 44 - 220 - 44));
@@ -112,8 +112,8 @@ TEST_F(MoreJourneyAtScaleTwo, PagesAreDrawnAtTheWindowsScale) {
     std::cout << "Sharpness against one pixel a point: " << sharpness << "\n";
     // Measured here: about 3.3 at two pixels a point, 1.8 at one, enlarged.
     EXPECT_GT(sharpness, 2.4);
-    desktop().tap(kBackButton);
-    ASSERT_TRUE(waitFor("Screen: library"));
+    tap(kBackButton);
+    ASSERT_TRUE(waitForLibrary());
 }
 
 } // namespace

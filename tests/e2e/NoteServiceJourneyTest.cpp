@@ -29,28 +29,28 @@ TEST_F(NoteServiceJourney, SignInFromTheSharingPanelShareAPageThenLogOutAndInFro
 
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
-    desktop().tap(layout::kShareButton);
+    tap(layout::kShareButton);
     ASSERT_TRUE(waitForScreen("Popover shown: Sharing"));
-    desktop().tap(layout::kShareToEvernote);
+    tap(layout::kShareToEvernote);
     ASSERT_TRUE(waitFor("NoteServiceSession: signed in"));
     ASSERT_TRUE(waitFor("EvernoteSharer: 1 notebooks listed"));
-    ASSERT_TRUE(waitForScreen("Overlay gone"));
+    ASSERT_TRUE(waitForNoOverlay());
     EXPECT_EQ(server.badSignatures(), 0);
 
     // Linked now: the row ticks, and the page goes out as a note.
-    desktop().tap(layout::kShareToEvernote);
+    tap(layout::kShareToEvernote);
     capture("evernote-ticked");
-    desktop().tap(layout::kShareGo);
+    tap(layout::kShareGo);
     ASSERT_TRUE(waitFor("EvernoteSharer: note created"));
-    ASSERT_TRUE(waitForScreen("Overlay gone"));
+    ASSERT_TRUE(waitForNoOverlay());
     ASSERT_NO_FATAL_FAILURE(goHome());
 
     // In the settings the linked row logs out; tapped again it signs in anew.
-    desktop().tap(layout::kSettingsButton);
+    tap(layout::kSettingsButton);
     ASSERT_TRUE(waitForScreen("Popover shown: Settings"));
-    desktop().tap(layout::kSettingsEvernote);
+    tap(layout::kSettingsEvernote);
     ASSERT_TRUE(settle());
-    desktop().tap(layout::kSettingsEvernote);
+    tap(layout::kSettingsEvernote);
     ASSERT_TRUE(waitFor("NoteServiceSession: signed in"));
     ASSERT_TRUE(waitFor("Settings: DropBox Log In, Evernote Log Out"));
     EXPECT_EQ(server.tokenRequests(), 4);

@@ -100,7 +100,7 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     // Past the last page, which is no longer clear, a new page comes.
     ASSERT_NO_FATAL_FAILURE(turnToNewPage(2));
     // The picture tool's picker says that it found no photos, and where it looked.
-    desktop().tap(layout::kImageTool);
+    tap(layout::kImageTool);
     const std::string noPhotos = "No Photos in " + pictures;
     bool saysWhere = false;
     captureWhen("no-photos", [&](const QImage& screen) {
@@ -109,16 +109,16 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
         return saysWhere;
     });
     EXPECT_TRUE(saysWhere) << noPhotos;
-    desktop().tap(layout::kBelowPhotoPicker);
+    tap(layout::kBelowPhotoPicker);
     ASSERT_TRUE(settle());
     // The pen's panel: red, the widest size, then closed by a tap below it.
-    desktop().tap(layout::kPenTool);
+    tap(layout::kPenTool);
     ASSERT_TRUE(waitForScreen("Tool panel shown"));
-    desktop().tap(layout::brushSwatch(7));
+    tap(layout::brushSwatch(7));
     ASSERT_TRUE(settle());
-    desktop().tap(layout::brushSizeMark(8));
+    tap(layout::brushSizeMark(8));
     ASSERT_TRUE(settle());
-    desktop().tap(layout::kBelowToolPanel);
+    tap(layout::kBelowToolPanel);
     ASSERT_TRUE(waitForScreen("Tool panel hidden"));
     ASSERT_NO_FATAL_FAILURE(drawStroke({200, 600}, {500, 700}));
     const QImage red = capture("red-stroke");
@@ -144,7 +144,7 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     EXPECT_EQ(darkPixels(reopened, QRect(text - QPoint(200, 0), QSize(190, 50))), 0);
 
     // Shared as one PDF into the application's Documents folder.
-    desktop().tap(layout::kShareButton);
+    tap(layout::kShareButton);
     ASSERT_TRUE(waitForScreen("Popover shown: Sharing"));
     // Print is greyed and says why.
     std::optional<FoundText> reason;
@@ -159,12 +159,12 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     ASSERT_TRUE(print) << "no Print above its reason";
     EXPECT_GT(qGray(print->colour.rgb()), 150) << "Print is not greyed";
     for (const QPoint choice : {layout::kShareNotebook, layout::kSharePdf, layout::kShareToDocuments}) {
-        desktop().tap(choice);
+        tap(choice);
         ASSERT_TRUE(settle());
     }
-    desktop().tap(layout::kShareGo);
+    tap(layout::kShareGo);
     ASSERT_TRUE(waitFor("iTunesSharer: stored"));
-    ASSERT_TRUE(waitForScreen("Overlay gone"));
+    ASSERT_TRUE(waitForNoOverlay());
     ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 
@@ -211,20 +211,20 @@ TEST_F(NotebookJourney, APicturePlacedLowStaysWhereItWasPutAfterReopeningAndRest
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(createNotebook("Photo", false));
 
-    desktop().tap(layout::kImageTool);
+    tap(layout::kImageTool);
     QRect tile;
     captureWhen("photo-picker", [&](const QImage& screen) {
         tile = boundsOfColour(screen, layout::kPhotoPickerTop, magenta);
         return tile.width() > 20;
     });
     ASSERT_GT(tile.width(), 20) << "no thumbnail of the photo in the picker";
-    desktop().tap(tile.center());
+    tap(tile.center());
     ASSERT_TRUE(waitForScreen("Overlay gone: Processing photo..."));
     // Centred on the tap: the box is (224, 602, 320, 240) on the page. Between
     // the handles' margins (15 top and left, 25 bottom and right) the picture
     // keeps its 4:3, 267 x 200 centred in 280 x 200: whole pixels 246 to 511.
-    const QPoint tap(384, 722);
-    desktop().tap(tap + layout::kPageOrigin);
+    const QPoint placeAt(384, 722);
+    tap(placeAt + layout::kPageOrigin);
     ASSERT_TRUE(waitForScreen("Выбрали Image"));
     const QRect picture = QRect(246, 602 + 15, 266, 200).translated(layout::kPageOrigin);
     const QRect page(layout::kPageOrigin, QSize(768, 960));
@@ -289,7 +289,7 @@ TEST_F(NotebookJourney, APicturePlacedLowStaysWhereItWasPutAfterReopeningAndRest
 TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
     const auto typeCode = [&](const std::string& code) {
         for (char digit : code) {
-            desktop().tap(layout::keypadDigit(digit - '0'));
+            tap(layout::keypadDigit(digit - '0'));
             ASSERT_TRUE(settle());
         }
     };
@@ -298,14 +298,14 @@ TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
     ASSERT_NO_FATAL_FAILURE(goHome());
 
     // Hold the notebook for edit mode, then its gear opens the notebook panel.
-    desktop().press(layout::libraryCell(0));
+    press(layout::libraryCell(0));
     ASSERT_TRUE(waitFor("Grid edit mode: on"));
-    desktop().release();
+    release();
     // The deletion question of the left column's notebook stands wholly in
     // the window, its arrow on the delete button; Cancel keeps the notebook.
     const QImage editing = capture("edit-mode");
     const QPoint deleteButton = layout::libraryCellDelete(0);
-    desktop().tap(deleteButton);
+    tap(deleteButton);
     ASSERT_TRUE(waitForScreen("Popover shown: \u0421onfirm deletion"));
     std::optional<FoundText> title;
     const QImage question = captureWhen("deletion-question", [&](const QImage& screen) {
@@ -324,19 +324,20 @@ TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
     ASSERT_TRUE(tip) << "no arrow";
     EXPECT_NEAR(tip->x(), deleteButton.x(), layout::kDeleteButtonRadius) << "the arrow is off the button";
     EXPECT_NEAR(tip->y(), deleteButton.y() + layout::kDeleteButtonRadius, 4) << "the arrow is off the button";
-    desktop().tap(layout::kQuestionCancel);
+    tap(layout::kQuestionCancel);
     ASSERT_TRUE(settle());
-    desktop().tap(layout::libraryCell(0));
+    tap(layout::libraryCell(0));
     ASSERT_TRUE(waitForScreenAll({"Panel: notebook", "Papers listed:"}));
-    desktop().tap(layout::kPanelPasscodeOnOff);
+    tap(layout::kPanelPasscodeOnOff);
     ASSERT_TRUE(waitForScreen("Panel: passcode"));
     ASSERT_NO_FATAL_FAILURE(typeCode("2580"));
     ASSERT_TRUE(waitForScreen("Passcode keypad: on")); // asks to repeat it
     ASSERT_NO_FATAL_FAILURE(typeCode("2580"));
     ASSERT_TRUE(waitForScreen("Panel: notebook"));
-    desktop().tap(layout::kPanelCreate); // Save
+    tap(layout::kPanelCreate); // Save
     ASSERT_TRUE(waitFor("Stored notebook"));
-    ASSERT_TRUE(waitFor("Overlay gone"));
+    // A notebook opens once its settings are saved.
+    ASSERT_TRUE(waitForPage("1/1"));
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 
     const auto locked = notebookTitled(notebooksOnDisk(), "Trip");
@@ -344,18 +345,17 @@ TEST_F(NotebookJourney, APasscodeKeepsTheNotebookShutUntilItIsTyped) {
     EXPECT_EQ(locked->passcode()->find("2580"), std::string::npos) << "kept only as a digest";
 
     ASSERT_NO_FATAL_FAILURE(launch());
-    desktop().tap(layout::libraryCell(0));
+    tap(layout::libraryCell(0));
     ASSERT_TRUE(waitForScreen("Panel: passcode"));
     ASSERT_NO_FATAL_FAILURE(typeCode("1111"));
     ASSERT_TRUE(waitFor("Passcode: Failed Passcode Attempt"));
     ASSERT_TRUE(waitForScreen("Passcode keypad: on"));
     EXPECT_EQ(app().log().find("Screen: notebook"), std::string::npos);
     // The computer's keys work as the keypad's: a slip, Backspace, the rest.
-    desktop().type("259");
-    desktop().key("BackSpace");
-    desktop().type("80");
-    ASSERT_TRUE(waitFor("Screen: notebook"));
-    ASSERT_TRUE(waitFor("Page shown: 1/1"));
+    type("259");
+    key("BackSpace");
+    type("80");
+    ASSERT_TRUE(waitForPage("1/1"));
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 }
 

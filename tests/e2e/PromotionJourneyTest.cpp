@@ -135,10 +135,15 @@ TEST_F(PromotionJourney, BadgeOnMoreThenAnAlertThenABanner) {
     const QImage withBadge =
         captureWhen("badge", [](const QImage& screen) { return redPixels(screen, kBadge) > 150; });
     EXPECT_GT(redPixels(withBadge, kBadge), 150) << "the red badge stands on More's top-right corner";
-    EXPECT_EQ(server.requestsFor("badge").size(), 1u);
-    EXPECT_EQ(server.requestsFor("get_history").size(), 1u);
+    // What the server received is counted once it has come, not when the screen shows it.
+    const auto received = [&](const std::string& request, std::size_t count) {
+        return eventually([&] { return server.requestsFor(request).size() >= count; }) &&
+               server.requestsFor(request).size() == count;
+    };
+    EXPECT_TRUE(received("badge", 1));
+    EXPECT_TRUE(received("get_history", 1));
 
-    desktop().tap(kMoreButton);
+    tap(kMoreButton);
     ASSERT_TRUE(waitFor("Badge removed from More"));
     ASSERT_NO_FATAL_FAILURE(quit(0));
 
@@ -146,9 +151,9 @@ TEST_F(PromotionJourney, BadgeOnMoreThenAnAlertThenABanner) {
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_TRUE(app().waitForLine("Message alert shown"));
     capture("alert");
-    EXPECT_EQ(server.requestsFor("add_impression").size(), 1u);
+    EXPECT_TRUE(received("add_impression", 1));
+    EXPECT_TRUE(received("badge", 2));
     EXPECT_EQ(server.requestsFor("get_history").size(), 1u) << "a later run asks no history";
-    EXPECT_EQ(server.requestsFor("badge").size(), 2u);
     ASSERT_NO_FATAL_FAILURE(quit(0));
 
     // The third run: the banner over everything.
@@ -159,8 +164,8 @@ TEST_F(PromotionJourney, BadgeOnMoreThenAnAlertThenABanner) {
         captureWhen("banner", [](const QImage& screen) { return isMagenta(screen.pixel(384, 532)); });
     EXPECT_TRUE(isMagenta(banner.pixel(384, 532))) << "the picture in the middle";
     EXPECT_LT(qGray(banner.pixel(20, 600)), 80) << "the library is dimmed";
-    EXPECT_EQ(server.requestsFor("add_impression").size(), 2u);
-    desktop().tap(kBannerClose);
+    EXPECT_TRUE(received("add_impression", 2));
+    tap(kBannerClose);
     ASSERT_TRUE(waitFor("Message banner closed"));
     ASSERT_NO_FATAL_FAILURE(quit(0));
 }

@@ -37,15 +37,6 @@ constexpr int kExitWaitMs = 10000;
 constexpr const char* kPages[] = {"about_portrait.html",  "help_portrait.html",  "more_portrait.html",
                                   "about_landscape.html", "help_ladnscape.html", "more_landscape.html"};
 
-bool waitUntil(const std::function<bool()>& done, int timeoutMs = 60000) {
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < timeoutMs) {
-        QThread::msleep(50);
-    }
-    return done();
-}
-
 struct StalledNetworkJourney : e2e::JourneyTest {
     PromotionServer messages{kKey};
     HelpHostServer pages;
@@ -80,15 +71,15 @@ struct StalledNetworkJourney : e2e::JourneyTest {
 
 TEST_F(StalledNetworkJourney, QuittingSavesTheNotebookWithoutWaitingOnStalledRequests) {
     ASSERT_NO_FATAL_FAILURE(launch());
-    ASSERT_TRUE(waitUntil([&] { return messages.requestsFor("get_service_info").size() == 1; }))
+    ASSERT_TRUE(eventually([&] { return messages.requestsFor("get_service_info").size() == 1; }, 60000))
         << "the message client's chain did not reach its second step";
-    desktop().tap(kMoreButton);
-    ASSERT_TRUE(waitForScreen("Screen: More")); // the flip takes no touches
+    tap(kMoreButton);
+    ASSERT_TRUE(waitForState({"screen=More"})); // the flip takes no touches
     // A live page has loaded and its caching hangs on the host.
-    ASSERT_TRUE(waitUntil([&] { return pages.stalledNow() > 0; })) << "no picture fetch of the cache hangs";
-    desktop().tap(kBackButton);
-    ASSERT_TRUE(waitFor("Screen: library"));
-    ASSERT_TRUE(waitForScreen("Flip finished"));
+    ASSERT_TRUE(eventually([&] { return pages.stalledNow() > 0; }, 60000))
+        << "no picture fetch of the cache hangs";
+    tap(kBackButton); // once the screen has settled on the page that loaded
+    ASSERT_TRUE(waitForLibrary());
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
     const QPoint from(150, 200), to(450, 300);
     ASSERT_NO_FATAL_FAILURE(drawStroke(from, to));

@@ -81,12 +81,12 @@ TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
     // takes and gives back at full size.
     const QPoint bothAtOnce(300, 500), lateSecond(150, 650), joinedFrom(400, 650), joinedTo(550, 680),
         pinched(300, 800);
-    desktop().twoFingerTap(bothAtOnce + layout::kPageOrigin);
-    desktop().dragJoinedByTwoFingerTap({lateSecond + layout::kPageOrigin});
-    desktop().dragJoinedByTwoFingerTap({joinedFrom + layout::kPageOrigin,
-                                        (joinedFrom + joinedTo) / 2 + layout::kPageOrigin,
-                                        joinedTo + layout::kPageOrigin});
-    desktop().pinch(pinched + layout::kPageOrigin, -2);
+    twoFingerTap(bothAtOnce + layout::kPageOrigin);
+    dragJoinedByTwoFingerTap({lateSecond + layout::kPageOrigin});
+    dragJoinedByTwoFingerTap({joinedFrom + layout::kPageOrigin,
+                              (joinedFrom + joinedTo) / 2 + layout::kPageOrigin,
+                              joinedTo + layout::kPageOrigin});
+    pinch(pinched + layout::kPageOrigin, -2);
     ASSERT_TRUE(waitForScreen("Page back at full size"));
     const QPoint from(150, 200), to(450, 300);
     ASSERT_NO_FATAL_FAILURE(drawStroke(from, to));
@@ -110,9 +110,9 @@ TEST_F(StartAndQuitJourney, AStopSignalKeepsTheStrokeOfTheOpenNotebook) {
         });
     };
     const auto storesBefore = stores();
-    ASSERT_TRUE(desktop().hideWindow());
+    ASSERT_TRUE(hideWindow());
     ASSERT_TRUE(waitForAll({"Application: background", "Store InApps to disk: Success"}));
-    ASSERT_TRUE(desktop().showWindow());
+    ASSERT_TRUE(showWindow());
     ASSERT_TRUE(waitFor("Application: foreground"));
     EXPECT_EQ(stores(), storesBefore);
     // Quitting with the notebook still open and nothing saved yet.

@@ -6,6 +6,7 @@
 #include "model/StorageQueue.h"
 #include "model/StoreElement.h"
 #include "platform/foundation/DateEnvironment.h"
+#include "platform/foundation/ScreenBlock.h"
 #include "platform/foundation/StringFormat.h"
 #include "platform/foundation/UserDefaults.h"
 #include "tests/model/ModelTestSupport.h"
@@ -189,7 +190,7 @@ TEST_F(NotesManagerTest, AutoSaveEvery420SecondsOnlyWhileANotebookIsOpen) {
     EXPECT_TRUE(recorder.posts.empty());
     env.advance(0.1);
     ASSERT_EQ(recorder.names(), std::vector<std::string>{"BlockScreen"});
-    EXPECT_EQ(recorder.posts[0].object.asString(), "Autosaving...");
+    EXPECT_EQ(platform::ScreenBlock::labelOf(recorder.posts[0]), "Autosaving...");
     EXPECT_FALSE(fs::exists(archive));
     env.advance(0.1);
     EXPECT_EQ(recorder.names(),

@@ -5,6 +5,7 @@
 #include "platform/foundation/Log.h"
 #include "platform/foundation/MockClock.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/foundation/ScreenBlock.h"
 #include "platform/foundation/Settings.h"
 #include "platform/security/Digest.h"
 #include "platform/security/Encoding.h"
@@ -44,9 +45,8 @@ protected:
         for (const char* name : {"BlockScreen", "UnblockScreen", "ServicesWasUpdated"}) {
             tokens_.push_back(platform::NotificationCenter::defaultCenter().addObserverForName(
                 name, [this](const platform::Notification& note) {
-                    events_.push_back(note.object.kind() == platform::NotificationObject::Kind::String
-                                          ? note.name + " " + note.object.asString()
-                                          : note.name);
+                    const std::string label = platform::ScreenBlock::labelOf(note);
+                    events_.push_back(label.empty() ? note.name : note.name + " " + label);
                 }));
         }
         server_.setNotebooks({{"g1", "First"}, {"g2", "Second"}});

@@ -196,21 +196,22 @@ TEST(CommonViewControllerTest, ClosingWritesTheNotebookAndDropsOneWithoutPages) 
     const auto before = note->dateModified();
     f.env.advance(5);
     f.posted.clear();
-    f.opened->request.close();
+    f.opened->request.close(ScreenBlock::begin("Saving Notebook..."));
     EXPECT_GT(*note->dateModified(), *before);
     EXPECT_TRUE(NotesManager::sharedNotesManager().currentNote()); // until the archive is written
     f.env.runUntilIdle();
     EXPECT_TRUE(std::filesystem::exists(archive));
     EXPECT_FALSE(NotesManager::sharedNotesManager().currentNote());
     EXPECT_FALSE(f.library->pagesController());
-    EXPECT_EQ(f.posted, std::vector<std::string>{"UnblockScreen"});
+    // The notebook view's overlay ends once the archive is written, not before.
+    EXPECT_EQ(f.posted, (std::vector<std::string>{"BlockScreen:Saving Notebook...", "UnblockScreen"}));
     EXPECT_EQ(f.library->tableView()->cellForPositionAtIndex(0)->alpha(), 1);
 
     // Every page deleted: the notebook leaves the library and the disk.
     f.fingers.tap(f.centerOf(0));
     f.env.advance(CommonViewController::kOpenDelay);
     note->setPages({});
-    f.opened->request.close();
+    f.opened->request.close({});
     f.env.runUntilIdle();
     EXPECT_FALSE(std::filesystem::exists(archive));
     EXPECT_EQ(f.shownTitles(), std::vector<std::string>{"Ideas"});

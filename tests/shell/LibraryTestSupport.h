@@ -13,6 +13,8 @@
 #include "shell/PopoverManager.h"
 #include "tests/support/TestEnvironment.h"
 
+#include "platform/foundation/ScreenBlock.h"
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -59,9 +61,8 @@ struct LibraryFixture {
         for (const char* name : {"BlockScreen", "UnblockScreen", "ShowPasscodeForNote", "Show Tutorial"}) {
             tokens.push_back(platform::NotificationCenter::defaultCenter().addObserverForName(
                 name, [this](const platform::Notification& n) {
-                    posted.push_back(n.object.kind() == platform::NotificationObject::Kind::String
-                                         ? n.name + ":" + n.object.asString()
-                                         : n.name);
+                    const std::string label = platform::ScreenBlock::labelOf(n);
+                    posted.push_back(label.empty() ? n.name : n.name + ":" + label);
                 }));
         }
         window->makeKeyAndVisible();

@@ -17,6 +17,7 @@
 #include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/ScreenBlock.h"
 #include "platform/graphics/BitmapContext.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -80,7 +81,8 @@ protected:
         for (const char* name : {"BlockScreen", "UnblockScreen", "HidePopOver"}) {
             tokens.push_back(
                 NotificationCenter::defaultCenter().addObserverForName(name, [this](const Notification& n) {
-                    events.push_back(n.name + (n.object.isNone() ? "" : " " + n.object.asString()));
+                    const std::string label = ScreenBlock::labelOf(n);
+                    events.push_back(n.name + (label.empty() ? "" : " " + label));
                 }));
         }
         fingers = std::make_unique<TouchSimulator>(window, [this](double s) { env.advance(s); });
@@ -95,8 +97,10 @@ protected:
         editor_test::resetToolState();
     }
 
-    void open(const Rect& frame = Rect(0, 0, 768, 1004)) {
+    void open(const Rect& frame = Rect(0, 0, 768, 1004)) { open(ScreenBlock(), frame); }
+    void open(ScreenBlock opening, const Rect& frame = Rect(0, 0, 768, 1004)) {
         controller = View::create<PagesController>(frame);
+        controller->setOpeningBlock(opening);
         owner->controller = controller;
         controller->setFromRect(kFromRect);
         controller->setItemsToHide({library});
@@ -165,7 +169,10 @@ protected:
 };
 
 TEST_F(PagesControllerTest, OpeningGrowsThePageOutOfTheCellAndRemovesTheOverlay) {
-    open();
+    // The owner's overlay over the opening: ended by the opening's end, not before.
+    auto opening = ScreenBlock::begin("Opening Notebook...");
+    events.clear();
+    open(opening);
     EXPECT_EQ(shown(*controller->currentPageView()), kFromRect);
     EXPECT_EQ(shown(*bar), Rect(0, -44, 768, 44));
     EXPECT_EQ(counter(), "1/3");
@@ -517,7 +524,7 @@ class PagesControllerTypingTest : public PagesControllerTest {
 protected:
     PagesControllerTypingTest() {
         auto opened = makePagesControllerFactory()(
-            NotebookViewRequest{note, Rect(0, 0, 768, 1004), kFromRect, {library}, [] {}});
+            NotebookViewRequest{note, Rect(0, 0, 768, 1004), kFromRect, {library}, [](ScreenBlock) {}});
         controller = std::dynamic_pointer_cast<PagesController>(opened->view());
         window->addSubview(controller);
         opened->show();

@@ -1,9 +1,11 @@
 // The end-to-end journeys tap and capture only once the application says
 // its screen has settled: a frame painted after the question, with nothing
-// animating and no main-loop work due.
+// animating, no main-loop work due and no redraw owed; the answer tells
+// the screen's state.
 #include "app/SettleProbe.h"
 #include "app/HostWindow.h"
 #include "platform/foundation/Log.h"
+#include "platform/foundation/PendingRedraws.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/ui/View.h"
 #include "platform/ui/Window.h"
@@ -27,13 +29,14 @@ struct SettleProbeFixture : ::testing::Test {
     std::unique_ptr<HostWindow> host;
     std::unique_ptr<SettleProbe> probe;
     int fds[2] = {-1, -1};
+    std::string state = "screen=library";
 
     SettleProbeFixture() {
         root->addSubview(box);
         host = std::make_unique<HostWindow>(root, 1);
         host->show();
-        EXPECT_EQ(::pipe2(fds, O_CLOEXEC), 0);
-        probe = std::make_unique<SettleProbe>(*host, fds[0]);
+        EXPECT_EQ(::pipe(fds), 0); // inherited by programs started, until the probe closes it on exec
+        probe = std::make_unique<SettleProbe>(*host, fds[0], [this] { return state; });
         env.runUntilIdle(); // the first layout
         frame();            // and the window's first frame, before any question
     }
@@ -77,6 +80,29 @@ TEST_F(SettleProbeFixture, NotWhileAnAnimationRunsOrWorkIsDue) {
     env.runUntilIdle();
     frame();
     EXPECT_TRUE(answered("2"));
+}
+
+TEST_F(SettleProbeFixture, OneAnswerServesEveryQuestionAskedBeforeItAndTellsTheState) {
+    probe->ask("6");
+    probe->ask("7"); // before the first is answered
+    state = "screen=notebook; page=1/1; overlay=none";
+    frame();
+    EXPECT_TRUE(log.contains("Screen settled (6): screen=notebook; page=1/1; overlay=none"));
+    EXPECT_TRUE(log.contains("Screen settled (7): screen=notebook; page=1/1; overlay=none"));
+}
+
+TEST_F(SettleProbeFixture, NotWhileARedrawIsOwedOutsideTheRunLoop) {
+    pending_redraws::hold(); // a web page's render on a Qt timer
+    probe->ask("8");
+    frame();
+    EXPECT_FALSE(answered("8"));
+    pending_redraws::release();
+    frame();
+    EXPECT_TRUE(answered("8"));
+}
+
+TEST_F(SettleProbeFixture, ItsInputIsClosedOnExec) {
+    EXPECT_TRUE(::fcntl(fds[0], F_GETFD) & FD_CLOEXEC) << "a program it starts could read the questions";
 }
 
 TEST_F(SettleProbeFixture, NotWhileTheWindowAwaitsItsNextFrame) {

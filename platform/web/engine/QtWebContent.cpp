@@ -176,6 +176,9 @@ QtWebContent::~QtWebContent() {
 }
 
 void QtWebContent::shutDown() {
+    renderPending_ = false;
+    settleRenders_ = 0;
+    updateRedrawPending();
     alive_.reset();
     scripts_.clear();
     view_.reset();
@@ -309,11 +312,20 @@ void QtWebContent::confirmZoom() {
     });
 }
 
+void QtWebContent::updateRedrawPending() {
+    const bool pending = renderPending_ || (settleRenders_ > 0 && settleChanged_);
+    if (pending != redrawHeld_ && host) {
+        redrawHeld_ = pending;
+        host->redrawPending(pending);
+    }
+}
+
 void QtWebContent::scheduleRender() {
     if (renderPending_) {
         return;
     }
     renderPending_ = true;
+    updateRedrawPending();
     std::weak_ptr<bool> alive = alive_;
     QTimer::singleShot(0, [this, alive] {
         if (alive.lock()) {
@@ -324,6 +336,7 @@ void QtWebContent::scheduleRender() {
 
 void QtWebContent::render() {
     renderPending_ = false;
+    updateRedrawPending();
     if (!window_) {
         return;
     }
@@ -356,6 +369,7 @@ void QtWebContent::render() {
     if (!zoomConfirmed_) {
         confirmZoom();
     }
+    updateRedrawPending();
 }
 
 } // namespace platform

@@ -55,6 +55,9 @@ private:
     void scheduleRender();
     void confirmZoom();
     void render();
+    // Tells the host whether a render is still owed: one scheduled, or the
+    // renders that follow a size change once the engine's frame has changed.
+    void updateRedrawPending();
 
     std::unique_ptr<QtWebContentBridge> bridge_;
     std::unique_ptr<QQuickRenderControl> control_;
@@ -68,6 +71,7 @@ private:
     double units_ = 1; // the scene's units a point
     Size points_{};    // the page's size
     bool renderPending_ = false;
+    bool redrawHeld_ = false; // as last told to the host
     // Renders still to come after a size change, a short while apart: the
     // engine may hold its frame at the new size until the scene has been
     // drawn again, which nothing else asks for.

@@ -15,6 +15,8 @@ class WebContent;
 struct WebEngineHost {
     void (*log)(std::string_view text);
     Image (*makeImage)(QImage pixels, double scale);
+    // A render is owed to the screen (true) or no longer (false).
+    void (*redrawPending)(bool pending);
 };
 
 using ScriboraMakeWebContent = WebContent* (*)(const WebEngineHost& host);
