@@ -87,7 +87,9 @@ public:
     // ---- Paper packs (Library/InApp); defined in FilesUtilsPaperPacks.cpp ----
 
     // Unpacks the bundle's 22 pack archives on the first start only, through
-    // a staging folder renamed into place once all are in.
+    // a staging folder renamed into place once all are in and flushed (one
+    // sync of their file system). Any thread; the start calls it off the
+    // interface thread.
     static void createAllSubcategoriesForInApp();
     // Unpacks a downloaded pack into the paper folder and deletes the archive;
     // NO when the archive could not be opened or an entry was refused or lost.

@@ -158,11 +158,15 @@ UnpackedPack extractPack(const std::string& archivePath, const std::string& fold
     return pack;
 }
 
+enum class FlushBy { Tree, FileSystem };
+
 // Flushes every unpacked file and folder, so that once moved into place no
-// paper can turn out empty or short after a crash.
-bool flushUnpacked(const std::string& staging) {
+// paper can turn out empty or short after a crash. The bundle's few hundred
+// files take one sync of their file system rather than one wait each.
+bool flushUnpacked(const std::string& staging, FlushBy by) {
     std::string error;
-    if (!platform::flushFolderTree(staging, &error)) {
+    if (!(by == FlushBy::Tree ? platform::flushFolderTree(staging, &error)
+                              : platform::flushFileSystemOf(staging, &error))) {
         platform::log("Can't flush the unpacked papers: " + error);
         return false;
     }
@@ -217,7 +221,7 @@ void FilesUtils::createAllSubcategoriesForInApp() {
     }
     // A damaged bundle does not mend itself, so what could be unpacked is kept.
     fs::create_directory(staging, error);
-    if (!flushUnpacked(staging)) {
+    if (!flushUnpacked(staging, FlushBy::FileSystem)) {
         return; // tried again at the next start
     }
     fs::rename(staging, paperFolder, error);
@@ -241,7 +245,8 @@ bool FilesUtils::unzipInAppArchive(const std::string& path) {
     } else {
         const UnpackedPack pack = extractPack(path, staging);
         clean = pack.opened && reportExtraction(pack.result, path) && pack.result.refused.empty() &&
-                pack.outsideCategories.empty() && !pack.result.written.empty() && flushUnpacked(staging);
+                pack.outsideCategories.empty() && !pack.result.written.empty() &&
+                flushUnpacked(staging, FlushBy::Tree);
         std::string installError;
         if (clean && !installUnpackedPack(staging, getInAppFolder(), aside, installError)) {
             platform::log(platform::stringWithFormat("Can't move %s into the paper folder: %s", path.c_str(),

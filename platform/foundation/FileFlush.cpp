@@ -81,4 +81,14 @@ bool flushFolderTree(const std::string& folder, std::string* error) {
     return true;
 }
 
+bool flushFileSystemOf(const std::string& path, std::string* error) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        return fail(error, "cannot open " + path, errno);
+    }
+    const bool done = ::syncfs(fd) == 0 || fail(error, "cannot flush the file system of " + path, errno);
+    ::close(fd);
+    return done;
+}
+
 } // namespace platform

@@ -16,4 +16,9 @@ bool flushFolder(const std::string& folder, std::string* error = nullptr);
 // each. False at the first failure, with `error` saying which.
 bool flushFolderTree(const std::string& folder, std::string* error = nullptr);
 
+// Flushes everything written to the file system that holds `path`, files and
+// folders alike: one wait for a tree of many new files, which flushed one by
+// one would wait once for each on a busy disk.
+bool flushFileSystemOf(const std::string& path, std::string* error = nullptr);
+
 } // namespace platform

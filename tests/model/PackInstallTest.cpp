@@ -1,9 +1,10 @@
 // A pack goes into the paper folder flushed, whole or not at all, and only
-// into category folders of the catalogue's form. The test binary's own fsync
-// and rename stand in front of the C library's: fsync records what it
-// flushed, rename can be told to fail for one target.
+// into category folders of the catalogue's form. The test binary's own fsync,
+// syncfs and rename stand in front of the C library's: fsync and syncfs
+// record what they flushed, rename can be told to fail for one target.
 #include "model/FilesUtils.h"
 #include "tests/model/PaperPacksTestSupport.h"
+#include "tests/support/DescriptorPath.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -21,22 +22,24 @@ std::mutex gFaultsMutex;
 std::vector<std::string> gFlushed;
 std::string gFailRenameTo; // a rename whose target ends so fails
 
-std::string pathOfDescriptor(int fd) {
-    char link[64];
-    char target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t length = ::readlink(link, target, sizeof target - 1);
-    return length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "?";
-}
-
 } // namespace
 
 extern "C" int fsync(int fd) {
     {
         std::lock_guard lock(gFaultsMutex);
-        gFlushed.push_back(pathOfDescriptor(fd));
+        gFlushed.push_back(testing_support::pathOfDescriptor(fd));
     }
     static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
+
+// A sync of a whole file system, recorded as the path it was asked through.
+extern "C" int syncfs(int fd) {
+    {
+        std::lock_guard lock(gFaultsMutex);
+        gFlushed.push_back("file system of " + testing_support::pathOfDescriptor(fd));
+    }
+    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "syncfs"));
     return real(fd);
 }
 
@@ -118,14 +121,14 @@ TEST_F(PackInstallTest, EveryUnpackedFileAndFolderIsFlushedBeforeItMovesIn) {
     }
     EXPECT_TRUE(flushedUnder(afterDownload, library + "/InApp", "/InApp")) << "the folder it moved into";
 
-    // The bundle's packs at the first start: flushed in their staging folder.
+    // The bundle's packs at the first start: their file system synced while
+    // they are in their staging folder, then the folder they moved into.
     fs::remove_all(paperFolder());
     faults({});
     FilesUtils::createAllSubcategoriesForInApp();
     const auto afterFirstStart = flushed();
-    const std::string paper = fs::path(FilesUtils::getFilesListInCategory(0).at(0)).filename().string();
-    EXPECT_TRUE(flushedUnder(afterFirstStart, library + "/.InApp-unpacking", "/01_Basic/" + paper));
-    EXPECT_TRUE(flushedUnder(afterFirstStart, library + "/.InApp-unpacking", "/01_Basic"));
+    EXPECT_EQ(afterFirstStart,
+              (std::vector<std::string>{"file system of " + library + "/.InApp-unpacking", library}));
 }
 
 TEST_F(PackInstallTest, APackGoesInWholeOrNotAtAll) {
