@@ -23,6 +23,13 @@ namespace {
 
 using NotebookJourney = JourneyTest;
 
+// The erases of the trip's first page, on its two lines (y 400 and 430):
+// where the erase along the first came down, its middle and where it
+// lifted, where the flick crossed each line; and points just beyond them.
+const std::vector<QPoint> kErasedPoints{{150, 400}, {250, 400}, {350, 400}, {500, 400}, {500, 430}};
+const std::vector<QPoint> kPointsBesideTheErase{{130, 400}, {370, 400}, {484, 400},
+                                                {516, 400}, {484, 430}, {516, 430}};
+
 // From `from` along its row (step -1 leftwards, 1 rightwards), the first
 // pixel much darker than the one at `from`: a popover's outline around its
 // body. -1 when the window's edge comes first.
@@ -96,6 +103,31 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(createNotebook("Trip", true));
     ASSERT_NO_FATAL_FAILURE(drawStroke({150, 150}, {450, 250}));
+    // Two straight lines 30 apart, then the eraser (16 wide): an erase of three
+    // moves along the first from x 150 to 350 cuts it from about 142 to 358,
+    // and a flick of one move down across both, released on the second, cuts
+    // each where it crossed.
+    const auto onPage = [](int x, int y) { return QPoint(x, y) + layout::kPageOrigin; };
+    for (const int y : {400, 430}) {
+        drag({onPage(100, y), onPage(600, y)});
+        ASSERT_TRUE(waitForScreen("Stroke ended"));
+    }
+    tap(layout::kEraserTool);
+    ASSERT_TRUE(waitForScreen("Tool panel shown"));
+    tap(layout::kBelowToolPanel);
+    ASSERT_TRUE(waitForScreen("Tool panel hidden"));
+    drag({onPage(150, 400), onPage(350, 400)}, 3);
+    drag({onPage(500, 380), onPage(500, 430)}, 1);
+    const QImage erased = capture("erased");
+    const auto inkAt = [&](int x, int y) {
+        return darkPixels(erased, QRect(onPage(x, y) - QPoint(1, 4), QSize(3, 9))) > 0;
+    };
+    for (const QPoint cut : kErasedPoints) {
+        EXPECT_FALSE(inkAt(cut.x(), cut.y())) << "ink left at " << cut.x() << ", " << cut.y();
+    }
+    for (const QPoint kept : kPointsBesideTheErase) {
+        EXPECT_TRUE(inkAt(kept.x(), kept.y())) << "erased at " << kept.x() << ", " << kept.y();
+    }
     ASSERT_NO_FATAL_FAILURE(typeIntoNewTextBox({300, 550}, "hello"));
     // Past the last page, which is no longer clear, a new page comes.
     ASSERT_NO_FATAL_FAILURE(turnToNewPage(2));
@@ -176,6 +208,8 @@ TEST_F(NotebookJourney, ATwoPageTripWithTextOutlivesClosingTheWindowAndSharesAsP
     const auto& second = *trip->pages()[1];
     EXPECT_EQ(inkedPoints(first, {{150, 150}, {225, 185}, {375, 235}}), 3);
     EXPECT_EQ(inkedPoints(first, {{600, 800}}), 0);
+    EXPECT_EQ(inkedPoints(first, kErasedPoints), 0);
+    EXPECT_EQ(inkedPoints(first, kPointsBesideTheErase), int(kPointsBesideTheErase.size()));
     EXPECT_EQ(texts(first), std::vector<std::string>{"hello"});
     EXPECT_EQ(inkedPoints(second, {{200, 600}, {275, 635}, {425, 685}}), 3);
     EXPECT_EQ(inkedPoints(second, {{150, 150}}), 0);
