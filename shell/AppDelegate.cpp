@@ -102,29 +102,41 @@ void AppDelegate::initApplication() {
         return reachability && reachability->isReachable();
     });
 
-    FilesUtils::createAllSubcategoriesForInApp();
-    InAppManager::sharedInAppManager();
-    NotesManager::sharedNotesManager();
-
-    rootController_ = CommonViewController::create();
-    rootController_->setNotebookViewFactory(makePagesControllerFactory());
-    rootController_->setStoreViewFactory([] { return View::create<StoreVC>(); });
-    navigation_ = NavigationController::create(rootController_);
-    navigation_->setNavigationBarHidden(true);
-
-    // Every run starts without undo snapshots.
-    FilesUtils::removeAllFilesInFolder(FilesUtils::getUndoFolder());
-    // Nor with the files of sharing runs that were killed before their end.
-    SharingViewController::removeAbandonedRunFolders();
-
+    // The library lists the paper packs, so it is built once they are in place.
     std::weak_ptr<AppDelegate> weak = shared_from_this();
-    std::weak_ptr<NavigationController> navigation = navigation_;
-    RunLoop::main().callAfter(kStepDelay, [weak, navigation] {
-        auto delegate = weak.lock();
-        auto controller = navigation.lock();
-        if (delegate && controller) {
-            delegate->finishWithNC(controller);
+    auto buildLibrary = [weak] {
+        auto self = weak.lock();
+        if (!self) {
+            return;
         }
+        InAppManager::sharedInAppManager();
+        NotesManager::sharedNotesManager();
+
+        self->rootController_ = CommonViewController::create();
+        self->rootController_->setNotebookViewFactory(makePagesControllerFactory());
+        self->rootController_->setStoreViewFactory([] { return View::create<StoreVC>(); });
+        self->navigation_ = NavigationController::create(self->rootController_);
+        self->navigation_->setNavigationBarHidden(true);
+
+        // Every run starts without undo snapshots.
+        FilesUtils::removeAllFilesInFolder(FilesUtils::getUndoFolder());
+        // Nor with the files of sharing runs that were killed before their end.
+        SharingViewController::removeAbandonedRunFolders();
+
+        std::weak_ptr<NavigationController> navigation = self->navigation_;
+        RunLoop::main().callAfter(kStepDelay, [weak, navigation] {
+            auto delegate = weak.lock();
+            auto controller = navigation.lock();
+            if (delegate && controller) {
+                delegate->finishWithNC(controller);
+            }
+        });
+    };
+    // The first start unpacks them, and waits for the disk to hold them,
+    // off the interface thread while the splash shows.
+    Dispatch::globalQueue(QueuePriority::High).async([buildLibrary] {
+        FilesUtils::createAllSubcategoriesForInApp();
+        Dispatch::mainQueue().async(buildLibrary);
     });
 }
 

@@ -24,16 +24,52 @@
 #include "shell/SplashScreen.h"
 #include "tests/editor/ToolStateReset.h"
 #include "tests/promotion/PromotionServer.h"
+#include "tests/support/DescriptorPath.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <chrono>
+#include <cstdio>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <mutex>
 #include <thread>
+#include <unistd.h>
+#include <utility>
+#include <vector>
 
 using namespace scribora;
 using namespace platform;
+
+namespace {
+
+std::mutex gFlushesMutex;
+bool gRecordingFlushes = false;
+std::vector<std::pair<std::thread::id, std::string>> gFlushes; // by whom, what
+
+void recordFlush(int fd) {
+    std::lock_guard lock(gFlushesMutex);
+    if (gRecordingFlushes) {
+        gFlushes.emplace_back(std::this_thread::get_id(), testing_support::pathOfDescriptor(fd));
+    }
+}
+
+} // namespace
+
+// The test binary's own fsync and syncfs stand in front of the C library's
+// and record which thread flushed what.
+extern "C" int fsync(int fd) {
+    recordFlush(fd);
+    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
+    return real(fd);
+}
+
+extern "C" int syncfs(int fd) {
+    recordFlush(fd);
+    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "syncfs"));
+    return real(fd);
+}
 
 namespace {
 
@@ -84,6 +120,34 @@ TEST_F(StartFixture, ThreeStepsOneSecondApart) {
     EXPECT_TRUE(app->splash()); // under the fading library until the fade ends
     env.advance(AppDelegate::kFadeInDuration);
     EXPECT_FALSE(app->splash());
+}
+
+// The first start's 22 packs are flushed before they move into place, and
+// the interface thread, showing the splash, waits for none of it.
+TEST_F(StartFixture, TheFirstStartFlushesThePapersOffTheInterfaceThread) {
+    {
+        std::lock_guard lock(gFlushesMutex);
+        gRecordingFlushes = true;
+    }
+    app->didFinishLaunching(Rect(0, 0, 768, 1024));
+    env.advance(AppDelegate::kStepDelay);
+    ASSERT_TRUE(app->rootController());
+    EXPECT_TRUE(std::filesystem::is_directory(FilesUtils::inAppFolderPath()));
+
+    const std::string unpacking =
+        std::filesystem::canonical(FilesUtils::getLibraryFolder()).string() + "/.InApp-unpacking";
+    std::size_t flushed = 0;
+    std::size_t flushedOnMain = 0;
+    std::lock_guard lock(gFlushesMutex);
+    gRecordingFlushes = false;
+    for (const auto& [thread, path] : gFlushes) {
+        if (path.rfind(unpacking, 0) == 0) {
+            ++flushed;
+            flushedOnMain += thread == std::this_thread::get_id();
+        }
+    }
+    EXPECT_GT(flushed, 0u);
+    EXPECT_EQ(flushedOnMain, 0u);
 }
 
 TEST_F(StartFixture, BlockingOverlaysStackAndAnUnmatchedUnblockDoesNothing) {
