@@ -3,14 +3,18 @@
 // moments of that burst must leave each archive whole, either the round last
 // reported stored or the one being written, and every start must read them all.
 
+#include "model/FilesUtils.h"
+#include "model/LibraryFiles.h"
 #include "model/Note.h"
 #include "model/Page.h"
 #include "tests/e2e/JourneyTest.h"
+#include "tests/e2e/Layout.h"
 #include "tests/e2e/NotebookFiles.h"
 
 #include <QThread>
 #include <csignal>
 #include <cstdlib>
+#include <filesystem>
 #include <map>
 #include <random>
 #include <regex>
@@ -142,6 +146,69 @@ TEST_F(KillJourney, EveryStartAfterAKillWhileSavingReadsEveryNotebookWhole) {
             EXPECT_EQ(inkedPoints(*note->pages().front(), {{150, 150}, {225, 185}}), 2);
         }
     }
+}
+
+// Closing a notebook commits its drawing to a new file and lets the former one
+// go once the archive naming the new one is on disk. SIGKILL at random moments
+// of that, before or just after the store, must never cost a file that an
+// archive on disk names; once a start's sweep is done the Library holds
+// exactly the files the archives name.
+TEST_F(KillJourney, AKillWhileADrawingIsReplacedKeepsEveryFileAnArchiveNames) {
+    constexpr int kRounds = 12;
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(createNotebook("Trip", false));
+    ASSERT_NO_FATAL_FAILURE(goHome());
+    ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
+
+    const char* seedText = std::getenv("SCRIBORA_KILL_SEED");
+    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    SCOPED_TRACE("SCRIBORA_KILL_SEED=" + std::to_string(seed));
+    std::mt19937 random(seed);
+    // The strokes of the rounds whose store was seen before the kill.
+    std::vector<QPoint> stored;
+    for (int round = 0; round < kRounds; ++round) {
+        SCOPED_TRACE("round " + std::to_string(round));
+        ASSERT_NO_FATAL_FAILURE(launch());
+        // The notebook closed last comes first.
+        ASSERT_NO_FATAL_FAILURE(openNotebook(0));
+        const QPoint from(150, 300 + 25 * round);
+        ASSERT_NO_FATAL_FAILURE(drawStroke(from, from + QPoint(300, 100)));
+        tap(layout::kHomeButton);
+        const bool afterStore = std::bernoulli_distribution(0.5)(random);
+        if (afterStore) {
+            // The former drawing is removed right after this line.
+            ASSERT_TRUE(waitFor("Stored notebook"));
+            QThread::usleep(std::uniform_int_distribution<unsigned>(0, 3000)(random));
+        } else {
+            QThread::usleep(std::uniform_int_distribution<unsigned>(0, 30000)(random));
+        }
+        ASSERT_NO_FATAL_FAILURE(this->kill());
+        if (afterStore) {
+            // The stroke's start and the middle of its first half.
+            stored.insert(stored.end(), {from, from + QPoint(75, 35)});
+        }
+
+        const auto notes = notebooksOnDisk();
+        ASSERT_EQ(notes.size(), 2u) << "a notebook was not read";
+        for (const auto& note : notes) {
+            for (const auto& name : scribora::filesNamedBy(*note)) {
+                EXPECT_TRUE(std::filesystem::exists(scribora::FilesUtils::getLibraryFolder() + "/" + name))
+                    << name << " is named by an archive but gone";
+            }
+        }
+        const auto trip = notebookTitled(notes, "Trip");
+        ASSERT_TRUE(trip);
+        EXPECT_EQ(inkedPoints(*trip->pages().front(), stored), int(stored.size()))
+            << "a stored stroke is missing";
+    }
+    // A start sweeps what the kills left; the quit waits for the pool's work.
+    ASSERT_NO_FATAL_FAILURE(launch());
+    ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
+    scribora::LibraryNames named;
+    for (const auto& note : notebooksOnDisk()) {
+        named.merge(scribora::filesNamedBy(*note));
+    }
+    EXPECT_EQ(scribora::notebookFilesInLibrary(), named);
 }
 
 } // namespace
