@@ -214,6 +214,7 @@ std::string AppDelegate::describeScreen() const {
         screen = rootController_->shownScreen();
         page = rootController_->shownPage();
     }
+    const std::string turn = rootController_ && rootController_->canTurnPage() ? "on" : "off";
     std::string overlay = "none";
     if (window_) {
         // A fading overlay still takes every touch: it counts until it is gone.
@@ -223,7 +224,7 @@ std::string AppDelegate::describeScreen() const {
             }
         }
     }
-    return "screen=" + screen + "; page=" + page + "; overlay=" + overlay;
+    return "screen=" + screen + "; page=" + page + "; turn=" + turn + "; overlay=" + overlay;
 }
 
 void AppDelegate::applicationDidEnterBackground() {

@@ -54,7 +54,7 @@ public:
 
     // What the screen shows, for the end-to-end tests' settle probe:
     // "screen=<library|notebook|store|More|splash>; page=<n/m|grid|moving|->;
-    // overlay=<label of the topmost overlay, or none>".
+    // turn=<on|off> (the page-turn arrows); overlay=<label of the topmost overlay, or none>".
     std::string describeScreen() const;
 
     // A URL handed to the application (the browser's return from the file

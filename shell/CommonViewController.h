@@ -63,6 +63,9 @@ public:
     // "n/m" while page n of m is shown and takes touches, "grid" for the
     // page grid, "moving" while it opens, turns or closes.
     virtual std::string shownPage() const { return "moving"; }
+    // Whether the page-turn arrows take taps (not while a drawing's undo
+    // snapshot is being written).
+    virtual bool canTurn() const { return false; }
 };
 
 // Everything the notebook view is handed when a notebook opens. It shows the
@@ -154,6 +157,7 @@ public:
     // notebook view's page ("-" without one).
     std::string shownScreen() const;
     std::string shownPage() const;
+    bool canTurnPage() const { return pagesController_ && pagesController_->canTurn(); }
     int currentCellIndex() const { return currentCellIndex_; }
 
     static constexpr double kRowHeight = 332;

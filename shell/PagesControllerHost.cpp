@@ -3,6 +3,7 @@
 #include "editor/BrushSettings.h"
 #include "editor/ClearSettings.h"
 #include "editor/TextBoxEditing.h"
+#include "platform/ui/Button.h"
 #include "platform/ui/Screen.h"
 #include "shell/PagesController.h"
 #include "shell/PagesKeyboardHandler.h"
@@ -42,6 +43,10 @@ public:
     void didReceiveMemoryWarning() override { controller_->didReceiveMemoryWarning(); }
     std::shared_ptr<PagesToolBar> pagesToolBar() const override { return controller_->pagesToolBar(); }
     std::string shownPage() const override { return controller_->shownPage(); }
+    bool canTurn() const override {
+        const auto& arrow = controller_->rightArrow();
+        return arrow && arrow->isEnabled();
+    }
 
 private:
     std::shared_ptr<PagesController> controller_;

@@ -381,6 +381,8 @@ void JourneyTest::typeIntoNewTextBox(QPoint at, const std::string& text) {
 }
 
 void JourneyTest::turnToNewPage(int pages) {
+    // The arrows wait while the drawing's undo snapshot is written.
+    ASSERT_TRUE(waitForState({"turn=on"}));
     tap(layout::kRightArrow);
     const std::string counter = std::to_string(pages) + "/" + std::to_string(pages);
     ASSERT_TRUE(waitForPage(counter));

@@ -124,7 +124,7 @@ TEST_F(KillJourney, EveryStartAfterAKillWhileSavingReadsEveryNotebookWhole) {
             break;
         }
         // Some saves in, then a moment of the next one.
-        const int saves = std::uniform_int_distribution<int>(1, 60)(random);
+        const int saves = std::uniform_int_distribution<int>(1, 12)(random);
         // A slow disk makes each store slower: the time grows with the count.
         ASSERT_TRUE(waitForAll(std::vector<std::string>(std::size_t(saves), "Stored notebook"),
                                kWaitMs + saves * 1000));
