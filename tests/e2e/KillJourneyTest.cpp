@@ -93,6 +93,12 @@ std::map<std::string, int> lastStored(const std::vector<std::string>& lines,
     return rounds;
 }
 
+// SCRIBORA_KILL_SEED repeats a failure's moments; else a new seed.
+unsigned killSeed() {
+    const char* text = std::getenv("SCRIBORA_KILL_SEED");
+    return text ? unsigned(std::strtoul(text, nullptr, 10)) : std::random_device{}();
+}
+
 using KillJourney = JourneyTest;
 
 TEST_F(KillJourney, EveryStartAfterAKillWhileSavingReadsEveryNotebookWhole) {
@@ -102,8 +108,7 @@ TEST_F(KillJourney, EveryStartAfterAKillWhileSavingReadsEveryNotebookWhole) {
     ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 
-    const char* seedText = std::getenv("SCRIBORA_KILL_SEED");
-    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    const unsigned seed = killSeed();
     SCOPED_TRACE("SCRIBORA_KILL_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     std::map<std::string, int> reported{{"Trip", 0}, {"Ideas", 0}};
@@ -160,8 +165,7 @@ TEST_F(KillJourney, AKillWhileADrawingIsReplacedKeepsEveryFileAnArchiveNames) {
     ASSERT_NO_FATAL_FAILURE(goHome());
     ASSERT_NO_FATAL_FAILURE(quit(SIGTERM));
 
-    const char* seedText = std::getenv("SCRIBORA_KILL_SEED");
-    const unsigned seed = seedText ? unsigned(std::strtoul(seedText, nullptr, 10)) : std::random_device{}();
+    const unsigned seed = killSeed();
     SCOPED_TRACE("SCRIBORA_KILL_SEED=" + std::to_string(seed));
     std::mt19937 random(seed);
     // The strokes of the rounds whose store was seen before the kill.
