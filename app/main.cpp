@@ -4,6 +4,7 @@
 #include "app/SaveLoop.h"
 #include "app/SettleProbe.h"
 #include "app/TerminationSignals.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/FoundationStart.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/QtRunLoopDriver.h"
@@ -18,6 +19,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fcntl.h>
 #include <memory>
 #include <string>
 #include <unistd.h>
@@ -69,6 +71,12 @@ int settleProbeInput(int argc, char** argv) {
 } // namespace
 
 int main(int argc, char** argv) {
+    // The tests' probe socket is never handed to a program started from here,
+    // not even one the toolkit's own start runs (a bus launcher).
+    const int settleInput = settleProbeInput(argc, argv);
+    if (settleInput >= 0) {
+        ::fcntl(settleInput, F_SETFD, ::fcntl(settleInput, F_GETFD) | FD_CLOEXEC);
+    }
     if (!hasDisplay()) {
         std::fprintf(stderr, "scribora: no display found (neither DISPLAY nor WAYLAND_DISPLAY is set).\n"
                              "Start it from a desktop session, or under Xvfb: xvfb-run ./run.sh\n");
@@ -104,7 +112,6 @@ int main(int argc, char** argv) {
     // Only for the kill tests (see the README): saves without end.
     const auto saveLoop = hasArgument(argc, argv, "--save-loop") ? SaveLoop::start(delegate) : nullptr;
     // Only for the end-to-end tests: answers when the screen has settled.
-    const int settleInput = settleProbeInput(argc, argv);
     const auto settleProbe =
         settleInput >= 0 ? std::make_unique<SettleProbe>(host, settleInput,
                                                          [delegate] { return delegate->describeScreen(); })
@@ -120,6 +127,13 @@ int main(int argc, char** argv) {
     // time to reach the store, and a warm-up step still running ends before
     // the toolkit it uses goes.
     platform::SecretStoreQueue::shared().finishForQuit(platform::SecretStoreQueue::kQuitWait);
-    scribora::waitForLibraryWarmUpEnd();
+    if (!scribora::waitForLibraryWarmUpEnd()) {
+        // The toolkit cannot go while a step still uses it: with the saves
+        // done, the process ends here without taking it down.
+        platform::Dispatch::waitUntilQueuesIdle();
+        platform::log("Quit: the library warm-up is still running; the process ends without it");
+        std::fflush(nullptr);
+        std::_Exit(status);
+    }
     return status;
 }

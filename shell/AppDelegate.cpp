@@ -178,30 +178,27 @@ void AppDelegate::blockScreen(const Notification& notification) {
     if (!window_) {
         return;
     }
+    // Only its own block's end lifts an overlay: one without a block would stay.
+    const auto id = ScreenBlock::idOf(notification);
+    if (!id) {
+        log("BlockScreen without a block: no overlay is raised");
+        return;
+    }
     auto overlay = ProgressOverlay::showOverView(window_, true);
     if (const std::string label = ScreenBlock::labelOf(notification); !label.empty()) {
         overlay->setLabelText(label);
     }
-    if (const auto id = ScreenBlock::idOf(notification)) {
-        blockOverlays_[*id] = overlay;
-    } else {
-        unnumberedOverlays_.push_back(overlay);
-    }
+    blockOverlays_[*id] = overlay;
 }
 
 void AppDelegate::unblockScreen(const Notification& notification) {
-    std::shared_ptr<ProgressOverlay> overlay;
-    if (const auto id = ScreenBlock::idOf(notification)) {
-        if (const auto found = blockOverlays_.find(*id); found != blockOverlays_.end()) {
-            overlay = found->second.lock();
-            blockOverlays_.erase(found);
-        }
-    } else {
-        while (!overlay && !unnumberedOverlays_.empty()) {
-            overlay = unnumberedOverlays_.back().lock();
-            unnumberedOverlays_.pop_back();
-        }
+    const auto id = ScreenBlock::idOf(notification);
+    const auto found = id ? blockOverlays_.find(*id) : blockOverlays_.end();
+    if (found == blockOverlays_.end()) {
+        return;
     }
+    const auto overlay = found->second.lock();
+    blockOverlays_.erase(found);
     if (overlay) {
         overlay->hide(true);
     }

@@ -48,7 +48,8 @@ public:
     void animationDidStop();
 
     // A block's overlay is lifted by that block's end only (platform::ScreenBlock);
-    // an "UnblockScreen" without a block lifts the topmost overlay raised without one.
+    // a "BlockScreen" without a block raises none, an "UnblockScreen" without
+    // one lifts none.
     void blockScreen(const platform::Notification& notification);
     void unblockScreen(const platform::Notification& notification);
 
@@ -92,7 +93,6 @@ private:
     std::shared_ptr<platform::Reachability> reachability_;
     bool terminated_ = false;
     std::map<long long, std::weak_ptr<platform::ProgressOverlay>> blockOverlays_;
-    std::vector<std::weak_ptr<platform::ProgressOverlay>> unnumberedOverlays_;
     PackDownloadMessages packDownloadMessages_;
 };
 

@@ -139,11 +139,6 @@ bool LibraryWarmUp::finish(double seconds) {
                                   [this] { return !state_->running; });
 }
 
-void LibraryWarmUp::waitForEnd() {
-    std::unique_lock lock(state_->mutex);
-    state_->ended.wait(lock, [this] { return !state_->running; });
-}
-
 void startLibraryWarmUp() {
     firstFrameWarmUp().start();
 }
@@ -156,8 +151,8 @@ bool finishLibraryWarmUp() {
     return false;
 }
 
-void waitForLibraryWarmUpEnd() {
-    firstFrameWarmUp().waitForEnd();
+bool waitForLibraryWarmUpEnd() {
+    return firstFrameWarmUp().finish(LibraryWarmUp::kExitWait);
 }
 
 } // namespace scribora

@@ -21,6 +21,8 @@ public:
 
     // Seconds the quit waits for it before it saves.
     static constexpr double kQuitWait = 1;
+    // Seconds the exit waits for a step still running, once the saves are done.
+    static constexpr double kExitWait = 10;
 
     explicit LibraryWarmUp(std::vector<Step> steps);
 
@@ -30,8 +32,6 @@ public:
     // real time for the step running; true when it has ended (or never
     // started).
     bool finish(double seconds);
-    // Waits for it to end, however long (after finish()).
-    void waitForEnd();
 
 private:
     struct State;
@@ -44,7 +44,8 @@ void startLibraryWarmUp();
 // At quit, before saving: its finish(kQuitWait).
 bool finishLibraryWarmUp();
 // At the very end, before the toolkit goes: the toolkit's font database and
-// image readers must outlive a step still running.
-void waitForLibraryWarmUpEnd();
+// image readers must outlive a step still running. Waits kExitWait at most;
+// false when the step still runs.
+bool waitForLibraryWarmUpEnd();
 
 } // namespace scribora

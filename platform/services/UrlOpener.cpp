@@ -13,6 +13,7 @@
 #include <chrono>
 #include <csignal>
 #include <fcntl.h>
+#include <future>
 #include <optional>
 #include <poll.h>
 #include <spawn.h>
@@ -223,22 +224,17 @@ void DesktopUrlOpener::open(const std::string& url, Opened done) {
         answerLater(std::move(done), false);
         return;
     }
-    const auto pid = spawnProgram("xdg-open", {parsed.toString(QUrl::FullyEncoded).toStdString()});
-    if (!pid) {
-        log("URL opener: xdg-open could not be started");
-        answerLater(std::move(done), false);
-        return;
-    }
+    // The waiter is secured before the program starts: a program no thread
+    // would reap is never started. It learns the program's id once started.
     auto pending = std::make_shared<PendingOpen>();
-    pending->done = std::move(done);
-    pending->graceTimer =
-        RunLoop::main().callAfter(kStillRunningMeansOpened, [pending] { pending->decide(true); });
+    auto child = std::make_shared<std::promise<std::optional<pid_t>>>();
     ++gWatchedOpeners;
     // Not waited for by the tests' idle wait, as it lasts while the browser
     // it started runs; stopped, not waited for, at quit.
     const bool started = Dispatch::startWaitingThread(
-        [pid = *pid, weak = std::weak_ptr<PendingOpen>(pending)] {
-            const auto exitCode = waitForExitUnlessStopped(pid);
+        [started = child->get_future().share(), weak = std::weak_ptr<PendingOpen>(pending)] {
+            const auto pid = started.get();
+            const auto exitCode = pid ? waitForExitUnlessStopped(*pid) : std::nullopt;
             --gWatchedOpeners;
             if (!exitCode) {
                 return;
@@ -257,11 +253,20 @@ void DesktopUrlOpener::open(const std::string& url, Opened done) {
     if (!started) {
         // Nothing would learn its outcome or reap it: the link is refused.
         --gWatchedOpeners;
-        ::kill(*pid, SIGKILL);
-        waitForExit(*pid);
-        RunLoop::main().cancel(pending->graceTimer);
-        answerLater(std::move(pending->done), false);
+        log("URL opener: no thread is free to wait for xdg-open; the link is refused");
+        answerLater(std::move(done), false);
+        return;
     }
+    const auto pid = spawnProgram("xdg-open", {parsed.toString(QUrl::FullyEncoded).toStdString()});
+    child->set_value(pid);
+    if (!pid) {
+        log("URL opener: xdg-open could not be started");
+        answerLater(std::move(done), false);
+        return;
+    }
+    pending->done = std::move(done);
+    pending->graceTimer =
+        RunLoop::main().callAfter(kStillRunningMeansOpened, [pending] { pending->decide(true); });
 }
 
 void DesktopUrlOpener::canOpenScheme(const std::string& scheme, Answer answer) {

@@ -1,9 +1,11 @@
 // A saved notebook reaches the disk in order: every file its archive names
 // (the painting, a picture, a thumbnail) is flushed after it was last written,
 // and its folder after the file got its name, before the archive is renamed
-// into place; undo snapshots are never flushed. The test binary's own fsync,
-// rename and link stand in front of the C library's and record, on one
-// timeline, what was flushed and what got a name.
+// into place; undo snapshots are never flushed; a file the archive lets go of
+// is removed only once that archive is in place for good. The test binary's
+// own fsync, rename, link, remove and unlink stand in front of the C
+// library's and record, on one timeline, what was flushed, what got a name
+// and what was removed.
 
 #include "model/FilesUtils.h"
 #include "model/LibraryFiles.h"
@@ -27,7 +29,7 @@ using namespace scribora;
 namespace {
 
 struct DiskEvent {
-    std::string call; // "fsync", "rename" or "link"
+    std::string call; // "fsync", "rename", "link" or "remove"
     std::string path; // what was flushed, or the name made
     std::string from; // a rename's or link's source
 };
@@ -68,6 +70,18 @@ extern "C" int rename(const char* from, const char* to) {
     record({"rename", absolute(to), absolute(from)});
     static auto real = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
     return real(from, to);
+}
+
+extern "C" int remove(const char* path) {
+    record({"remove", absolute(path), {}});
+    static auto real = reinterpret_cast<int (*)(const char*)>(::dlsym(RTLD_NEXT, "remove"));
+    return real(path);
+}
+
+extern "C" int unlink(const char* path) {
+    record({"remove", absolute(path), {}});
+    static auto real = reinterpret_cast<int (*)(const char*)>(::dlsym(RTLD_NEXT, "unlink"));
+    return real(path);
 }
 
 extern "C" int link(const char* from, const char* to) {
@@ -226,4 +240,48 @@ TEST_F(NotebookFlushOrderTest, APaintingThatCannotBeFlushedKeepsTheArchiveOnDisk
     ASSERT_TRUE(next);
     EXPECT_NE(next, former);
     EXPECT_TRUE(fs::exists(FilesUtils::getLibraryFolder() + "/" + *next));
+}
+
+// The painting a save lets go of is removed only after the archive that no
+// longer names it is renamed into place and its folder flushed: a power cut
+// in between finds the former archive and its painting both there.
+TEST_F(NotebookFlushOrderTest, AFileLetGoIsRemovedOnlyOnceTheArchiveWithoutItIsOnDisk) {
+    auto& manager = NotesManager::sharedNotesManager();
+    auto note = std::make_shared<Note>();
+    note->setDateCreated(platform::Date::now());
+    manager.addNewNote(note);
+    auto surface = makeSurface(note->currentPage());
+    settle();
+    stroke({{10, 10}, {30, 40}, {60, 70}});
+    settle();
+    platform::postNotification("UserWantsToShare");
+    manager.storeNoteToDisk(note);
+    settle();
+    const std::string former = absolute(
+        (FilesUtils::getLibraryFolder() + "/" + *surface->storeElement()->contentFileName()).c_str());
+
+    stroke({{80, 10}, {60, 40}, {20, 100}});
+    settle();
+    failFlushOf({}); // what counts starts here
+    platform::postNotification("UserWantsToShare");
+    manager.storeNoteToDisk(note);
+    settle();
+    EXPECT_FALSE(fs::exists(former));
+
+    const auto all = events();
+    const std::string archive = absolute(NotesManager::archivePathForNote(*note).c_str());
+    const auto at = [&](const std::string& call, const std::string& path) {
+        for (long i = 0; i < long(all.size()); ++i) {
+            if (all[i].call == call && all[i].path == path) {
+                return i;
+            }
+        }
+        return -1L;
+    };
+    const long renamed = at("rename", archive);
+    const long removed = at("remove", former);
+    ASSERT_GE(renamed, 0);
+    ASSERT_GE(removed, 0);
+    EXPECT_LT(renamed, removed);
+    EXPECT_TRUE(flushedBetween(all, fs::path(archive).parent_path().string(), renamed, removed));
 }

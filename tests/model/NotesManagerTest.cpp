@@ -282,6 +282,29 @@ TEST_F(NotesManagerTest, StartRemovesFilesNoNotebookNamesUnlessAnArchiveWasUnrea
     EXPECT_TRUE(fs::exists(unrelated));
 }
 
+// An archive that could not be read at start may name any file there was:
+// a later write of another notebook lets go of none of them.
+TEST_F(NotesManagerTest, AfterAStartWithADamagedArchiveAWriteLetsGoOfNoFileThatWasThere) {
+    writeFile(library() + "/FirstRun", "");
+    auto note = noteCreatedAt(1700000000, "kept");
+    const std::string snapshot = FilesUtils::getCachesFolder() + "/snap";
+    writeFile(snapshot, "pixels");
+    auto painting = addElement(*note->currentPage(), StoreElement::Painting, snapshot);
+    settle();
+    ASSERT_TRUE(FilesUtils::storeObject(note, NotesManager::archivePathForNote(*note)));
+    const std::string former = library() + "/" + *painting->contentFileName();
+    writeFile(FilesUtils::getDataFolder() + "/1500000000.000000", "garbage");
+
+    auto manager = NotesManager::create();
+    settle();
+    ASSERT_EQ(manager->notes().size(), 1u);
+    const auto& read = manager->notes().front();
+    read->currentPage()->elements().front()->setElementContent(snapshot);
+    manager->storeNoteToDisk(read);
+    settle();
+    EXPECT_TRUE(fs::exists(former)) << "the damaged archive may name it";
+}
+
 TEST_F(NotesManagerTest, StartRemovesTemporariesOfInterruptedWritesOnlyInOurFolders) {
     writeFile(library() + "/FirstRun", "");
     const std::string data = FilesUtils::getDataFolder();

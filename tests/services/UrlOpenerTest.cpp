@@ -3,18 +3,40 @@
 #include "platform/foundation/RunLoop.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <atomic>
 #include <chrono>
 #include <cstdlib>
+#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <gtest/gtest.h>
 #include <optional>
+#include <spawn.h>
 #include <sstream>
 #include <thread>
 #include <vector>
 
 using namespace platform;
+
+namespace {
+
+// Programs started, by their path: the test binary's own posix_spawn stands in
+// front of the C library's.
+std::atomic<int> gOpenersSpawned{0};
+
+} // namespace
+
+extern "C" int posix_spawn(pid_t* pid, const char* path, const posix_spawn_file_actions_t* actions,
+                           const posix_spawnattr_t* attributes, char* const argv[], char* const envp[]) {
+    if (std::string(path).ends_with("/xdg-open")) {
+        ++gOpenersSpawned;
+    }
+    using Spawn = int (*)(pid_t*, const char*, const posix_spawn_file_actions_t*, const posix_spawnattr_t*,
+                          char* const[], char* const[]);
+    static const auto real = reinterpret_cast<Spawn>(::dlsym(RTLD_NEXT, "posix_spawn"));
+    return real(pid, path, actions, attributes, argv, envp);
+}
 
 namespace {
 
@@ -176,6 +198,33 @@ TEST(UrlOpenerTest, PastTheWatchedOpenersALinkIsRefused) {
     }));
     EXPECT_EQ(answers, std::vector<bool>(DesktopUrlOpener::kMaxWatchedOpeners, true));
     EXPECT_EQ(xdg.runs().find("/more"), std::string::npos);
+}
+
+// With no waiting thread to be had, a link is refused before xdg-open starts:
+// no thread would reap it, and the interface thread never waits for one.
+TEST(UrlOpenerTest, WithoutAWaitingThreadToBeHadALinkIsRefusedBeforeAnythingStarts) {
+    testing_support::TestEnvironment env;
+    FakeXdgTools xdg;
+    std::atomic<bool> release{false};
+    for (std::size_t i = 0; i < Dispatch::kMaxWaitingThreads + Dispatch::kMaxWaitingStarts; ++i) {
+        ASSERT_TRUE(Dispatch::startWaitingThread([&release] {
+            while (!release) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        }));
+    }
+    const int spawnedBefore = gOpenersSpawned;
+    DesktopUrlOpener opener;
+    std::optional<bool> opened;
+    opener.open("https://example.test/full", [&opened](bool result) { opened = result; });
+    EXPECT_TRUE(waitUntil([&] {
+        env.loop().runDue();
+        return opened.has_value();
+    }));
+    EXPECT_EQ(opened, std::optional<bool>(false));
+    EXPECT_EQ(gOpenersSpawned, spawnedBefore);
+    release = true;
+    EXPECT_TRUE(waitUntil([] { return Dispatch::pendingCount() == 0; }));
 }
 
 TEST(UrlOpenerTest, WhatIsNotAnAbsoluteUrlIsNeverRun) {

@@ -150,24 +150,13 @@ TEST_F(StartFixture, TheFirstStartFlushesThePapersOffTheInterfaceThread) {
     EXPECT_EQ(flushedOnMain, 0u);
 }
 
-TEST_F(StartFixture, BlockingOverlaysStackAndAnUnmatchedUnblockDoesNothing) {
+// Only a block's own end lifts its overlay, so one without a block would
+// stay for good: none is raised.
+TEST_F(StartFixture, ABlockWithoutANumberRaisesNoOverlay) {
     app->didFinishLaunching(Rect(0, 0, 768, 1024));
-    const auto& window = app->window();
     post("BlockScreen", "Opening Notebook...");
-    post("BlockScreen");
-    auto top = ProgressOverlay::overlayForView(window);
-    ASSERT_TRUE(top);
-    EXPECT_EQ(top->labelText(), "");
-    post("UnblockScreen");
-    env.advance(ProgressOverlay::kFadeDuration);
-    ASSERT_TRUE(ProgressOverlay::overlayForView(window));
-    EXPECT_EQ(ProgressOverlay::overlayForView(window)->labelText(), "Opening Notebook...");
-    post("UnblockScreen");
-    env.advance(ProgressOverlay::kFadeDuration);
-    EXPECT_FALSE(ProgressOverlay::overlayForView(window));
-    post("UnblockScreen");
-    env.advance(ProgressOverlay::kFadeDuration);
-    EXPECT_FALSE(ProgressOverlay::overlayForView(window));
+    EXPECT_FALSE(ProgressOverlay::overlayForView(app->window()));
+    EXPECT_TRUE(logs.contains("BlockScreen without a block"));
 }
 
 TEST_F(StartFixture, APackDownloadsEndIsToldInTheStatusBarForTwoSeconds) {

@@ -1,4 +1,5 @@
 #include "model/FilesUtils.h"
+#include "model/StorageQueue.h"
 #include "platform/foundation/Dispatch.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
@@ -16,6 +17,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <future>
 #include <gtest/gtest.h>
 
 using namespace scribora;
@@ -196,9 +198,16 @@ TEST(CommonViewControllerTest, ClosingWritesTheNotebookAndDropsOneWithoutPages) 
     const auto before = note->dateModified();
     f.env.advance(5);
     f.posted.clear();
+    // The disk holds the archive's write until the overlay has been looked at.
+    std::promise<void> disk;
+    storageQueue().async([written = disk.get_future().share()] { written.wait(); });
     f.opened->request.close(ScreenBlock::begin("Saving Notebook..."));
     EXPECT_GT(*note->dateModified(), *before);
+    f.env.loop().runDue();
+    EXPECT_EQ(f.posted, std::vector<std::string>{"BlockScreen:Saving Notebook..."})
+        << "lifted before the write";
     EXPECT_TRUE(NotesManager::sharedNotesManager().currentNote()); // until the archive is written
+    disk.set_value();
     f.env.runUntilIdle();
     EXPECT_TRUE(std::filesystem::exists(archive));
     EXPECT_FALSE(NotesManager::sharedNotesManager().currentNote());

@@ -28,7 +28,7 @@ TEST(LibraryWarmUpTest, TheQuitWaitsForAStalledStepNoLongerThanItsBoundAndTheSte
 
     EXPECT_FALSE(warmUp.finish(0.05)) << "the quit goes on to its saves";
     released.release();
-    warmUp.waitForEnd();
+    EXPECT_TRUE(warmUp.finish(LibraryWarmUp::kExitWait));
     EXPECT_EQ(laterSteps, 0);
     EXPECT_TRUE(warmUp.finish(0));
 }

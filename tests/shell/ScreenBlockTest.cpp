@@ -41,25 +41,31 @@ struct OpenBlocks {
 };
 
 TEST(ScreenBlockTest, AnOverlayGoesWithItsOwnBlockAndNoOther) {
-    testing_support::TestEnvironment env;
-    auto app = AppDelegate::create();
-    app->didFinishLaunching(Rect(0, 0, 768, 1024));
-    auto opening = ScreenBlock::begin("Opening Notebook...");
-    auto saving = ScreenBlock::begin("Autosaving...");
-    postNotification("UnblockScreen"); // from no block: lifts none of theirs
-    opening.end();                     // the lower one, ended first
-    env.advance(ProgressOverlay::kFadeDuration);
-    auto top = ProgressOverlay::overlayForView(app->window());
-    ASSERT_TRUE(top);
-    EXPECT_EQ(top->labelText(), "Autosaving...");
-    opening.end(); // once only
-    env.advance(ProgressOverlay::kFadeDuration);
-    EXPECT_EQ(ProgressOverlay::overlayForView(app->window()), top);
-    EXPECT_EQ(app->describeScreen().substr(app->describeScreen().find("overlay=")), "overlay=Autosaving...");
-    saving.end();
-    env.advance(ProgressOverlay::kFadeDuration);
-    EXPECT_FALSE(ProgressOverlay::overlayForView(app->window()));
-    EXPECT_NE(app->describeScreen().find("overlay=none"), std::string::npos);
+    for (const bool olderFirst : {true, false}) {
+        SCOPED_TRACE(olderFirst ? "the older block ends first" : "the newer block ends first");
+        testing_support::TestEnvironment env;
+        auto app = AppDelegate::create();
+        app->didFinishLaunching(Rect(0, 0, 768, 1024));
+        auto opening = ScreenBlock::begin("Opening Notebook...");
+        auto saving = ScreenBlock::begin("Autosaving...");
+        postNotification("UnblockScreen"); // from no block: lifts none of theirs
+        auto& first = olderFirst ? opening : saving;
+        auto& second = olderFirst ? saving : opening;
+        const std::string left = olderFirst ? "Autosaving..." : "Opening Notebook...";
+        first.end();
+        env.advance(ProgressOverlay::kFadeDuration);
+        auto top = ProgressOverlay::overlayForView(app->window());
+        ASSERT_TRUE(top);
+        EXPECT_EQ(top->labelText(), left);
+        first.end(); // once only
+        env.advance(ProgressOverlay::kFadeDuration);
+        EXPECT_EQ(ProgressOverlay::overlayForView(app->window()), top);
+        EXPECT_EQ(app->describeScreen().substr(app->describeScreen().find("overlay=")), "overlay=" + left);
+        second.end();
+        env.advance(ProgressOverlay::kFadeDuration);
+        EXPECT_FALSE(ProgressOverlay::overlayForView(app->window()));
+        EXPECT_NE(app->describeScreen().find("overlay=none"), std::string::npos);
+    }
 }
 
 // A new notebook is written on the storage queue while it opens: the
