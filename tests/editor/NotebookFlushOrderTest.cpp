@@ -101,6 +101,26 @@ protected:
         gEvents.clear();
         gFailFlushOf = text;
     }
+    // A new notebook in the registry, its page on a surface.
+    std::shared_ptr<PaintLayer> openNewNotebook() {
+        note = std::make_shared<Note>();
+        note->setDateCreated(platform::Date::now());
+        NotesManager::sharedNotesManager().addNewNote(note);
+        auto surface = makeSurface(note->currentPage());
+        settle();
+        return surface;
+    }
+    // A stroke, then a save as the auto-save makes it: the page takes its
+    // painting, then the notebook is written.
+    void strokeAndSave(const std::vector<platform::Point>& points) {
+        stroke(points);
+        settle();
+        platform::postNotification("UserWantsToShare");
+        NotesManager::sharedNotesManager().storeNoteToDisk(note);
+        settle();
+    }
+    std::shared_ptr<Note> note;
+
     static std::vector<DiskEvent> events() {
         std::lock_guard lock(gEventsMutex);
         return gEvents;
@@ -128,31 +148,16 @@ protected:
 } // namespace
 
 TEST_F(NotebookFlushOrderTest, EveryFileTheArchiveNamesIsFlushedBeforeTheArchiveIsRenamedIntoPlace) {
-    auto& manager = NotesManager::sharedNotesManager();
-    auto note = std::make_shared<Note>();
-    note->setDateCreated(platform::Date::now());
-    auto notePage = note->createPage();
+    auto surface = openNewNotebook();
     const auto picture = FilesUtils::storeImage(editor_test::solidPicture({40, 30}));
     ASSERT_TRUE(picture);
     auto element = std::make_shared<StoreElement>();
     element->setElementType(StoreElement::Picture);
     element->setElementContent(*picture);
-    notePage->addElement(element);
-    manager.addNewNote(note);
-
-    auto surface = makeSurface(notePage);
-    settle();
-    stroke({{10, 10}, {30, 40}, {60, 70}, {80, 100}});
-    settle();
-    {
-        std::lock_guard lock(gEventsMutex);
-        gEvents.clear(); // the picture and the first write are done: this save is what counts
-    }
-    // As the auto-save does: the page takes its painting, then the notebook is written.
-    platform::postNotification("UserWantsToShare");
-    notePage->setPageImage(editor_test::solidPicture({48, 60}));
-    manager.storeNoteToDisk(note);
-    settle();
+    note->currentPage()->addElement(element);
+    failFlushOf({}); // the picture and the first write are done: this save is what counts
+    note->currentPage()->setPageImage(editor_test::solidPicture({48, 60}));
+    strokeAndSave({{10, 10}, {30, 40}, {60, 70}, {80, 100}});
 
     const std::string archive = absolute(NotesManager::archivePathForNote(*note).c_str());
     auto stored = platform::KeyedUnarchiver::unarchiveObjectWithFile(archive).root.objectAs<Note>();
@@ -199,33 +204,19 @@ TEST_F(NotebookFlushOrderTest, EveryFileTheArchiveNamesIsFlushedBeforeTheArchive
 // naming the former painting, which stays; the page takes the former one back
 // and the next save goes through.
 TEST_F(NotebookFlushOrderTest, APaintingThatCannotBeFlushedKeepsTheArchiveOnDiskAsItWas) {
-    auto& manager = NotesManager::sharedNotesManager();
-    auto note = std::make_shared<Note>();
-    note->setDateCreated(platform::Date::now());
-    manager.addNewNote(note);
-    auto surface = makeSurface(note->currentPage());
-    settle();
-    const auto save = [&] {
-        platform::postNotification("UserWantsToShare");
-        manager.storeNoteToDisk(note);
-        settle();
-    };
+    auto surface = openNewNotebook();
     const auto storedPainting = [&] {
         auto stored =
             platform::KeyedUnarchiver::unarchiveObjectWithFile(NotesManager::archivePathForNote(*note))
                 .root.objectAs<Note>();
         return stored ? stored->pages().front()->elements().front()->contentFileName() : std::nullopt;
     };
-    stroke({{10, 10}, {30, 40}, {60, 70}});
-    settle();
-    save();
+    strokeAndSave({{10, 10}, {30, 40}, {60, 70}});
     const auto former = storedPainting();
     ASSERT_TRUE(former);
 
-    stroke({{80, 10}, {60, 40}, {20, 100}});
-    settle();
     failFlushOf("PaintImage-");
-    save();
+    strokeAndSave({{80, 10}, {60, 40}, {20, 100}});
     failFlushOf({});
     EXPECT_TRUE(logs.contains("Error 71: cannot flush"));
     EXPECT_TRUE(logs.contains("Can't store data to disk..."));
@@ -233,9 +224,7 @@ TEST_F(NotebookFlushOrderTest, APaintingThatCannotBeFlushedKeepsTheArchiveOnDisk
     EXPECT_TRUE(fs::exists(FilesUtils::getLibraryFolder() + "/" + *former));
     EXPECT_EQ(surface->storeElement()->contentFileName(), former);
 
-    stroke({{5, 100}, {50, 60}, {90, 5}});
-    settle();
-    save();
+    strokeAndSave({{5, 100}, {50, 60}, {90, 5}});
     const auto next = storedPainting();
     ASSERT_TRUE(next);
     EXPECT_NE(next, former);
@@ -246,26 +235,12 @@ TEST_F(NotebookFlushOrderTest, APaintingThatCannotBeFlushedKeepsTheArchiveOnDisk
 // longer names it is renamed into place and its folder flushed: a power cut
 // in between finds the former archive and its painting both there.
 TEST_F(NotebookFlushOrderTest, AFileLetGoIsRemovedOnlyOnceTheArchiveWithoutItIsOnDisk) {
-    auto& manager = NotesManager::sharedNotesManager();
-    auto note = std::make_shared<Note>();
-    note->setDateCreated(platform::Date::now());
-    manager.addNewNote(note);
-    auto surface = makeSurface(note->currentPage());
-    settle();
-    stroke({{10, 10}, {30, 40}, {60, 70}});
-    settle();
-    platform::postNotification("UserWantsToShare");
-    manager.storeNoteToDisk(note);
-    settle();
+    auto surface = openNewNotebook();
+    strokeAndSave({{10, 10}, {30, 40}, {60, 70}});
     const std::string former = absolute(
         (FilesUtils::getLibraryFolder() + "/" + *surface->storeElement()->contentFileName()).c_str());
-
-    stroke({{80, 10}, {60, 40}, {20, 100}});
-    settle();
     failFlushOf({}); // what counts starts here
-    platform::postNotification("UserWantsToShare");
-    manager.storeNoteToDisk(note);
-    settle();
+    strokeAndSave({{80, 10}, {60, 40}, {20, 100}});
     EXPECT_FALSE(fs::exists(former));
 
     const auto all = events();
