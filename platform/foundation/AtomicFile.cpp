@@ -57,8 +57,8 @@ bool syncFolderOf(const std::string& path, std::string* error) {
 } // namespace
 
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error,
-                         FileAccess access) {
-    AtomicFileWriter writer(path, access);
+                         FileAccess access, Durability durability) {
+    AtomicFileWriter writer(path, access, durability);
     if (writer.write(bytes) && writer.commit()) {
         return true;
     }
@@ -68,7 +68,8 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     return false;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path, FileAccess access) : path_(path) {
+AtomicFileWriter::AtomicFileWriter(const std::string& path, FileAccess access, Durability durability)
+    : path_(path), durability_(durability) {
     fd_ = createTemporaryFor(path, temporary_, access);
     if (fd_ < 0) {
         platform::fail(&error_, "cannot create " + temporary_);
@@ -143,7 +144,7 @@ bool AtomicFileWriter::writeFrom(int from, std::uint64_t start, std::uint64_t le
 
 void AtomicFileWriter::sendToDisk(std::uint64_t offset, std::uint64_t length) {
     // Only a hint: what it does not send, commit flushes.
-    if (fd_ >= 0) {
+    if (fd_ >= 0 && durability_ == Durability::Lasting) {
         ::sync_file_range(fd_, off64_t(offset), off64_t(length), SYNC_FILE_RANGE_WRITE);
     }
 }
@@ -156,7 +157,8 @@ bool AtomicFileWriter::commit(const std::string& path) {
     if (fd_ < 0) {
         return false;
     }
-    if (::fsync(fd_) != 0) {
+    const bool lasting = durability_ == Durability::Lasting;
+    if (lasting && ::fsync(fd_) != 0) {
         return fail("cannot flush " + temporary_);
     }
     const int fd = std::exchange(fd_, -1);
@@ -167,7 +169,7 @@ bool AtomicFileWriter::commit(const std::string& path) {
         return fail("cannot replace " + path);
     }
     temporary_.clear();
-    return syncFolderOf(path, &error_);
+    return !lasting || syncFolderOf(path, &error_);
 }
 
 void AtomicFileWriter::discard() {

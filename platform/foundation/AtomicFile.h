@@ -15,16 +15,24 @@ namespace platform {
 // Permission bits of a new file; secrets ask for owner-only.
 enum class FileAccess { Default, OwnerOnly };
 
+// Whether the file must outlive a power cut (its bytes flushed before the
+// rename, its folder after it), or is thrown away at start or after use, as
+// a sharing run's files are: never flushed, which would only make the disk
+// wait. Either way only a whole file appears under its name.
+enum class Durability { Lasting, Discardable };
+
 // Returns false and describes the failure in `error` (when given).
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                         std::string* error = nullptr, FileAccess access = FileAccess::Default);
+                         std::string* error = nullptr, FileAccess access = FileAccess::Default,
+                         Durability durability = Durability::Lasting);
 // A file written in pieces the same way: into a fresh temporary file beside
 // the path, flushed and renamed at commit, so only a whole file ever appears
 // under the final name. A write that fails makes the writer fail for good;
 // an uncommitted writer removes its temporary file when it goes away.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::string& path, FileAccess access = FileAccess::Default);
+    explicit AtomicFileWriter(const std::string& path, FileAccess access = FileAccess::Default,
+                              Durability durability = Durability::Lasting);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -36,7 +44,7 @@ public:
     // copied within the system where it can.
     bool writeFrom(int from, std::uint64_t offset, std::uint64_t length);
     // Starts sending these bytes of the file to the disk without waiting
-    // for them, so that commit has less left to flush.
+    // for them, so that commit has less left to flush (a lasting file only).
     void sendToDisk(std::uint64_t offset, std::uint64_t length);
     // Puts the file in place under its path, or under `path` (in the same
     // folder); false, with the temporary file removed, when it cannot.
@@ -50,6 +58,7 @@ private:
     bool fail(const std::string& what);
 
     std::string path_;
+    Durability durability_;
     std::string temporary_;
     int fd_ = -1;
     std::string error_;

@@ -49,14 +49,29 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndLeavesNothingElseBeside) {
     EXPECT_EQ(platform::readWholeFile(path), bytesOf("second, longer"));
 }
 
-TEST_F(AtomicFileTest, FlushesTheFileAndThenItsFolderAfterTheRename) {
-    const testing_support::SyncRecorder recorder;
+TEST_F(AtomicFileTest, FlushesALastingFileAndThenItsFolderAfterTheRenameAndADiscardableOneNever) {
+    testing_support::SyncRecorder recorder;
     ASSERT_TRUE(platform::writeFileAtomically(path, bytesOf("kept through a power cut")));
     const auto calls = recorder.paths();
     ASSERT_EQ(calls.size(), 2u);
     // The file is flushed under its temporary name, before the rename.
     EXPECT_EQ(calls[0].rfind(fs::canonical(folder.path()).string() + "/notebook.tmp-", 0), 0u) << calls[0];
     EXPECT_EQ(calls[1], fs::canonical(folder.path()).string());
+
+    // Thrown away after use: whole under its name all the same, never flushed.
+    recorder.clear();
+    ASSERT_TRUE(platform::writeFileAtomically(path, bytesOf("a sharing run's"), nullptr,
+                                              platform::FileAccess::Default,
+                                              platform::Durability::Discardable));
+    platform::AtomicFileWriter writer(folder.path() + "/run.pdf", platform::FileAccess::Default,
+                                      platform::Durability::Discardable);
+    ASSERT_TRUE(writer.write(bytesOf("%PDF")));
+    writer.sendToDisk(0, 4);
+    ASSERT_TRUE(writer.commit());
+    EXPECT_EQ(recorder.paths(), std::vector<std::string>{});
+    EXPECT_EQ(contents(path), "a sharing run's");
+    EXPECT_EQ(contents(folder.path() + "/run.pdf"), "%PDF");
+    EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"notebook", "run.pdf"}));
 }
 
 TEST_F(AtomicFileTest, CopiesAnotherFilesBytesAfterItsOwnAndFailsOnAShortOne) {
