@@ -1,4 +1,5 @@
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "tests/support/SyncRecorder.h"
@@ -172,6 +173,9 @@ TEST(UserDefaultsTest, ATurnsChangesAreOneWriteOffTheInterfaceThreadAndReadBackU
         defaults.synchronize();
         EXPECT_EQ(defaults.integerForKey("Setting" + std::to_string(i)), i) << "seen at once";
     }
+    // The copy waits for the end of the turn, which may bring more changes.
+    platform::Dispatch::waitUntilQueuesIdle();
+    EXPECT_FALSE(fs::exists(path));
     defaults.setString("last", "Text");
     defaults.setDouble(0.1, "Real");
     defaults.setData(DefaultsData{0, 255}, "Blob");
