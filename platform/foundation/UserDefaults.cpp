@@ -335,16 +335,15 @@ void UserDefaults::synchronize() {
         if (!alive) {
             return;
         }
-        {
-            std::lock_guard lock(alive->mutex);
-            alive->copyPosted = false;
-        }
         queuePendingWrite();
     });
 }
 
 void UserDefaults::queuePendingWrite() {
     std::lock_guard lock(state_->mutex);
+    // A copy posted for a turn that never comes (the loop gone) must not
+    // keep later turns from posting theirs.
+    state_->copyPosted = false;
     if (!state_->dirty) {
         return;
     }
