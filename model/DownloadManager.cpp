@@ -3,6 +3,7 @@
 #include "model/FilesUtils.h"
 #include "model/InAppObject.h"
 #include "platform/foundation/Bundle.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
@@ -73,7 +74,8 @@ std::shared_ptr<DownloadManager> DownloadManager::create() {
 }
 
 DownloadManager::DownloadManager()
-    : queue_(std::make_unique<platform::DownloadQueue>(kRequestTimeout, kConcurrentDownloads)) {}
+    : queue_(std::make_unique<platform::DownloadQueue>(kRequestTimeout, kConcurrentDownloads)),
+      installs_("pack-install") {}
 
 DownloadManager::~DownloadManager() = default;
 
@@ -124,8 +126,20 @@ void DownloadManager::requestFinished(const platform::DownloadResult& result) {
     if (queue_->requestsCount() == 0) {
         queueStarted_ = false;
     }
+    // Unpacked, flushed and moved in on the install queue, never on the
+    // interface thread; the item stays downloading until it has ended.
+    installs_.async([weak = weak_from_this(), result] {
+        const bool installed = FilesUtils::unzipInAppArchive(result.destinationPath);
+        platform::Dispatch::mainQueue().async([weak, result, installed] {
+            if (auto self = weak.lock()) {
+                self->installEnded(result, installed);
+            }
+        });
+    });
+}
+
+void DownloadManager::installEnded(const platform::DownloadResult& result, bool installed) {
     // Installed only when every paper of the pack is in the paper folder.
-    const bool installed = FilesUtils::unzipInAppArchive(result.destinationPath);
     auto item = takeItem(result.destinationPath);
     if (item) {
         item->setState(installed ? InAppObject::Installed : InAppObject::NotInstalled);

@@ -1,11 +1,14 @@
 #pragma once
 // Downloads paper packs: one download queue, the item of each running
 // download by its destination, and the pack's state as it goes (2 while
-// downloading, 3 once unpacked, 0 again on failure). Each download's end is
-// posted for the screens to tell the user (kDownloadEndedNotification). Pack
-// addresses in the
-// catalogue are relative to the "packHost" setting, which defaults to the
-// bundle's own folder of packs, so a fresh install works without a network.
+// downloading, 3 once unpacked, 0 again on failure). A downloaded pack is
+// unpacked, flushed and moved in on a serial queue of its own, off the
+// interface thread. Each download's end is posted for the screens to tell
+// the user (kDownloadEndedNotification). Pack addresses in the catalogue are
+// relative to the "packHost" setting, which defaults to the bundle's own
+// folder of packs, so a fresh install works without a network.
+
+#include "platform/foundation/Dispatch.h"
 
 #include <map>
 #include <memory>
@@ -51,12 +54,15 @@ private:
     DownloadManager();
 
     void requestFinished(const platform::DownloadResult& result);
+    void installEnded(const platform::DownloadResult& result, bool installed);
     void requestFailed(const platform::DownloadResult& result);
     void queueFinished();
     // The item of a download, taken out of the map.
     std::shared_ptr<InAppObject> takeItem(const std::string& destination);
 
     std::unique_ptr<platform::DownloadQueue> queue_;
+    // One pack at a time: unpacked, flushed and moved into the paper folder.
+    platform::SerialQueue installs_;
     std::map<std::string, std::shared_ptr<InAppObject>> itemsByDestination_;
     bool queueStarted_ = false;
 };

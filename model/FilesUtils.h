@@ -108,7 +108,11 @@ public:
     static platform::Image getThumbItemAtPath(const std::string& path, double screenScale);
     // The stored pack catalogue (Library/InAppData), or none when unreadable.
     static std::optional<std::vector<std::shared_ptr<InAppObject>>> getInAppObjects();
-    static bool storeInAppObject(const std::vector<std::shared_ptr<InAppObject>>& list);
+    // The catalogue's file, and its bytes for a list (none when it cannot be
+    // encoded); InAppManager writes them.
+    static std::string inAppCatalogueFilePath();
+    static std::optional<std::vector<std::uint8_t>>
+    archivedInAppObjects(const std::vector<std::shared_ptr<InAppObject>>& list);
     // The category folders, sorted, directories only: the one list every
     // index above refers to.
     static std::vector<std::string> getCategoryFolders();

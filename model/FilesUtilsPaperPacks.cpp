@@ -9,6 +9,7 @@
 #include "platform/archive/ZipArchive.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/FileFlush.h"
+#include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotFound.h"
@@ -67,10 +68,6 @@ bool contains(const std::string& text, const char* part) {
 // Finder and archiver leftovers that are never papers.
 bool isPackJunk(const std::string& path) {
     return contains(path, ".DS_Store") || contains(path, "__MACOSX");
-}
-
-std::string catalogueFilePath() {
-    return FilesUtils::joined(FilesUtils::getLibraryFolder(), kCatalogueFileName);
 }
 
 // Logs what unpacking refused or failed; true when everything it accepted is in.
@@ -339,7 +336,7 @@ std::vector<platform::Image> FilesUtils::getThumbsItemsInCategory(int index, dou
 
 std::optional<std::vector<std::shared_ptr<InAppObject>>> FilesUtils::getInAppObjects() {
     InAppObject::registerArchiveClass();
-    const std::string path = catalogueFilePath();
+    const std::string path = inAppCatalogueFilePath();
     std::error_code error;
     if (!fs::exists(path, error)) {
         return std::nullopt;
@@ -362,8 +359,13 @@ std::optional<std::vector<std::shared_ptr<InAppObject>>> FilesUtils::getInAppObj
     return items;
 }
 
-bool FilesUtils::storeInAppObject(const std::vector<std::shared_ptr<InAppObject>>& list) {
-    return storeObject(platform::ArchiveValue::arrayOf(list), catalogueFilePath());
+std::string FilesUtils::inAppCatalogueFilePath() {
+    return FilesUtils::joined(FilesUtils::getLibraryFolder(), kCatalogueFileName);
+}
+
+std::optional<std::vector<std::uint8_t>>
+FilesUtils::archivedInAppObjects(const std::vector<std::shared_ptr<InAppObject>>& list) {
+    return platform::KeyedArchiver::archivedDataWithRootObject(platform::ArchiveValue::arrayOf(list));
 }
 
 } // namespace scribora

@@ -63,10 +63,21 @@ std::shared_ptr<InAppObject> InAppManager::getInAppObjectByTitle(const std::stri
     return nullptr;
 }
 
-bool InAppManager::storeData() const {
-    const bool stored = FilesUtils::storeInAppObject(getInAppList());
-    platform::log(platform::stringWithFormat("Store InApps to disk: %s", stored ? "Success" : "Error"));
-    return stored;
+void InAppManager::storeData() {
+    // Encoded here, as the items are now (cheap: a few dozen small objects).
+    auto bytes = FilesUtils::archivedInAppObjects(getInAppList());
+    writer_.write(
+        FilesUtils::inAppCatalogueFilePath(), [bytes = std::move(bytes)] { return bytes; },
+        [failed = lastStoreFailed_](bool stored) {
+            failed->store(!stored);
+            platform::log(
+                platform::stringWithFormat("Store InApps to disk: %s", stored ? "Success" : "Error"));
+        });
+}
+
+bool InAppManager::waitUntilStored() {
+    writer_.waitUntilEnded();
+    return !lastStoreFailed_->load();
 }
 
 } // namespace scribora

@@ -133,14 +133,17 @@ void DropBoxSharer::deliver(const std::shared_ptr<ShareItem>& item,
         uploadFilePath_ = localPath;
         const auto delivery = ++delivery_;
         std::weak_ptr<DropBoxSharer> weak = weak_from_this();
-        // The JPEG's encoding and its write are kept off the main loop; the upload
-        // file is thrown away after use, so it is never flushed.
+        // The JPEG's encoding and its write are kept off the main loop.
         platform::Dispatch::globalQueue(platform::QueuePriority::Default)
             .async([weak, completion, image = item->imageToShare(), localPath, remote = *remote,
                     delivery]() mutable {
                 const auto bytes = image->jpegData(ProcessingManager::kJpegQuality);
                 image.reset();
-                const bool written = !bytes.empty() && platform::writeScratchFile(localPath, bytes);
+                // Thrown away after the upload: never flushed.
+                const bool written =
+                    !bytes.empty() &&
+                    platform::writeFileAtomically(localPath, bytes, nullptr, platform::FileAccess::Default,
+                                                  platform::Durability::Discardable);
                 platform::Dispatch::mainQueue().async(
                     [weak, completion, localPath, remote, delivery, written] {
                         auto self = weak.lock();

@@ -4,6 +4,7 @@
 #include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/PrivateFiles.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/graphics/Image.h"
 #include "sharing/PicturesFolder.h"
 #include "sharing/ShareItem.h"
@@ -66,6 +67,28 @@ bool saveUnder(const std::string& folder, const std::string& name, const std::ve
     return false;
 }
 
+// The JPEG bytes of image `index` of the item, or empty when it cannot be
+// loaded as an image.
+std::vector<std::uint8_t> imageData(const ShareItem& item, int index) {
+    if (item.imageToShare()) {
+        return item.imageToShare()->jpegData(ProcessingManager::kJpegQuality);
+    }
+    const auto& path = item.filesToShare()[index];
+    auto bytes = platform::readWholeFile(path).value_or(std::vector<std::uint8_t>());
+    // The page files are JPEGs already: their header is checked, not the
+    // whole image decoded again.
+    QByteArray data =
+        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
+    QBuffer buffer(&data);
+    QImageReader reader(&buffer, "jpeg");
+    if (bytes.empty() || !reader.canRead() || !reader.size().isValid()) {
+        return {};
+    }
+    return bytes;
+}
+
+enum class Saved { Written, Unreadable, Unwritten };
+
 void flushFolder(const std::string& folder) {
     const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd >= 0) {
@@ -117,46 +140,35 @@ void ImagesSharer::deliver(const std::shared_ptr<ShareItem>& item,
 }
 
 void ImagesSharer::saveNext() {
-    const auto bytes = imageData(currentIndex_);
-    if (bytes.empty()) {
-        platform::log(kCantSaveImage);
-        finish(false);
-        return;
-    }
-    if (!saveUnder(folder_, fileName(currentIndex_), bytes)) {
-        platform::log("ImagesSharer: the image could not be written");
-        finish(false);
-        return;
-    }
-    ++currentIndex_;
-    if (currentIndex_ >= count_) {
-        finish(true);
-        return;
-    }
-    platform::RunLoop::main().post(
-        platform::weakCall(weak_from_this(), [generation = generation_](ImagesSharer& self) {
-            if (self.generation_ == generation && self.completion_) {
-                self.saveNext();
+    const bool last = currentIndex_ + 1 >= count_;
+    saving_.async([weak = weak_from_this(), generation = generation_, item = item_, index = currentIndex_,
+                   folder = folder_, name = fileName(currentIndex_), last] {
+        const auto bytes = imageData(*item, index);
+        const Saved saved = bytes.empty()                     ? Saved::Unreadable
+                            : !saveUnder(folder, name, bytes) ? Saved::Unwritten
+                                                              : Saved::Written;
+        // The folder's new names, once the share ends.
+        if (last || saved != Saved::Written) {
+            flushFolder(folder);
+        }
+        platform::Dispatch::mainQueue().async([weak, generation, saved] {
+            const auto self = weak.lock();
+            if (!self || self->generation_ != generation || !self->completion_) {
+                return;
             }
-        }));
-}
-
-std::vector<std::uint8_t> ImagesSharer::imageData(int index) const {
-    if (item_->imageToShare()) {
-        return item_->imageToShare()->jpegData(ProcessingManager::kJpegQuality);
-    }
-    const auto& path = item_->filesToShare()[index];
-    auto bytes = platform::readWholeFile(path).value_or(std::vector<std::uint8_t>());
-    // The page files are JPEGs already: their header is checked, not the
-    // whole image decoded again.
-    QByteArray data =
-        QByteArray::fromRawData(reinterpret_cast<const char*>(bytes.data()), qsizetype(bytes.size()));
-    QBuffer buffer(&data);
-    QImageReader reader(&buffer, "jpeg");
-    if (bytes.empty() || !reader.canRead() || !reader.size().isValid()) {
-        return {};
-    }
-    return bytes;
+            if (saved != Saved::Written) {
+                platform::log(saved == Saved::Unreadable ? kCantSaveImage
+                                                         : "ImagesSharer: the image could not be written");
+                self->finish(false);
+                return;
+            }
+            if (++self->currentIndex_ >= self->count_) {
+                self->finish(true);
+                return;
+            }
+            self->saveNext();
+        });
+    });
 }
 
 std::string ImagesSharer::fileName(int index) const {
@@ -170,10 +182,7 @@ std::string ImagesSharer::fileName(int index) const {
 }
 
 void ImagesSharer::finish(bool succeeded) {
-    if (!folder_.empty()) {
-        flushFolder(folder_);
-        folder_.clear();
-    }
+    folder_.clear();
     auto completion = std::move(completion_);
     item_.reset();
     ++generation_;

@@ -1,12 +1,13 @@
 #pragma once
 // The photo-album destination: saves the page image, or each page JPEG of a
 // notebook in page order, into the pictures folder's "Scribora" subfolder,
-// each file written atomically under a name no other file has. One image is
-// saved per turn of the main run loop and the report comes asynchronously,
-// as an album's completion would. A PDF, or an item without images, is
+// each file written atomically under a name no other file has. The images
+// are read, written and flushed one at a time on a serial queue, off the
+// interface thread, and the report comes asynchronously, as an album's
+// completion would. A PDF, or an item without images, is
 // refused with the error handler (the album takes only images).
 
-#include "platform/foundation/RunLoop.h"
+#include "platform/foundation/Dispatch.h"
 #include "sharing/SharingDestination.h"
 
 #include <vector>
@@ -31,9 +32,6 @@ protected:
 private:
     void saveNext();
     void finish(bool succeeded);
-    // The JPEG bytes of image `index` of the item, or empty when it cannot
-    // be loaded as an image.
-    std::vector<std::uint8_t> imageData(int index) const;
     std::string fileName(int index) const;
 
     std::shared_ptr<ShareItem> item_;
@@ -42,6 +40,7 @@ private:
     int count_ = 0;
     int currentIndex_ = 0;
     std::uint64_t generation_ = 0;
+    platform::SerialQueue saving_{"pictures"};
 };
 
 } // namespace scribora

@@ -36,6 +36,8 @@ constexpr const char* kCantWriteFile = "Can't write file...";
 constexpr const char* kCantWriteFileTo = "Can't write file to: %s";
 constexpr const char* kZipError = "Zip Error";
 constexpr const char* kPagesEntry = "Pages/";
+// A run's files are thrown away after the share: never flushed.
+constexpr platform::Durability kRunFile = platform::Durability::Discardable;
 // Less free heap than this stays: a page image or two, not worth giving
 // back page by page and faulting in again.
 constexpr std::size_t kFreeHeapWorthGivingBack = std::size_t(8) << 20;
@@ -239,7 +241,7 @@ bool ProcessingManager::preparePageForSharingPDF(const std::shared_ptr<Page>& pa
         pageView.prepareViewToPDF();
         // Written beside its final name, which takes the stamp of when the page was drawn.
         platform::PdfContext pdf(inFolder(folder, SharingFileNames::pagePdfName(index, "")),
-                                 pageView.frame().size);
+                                 pageView.frame().size, kRunFile);
         pdf.beginPage();
         pageView.renderInContext(pdf);
         pdf.endPage();
@@ -377,8 +379,8 @@ void ProcessingManager::prepareCurrentPageForPDF() {
         // Each page goes to the file as it is drawn; the file takes its
         // final name (and stamp) when the document is complete.
         const auto name = SharingFileNames::notePdfName(note->noteTitle(), SharingFileNames::shareStamp());
-        pdfData_ =
-            std::make_unique<platform::PdfContext>(inFolder(outputFolder(), name), pageView->frame().size);
+        pdfData_ = std::make_unique<platform::PdfContext>(inFolder(outputFolder(), name),
+                                                          pageView->frame().size, kRunFile);
     }
     pdfData_->beginPage();
     pageView->renderInContext(*pdfData_);

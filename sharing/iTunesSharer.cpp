@@ -21,13 +21,19 @@ const std::shared_ptr<iTunesSharer>& iTunesSharer::sharediTunesSharer() {
 
 void iTunesSharer::deliver(const std::shared_ptr<ShareItem>& item,
                            const std::shared_ptr<ShareCompletion>& completion) {
-    if (item && store(*item)) {
-        platform::log("iTunesSharer: stored the shared file"); // its name carries the title
-        completion->done();
-    } else {
-        completion->error();
-    }
-    platform::NotificationCenter::defaultCenter().postNotificationName(kDocumentsFolderUpdatedNotification);
+    storing_.async([item, completion] {
+        const bool stored = item && store(*item);
+        platform::Dispatch::mainQueue().async([completion, stored] {
+            if (stored) {
+                platform::log("iTunesSharer: stored the shared file"); // its name carries the title
+                completion->done();
+            } else {
+                completion->error();
+            }
+            platform::NotificationCenter::defaultCenter().postNotificationName(
+                kDocumentsFolderUpdatedNotification);
+        });
+    });
 }
 
 bool iTunesSharer::store(const ShareItem& item) {

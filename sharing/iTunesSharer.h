@@ -3,9 +3,11 @@
 // own Documents folder (under its home, never the user's ~/Documents), named
 // by the item's userInfo. A page image goes in as JPEG data; a PDF or zip is
 // copied, and a copy never replaces a file of the same name (that share
-// fails). "DocumentsFolderUpdated" follows every share, whatever its result.
-// Completes inside share().
+// fails). The file is written on a serial queue, off the interface thread;
+// the answer, and "DocumentsFolderUpdated" after every share whatever its
+// result, come on the main loop once it is in place.
 
+#include "platform/foundation/Dispatch.h"
 #include "sharing/SharingDestination.h"
 
 namespace scribora {
@@ -22,6 +24,8 @@ protected:
 
 private:
     static bool store(const ShareItem& item);
+
+    platform::SerialQueue storing_{"documents"};
 };
 
 } // namespace scribora

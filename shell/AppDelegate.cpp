@@ -8,6 +8,7 @@
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/ScreenBlock.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/net/Reachability.h"
 #include "platform/services/Analytics.h"
 #include "platform/services/FileHostClient.h"
@@ -255,6 +256,10 @@ void AppDelegate::applicationWillTerminate() {
         rootController_->saveOpenNotebookNow();
     }
     InAppManager::sharedInAppManager()->storeData();
+    // The loop takes no more turns: the settings changed during this one are
+    // handed to their writer now, and every queued write ends before the exit.
+    UserDefaults::standardUserDefaults().queuePendingWrite();
+    Dispatch::waitUntilQueuesIdle();
 }
 
 } // namespace scribora

@@ -54,7 +54,11 @@ bool syncFolderOf(const std::string& path, std::string* error) {
     return flushFolder(std::filesystem::path(path).parent_path().string(), error);
 }
 
-bool writeWhole(AtomicFileWriter& writer, std::span<const std::uint8_t> bytes, std::string* error) {
+} // namespace
+
+bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error,
+                         FileAccess access, Durability durability) {
+    AtomicFileWriter writer(path, access, durability);
     if (writer.write(bytes) && writer.commit()) {
         return true;
     }
@@ -62,19 +66,6 @@ bool writeWhole(AtomicFileWriter& writer, std::span<const std::uint8_t> bytes, s
         *error = writer.error();
     }
     return false;
-}
-
-} // namespace
-
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error,
-                         FileAccess access) {
-    AtomicFileWriter writer(path, access);
-    return writeWhole(writer, bytes, error);
-}
-
-bool writeScratchFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
-    AtomicFileWriter writer(path, FileAccess::Default, Durability::Unflushed);
-    return writeWhole(writer, bytes, error);
 }
 
 AtomicFileWriter::AtomicFileWriter(const std::string& path, FileAccess access, Durability durability)
@@ -153,7 +144,7 @@ bool AtomicFileWriter::writeFrom(int from, std::uint64_t start, std::uint64_t le
 
 void AtomicFileWriter::sendToDisk(std::uint64_t offset, std::uint64_t length) {
     // Only a hint: what it does not send, commit flushes.
-    if (fd_ >= 0) {
+    if (fd_ >= 0 && durability_ == Durability::Lasting) {
         ::sync_file_range(fd_, off64_t(offset), off64_t(length), SYNC_FILE_RANGE_WRITE);
     }
 }
@@ -166,7 +157,8 @@ bool AtomicFileWriter::commit(const std::string& path) {
     if (fd_ < 0) {
         return false;
     }
-    if (durability_ == Durability::Flushed && ::fsync(fd_) != 0) {
+    const bool lasting = durability_ == Durability::Lasting;
+    if (lasting && ::fsync(fd_) != 0) {
         return fail("cannot flush " + temporary_);
     }
     const int fd = std::exchange(fd_, -1);
@@ -177,7 +169,7 @@ bool AtomicFileWriter::commit(const std::string& path) {
         return fail("cannot replace " + path);
     }
     temporary_.clear();
-    return durability_ == Durability::Unflushed || syncFolderOf(path, &error_);
+    return !lasting || syncFolderOf(path, &error_);
 }
 
 void AtomicFileWriter::discard() {

@@ -3,9 +3,6 @@
 // same folder, are flushed to disk, and the temporary file is renamed over the
 // target, so a crash or a full disk leaves the former file whole. The folder
 // is flushed after the rename, so the new file also outlives a power cut.
-// Files thrown away at start or after use (undo snapshots, temporary files,
-// caches) are written the same way but never flushed: a flush would only make
-// the user wait on a slow disk for bytes nobody reads after a power cut.
 
 #include <cstdint>
 #include <optional>
@@ -17,16 +14,17 @@ namespace platform {
 
 // Permission bits of a new file; secrets ask for owner-only.
 enum class FileAccess { Default, OwnerOnly };
-// Whether a write reaches the disk before it is renamed into place.
-enum class Durability { Flushed, Unflushed };
+
+// Whether the file must outlive a power cut (its bytes flushed before the
+// rename, its folder after it), or is thrown away at start or after use, as
+// a sharing run's files are: never flushed, which would only make the disk
+// wait. Either way only a whole file appears under its name.
+enum class Durability { Lasting, Discardable };
 
 // Returns false and describes the failure in `error` (when given).
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
-                         std::string* error = nullptr, FileAccess access = FileAccess::Default);
-// A whole file that is thrown away at start or after use: renamed into place
-// whole, never flushed.
-bool writeScratchFile(const std::string& path, std::span<const std::uint8_t> bytes,
-                      std::string* error = nullptr);
+                         std::string* error = nullptr, FileAccess access = FileAccess::Default,
+                         Durability durability = Durability::Lasting);
 // A file written in pieces the same way: into a fresh temporary file beside
 // the path, flushed and renamed at commit, so only a whole file ever appears
 // under the final name. A write that fails makes the writer fail for good;
@@ -34,7 +32,7 @@ bool writeScratchFile(const std::string& path, std::span<const std::uint8_t> byt
 class AtomicFileWriter {
 public:
     explicit AtomicFileWriter(const std::string& path, FileAccess access = FileAccess::Default,
-                              Durability durability = Durability::Flushed);
+                              Durability durability = Durability::Lasting);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -46,7 +44,7 @@ public:
     // copied within the system where it can.
     bool writeFrom(int from, std::uint64_t offset, std::uint64_t length);
     // Starts sending these bytes of the file to the disk without waiting
-    // for them, so that commit has less left to flush.
+    // for them, so that commit has less left to flush (a lasting file only).
     void sendToDisk(std::uint64_t offset, std::uint64_t length);
     // Puts the file in place under its path, or under `path` (in the same
     // folder); false, with the temporary file removed, when it cannot.

@@ -1,13 +1,17 @@
 #include "platform/foundation/UserDefaults.h"
 
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Plist.h"
+#include "platform/foundation/RunLoop.h"
 #include "platform/foundation/WholeNumber.h"
 
 #include <charconv>
 #include <cmath>
 #include <filesystem>
+#include <mutex>
+#include <utility>
 
 namespace fs = std::filesystem;
 
@@ -106,12 +110,52 @@ std::optional<DefaultsValue> fromPlist(const PlistValue& value) {
 
 } // namespace
 
+struct UserDefaults::State {
+    std::mutex mutex;
+    std::string filePath;
+    bool loaded = false;
+    std::map<std::string, DefaultsValue> values;
+    // Changed since the last copy was handed to the writer.
+    bool dirty = false;
+    // A copy is to be taken once the main loop's turn ends.
+    bool copyPosted = false;
+    bool lastWriteFailed = false;
+
+    void loadIfNeeded();
+};
+
+namespace {
+
+std::optional<std::vector<std::uint8_t>> plistBytes(const std::map<std::string, DefaultsValue>& values,
+                                                    const std::string& filePath) {
+    PlistValue root = PlistValue::dictionary();
+    for (const auto& [key, value] : values) {
+        root.set(key, toPlist(value));
+    }
+    std::error_code ec;
+    fs::create_directories(fs::path(filePath).parent_path(), ec);
+    auto bytes = Plist::serialize(root, PlistFormat::Xml);
+    if (bytes.empty()) {
+        return std::nullopt;
+    }
+    return bytes;
+}
+
+bool onMainThread() {
+    return RunLoop::hasMain() && RunLoop::main().isMainThread();
+}
+
+} // namespace
+
 UserDefaults& UserDefaults::standardUserDefaults() {
     static std::mutex slotMutex;
-    // Never destroyed, so that late users at exit still find it; an exit hook writes what is pending.
+    // Never destroyed, so that late users at exit still find it. The exit
+    // hook only queues what is pending: the pool, made first so that it is
+    // ended after the hook, writes it as it drains at exit.
     static UserDefaults* standard = [] {
         auto* defaults = new UserDefaults(standardFilePath());
-        std::atexit([] { standardUserDefaults().synchronize(); });
+        Dispatch::pendingCount();
+        std::atexit([] { standardUserDefaults().queuePendingWrite(); });
         return defaults;
     }();
     std::lock_guard lock(slotMutex);
@@ -122,56 +166,57 @@ UserDefaults& UserDefaults::standardUserDefaults() {
     return *standard;
 }
 
-UserDefaults::UserDefaults(std::string filePath) : filePath_(std::move(filePath)) {}
+UserDefaults::UserDefaults(std::string filePath)
+    : state_(std::make_shared<State>()), writer_("user-defaults") {
+    state_->filePath = std::move(filePath);
+}
 
 UserDefaults::~UserDefaults() = default;
 
 std::string UserDefaults::filePath() const {
-    std::lock_guard lock(mutex_);
-    return filePath_;
+    std::lock_guard lock(state_->mutex);
+    return state_->filePath;
 }
 
 void UserDefaults::retarget(const std::string& filePath) {
-    std::lock_guard lock(mutex_);
-    if (dirty_) {
-        writeLocked();
-    }
-    filePath_ = filePath;
-    values_.clear();
-    loaded_ = false;
-    dirty_ = false;
+    queuePendingWrite();
+    std::lock_guard lock(state_->mutex);
+    state_->filePath = filePath;
+    state_->values.clear();
+    state_->loaded = false;
+    state_->dirty = false;
 }
 
-void UserDefaults::loadIfNeeded() const {
-    if (loaded_) {
+void UserDefaults::State::loadIfNeeded() {
+    if (loaded) {
         return;
     }
-    loaded_ = true;
+    loaded = true;
     std::error_code ec;
-    if (!fs::exists(filePath_, ec)) {
+    if (!fs::exists(filePath, ec)) {
         return;
     }
-    auto result = Plist::readFile(filePath_);
+    auto result = Plist::readFile(filePath);
     if (!result || !result.value->isDictionary()) {
         // Keep the unreadable file for inspection instead of overwriting it on the next write.
-        const std::string aside = filePath_ + ".damaged";
-        fs::rename(filePath_, aside, ec);
+        const std::string aside = filePath + ".damaged";
+        fs::rename(filePath, aside, ec);
         log("User defaults could not be read (" + (result ? std::string("not a dictionary") : result.error) +
             "); moved aside to " + aside);
         return;
     }
     for (const auto& entry : result.value->asDictionary()) {
         if (auto value = fromPlist(entry.value)) {
-            values_[entry.key] = std::move(*value);
+            values[entry.key] = std::move(*value);
         }
     }
 }
 
 std::optional<DefaultsValue> UserDefaults::objectForKey(const std::string& key) const {
-    std::lock_guard lock(mutex_);
-    loadIfNeeded();
-    auto it = values_.find(key);
-    if (it == values_.end()) {
+    std::lock_guard lock(state_->mutex);
+    state_->loadIfNeeded();
+    auto it = state_->values.find(key);
+    if (it == state_->values.end()) {
         return std::nullopt;
     }
     return it->second;
@@ -239,14 +284,14 @@ std::optional<DefaultsData> UserDefaults::dataForKey(const std::string& key) con
 }
 
 void UserDefaults::set(const std::string& key, std::optional<DefaultsValue> value) {
-    std::lock_guard lock(mutex_);
-    loadIfNeeded();
+    std::lock_guard lock(state_->mutex);
+    state_->loadIfNeeded();
     if (value) {
-        values_[key] = std::move(*value);
+        state_->values[key] = std::move(*value);
     } else {
-        values_.erase(key);
+        state_->values.erase(key);
     }
-    dirty_ = true;
+    state_->dirty = true;
 }
 
 void UserDefaults::setBool(bool value, const std::string& forKey) {
@@ -274,27 +319,57 @@ void UserDefaults::removeObjectForKey(const std::string& key) {
     set(key, std::nullopt);
 }
 
-bool UserDefaults::synchronize() {
-    std::lock_guard lock(mutex_);
-    if (!dirty_) {
-        return true;
+void UserDefaults::synchronize() {
+    if (!onMainThread()) {
+        queuePendingWrite();
+        return;
     }
-    return writeLocked();
+    {
+        std::lock_guard lock(state_->mutex);
+        if (!state_->dirty || std::exchange(state_->copyPosted, true)) {
+            return;
+        }
+    }
+    RunLoop::main().post([this, state = std::weak_ptr<State>(state_)] {
+        const auto alive = state.lock();
+        if (!alive) {
+            return;
+        }
+        queuePendingWrite();
+    });
 }
 
-bool UserDefaults::writeLocked() {
-    PlistValue root = PlistValue::dictionary();
-    for (const auto& [key, value] : values_) {
-        root.set(key, toPlist(value));
+void UserDefaults::queuePendingWrite() {
+    std::lock_guard lock(state_->mutex);
+    // A copy posted for a turn that never comes (the loop gone) must not
+    // keep later turns from posting theirs.
+    state_->copyPosted = false;
+    if (!state_->dirty) {
+        return;
     }
-    std::error_code ec;
-    fs::create_directories(fs::path(filePath_).parent_path(), ec);
-    if (!Plist::writeFile(root, filePath_, PlistFormat::Xml)) {
-        log("User defaults could not be written to " + filePath_);
-        return false;
-    }
-    dirty_ = false;
-    return true;
+    state_->dirty = false;
+    const std::string path = state_->filePath;
+    writer_.write(
+        path, [values = state_->values, path] { return plistBytes(values, path); },
+        [state = std::weak_ptr<State>(state_), path](bool written) {
+            const auto alive = state.lock();
+            if (!alive) {
+                return;
+            }
+            std::lock_guard lock(alive->mutex);
+            alive->lastWriteFailed = !written;
+            if (!written && alive->filePath == path) {
+                log("User defaults could not be written to " + path);
+                alive->dirty = true; // written again at the next synchronize()
+            }
+        });
+}
+
+bool UserDefaults::waitUntilWritten() {
+    queuePendingWrite();
+    writer_.waitUntilEnded();
+    std::lock_guard lock(state_->mutex);
+    return !state_->lastWriteFailed;
 }
 
 } // namespace platform

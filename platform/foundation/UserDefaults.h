@@ -1,16 +1,23 @@
 #pragma once
 // User defaults: small typed values by key that persist across launches in a
-// property list under Library/Preferences. Changes are kept in memory until
-// synchronize() writes them (atomically); the standard instance also writes
-// pending changes at exit. A missing key reads as NO, 0 or none. Safe from any
-// thread.
+// property list under Library/Preferences. Changes are kept in memory, where
+// every reader sees them at once, until synchronize() has a copy of them
+// written (atomically) on a serial queue: the interface thread never waits for
+// the disk. On the main thread the copy is taken once the loop's turn ends, so
+// the changes and synchronize() calls of one turn make one write. The quit
+// hands pending changes over with queuePendingWrite() before it waits for the
+// queues; the standard instance's exit hook does the same for what came after
+// (and writes nothing when nothing is pending). A missing key reads as NO, 0
+// or none. Safe from any thread.
 //
 // The standard instance follows the home folder: after Folders::setHome it
 // reads the preferences of the new home on its next use.
 
+#include "platform/foundation/QueuedFileWriter.h"
+
 #include <cstdint>
 #include <map>
-#include <mutex>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -52,24 +59,30 @@ public:
     void setObject(const DefaultsValue& value, const std::string& forKey);
     void removeObjectForKey(const std::string& key);
 
-    // Writes pending changes to the file. Returns false (and logs) on failure.
-    bool synchronize();
+    // Has pending changes written to the file: on the main thread once the
+    // loop's turn ends, elsewhere now; a failed write logs and is tried
+    // again at the next synchronize().
+    void synchronize();
+    // Takes the copy of pending changes now and queues its write (the quit,
+    // whose loop takes no more turns).
+    void queuePendingWrite();
+    // Blocks until every write asked for so far has ended; false when the
+    // last one failed. For tests and tools, never the interface thread.
+    bool waitUntilWritten();
 
     std::string filePath() const;
 
 private:
+    struct State;
+
     // Points the standard instance at another home's file (pending changes
     // are written to the old one first).
     void retarget(const std::string& filePath);
-    void loadIfNeeded() const;
     void set(const std::string& key, std::optional<DefaultsValue> value);
-    bool writeLocked();
 
-    std::string filePath_;
-    mutable std::mutex mutex_;
-    mutable bool loaded_ = false;
-    mutable std::map<std::string, DefaultsValue> values_;
-    bool dirty_ = false;
+    // Shared with the queued work, which may outlive this object.
+    std::shared_ptr<State> state_;
+    QueuedFileWriter writer_;
 };
 
 } // namespace platform

@@ -168,10 +168,10 @@ PdfContext::PdfContext(Size mediaBox)
     openWriter();
 }
 
-PdfContext::PdfContext(const std::string& path, Size mediaBox)
+PdfContext::PdfContext(const std::string& path, Size mediaBox, Durability durability)
     : mediaBox_(mediaBox),
       output_(std::make_unique<PdfOutputDevice>(std::filesystem::path(path).parent_path().string())),
-      document_(std::make_shared<PdfDocumentFile>(path)) {
+      document_(std::make_shared<PdfDocumentFile>(path, durability)) {
     valid_ = output_->isWhole() && document_->whole();
     openWriter();
 }

@@ -43,8 +43,9 @@ class PdfContext : public GraphicsContext {
 public:
     // Into memory; close() answers the document's bytes.
     explicit PdfContext(Size mediaBox);
-    // Into a file; isValid() is false when it cannot be written.
-    PdfContext(const std::string& path, Size mediaBox);
+    // Into a file; isValid() is false when it cannot be written. A
+    // discardable one (a sharing run's) is never flushed.
+    PdfContext(const std::string& path, Size mediaBox, Durability durability = Durability::Lasting);
     ~PdfContext() override; // closes the document when still open
     PdfContext(const PdfContext&) = delete;
     PdfContext& operator=(const PdfContext&) = delete;

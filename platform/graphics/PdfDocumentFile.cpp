@@ -9,8 +9,9 @@ namespace platform {
 
 PdfDocumentFile::PdfDocumentFile() = default;
 
-PdfDocumentFile::PdfDocumentFile(const std::string& path)
-    : file_(std::make_unique<AtomicFileWriter>(path)), failed_(!file_->isValid()) {}
+PdfDocumentFile::PdfDocumentFile(const std::string& path, Durability durability)
+    : file_(std::make_unique<AtomicFileWriter>(path, FileAccess::Default, durability)),
+      failed_(!file_->isValid()) {}
 
 PdfDocumentFile::~PdfDocumentFile() = default;
 

@@ -7,6 +7,7 @@
 // to the disk as they come, so that little is left to flush when the file is
 // put in place.
 
+#include "platform/foundation/AtomicFile.h"
 #include "platform/graphics/PdfEncodedImage.h"
 
 #include <cstdint>
@@ -17,8 +18,6 @@
 #include <vector>
 
 namespace platform {
-
-class AtomicFileWriter;
 
 class PdfDocumentFile {
 public:
@@ -31,7 +30,7 @@ public:
     // Into memory.
     PdfDocumentFile();
     // Into a temporary file beside `path`, put in place by commit.
-    explicit PdfDocumentFile(const std::string& path);
+    PdfDocumentFile(const std::string& path, Durability durability);
     ~PdfDocumentFile();
     PdfDocumentFile(const PdfDocumentFile&) = delete;
     PdfDocumentFile& operator=(const PdfDocumentFile&) = delete;

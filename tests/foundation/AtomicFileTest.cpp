@@ -1,4 +1,5 @@
 #include "platform/foundation/AtomicFile.h"
+#include "tests/support/SyncRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <gtest/gtest.h>
@@ -6,42 +7,13 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
-#include <dlfcn.h>
 #include <fcntl.h>
 #include <filesystem>
 #include <fstream>
-#include <mutex>
 #include <sys/resource.h>
 #include <unistd.h>
 
 namespace fs = std::filesystem;
-
-namespace {
-
-// What was flushed, by path, in call order: the test binary's own fsync
-// stands in front of the C library's and passes every call on.
-std::mutex gSyncedMutex;
-std::vector<std::string> gSynced;
-
-std::vector<std::string> synced() {
-    std::lock_guard lock(gSyncedMutex);
-    return gSynced;
-}
-
-} // namespace
-
-extern "C" int fsync(int fd) {
-    char link[64];
-    char target[4096];
-    std::snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
-    const ssize_t length = ::readlink(link, target, sizeof target - 1);
-    {
-        std::lock_guard lock(gSyncedMutex);
-        gSynced.push_back(length > 0 ? std::string(target, static_cast<std::size_t>(length)) : "?");
-    }
-    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    return real(fd);
-}
 
 namespace {
 
@@ -77,17 +49,29 @@ TEST_F(AtomicFileTest, ReplacesTheFileAndLeavesNothingElseBeside) {
     EXPECT_EQ(platform::readWholeFile(path), bytesOf("second, longer"));
 }
 
-TEST_F(AtomicFileTest, FlushesTheFileAndThenItsFolderAfterTheRename) {
-    {
-        std::lock_guard lock(gSyncedMutex);
-        gSynced.clear();
-    }
+TEST_F(AtomicFileTest, FlushesALastingFileAndThenItsFolderAfterTheRenameAndADiscardableOneNever) {
+    testing_support::SyncRecorder recorder;
     ASSERT_TRUE(platform::writeFileAtomically(path, bytesOf("kept through a power cut")));
-    const auto calls = synced();
+    const auto calls = recorder.paths();
     ASSERT_EQ(calls.size(), 2u);
     // The file is flushed under its temporary name, before the rename.
     EXPECT_EQ(calls[0].rfind(fs::canonical(folder.path()).string() + "/notebook.tmp-", 0), 0u) << calls[0];
     EXPECT_EQ(calls[1], fs::canonical(folder.path()).string());
+
+    // Thrown away after use: whole under its name all the same, never flushed.
+    recorder.clear();
+    ASSERT_TRUE(platform::writeFileAtomically(path, bytesOf("a sharing run's"), nullptr,
+                                              platform::FileAccess::Default,
+                                              platform::Durability::Discardable));
+    platform::AtomicFileWriter writer(folder.path() + "/run.pdf", platform::FileAccess::Default,
+                                      platform::Durability::Discardable);
+    ASSERT_TRUE(writer.write(bytesOf("%PDF")));
+    writer.sendToDisk(0, 4);
+    ASSERT_TRUE(writer.commit());
+    EXPECT_EQ(recorder.paths(), std::vector<std::string>{});
+    EXPECT_EQ(contents(path), "a sharing run's");
+    EXPECT_EQ(contents(folder.path() + "/run.pdf"), "%PDF");
+    EXPECT_EQ(entries(folder.path()), (std::vector<std::string>{"notebook", "run.pdf"}));
 }
 
 TEST_F(AtomicFileTest, CopiesAnotherFilesBytesAfterItsOwnAndFailsOnAShortOne) {

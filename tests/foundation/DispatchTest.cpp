@@ -303,16 +303,8 @@ std::atomic<bool> gExitGateOpen{false};
 TEST(DispatchDeathTest, QueuedWorkStillRunsAtExit) {
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     // The child runs this test again from the start; it writes where the parent looks.
-    constexpr const char* kPathVariable = "SCRIBORA_EXIT_TEST_FILE";
-    std::optional<TemporaryFolder> folder;
-    std::string path;
-    if (const char* inherited = std::getenv(kPathVariable)) {
-        path = inherited;
-    } else {
-        folder.emplace();
-        path = folder->path() + "/written";
-        setenv(kPathVariable, path.c_str(), 1);
-    }
+    const testing_support::FolderSharedWithChild folder("SCRIBORA_EXIT_TEST_FOLDER");
+    const std::string path = folder.path() + "/written";
     EXPECT_EXIT(
         {
             SerialQueue queue("exit");
@@ -329,7 +321,6 @@ TEST(DispatchDeathTest, QueuedWorkStillRunsAtExit) {
             std::exit(0);
         },
         ::testing::ExitedWithCode(0), "");
-    unsetenv(kPathVariable);
     std::ifstream written(path);
     int lines = 0;
     for (std::string line; std::getline(written, line);) {

@@ -1,11 +1,15 @@
 #include "platform/foundation/UserDefaults.h"
+#include "platform/foundation/Dispatch.h"
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
+#include "tests/support/SyncRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
+#include <optional>
 #include <thread>
 
 using platform::DefaultsData;
@@ -42,7 +46,8 @@ TEST(UserDefaultsTest, EveryKindSurvivesSynchronizeAndANewLaunch) {
         defaults.setData(DefaultsData{0, 1, 255}, "Blob");
         defaults.setInteger(5, "Removed");
         defaults.removeObjectForKey("Removed");
-        ASSERT_TRUE(defaults.synchronize());
+        defaults.synchronize();
+        ASSERT_TRUE(defaults.waitUntilWritten());
     }
     UserDefaults reread(path);
     EXPECT_TRUE(reread.boolForKey("AutoSaveEnabled"));
@@ -100,7 +105,8 @@ TEST(UserDefaultsTest, ADamagedFileIsSetAsideAndDefaultsStartEmpty) {
     EXPECT_TRUE(capture.contains("User defaults could not be read"));
     EXPECT_TRUE(fs::exists(path + ".damaged"));
     defaults.setBool(true, "AutoSaveEnabled");
-    EXPECT_TRUE(defaults.synchronize());
+    defaults.synchronize();
+    EXPECT_TRUE(defaults.waitUntilWritten());
     EXPECT_TRUE(UserDefaults(path).boolForKey("AutoSaveEnabled"));
 }
 
@@ -113,7 +119,8 @@ TEST(UserDefaultsTest, StandardDefaultsLiveUnderLibraryPreferencesOfTheCurrentHo
         EXPECT_EQ(fs::path(defaults.filePath()).parent_path(),
                   fs::path(firstHome) / "Library" / "Preferences");
         defaults.setBool(true, "AutoSaveEnabled");
-        ASSERT_TRUE(defaults.synchronize());
+        defaults.synchronize();
+        env.runUntilIdle();
         EXPECT_TRUE(fs::exists(defaults.filePath()));
     }
     // A new home starts without the former home's values.
@@ -139,4 +146,104 @@ TEST(UserDefaultsTest, SafeFromSeveralThreadsAtOnce) {
     for (int t = 0; t < 4; ++t) {
         EXPECT_EQ(defaults.integerForKey("k" + std::to_string(t)), 199);
     }
+}
+
+namespace {
+
+// The flushes of a file written atomically: its temporary file, one a write.
+std::size_t writesOf(const testing_support::SyncRecorder& recorder, const std::string& path) {
+    std::size_t writes = 0;
+    for (const std::string& flushed : recorder.paths()) {
+        writes += flushed.rfind(fs::weakly_canonical(path).string() + ".tmp-", 0) == 0;
+    }
+    return writes;
+}
+
+} // namespace
+
+// Settings change on the interface thread, which must never wait for the
+// disk: the turn's changes are written once, from a copy, on a queue.
+TEST(UserDefaultsTest, ATurnsChangesAreOneWriteOffTheInterfaceThreadAndReadBackUnchanged) {
+    TestEnvironment env;
+    auto& defaults = UserDefaults::standardUserDefaults();
+    const std::string path = defaults.filePath();
+    const testing_support::SyncRecorder recorder;
+    for (int i = 0; i < 12; ++i) {
+        defaults.setInteger(i, "Setting" + std::to_string(i));
+        defaults.synchronize();
+        EXPECT_EQ(defaults.integerForKey("Setting" + std::to_string(i)), i) << "seen at once";
+    }
+    // The copy waits for the end of the turn, which may bring more changes.
+    platform::Dispatch::waitUntilQueuesIdle();
+    EXPECT_FALSE(fs::exists(path));
+    defaults.setString("last", "Text");
+    defaults.setDouble(0.1, "Real");
+    defaults.setData(DefaultsData{0, 255}, "Blob");
+    defaults.setStringArray({"", "b"}, "List");
+    defaults.synchronize();
+    env.runUntilIdle();
+
+    EXPECT_EQ(recorder.pathsOnRecordingThread(), std::vector<std::string>{});
+    EXPECT_EQ(writesOf(recorder, path), 1u);
+    UserDefaults reread(path);
+    for (int i = 0; i < 12; ++i) {
+        EXPECT_EQ(reread.objectForKey("Setting" + std::to_string(i)), platform::DefaultsValue(i * 1LL));
+    }
+    EXPECT_EQ(reread.objectForKey("Text"), platform::DefaultsValue(std::string("last")));
+    EXPECT_EQ(reread.objectForKey("Real"), platform::DefaultsValue(0.1));
+    EXPECT_EQ(reread.objectForKey("Blob"), platform::DefaultsValue(DefaultsData{0, 255}));
+    EXPECT_EQ(reread.objectForKey("List"), platform::DefaultsValue(std::vector<std::string>{"", "b"}));
+
+    // A later turn's change is a write of its own; a synchronize() with
+    // nothing changed is none.
+    defaults.setBool(true, "Later");
+    defaults.synchronize();
+    env.runUntilIdle();
+    defaults.synchronize();
+    env.runUntilIdle();
+    EXPECT_EQ(writesOf(recorder, path), 2u);
+    EXPECT_TRUE(UserDefaults(path).boolForKey("Later"));
+    EXPECT_EQ(recorder.pathsOnRecordingThread(), std::vector<std::string>{});
+}
+
+// A failed write keeps the changes pending: the next synchronize() writes them.
+TEST(UserDefaultsTest, AFailedWriteIsTriedAgainAtTheNextSynchronize) {
+    TemporaryFolder folder;
+    const std::string blocker = folder.path() + "/Preferences";
+    const std::string path = blocker + "/d.plist";
+    std::ofstream(blocker) << "a file where the folder should be";
+    platform::LogCapture capture;
+    UserDefaults defaults(path);
+    defaults.setBool(true, "Kept");
+    defaults.synchronize();
+    EXPECT_FALSE(defaults.waitUntilWritten());
+    EXPECT_TRUE(capture.contains("User defaults could not be written to " + path));
+    fs::remove(blocker);
+    defaults.synchronize();
+    EXPECT_TRUE(defaults.waitUntilWritten());
+    EXPECT_TRUE(UserDefaults(path).boolForKey("Kept"));
+}
+
+// What is still pending when the process exits reaches the file: the exit
+// hook queues it and the pool writes it as it drains. Runs in a fresh child
+// process (threadsafe death-test style).
+TEST(UserDefaultsDeathTest, PendingChangesReachTheFileAtExit) {
+    GTEST_FLAG_SET(death_test_style, "threadsafe");
+    // The child runs this test again from the start; it writes where the parent looks.
+    const testing_support::FolderSharedWithChild shared("SCRIBORA_DEFAULTS_EXIT_HOME");
+    const std::string& home = shared.path();
+    const std::string path = home + "/Library/Preferences/scribora.plist";
+    EXPECT_EXIT(
+        {
+            platform::Folders::setHome(home);
+            platform::Folders::createAll();
+            TestEnvironment env;
+            auto& defaults = UserDefaults::standardUserDefaults();
+            defaults.setBool(true, "SetJustBeforeTheExit");
+            // On the interface thread: its write waits for a turn that never comes.
+            defaults.synchronize();
+            std::exit(fs::exists(path) ? 1 : 0);
+        },
+        ::testing::ExitedWithCode(0), "");
+    EXPECT_TRUE(UserDefaults(path).boolForKey("SetJustBeforeTheExit"));
 }

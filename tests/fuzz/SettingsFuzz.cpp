@@ -57,7 +57,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         for (const auto& key : keys)
             before.push_back(defaults.objectForKey(key));
         defaults.setBool(true, "fuzz written back");
-        fuzz::require(defaults.synchronize(), "the defaults write back");
+        defaults.synchronize();
+        fuzz::require(defaults.waitUntilWritten(), "the defaults write back");
     }
     platform::UserDefaults again(path);
     fuzz::require(again.boolForKey("fuzz written back"), "the written defaults read again");

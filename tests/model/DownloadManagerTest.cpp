@@ -6,7 +6,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/Settings.h"
 #include "tests/model/PaperPacksTestSupport.h"
+#include "tests/support/SyncRecorder.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <optional>
 
@@ -79,6 +81,33 @@ TEST_F(DownloadManagerTest, ASuccessfulDownloadInstallsThePack) {
     EXPECT_TRUE(log.contains("Queue finished"));
     EXPECT_EQ(log.count("Купили Ruled Paper"), 1u);
     EXPECT_EQ(ends, std::vector<bool>{true});
+}
+
+// The pack is unpacked, flushed and moved in off the interface thread, and
+// its files are on the disk before the catalogue that names it installed.
+TEST_F(DownloadManagerTest, APackIsFlushedOffTheInterfaceThreadBeforeTheCatalogueNamesIt) {
+    useServer();
+    server.setFile(ruled->downloadPath(), bundledPack(ruled->downloadPath()));
+    const testing_support::SyncRecorder recorder;
+    downloads->downloadItem(ruled);
+    env.runUntilIdle();
+    ASSERT_EQ(ruled->state(), InAppObject::Installed);
+    catalogue.storeData();
+    ASSERT_TRUE(catalogue.waitUntilStored());
+
+    EXPECT_EQ(recorder.pathsOnRecordingThread(), std::vector<std::string>{}) << "the interface thread";
+    const auto flushed = recorder.paths();
+    const std::string catalogueFile = fs::canonical(FilesUtils::inAppCatalogueFilePath()).string();
+    const auto isPack = [](const std::string& path) { return path.find("Ruled Paper") != std::string::npos; };
+    const auto isCatalogue = [&](const std::string& path) {
+        return path.rfind(catalogueFile + ".tmp-", 0) == 0;
+    };
+    const auto lastPack = std::find_if(flushed.rbegin(), flushed.rend(), isPack);
+    const auto firstCatalogue = std::find_if(flushed.begin(), flushed.end(), isCatalogue);
+    ASSERT_NE(lastPack, flushed.rend()) << testing::PrintToString(flushed);
+    ASSERT_NE(firstCatalogue, flushed.end()) << testing::PrintToString(flushed);
+    EXPECT_LT(flushed.rend() - lastPack - 1, firstCatalogue - flushed.begin())
+        << testing::PrintToString(flushed);
 }
 
 TEST_F(DownloadManagerTest, AFailedDownloadLeavesThePackNotInstalled) {

@@ -1,10 +1,12 @@
 #include "model/InAppManager.h"
 #include "model/FilesUtils.h"
 #include "model/InAppObject.h"
+#include "platform/foundation/AtomicFile.h"
 #include "platform/foundation/Bundle.h"
 #include "platform/foundation/NotFound.h"
 #include "platform/foundation/Plist.h"
 #include "tests/model/PaperPacksTestSupport.h"
+#include "tests/support/SyncRecorder.h"
 
 #include <filesystem>
 
@@ -58,8 +60,14 @@ TEST_F(InAppManagerTest, TheStoredCatalogueKeepsStatesAndWinsOverTheResource) {
         InAppManager manager;
         manager.getInAppList()[0]->setState(InAppObject::Installed);
         manager.getInAppList()[1]->setState(InAppObject::Downloading);
-        ASSERT_TRUE(manager.storeData());
+        const testing_support::SyncRecorder recorder;
+        manager.storeData();
+        // Written from the items as they were when it was asked for.
+        manager.getInAppList()[2]->setState(InAppObject::Installed);
+        ASSERT_TRUE(manager.waitUntilStored());
         EXPECT_TRUE(log.contains("Store InApps to disk: Success"));
+        EXPECT_FALSE(recorder.paths().empty());
+        EXPECT_EQ(recorder.pathsOnRecordingThread(), std::vector<std::string>{}) << "the interface thread";
     }
     // A later version ships another resource; the stored list still wins.
     testing_support::TemporaryFolder otherBundle;
@@ -92,7 +100,8 @@ TEST_F(InAppManagerTest, AnUnreadableStoredCatalogueFallsBackToTheResource) {
     // And a write that fails says so.
     fs::remove(library() + "/InAppData");
     fs::create_directory(library() + "/InAppData");
-    EXPECT_FALSE(manager.storeData());
+    manager.storeData();
+    EXPECT_FALSE(manager.waitUntilStored());
     EXPECT_TRUE(log.contains("Store InApps to disk: Error"));
 }
 
@@ -106,7 +115,9 @@ TEST_F(InAppManagerTest, ItemsRoundTripThroughTheKeyedArchive) {
     auto item = InAppObject::initWithDictionary(dictionary);
     item->setState(InAppObject::Installed);
     auto bare = InAppObject::initWithDictionary(platform::PlistValue::dictionary());
-    ASSERT_TRUE(FilesUtils::storeInAppObject({item, bare}));
+    const auto bytes = FilesUtils::archivedInAppObjects({item, bare});
+    ASSERT_TRUE(bytes);
+    ASSERT_TRUE(platform::writeFileAtomically(FilesUtils::inAppCatalogueFilePath(), *bytes));
 
     const auto read = FilesUtils::getInAppObjects();
     ASSERT_TRUE(read);

@@ -1,10 +1,9 @@
 // A pack goes into the paper folder flushed, whole or not at all, and only
-// into category folders of the catalogue's form. The test binary's own fsync,
-// syncfs and rename stand in front of the C library's: fsync and syncfs
-// record what they flushed, rename can be told to fail for one target.
+// into category folders of the catalogue's form. The test binary's own rename
+// stands in front of the C library's and can be told to fail for one target.
 #include "model/FilesUtils.h"
 #include "tests/model/PaperPacksTestSupport.h"
-#include "tests/support/DescriptorPath.h"
+#include "tests/support/SyncRecorder.h"
 
 #include <cerrno>
 #include <cstdio>
@@ -19,29 +18,9 @@ using scribora::FilesUtils;
 namespace {
 
 std::mutex gFaultsMutex;
-std::vector<std::string> gFlushed;
 std::string gFailRenameTo; // a rename whose target ends so fails
 
 } // namespace
-
-extern "C" int fsync(int fd) {
-    {
-        std::lock_guard lock(gFaultsMutex);
-        gFlushed.push_back(testing_support::pathOfDescriptor(fd));
-    }
-    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    return real(fd);
-}
-
-// A sync of a whole file system, recorded as the path it was asked through.
-extern "C" int syncfs(int fd) {
-    {
-        std::lock_guard lock(gFaultsMutex);
-        gFlushed.push_back("file system of " + testing_support::pathOfDescriptor(fd));
-    }
-    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "syncfs"));
-    return real(fd);
-}
 
 extern "C" int rename(const char* from, const char* to) {
     {
@@ -61,18 +40,15 @@ namespace {
 
 class PackInstallTest : public PacksTest {
 protected:
+    testing_support::SyncRecorder syncs;
     PackInstallTest() { faults({}); }
     ~PackInstallTest() override { faults({}); }
 
     static void faults(const std::string& failRenameTo) {
         std::lock_guard lock(gFaultsMutex);
-        gFlushed.clear();
         gFailRenameTo = failRenameTo;
     }
-    static std::vector<std::string> flushed() {
-        std::lock_guard lock(gFaultsMutex);
-        return gFlushed;
-    }
+    std::vector<std::string> flushed() const { return syncs.paths(); }
     // Every path below the paper folder with its contents ("/" for a folder).
     std::map<std::string, std::string> paperTree() const {
         std::map<std::string, std::string> tree;
@@ -124,7 +100,7 @@ TEST_F(PackInstallTest, EveryUnpackedFileAndFolderIsFlushedBeforeItMovesIn) {
     // The bundle's packs at the first start: their file system synced while
     // they are in their staging folder, then the folder they moved into.
     fs::remove_all(paperFolder());
-    faults({});
+    syncs.clear();
     FilesUtils::createAllSubcategoriesForInApp();
     const auto afterFirstStart = flushed();
     EXPECT_EQ(afterFirstStart,

@@ -36,8 +36,9 @@ TEST_F(StoreElementTest, EachPaintingCommitMakesANewFileOfTheSnapshot) {
     element.setElementFrame(platform::Rect(0, 0, 768, 960));
 
     const auto writeSnapshot = [&](const std::string& text) {
-        ASSERT_TRUE(
-            platform::writeScratchFile(snapshot, std::vector<std::uint8_t>(text.begin(), text.end())));
+        ASSERT_TRUE(platform::writeFileAtomically(
+            snapshot, std::vector<std::uint8_t>(text.begin(), text.end()), nullptr,
+            platform::FileAccess::Default, platform::Durability::Discardable));
     };
     writeSnapshot("first drawing");
     element.setElementContent(snapshot);

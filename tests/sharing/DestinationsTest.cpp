@@ -13,10 +13,13 @@
 #include "sharing/MailComposeView.h"
 #include "sharing/iTunesSharer.h"
 #include "tests/sharing/SharingTestSupport.h"
+#include "tests/support/SyncRecorder.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 
 namespace sharing_test {
 namespace {
@@ -39,6 +42,15 @@ protected:
     }
 
     std::string temp() const { return FilesUtils::getTempFolder(); }
+    // What was flushed below `folder`: by any thread, or by the interface thread.
+    static std::vector<std::string> flushedUnder(const std::vector<std::string>& flushed,
+                                                 const std::string& folder) {
+        const std::string canonical = fs::canonical(folder).string();
+        std::vector<std::string> under;
+        std::copy_if(flushed.begin(), flushed.end(), std::back_inserter(under),
+                     [&](const std::string& path) { return path.rfind(canonical, 0) == 0; });
+        return under;
+    }
     std::string documents() const { return FilesUtils::getDocumentsFolder(); }
 
     testing_support::TestEnvironment env;
@@ -49,6 +61,7 @@ protected:
 using Answers = std::vector<std::string>;
 
 TEST_F(DestinationsTest, DocumentsFolderGetsJpegUnderJpgAndNeverReplacesACopiedFile) {
+    const testing_support::SyncRecorder syncs;
     auto sharer = std::make_shared<iTunesSharer>();
     int updates = 0;
     auto token = platform::NotificationCenter::defaultCenter().addObserverForName(
@@ -71,9 +84,13 @@ TEST_F(DestinationsTest, DocumentsFolderGetsJpegUnderJpgAndNeverReplacesACopiedF
     EXPECT_EQ(share(*sharer, escaping), Answers{"error"});
     EXPECT_FALSE(fs::exists(fs::path(documents()).parent_path() / "outside.jpg"));
     EXPECT_EQ(updates, 7) << "posted after every share, failed ones too";
+    EXPECT_FALSE(flushedUnder(syncs.paths(), documents()).empty());
+    EXPECT_EQ(flushedUnder(syncs.pathsOnRecordingThread(), documents()), std::vector<std::string>{})
+        << "the interface thread";
 }
 
 TEST_F(DestinationsTest, AlbumSavesEveryPageInOrderAndAnswersLater) {
+    const testing_support::SyncRecorder syncs;
     auto sharer = std::make_shared<ImagesSharer>();
     auto recorder = std::make_shared<AnswerRecorder>();
     recorder->attach(*sharer);
@@ -83,6 +100,11 @@ TEST_F(DestinationsTest, AlbumSavesEveryPageInOrderAndAnswersLater) {
     EXPECT_EQ(recorder->answers, Answers{"done"});
     const auto files = pictures.files();
     ASSERT_EQ(files.size(), 5u);
+    // Each picture flushed, and the album's folder, off the interface thread.
+    EXPECT_EQ(flushedUnder(syncs.paths(), pictures.album()).size(), 6u)
+        << testing::PrintToString(syncs.paths());
+    EXPECT_EQ(flushedUnder(syncs.pathsOnRecordingThread(), pictures.album()), std::vector<std::string>{})
+        << "the interface thread";
     EXPECT_EQ(files.front(), "Trip 2026-12-14 - 9-00 - Page 0.jpg");
     for (const auto& file : files) {
         EXPECT_TRUE(isJpeg(readBytes(pictures.album() + "/" + file))) << file;

@@ -12,6 +12,7 @@
 #include "platform/ui/Screen.h"
 #include "tests/sharing/RendererTestSupport.h"
 #include "tests/support/PdfTools.h"
+#include "tests/support/SyncRecorder.h"
 #include "tests/support/ZipEntryModes.h"
 
 #include <algorithm>
@@ -136,6 +137,7 @@ TEST_F(RendererTest, EachPreparationNamesItsOutputAndFillsItsItem) {
          false,
          {}},
     };
+    const testing_support::SyncRecorder syncs;
     for (std::size_t i = 0; i < std::size(kPreparations); ++i) {
         SCOPED_TRACE(kPreparations[i].name);
         const auto& want = expected[i];
@@ -166,6 +168,11 @@ TEST_F(RendererTest, EachPreparationNamesItsOutputAndFillsItsItem) {
         EXPECT_EQ(note->currentPage(), note->pages().front());
         EXPECT_TRUE(host->subviews().empty()) << "the page views are removed";
         EXPECT_FALSE(renderer->filesToZip().has_value());
+    }
+    // A run's files are thrown away after the share: none is ever flushed.
+    const std::string temp = fs::canonical(tempFolder()).string();
+    for (const std::string& flushed : syncs.paths()) {
+        EXPECT_NE(flushed.find(temp), 0u) << flushed;
     }
     // The page image is the page in the editor at the screen's scale; no file was written for it.
     EXPECT_TRUE(fs::exists(tempFolder() + "/Page 0 2026-12-14 - 9-00.pdf"));

@@ -10,6 +10,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/RunLoop.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
 #include "platform/ui/ApplicationEvents.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/NavigationController.h"
@@ -24,16 +25,14 @@
 #include "shell/SplashScreen.h"
 #include "tests/editor/ToolStateReset.h"
 #include "tests/promotion/PromotionServer.h"
-#include "tests/support/DescriptorPath.h"
+#include "tests/support/SyncRecorder.h"
 #include "tests/support/TestEnvironment.h"
 
 #include <chrono>
 #include <cstdio>
-#include <dlfcn.h>
 #include <filesystem>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <mutex>
 #include <thread>
 #include <unistd.h>
 #include <utility>
@@ -41,35 +40,6 @@
 
 using namespace scribora;
 using namespace platform;
-
-namespace {
-
-std::mutex gFlushesMutex;
-bool gRecordingFlushes = false;
-std::vector<std::pair<std::thread::id, std::string>> gFlushes; // by whom, what
-
-void recordFlush(int fd) {
-    std::lock_guard lock(gFlushesMutex);
-    if (gRecordingFlushes) {
-        gFlushes.emplace_back(std::this_thread::get_id(), testing_support::pathOfDescriptor(fd));
-    }
-}
-
-} // namespace
-
-// The test binary's own fsync and syncfs stand in front of the C library's
-// and record which thread flushed what.
-extern "C" int fsync(int fd) {
-    recordFlush(fd);
-    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    return real(fd);
-}
-
-extern "C" int syncfs(int fd) {
-    recordFlush(fd);
-    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "syncfs"));
-    return real(fd);
-}
 
 namespace {
 
@@ -125,10 +95,7 @@ TEST_F(StartFixture, ThreeStepsOneSecondApart) {
 // The first start's 22 packs are flushed before they move into place, and
 // the interface thread, showing the splash, waits for none of it.
 TEST_F(StartFixture, TheFirstStartFlushesThePapersOffTheInterfaceThread) {
-    {
-        std::lock_guard lock(gFlushesMutex);
-        gRecordingFlushes = true;
-    }
+    const testing_support::SyncRecorder recorder;
     app->didFinishLaunching(Rect(0, 0, 768, 1024));
     env.advance(AppDelegate::kStepDelay);
     ASSERT_TRUE(app->rootController());
@@ -138,12 +105,10 @@ TEST_F(StartFixture, TheFirstStartFlushesThePapersOffTheInterfaceThread) {
         std::filesystem::canonical(FilesUtils::getLibraryFolder()).string() + "/.InApp-unpacking";
     std::size_t flushed = 0;
     std::size_t flushedOnMain = 0;
-    std::lock_guard lock(gFlushesMutex);
-    gRecordingFlushes = false;
-    for (const auto& [thread, path] : gFlushes) {
-        if (path.rfind(unpacking, 0) == 0) {
+    for (const auto& sync : recorder.syncs()) {
+        if (sync.path.rfind(unpacking, 0) == 0) {
             ++flushed;
-            flushedOnMain += thread == std::this_thread::get_id();
+            flushedOnMain += sync.thread == std::this_thread::get_id();
         }
     }
     EXPECT_GT(flushed, 0u);
@@ -183,7 +148,9 @@ TEST_F(StartFixture, APackDownloadsEndIsToldInTheStatusBarForTwoSeconds) {
     }
 }
 
-TEST_F(StartFixture, BackgroundAndTerminateStoreTheCatalogue) {
+// The catalogue and the settings are written at the quit, and the interface
+// thread waits for the disk neither there nor on entering the background.
+TEST_F(StartFixture, BackgroundAndTerminateStoreTheCatalogueAndSettingsOffTheInterfaceThread) {
     app->didFinishLaunching(Rect(0, 0, 768, 1024));
     env.advance(2 * AppDelegate::kStepDelay);
     std::vector<std::string> told;
@@ -193,14 +160,25 @@ TEST_F(StartFixture, BackgroundAndTerminateStoreTheCatalogue) {
         tokens.push_back(NotificationCenter::defaultCenter().addObserverForName(
             name, [&told](const Notification& n) { told.push_back(n.name); }));
     }
+    const testing_support::SyncRecorder recorder;
     app->applicationDidEnterBackground();
+    env.runUntilIdle();
     EXPECT_EQ(logs.count("Store InApps to disk: Success"), 1u);
     app->applicationWillEnterForeground();
     EXPECT_EQ(told, (std::vector<std::string>{kApplicationWillResignActiveNotification,
                                               kApplicationWillEnterForegroundNotification}));
+    // Settings changed in the quit's own turn, which is the loop's last.
+    auto& defaults = UserDefaults::standardUserDefaults();
+    for (int i = 0; i < 3; ++i) {
+        defaults.setInteger(i, "ChangedAtTheQuit");
+        defaults.synchronize();
+    }
     app->applicationWillTerminate();
     app->applicationWillTerminate(); // told once per process
     EXPECT_EQ(logs.count("Store InApps to disk: Success"), 2u);
+    EXPECT_EQ(UserDefaults(defaults.filePath()).integerForKey("ChangedAtTheQuit"), 2);
+    EXPECT_EQ(recorder.pathsOnRecordingThread(), std::vector<std::string>{});
+    EXPECT_FALSE(recorder.paths().empty());
 }
 
 // The message client runs its chain at start and again on each return from

@@ -48,7 +48,8 @@ TestEnvironment::TestEnvironment() : clock_(std::make_shared<platform::MockClock
 
 TestEnvironment::~TestEnvironment() {
     runUntilIdle();
-    platform::UserDefaults::standardUserDefaults().synchronize();
+    // Written before the home it goes to is removed.
+    platform::UserDefaults::standardUserDefaults().waitUntilWritten();
     platform::DateEnvironment::resetToSystem();
     // The next test starts from the default again (and so gets a fresh home).
     platform::Folders::resetHome();
@@ -103,6 +104,22 @@ TemporaryFolder::TemporaryFolder() {
             path_ = candidate.string();
             return;
         }
+    }
+}
+
+FolderSharedWithChild::FolderSharedWithChild(const char* variable) : variable_(variable) {
+    if (const char* inherited = std::getenv(variable)) {
+        path_ = inherited;
+        return;
+    }
+    owned_ = std::make_unique<TemporaryFolder>();
+    path_ = owned_->path();
+    setenv(variable, path_.c_str(), 1);
+}
+
+FolderSharedWithChild::~FolderSharedWithChild() {
+    if (owned_) {
+        unsetenv(variable_);
     }
 }
 

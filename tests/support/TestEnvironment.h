@@ -62,6 +62,23 @@ private:
     std::string path_;
 };
 
+// A folder that a threadsafe death test's child shares with its parent: the
+// child runs the test again from the start and finds the parent's folder
+// through the environment `variable`. The parent's own removes it.
+class FolderSharedWithChild {
+public:
+    explicit FolderSharedWithChild(const char* variable);
+    ~FolderSharedWithChild();
+    FolderSharedWithChild(const FolderSharedWithChild&) = delete;
+    FolderSharedWithChild& operator=(const FolderSharedWithChild&) = delete;
+    const std::string& path() const { return path_; }
+
+private:
+    const char* variable_;
+    std::unique_ptr<TemporaryFolder> owned_; // the parent's
+    std::string path_;
+};
+
 std::string sourceDir();
 std::string buildDir();
 

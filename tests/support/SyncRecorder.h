@@ -1,0 +1,42 @@
+#pragma once
+// The test binary's own fsync, fdatasync and syncfs stand in front of the C
+// library's and pass every call on. While a SyncRecorder lives, each call is
+// recorded: which, the path its descriptor names, and the calling thread.
+// A test executable that uses it must not define these calls itself.
+
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace testing_support {
+
+struct RecordedSync {
+    std::string call; // "fsync", "fdatasync" or "syncfs"
+    std::string path; // "?" when it cannot be read
+    std::thread::id thread;
+};
+
+class SyncRecorder {
+public:
+    // Starts afresh: what an earlier recorder saw is gone.
+    SyncRecorder();
+    ~SyncRecorder();
+    SyncRecorder(const SyncRecorder&) = delete;
+    SyncRecorder& operator=(const SyncRecorder&) = delete;
+
+    std::vector<RecordedSync> syncs() const;
+    // The paths flushed, in call order; a syncfs as "file system of <path>".
+    std::vector<std::string> paths() const;
+    // The paths flushed on the thread that made the recorder (the test's own,
+    // standing for the interface thread).
+    std::vector<std::string> pathsOnRecordingThread() const;
+    void clear();
+
+private:
+    std::thread::id recordingThread_ = std::this_thread::get_id();
+};
+
+// The path an open descriptor names; "?" when it cannot be read.
+std::string pathOfDescriptor(int fd);
+
+} // namespace testing_support
