@@ -27,10 +27,11 @@ using testing_support::StalledKeyring;
 namespace {
 
 struct SecretStoreQueueTest : ::testing::Test {
-    testing_support::TestEnvironment env;
-    SecretStoreQueue& lane = SecretStoreQueue::shared();
+    // Before the environment, which may still run answers as it goes.
     std::vector<std::optional<SecretValues>> answers;
     std::vector<std::optional<SecretValues>> lateAnswers;
+    testing_support::TestEnvironment env;
+    SecretStoreQueue& lane = SecretStoreQueue::shared();
 
     ~SecretStoreQueueTest() override { lane.reopenForTests(); }
 
@@ -141,6 +142,24 @@ TEST_F(SecretStoreQueueTest, AReadWhoseCallerGaveUpLetsTheLaneGoAndALateTakerGet
     EXPECT_EQ(stalled.keyring->keysRead(), (std::vector<std::string>{"a", "late"}));
     EXPECT_EQ(answers.size(), 3u) << "one answer each";
     EXPECT_EQ(lateAnswers, (std::vector<std::optional<SecretValues>>{SecretValues{{"late", "kept"}}}));
+}
+
+TEST_F(SecretStoreQueueTest, ReadsGivenUpLeaveTheirPlacesInAFullLaneAtOnce) {
+    StalledKeyring stalled;
+    LogCapture logs;
+    lane.read("service", {"first"}, record(), 60);
+    ASSERT_TRUE(stalled.keyring->waitForACall());
+    for (std::size_t i = 0; i < SecretStoreQueue::kMaxWaiting; ++i) {
+        lane.read("service", {"a"}, record(), 3);
+    }
+    env.advance(3);
+    lane.write("service", "token", "renewed");
+    EXPECT_FALSE(logs.contains("kept for this run only"));
+    stalled.keyring->release();
+    ASSERT_TRUE(lane.waitUntilIdle(5));
+    env.runUntilIdle();
+    EXPECT_EQ(stalled.keyring->writes, 1);
+    EXPECT_EQ(answers.size(), SecretStoreQueue::kMaxWaiting + 1);
 }
 
 TEST_F(SecretStoreQueueTest, AFullLaneAnswersAtOnceAndDropsWrites) {
