@@ -7,6 +7,7 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/foundation/UserDefaults.h"
 #include "platform/graphics/Font.h"
+#include "platform/security/CachedSecret.h"
 #include "platform/services/Analytics.h"
 #include "platform/ui/Button.h"
 #include "platform/ui/ImageView.h"
@@ -77,6 +78,8 @@ void SettingsViewController::observe() {
     auto& center = NotificationCenter::defaultCenter();
     center.addObserver(self, &SettingsViewController::servicesWasUpdated,
                        ServiceSharer::kServicesWasUpdatedNotification);
+    // A kept link that came after the keyring's time-out.
+    center.addObserver(self, &SettingsViewController::servicesWasUpdated, kLateSecretNotification);
     center.addObserver(
         self, [](SettingsViewController& c, const Notification&) { c.documentsFolderUpdated(); },
         iTunesSharer::kDocumentsFolderUpdatedNotification);

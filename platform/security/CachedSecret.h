@@ -2,10 +2,14 @@
 // One entry of the secret store held in memory. It is read once, through
 // the keyring lane, the first time it is asked for; until that answer has
 // come the entry holds nothing and is not loaded. When the keyring does not
-// answer in time the entry counts as holding nothing for the run (a later
-// store still writes). Every store and forget changes the memory at once and
-// is written through the lane. Main thread only.
+// answer in time the entry counts as loaded and holding nothing, until the
+// keyring's late answer comes: that one is taken (unless a store or forget
+// came first) and kLateSecretNotification is posted when it holds something,
+// so that what shows the entry can draw it again. Every store and forget
+// changes the memory at once and is written through the lane. Main thread
+// only.
 
+#include "platform/foundation/NotificationCenter.h"
 #include "platform/security/SecretStoreQueue.h"
 
 #include <functional>
@@ -16,6 +20,9 @@
 #include <vector>
 
 namespace platform {
+
+// Posted when an entry's value came from the keyring after its time-out.
+inline constexpr const char* kLateSecretNotification = "LateSecretAnswer";
 
 template <typename Value> class CachedSecret {
 public:
@@ -59,6 +66,9 @@ private:
     struct State {
         bool loaded = false;
         bool loading = false;
+        // The keyring answered, or a store or forget came; a late answer
+        // changes nothing then.
+        bool settled = false;
         std::optional<Value> value;
         std::vector<std::function<void()>> waiting;
 
@@ -78,23 +88,37 @@ private:
         }
         state_->loading = true;
         std::weak_ptr<State> weak = state_;
+        auto take = [weak, key = key_, decode = decode_](const SecretValues& values) {
+            auto state = weak.lock();
+            if (!state || state->settled) {
+                return std::shared_ptr<State>();
+            }
+            state->settled = true;
+            if (auto found = values.find(key); found != values.end()) {
+                state->value = decode(found->second);
+            }
+            return state;
+        };
         SecretStoreQueue::shared().read(
-            service_, {key_}, [weak, key = key_, decode = decode_](std::optional<SecretValues> values) {
-                auto state = weak.lock();
-                // A store or forget meanwhile has the newer value.
-                if (!state || state->loaded) {
-                    return;
-                }
+            service_, {key_},
+            [weak, take](std::optional<SecretValues> values) {
                 if (values) {
-                    if (auto found = values->find(key); found != values->end()) {
-                        state->value = decode(found->second);
-                    }
+                    take(*values);
                 }
-                state->finish();
+                if (auto state = weak.lock(); state && !state->loaded) {
+                    state->finish();
+                }
+            },
+            SecretStoreQueue::kAnswerTimeout,
+            [take](std::optional<SecretValues> values) {
+                if (auto state = take(*values); state && state->value) {
+                    NotificationCenter::defaultCenter().postNotificationName(kLateSecretNotification);
+                }
             });
     }
 
     void settle(std::optional<Value> value) {
+        state_->settled = true;
         state_->value = std::move(value);
         state_->finish();
     }

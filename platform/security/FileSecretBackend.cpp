@@ -41,7 +41,7 @@ public:
     SecretStore::Backend kind() const override { return SecretStore::Backend::File; }
 
     std::optional<std::string> read(std::string_view service, std::string_view key) override {
-        const auto loaded = load();
+        const Loaded& loaded = load();
         const auto s = loaded.items.find(std::string(service));
         if (s == loaded.items.end()) {
             return std::nullopt;
@@ -68,13 +68,16 @@ public:
 
     // The file is written once for all the changes (each write waits for the disk).
     std::vector<std::size_t> apply(const std::vector<SecretChange>& changes) override {
-        auto loaded = load();
-        bool changed = false;
-        for (const auto& change : changes) {
-            changed |= applyTo(loaded.items, change);
-        }
-        if (!changed || save(loaded)) {
-            return {};
+        Loaded loaded = load();
+        // A file that cannot be read now may hold every other sign-in: left as it is.
+        if (!loaded.unreadable) {
+            bool changed = false;
+            for (const auto& change : changes) {
+                changed |= applyTo(loaded.items, change);
+            }
+            if (!changed || save(loaded)) {
+                return {};
+            }
         }
         std::vector<std::size_t> failed(changes.size());
         std::iota(failed.begin(), failed.end(), std::size_t{0});
@@ -105,21 +108,50 @@ private:
         // The file holds what `items` does not (it was refused, or parts of
         // it were of the wrong type): kept aside before it is replaced.
         bool keepAside = false;
+        // The file could not be looked at or read (no file handles left, an
+        // I/O error): it reads as empty and is not written over.
+        bool unreadable = false;
     };
 
-    Loaded load() const {
+    // The file as last read, kept while it stays the same file (so a damaged
+    // one is parsed and logged once, not on every read).
+    struct Read {
+        struct stat identity {};
         Loaded loaded;
-        std::error_code ec;
-        if (!std::filesystem::exists(path_, ec)) {
-            return loaded;
+    };
+
+    static bool sameFile(const struct stat& a, const struct stat& b) {
+        return a.st_dev == b.st_dev && a.st_ino == b.st_ino && a.st_size == b.st_size &&
+               a.st_mtim.tv_sec == b.st_mtim.tv_sec && a.st_mtim.tv_nsec == b.st_mtim.tv_nsec &&
+               a.st_ctim.tv_sec == b.st_ctim.tv_sec && a.st_ctim.tv_nsec == b.st_ctim.tv_nsec;
+    }
+
+    const Loaded& load() {
+        struct stat identity {};
+        if (::stat(path_.c_str(), &identity) != 0) {
+            if (errno == ENOENT || errno == ENOTDIR) {
+                lastRead_.reset();
+                return absent_;
+            }
+            log("Secret store: cannot look for its file; it is left as it is");
+            return unreadable_;
         }
-        loaded.keepAside = true;
+        if (lastRead_ && sameFile(lastRead_->identity, identity)) {
+            return lastRead_->loaded;
+        }
         const auto bytes = readWholeFile(path_);
         if (!bytes) {
-            log("Secret store: cannot read its file; starting empty");
-            return loaded;
+            log("Secret store: cannot read its file; it is left as it is");
+            return unreadable_;
         }
-        auto items = parseBoundedJson<nlohmann::json>(bytes->begin(), bytes->end());
+        lastRead_ = Read{identity, parse(*bytes)};
+        return lastRead_->loaded;
+    }
+
+    static Loaded parse(const std::vector<std::uint8_t>& bytes) {
+        Loaded loaded;
+        loaded.keepAside = true;
+        auto items = parseBoundedJson<nlohmann::json>(bytes.begin(), bytes.end());
         if (!items.is_object()) {
             log("Secret store: its file is damaged; starting empty");
             return loaded;
@@ -192,6 +224,9 @@ private:
 
     std::string folder_;
     std::string path_;
+    std::optional<Read> lastRead_;
+    const Loaded absent_{};
+    const Loaded unreadable_{nlohmann::json::object(), false, true};
 };
 
 } // namespace

@@ -8,15 +8,18 @@
 #include <memory>
 #include <string>
 #include <thread>
+#include <utility>
 
 namespace platform {
 
 namespace {
 
 // A read's answer, given once: by the keyring, by the time-out, or at once
-// when the lane is full. Touched on the main thread only.
+// when the lane is full. The keyring's answer after the time-out goes to the
+// late taker, if any. Touched on the main thread only.
 struct PendingRead {
     SecretStoreQueue::Answer answered;
+    SecretStoreQueue::Answer late;
     RunLoop::TimerId timer = RunLoop::kNoTimer;
 
     void give(std::optional<SecretValues> values) {
@@ -30,6 +33,14 @@ struct PendingRead {
         }
         answer(std::move(values));
     }
+
+    void keyringAnswered(SecretValues values) {
+        if (answered) {
+            give(std::move(values));
+        } else if (late) {
+            std::exchange(late, nullptr)(std::move(values));
+        }
+    }
 };
 
 } // namespace
@@ -41,20 +52,27 @@ SecretStoreQueue& SecretStoreQueue::shared() {
 }
 
 void SecretStoreQueue::read(std::string service, std::vector<std::string> keys, Answer answered,
-                            double timeout) {
+                            double timeout, Answer late) {
     auto pending = std::make_shared<PendingRead>();
     pending->answered = std::move(answered);
-    const Queued queued = enqueue({[this, pending, service = std::move(service), keys = std::move(keys)] {
+    pending->late = std::move(late);
+    auto givenUp = std::make_shared<std::atomic<bool>>(false);
+    auto call = [this, pending, givenUp, service = std::move(service), keys = std::move(keys)] {
         auto values = std::make_shared<SecretValues>();
         auto& store = SecretStore::shared();
         for (const auto& key : keys) {
+            if (*givenUp) {
+                return;
+            }
             if (auto value = store.read(service, key)) {
                 (*values)[key] = std::move(*value);
             }
         }
-        tellUnlessClosed(
-            [&] { RunLoop::postToMain([pending, values] { pending->give(std::move(*values)); }); });
-    }});
+        tellUnlessClosed([&] {
+            RunLoop::postToMain([pending, values] { pending->keyringAnswered(std::move(*values)); });
+        });
+    };
+    const Queued queued = enqueue({std::move(call), givenUp, {}});
     if (queued != Queued::Yes) {
         log(queued == Queued::Full
                 ? "Secret store: too many calls wait for the keyring; a read is answered without it"
@@ -62,7 +80,19 @@ void SecretStoreQueue::read(std::string service, std::vector<std::string> keys, 
         RunLoop::main().post([pending] { pending->give(std::nullopt); });
         return;
     }
-    pending->timer = RunLoop::main().callAfter(timeout, [pending] { pending->give(std::nullopt); });
+    pending->timer = RunLoop::main().callAfter(timeout, [this, pending, givenUp] {
+        pending->give(std::nullopt);
+        if (!pending->late) {
+            giveUp(givenUp);
+        }
+    });
+}
+
+void SecretStoreQueue::giveUp(const GivenUp& read) {
+    *read = true;
+    std::lock_guard lock(mutex_);
+    std::erase_if(work_, [&](const Call& call) { return call.givenUp == read; });
+    changed_.notify_all();
 }
 
 void SecretStoreQueue::write(std::string service, std::string key, std::string value) {
@@ -76,7 +106,7 @@ void SecretStoreQueue::remove(std::string service, std::string key) {
 void SecretStoreQueue::queueChange(SecretChange change) {
     const std::string what = change.key;
     const bool removal = !change.value;
-    const Queued queued = enqueue({nullptr, std::move(change)});
+    const Queued queued = enqueue({nullptr, nullptr, std::move(change)});
     if (queued == Queued::Full) {
         log("Secret store: too many calls wait for the keyring; " + what +
             (removal ? " is not removed" : " is kept for this run only"));
@@ -126,6 +156,7 @@ void SecretStoreQueue::run() {
             }
         }
         running_ = true;
+        changesRunning_ = !read;
         lock.unlock();
         if (read) {
             read();
@@ -141,6 +172,7 @@ void SecretStoreQueue::run() {
         }
         lock.lock();
         running_ = false;
+        changesRunning_ = false;
         changed_.notify_all();
     }
 }
@@ -155,7 +187,7 @@ bool SecretStoreQueue::finishForQuit(double seconds) {
     std::unique_lock lock(mutex_);
     std::erase_if(work_, [](const Call& call) { return call.read != nullptr; });
     const bool stored = changed_.wait_for(lock, std::chrono::duration<double>(seconds),
-                                          [this] { return work_.empty() && !running_; });
+                                          [this] { return work_.empty() && !changesRunning_; });
     closed_ = true;
     if (!stored) {
         log("Secret store: the keyring did not answer in time at the quit; changes left waiting: " +

@@ -3,7 +3,8 @@
 // late one is dropped), and a full lane answers at once instead of growing.
 // At quit the changes waiting reach a slow keyring, a stalled one holds the
 // quit no longer than its bound, and a call still inside it as the process
-// exits finds its store alive.
+// exits finds its store alive. A read whose caller gave up lets the lane go,
+// and a read alone in the keyring does not hold the quit.
 
 #include "platform/security/SecretStoreQueue.h"
 
@@ -21,37 +22,24 @@
 #include <thread>
 
 using namespace platform;
-using testing_support::StallingSecretBackend;
+using testing_support::StalledKeyring;
 
 namespace {
 
 struct SecretStoreQueueTest : ::testing::Test {
+    // Before the environment, which may still run answers as it goes.
+    std::vector<std::optional<SecretValues>> answers;
+    std::vector<std::optional<SecretValues>> lateAnswers;
     testing_support::TestEnvironment env;
     SecretStoreQueue& lane = SecretStoreQueue::shared();
-    std::vector<std::optional<SecretValues>> answers;
 
     ~SecretStoreQueueTest() override { lane.reopenForTests(); }
 
     SecretStoreQueue::Answer record() {
         return [this](std::optional<SecretValues> values) { answers.push_back(std::move(values)); };
     }
-};
-
-// A stalled keyring for one test; the lane drains once it is released.
-struct StalledKeyring {
-    StallingSecretBackend* keyring;
-    explicit StalledKeyring() {
-        auto owned = std::make_unique<StallingSecretBackend>(std::this_thread::get_id());
-        keyring = owned.get();
-        SecretStore::useBackendForTests(std::move(owned));
-        // runUntilIdle must not wait for the stalled lane.
-        testing_support::TestEnvironment::setIdleWaiter([] { return false; });
-    }
-    ~StalledKeyring() {
-        keyring->release();
-        EXPECT_TRUE(SecretStoreQueue::shared().waitUntilIdle(5));
-        testing_support::TestEnvironment::setIdleWaiter(
-            testing_support::TestEnvironment::waitForBackgroundWork);
+    SecretStoreQueue::Answer recordLate() {
+        return [this](std::optional<SecretValues> values) { lateAnswers.push_back(std::move(values)); };
     }
 };
 
@@ -135,6 +123,45 @@ TEST_F(SecretStoreQueueTest, AKeyringThatDoesNotAnswerGetsTheTimeOutAnswerAndIts
     EXPECT_EQ(stalled.keyring->mainThreadCalls, 0);
 }
 
+// Given up at its time-out, a read still waiting never reaches the keyring
+// and one inside it stops before its next key; a read with a late taker
+// still runs and its answer reaches the taker.
+TEST_F(SecretStoreQueueTest, AReadWhoseCallerGaveUpLetsTheLaneGoAndALateTakerGetsItsAnswer) {
+    StalledKeyring stalled;
+    stalled.keyring->keep("service", "late", "kept");
+    lane.read("service", {"a", "b"}, record(), 3);
+    ASSERT_TRUE(stalled.keyring->waitForACall());
+    lane.read("service", {"c"}, record(), 3);
+    lane.read("service", {"late"}, record(), 3, recordLate());
+    env.advance(3);
+    EXPECT_EQ(answers, (std::vector<std::optional<SecretValues>>(3, std::nullopt)));
+
+    stalled.keyring->release();
+    ASSERT_TRUE(lane.waitUntilIdle(5));
+    env.runUntilIdle();
+    EXPECT_EQ(stalled.keyring->keysRead(), (std::vector<std::string>{"a", "late"}));
+    EXPECT_EQ(answers.size(), 3u) << "one answer each";
+    EXPECT_EQ(lateAnswers, (std::vector<std::optional<SecretValues>>{SecretValues{{"late", "kept"}}}));
+}
+
+TEST_F(SecretStoreQueueTest, ReadsGivenUpLeaveTheirPlacesInAFullLaneAtOnce) {
+    StalledKeyring stalled;
+    LogCapture logs;
+    lane.read("service", {"first"}, record(), 60);
+    ASSERT_TRUE(stalled.keyring->waitForACall());
+    for (std::size_t i = 0; i < SecretStoreQueue::kMaxWaiting; ++i) {
+        lane.read("service", {"a"}, record(), 3);
+    }
+    env.advance(3);
+    lane.write("service", "token", "renewed");
+    EXPECT_FALSE(logs.contains("kept for this run only"));
+    stalled.keyring->release();
+    ASSERT_TRUE(lane.waitUntilIdle(5));
+    env.runUntilIdle();
+    EXPECT_EQ(stalled.keyring->writes, 1);
+    EXPECT_EQ(answers.size(), SecretStoreQueue::kMaxWaiting + 1);
+}
+
 TEST_F(SecretStoreQueueTest, AFullLaneAnswersAtOnceAndDropsWrites) {
     StalledKeyring stalled;
     LogCapture logs;
@@ -216,6 +243,20 @@ TEST_F(SecretStoreQueueTest, AStalledKeyringHoldsTheQuitNoLongerThanItsBoundAndA
     env.runUntilIdle();
     EXPECT_TRUE(answers.empty()) << "a call that ends after the quit tells nothing";
     EXPECT_EQ(stalled.keyring->writes, 0) << "the change left waiting was dropped";
+}
+
+// The quit waits for changes only: nothing takes a read's answer any more.
+TEST_F(SecretStoreQueueTest, AReadAloneInsideAStalledKeyringDoesNotHoldTheQuit) {
+    StalledKeyring stalled;
+    lane.read("service", {"a"}, record(), 60);
+    ASSERT_TRUE(stalled.keyring->waitForACall());
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_TRUE(lane.finishForQuit(5));
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(1));
+    stalled.keyring->release();
+    ASSERT_TRUE(lane.waitUntilIdle(5));
+    env.runUntilIdle();
+    EXPECT_TRUE(answers.empty());
 }
 
 namespace {

@@ -3,12 +3,18 @@
 #include "platform/security/Encoding.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
 #include <cstdlib>
+#include <fcntl.h>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
 
 using namespace platform;
 
@@ -141,6 +147,98 @@ TEST(SecretStoreTest, AFileItCannotTakeWholeIsKeptAsideBeforeItIsReplaced) {
         std::ifstream first(aside, std::ios::binary);
         EXPECT_EQ(std::string(std::istreambuf_iterator<char>(first), {}), c.text);
     }
+}
+
+namespace {
+
+// Runs `call` with no file handle left to open.
+void withoutFileHandles(const std::function<void()>& call) {
+    rlimit saved{};
+    ASSERT_EQ(::getrlimit(RLIMIT_NOFILE, &saved), 0);
+    rlimit lowered = saved;
+    lowered.rlim_cur = std::min<rlim_t>(saved.rlim_cur, 256);
+    ASSERT_EQ(::setrlimit(RLIMIT_NOFILE, &lowered), 0);
+    std::vector<int> held;
+    for (int fd; (fd = ::open("/dev/null", O_RDONLY | O_CLOEXEC)) >= 0;) {
+        held.push_back(fd);
+    }
+    call();
+    for (const int fd : held) {
+        ::close(fd);
+    }
+    ::setrlimit(RLIMIT_NOFILE, &saved);
+}
+
+} // namespace
+
+// A file that cannot be looked at or read (as opposed to one that reads and
+// does not parse) reads as empty, and a write fails and leaves it as it is:
+// it may hold every other sign-in.
+TEST(SecretStoreTest, AFileThatCannotBeReadIsLeftAsItIsAndTheWriteFails) {
+    namespace fs = std::filesystem;
+    const struct {
+        const char* what;
+        std::function<void(const std::string& path)> spoil;
+        std::function<void(const std::function<void()>&)> around;
+        bool readsAgain; // once the fault is gone
+    } cases[] = {
+        {"no file handles left", [](const std::string&) {}, withoutFileHandles, true},
+        {"a folder in its place",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_directory(path);
+         },
+         [](const std::function<void()>& call) { call(); }, false},
+        {"a link to itself (it cannot be looked for)",
+         [](const std::string& path) {
+             fs::remove(path);
+             fs::create_symlink("secrets.json", path);
+         },
+         [](const std::function<void()>& call) { call(); }, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        testing_support::TemporaryFolder home;
+        const std::string folder = home.path() + "/Keychain";
+        const std::string path = folder + "/secrets.json";
+        SecretStore store(makeFileSecretBackend(folder));
+        ASSERT_TRUE(store.write("t", "k", "y"));
+        c.spoil(path);
+        struct stat before {};
+        ASSERT_EQ(::lstat(path.c_str(), &before), 0);
+
+        bool written = true;
+        std::optional<std::string> read;
+        c.around([&] {
+            written = store.write("s", "k", "v");
+            read = store.read("t", "k");
+        });
+        EXPECT_FALSE(written);
+        EXPECT_EQ(read, std::nullopt);
+        struct stat after {};
+        ASSERT_EQ(::lstat(path.c_str(), &after), 0);
+        EXPECT_EQ(after.st_ino, before.st_ino) << "replaced";
+        EXPECT_EQ(after.st_mode, before.st_mode);
+        EXPECT_FALSE(fs::exists(path + ".damaged-1")) << "taken for damage";
+        EXPECT_EQ(store.read("t", "k"), c.readsAgain ? std::optional<std::string>("y") : std::nullopt);
+        EXPECT_EQ(store.read("s", "k"), std::nullopt);
+    }
+}
+
+TEST(SecretStoreTest, ADamagedFileIsParsedAndLoggedOnce) {
+    testing_support::TemporaryFolder home;
+    const std::string folder = home.path() + "/Keychain";
+    std::filesystem::create_directories(folder);
+    std::ofstream(folder + "/secrets.json") << "{broken";
+    SecretStore store(makeFileSecretBackend(folder));
+    LogCapture log;
+    for (const char* key : {"a", "b", "c", "d"}) {
+        EXPECT_EQ(store.read("s", key), std::nullopt);
+    }
+    EXPECT_EQ(log.count("damaged"), 1u);
+    ASSERT_TRUE(store.write("s", "k", "v")) << "still kept aside and replaced";
+    EXPECT_EQ(store.read("s", "k"), "v");
+    EXPECT_TRUE(std::filesystem::exists(folder + "/secrets.json.damaged-1"));
 }
 
 TEST(SecretStoreTest, WithoutASessionBusThereIsNoKeyring) {

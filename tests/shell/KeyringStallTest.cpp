@@ -1,7 +1,8 @@
 // A keyring that never answers (a locked one waiting for its password) must
 // not hold the interface: start-up, a share to the file host and its
 // sign-in all go on, each caller with its own answer once the keyring's
-// time-out has passed.
+// time-out has passed. A kept link the keyring gives after its time-out
+// still reaches Settings and the sharing panel.
 
 #include "shell/AppDelegate.h"
 
@@ -10,11 +11,22 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/Settings.h"
+#include "platform/foundation/UserDefaults.h"
+#include "platform/net/Reachability.h"
 #include "platform/security/SecretStoreQueue.h"
 #include "platform/services/FileHostClient.h"
+#include "platform/services/StoredSessions.h"
 #include "platform/services/UrlOpener.h"
+#include "platform/ui/Label.h"
+#include "platform/ui/TableViewCell.h"
+#include "platform/ui/TouchSimulator.h"
+#include "platform/ui/Window.h"
 #include "promotion/badge/ZorletState.h"
 #include "sharing/DropBoxSharer.h"
+#include "sharing/SharingViewController.h"
+#include "shell/CustomPopover.h"
+#include "shell/PopoverManager.h"
+#include "shell/SettingsViewController.h"
 #include "tests/sharing/SharingTestSupport.h"
 #include "tests/support/FileHostTestServer.h"
 #include "tests/support/StallingSecretBackend.h"
@@ -107,4 +119,57 @@ TEST_F(KeyringStallTest, StartUpAShareAndASignInNeverWaitForIt) {
 
     EXPECT_EQ(keyring->mainThreadCalls, 0);
     EXPECT_LT(keyring->longestMainThreadWait(), 0.05);
+}
+
+TEST_F(KeyringStallTest, AKeptLinkThatComesAfterTheTimeOutReachesSettingsAndTheSharingPanel) {
+    keyring->keep(FileHostAccount::kSecretService, FileHostAccount::kSecretKey,
+                  storedFileHostTokens({"access", "refresh"}));
+    auto window = Window::create(Rect(0, 0, 768, 1024));
+    window->makeKeyAndVisible();
+    TouchSimulator fingers(window, [this](double s) { env.advance(s); });
+    auto tap = [&](const View& view, const Rect& rect) {
+        const Rect onWindow = view.convertRectToView(rect, window.get());
+        fingers.tap(
+            {onWindow.origin.x + onWindow.size.width / 2, onWindow.origin.y + onWindow.size.height / 2});
+        env.runUntilIdle();
+    };
+
+    auto hub = PopoverManager::create();
+    hub->setView(window);
+    hub->setSettingsServices({sharer, std::make_shared<ServiceSharer>("Evernote")});
+    hub->showSettings();
+    env.runUntilIdle();
+    window->layoutIfNeeded();
+    auto settings =
+        std::static_pointer_cast<SettingsViewController>(hub->currentCustomPopover()->viewController());
+    auto dropBoxRow = [&] {
+        return settings->tableView()->cellForRowAtIndexPath(IndexPath{1, 0})->detailTextLabel()->text();
+    };
+    ASSERT_TRUE(keyring->waitForACall());
+    env.advance(SecretStoreQueue::kAnswerTimeout);
+    EXPECT_EQ(dropBoxRow(), SettingsViewController::kLogIn) << "no answer in time";
+
+    keyring->release();
+    ASSERT_TRUE(SecretStoreQueue::shared().waitUntilIdle(5));
+    env.runUntilIdle();
+    window->layoutIfNeeded();
+    EXPECT_EQ(dropBoxRow(), SettingsViewController::kLogOut) << "the late answer is drawn";
+
+    // The panel's tick takes the kept link: no sign-in.
+    const int dropBoxTick = 3;
+    UserDefaults::standardUserDefaults().removeObjectForKey(SharingViewController::sharerKey(dropBoxTick));
+    SharingViewController::Services services;
+    services.dropBox = sharer;
+    services.evernote = std::make_shared<ServiceSharer>("Evernote");
+    services.reachability = Reachability::create([] { return true; });
+    auto panel = SharingViewController::create(services);
+    panel->view()->setFrame({400, 60, SharingViewController::kWidth, SharingViewController::kHeight});
+    window->addSubview(panel->view());
+    window->layoutIfNeeded();
+    auto& table = *panel->tableView();
+    tap(table, table.rectForRowAtIndexPath({0, dropBoxTick}));
+    EXPECT_TRUE(
+        UserDefaults::standardUserDefaults().boolForKey(SharingViewController::sharerKey(dropBoxTick)));
+    EXPECT_TRUE(browser->opened.empty());
+    EXPECT_EQ(keyring->mainThreadCalls, 0);
 }

@@ -1,18 +1,27 @@
 #pragma once
 // A keyring that does not answer, as a locked one waits for its password.
-// A call off the main thread waits until released (at most ten seconds). A call
+// A call off the main thread waits until released (at most ten seconds), then
+// keeps or answers what it was given (keep() puts items in beforehand). A call
 // on the main thread is a fault: it waits kMainThreadStall, long enough to
 // show in longestMainThreadWait(), and is counted, so a test fails instead
 // of hanging.
 
 #include "platform/security/SecretStore.h"
+#include "platform/security/SecretStoreQueue.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <map>
+#include <memory>
 #include <mutex>
+#include <string>
 #include <thread>
+#include <vector>
 
 namespace testing_support {
 
@@ -23,18 +32,34 @@ public:
     explicit StallingSecretBackend(std::thread::id mainThread) : mainThread_(mainThread) {}
 
     platform::SecretStore::Backend kind() const override { return platform::SecretStore::Backend::Keyring; }
-    std::optional<std::string> read(std::string_view, std::string_view) override {
+    std::optional<std::string> read(std::string_view service, std::string_view key) override {
         stall();
-        return std::nullopt;
+        std::lock_guard lock(mutex_);
+        keysRead_.emplace_back(key);
+        const auto found = items_.find(name(service, key));
+        return found == items_.end() ? std::nullopt : std::optional(found->second);
     }
-    bool write(std::string_view, std::string_view, std::string_view) override {
+    bool write(std::string_view service, std::string_view key, std::string_view value) override {
         stall();
         ++writes;
+        keep(service, key, value);
         return true;
     }
-    bool remove(std::string_view, std::string_view) override {
+    bool remove(std::string_view service, std::string_view key) override {
         stall();
+        std::lock_guard lock(mutex_);
+        items_.erase(name(service, key));
         return true;
+    }
+
+    void keep(std::string_view service, std::string_view key, std::string_view value) {
+        std::lock_guard lock(mutex_);
+        items_[name(service, key)] = std::string(value);
+    }
+    // The keys reads asked the keyring for, in order.
+    std::vector<std::string> keysRead() const {
+        std::lock_guard lock(mutex_);
+        return keysRead_;
     }
 
     void release() {
@@ -57,6 +82,10 @@ public:
     std::atomic<int> writes{0};
 
 private:
+    static std::string name(std::string_view service, std::string_view key) {
+        return std::string(service) + '\n' + std::string(key);
+    }
+
     void stall() {
         std::unique_lock lock(mutex_);
         if (std::this_thread::get_id() == mainThread_) {
@@ -78,6 +107,26 @@ private:
     int calls_ = 0;
     bool released_ = false;
     double longestMainThreadWait_ = 0;
+    std::map<std::string, std::string> items_;
+    std::vector<std::string> keysRead_;
+};
+
+// A stalled keyring as the shared store for one test; the lane drains once
+// it is released.
+struct StalledKeyring {
+    StallingSecretBackend* keyring;
+    StalledKeyring() {
+        auto owned = std::make_unique<StallingSecretBackend>(std::this_thread::get_id());
+        keyring = owned.get();
+        platform::SecretStore::useBackendForTests(std::move(owned));
+        // runUntilIdle must not wait for the stalled lane.
+        TestEnvironment::setIdleWaiter([] { return false; });
+    }
+    ~StalledKeyring() {
+        keyring->release();
+        EXPECT_TRUE(platform::SecretStoreQueue::shared().waitUntilIdle(5));
+        TestEnvironment::setIdleWaiter(TestEnvironment::waitForBackgroundWork);
+    }
 };
 
 } // namespace testing_support
