@@ -2,10 +2,9 @@
 // (the painting, a picture, a thumbnail) is flushed after it was last written,
 // and its folder after the file got its name, before the archive is renamed
 // into place; undo snapshots are never flushed; a file the archive lets go of
-// is removed only once that archive is in place for good. The test binary's
-// own fsync, rename, link, remove and unlink stand in front of the C
-// library's and record, on one timeline, what was flushed, what got a name
-// and what was removed.
+// is removed only once that archive is in place for good. The sync recorder
+// and the test binary's own rename, link, remove and unlink record, on one
+// timeline, what was flushed, what got a name and what was removed.
 
 #include "model/FilesUtils.h"
 #include "model/LibraryFiles.h"
@@ -16,9 +15,9 @@
 #include "platform/foundation/NotificationCenter.h"
 #include "platform/graphics/Image.h"
 #include "tests/editor/EditorTestSupport.h"
-#include "tests/support/DescriptorPath.h"
+#include "tests/support/SyncRecorder.h"
 
-#include <cerrno>
+#include <algorithm>
 #include <dlfcn.h>
 #include <filesystem>
 #include <mutex>
@@ -32,15 +31,17 @@ struct DiskEvent {
     std::string call; // "fsync", "rename", "link" or "remove"
     std::string path; // what was flushed, or the name made
     std::string from; // a rename's or link's source
+    std::uint64_t order = 0;
 };
 
+// The names made and removed; the flushes come from the sync recorder.
 std::mutex gEventsMutex;
-std::vector<DiskEvent> gEvents;
-std::string gFailFlushOf; // a flush of a path holding this text fails
+std::vector<DiskEvent> gNamings;
 
-void record(DiskEvent event) {
+void record(std::string call, std::string path, std::string from = {}) {
     std::lock_guard lock(gEventsMutex);
-    gEvents.push_back(std::move(event));
+    gNamings.push_back(
+        {std::move(call), std::move(path), std::move(from), testing_support::nextDiskEventOrder()});
 }
 
 std::string absolute(const char* path) {
@@ -50,57 +51,63 @@ std::string absolute(const char* path) {
     return (folder / full.filename()).string();
 }
 
+template <typename Call> Call real(const char* name) {
+    return reinterpret_cast<Call>(::dlsym(RTLD_NEXT, name));
+}
+
 } // namespace
 
-extern "C" int fsync(int fd) {
-    const std::string path = testing_support::pathOfDescriptor(fd);
-    record({"fsync", path, {}});
-    {
-        std::lock_guard lock(gEventsMutex);
-        if (!gFailFlushOf.empty() && path.find(gFailFlushOf) != std::string::npos) {
-            errno = EIO;
-            return -1;
-        }
-    }
-    static auto real = reinterpret_cast<int (*)(int)>(::dlsym(RTLD_NEXT, "fsync"));
-    return real(fd);
-}
-
 extern "C" int rename(const char* from, const char* to) {
-    record({"rename", absolute(to), absolute(from)});
-    static auto real = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "rename"));
-    return real(from, to);
-}
-
-extern "C" int remove(const char* path) {
-    record({"remove", absolute(path), {}});
-    static auto real = reinterpret_cast<int (*)(const char*)>(::dlsym(RTLD_NEXT, "remove"));
-    return real(path);
-}
-
-extern "C" int unlink(const char* path) {
-    record({"remove", absolute(path), {}});
-    static auto real = reinterpret_cast<int (*)(const char*)>(::dlsym(RTLD_NEXT, "unlink"));
-    return real(path);
+    record("rename", absolute(to), absolute(from));
+    static const auto call = real<int (*)(const char*, const char*)>("rename");
+    return call(from, to);
 }
 
 extern "C" int link(const char* from, const char* to) {
-    record({"link", absolute(to), absolute(from)});
-    static auto real = reinterpret_cast<int (*)(const char*, const char*)>(::dlsym(RTLD_NEXT, "link"));
-    return real(from, to);
+    record("link", absolute(to), absolute(from));
+    static const auto call = real<int (*)(const char*, const char*)>("link");
+    return call(from, to);
+}
+
+extern "C" int remove(const char* path) {
+    record("remove", absolute(path));
+    static const auto call = real<int (*)(const char*)>("remove");
+    return call(path);
+}
+
+extern "C" int unlink(const char* path) {
+    record("remove", absolute(path));
+    static const auto call = real<int (*)(const char*)>("unlink");
+    return call(path);
 }
 
 namespace {
 
 class NotebookFlushOrderTest : public editor_test::PaintLayerTest {
 protected:
-    NotebookFlushOrderTest() { failFlushOf({}); }
-    ~NotebookFlushOrderTest() override { failFlushOf({}); }
-    static void failFlushOf(const std::string& text) {
+    // From here on, only what follows counts; a flush of a path holding
+    // `text` fails.
+    void failFlushOf(const std::string& text) {
+        syncs.clear();
+        syncs.failFlushesOf(text);
         std::lock_guard lock(gEventsMutex);
-        gEvents.clear();
-        gFailFlushOf = text;
+        gNamings.clear();
     }
+    // The flushes, names made and removals, in the order they happened.
+    std::vector<DiskEvent> events() const {
+        std::vector<DiskEvent> all;
+        for (const auto& sync : syncs.syncs()) {
+            all.push_back({"fsync", sync.path, {}, sync.order});
+        }
+        {
+            std::lock_guard lock(gEventsMutex);
+            all.insert(all.end(), gNamings.begin(), gNamings.end());
+        }
+        std::sort(all.begin(), all.end(), [](const auto& a, const auto& b) { return a.order < b.order; });
+        return all;
+    }
+    testing_support::SyncRecorder syncs;
+
     // A new notebook in the registry, its page on a surface.
     std::shared_ptr<PaintLayer> openNewNotebook() {
         note = std::make_shared<Note>();
@@ -121,10 +128,6 @@ protected:
     }
     std::shared_ptr<Note> note;
 
-    static std::vector<DiskEvent> events() {
-        std::lock_guard lock(gEventsMutex);
-        return gEvents;
-    }
     // The last event that gave `path` its name; -1 when none did.
     static long madeAt(const std::vector<DiskEvent>& events, const std::string& path, long before) {
         for (long i = before - 1; i >= 0; --i) {

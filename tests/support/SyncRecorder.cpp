@@ -1,5 +1,7 @@
 #include "tests/support/SyncRecorder.h"
 
+#include <atomic>
+#include <cerrno>
 #include <cstdio>
 #include <dlfcn.h>
 #include <mutex>
@@ -12,12 +14,27 @@ namespace {
 std::mutex gMutex;
 int gRecorders = 0;
 std::vector<RecordedSync> gSyncs;
+std::string gFailFlushesOf;
+std::atomic<std::uint64_t> gOrder{0};
 
-void record(const char* call, int fd) {
+// False when the flush is to fail.
+bool record(const char* call, int fd) {
+    const std::string path = pathOfDescriptor(fd);
     std::lock_guard lock(gMutex);
-    if (gRecorders > 0) {
-        gSyncs.push_back({call, pathOfDescriptor(fd), std::this_thread::get_id()});
+    if (gRecorders == 0) {
+        return true;
     }
+    gSyncs.push_back({call, path, std::this_thread::get_id(), nextDiskEventOrder()});
+    return gFailFlushesOf.empty() || path.find(gFailFlushesOf) == std::string::npos;
+}
+
+// A flush told to fail does not reach the C library.
+template <typename Call> int flush(const char* call, Call real, int fd) {
+    if (!record(call, fd)) {
+        errno = EIO;
+        return -1;
+    }
+    return real(fd);
 }
 
 template <typename Call> Call real(const char* name) {
@@ -25,6 +42,10 @@ template <typename Call> Call real(const char* name) {
 }
 
 } // namespace
+
+std::uint64_t nextDiskEventOrder() {
+    return ++gOrder;
+}
 
 std::string pathOfDescriptor(int fd) {
     char link[64];
@@ -42,7 +63,9 @@ SyncRecorder::SyncRecorder() {
 
 SyncRecorder::~SyncRecorder() {
     std::lock_guard lock(gMutex);
-    --gRecorders;
+    if (--gRecorders == 0) {
+        gFailFlushesOf.clear();
+    }
 }
 
 std::vector<RecordedSync> SyncRecorder::syncs() const {
@@ -73,22 +96,24 @@ void SyncRecorder::clear() {
     gSyncs.clear();
 }
 
+void SyncRecorder::failFlushesOf(const std::string& text) {
+    std::lock_guard lock(gMutex);
+    gFailFlushesOf = text;
+}
+
 } // namespace testing_support
 
 extern "C" int fsync(int fd) {
-    testing_support::record("fsync", fd);
     static const auto call = testing_support::real<int (*)(int)>("fsync");
-    return call(fd);
+    return testing_support::flush("fsync", call, fd);
 }
 
 extern "C" int fdatasync(int fd) {
-    testing_support::record("fdatasync", fd);
     static const auto call = testing_support::real<int (*)(int)>("fdatasync");
-    return call(fd);
+    return testing_support::flush("fdatasync", call, fd);
 }
 
 extern "C" int syncfs(int fd) {
-    testing_support::record("syncfs", fd);
     static const auto call = testing_support::real<int (*)(int)>("syncfs");
-    return call(fd);
+    return testing_support::flush("syncfs", call, fd);
 }
