@@ -16,6 +16,7 @@
 
 #include <QElapsedTimer>
 #include <QThread>
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -84,12 +85,24 @@ TEST_F(StalledNetworkJourney, QuittingSavesTheNotebookWithoutWaitingOnStalledReq
     const QPoint from(150, 200), to(450, 300);
     ASSERT_NO_FATAL_FAILURE(drawStroke(from, to));
 
+    // The quit's own saves take their syncs: on a slow disk it has that
+    // much longer, sync by sync, as they come.
+    const auto syncsSoFar = [&] {
+        const auto record = syncRecord();
+        return std::count_if(record.syncs.begin(), record.syncs.end(),
+                             [&](const auto& sync) { return sync.pid == app().processId(); });
+    };
+    const auto syncsBefore = syncsSoFar();
+    const auto quitSyncs = [&] { return syncsSoFar() - syncsBefore; };
     QElapsedTimer timer;
     timer.start();
     app().sendSignal(SIGTERM);
-    ASSERT_TRUE(app().waitForExit(kExitWaitMs)) << "quitting waited on a stalled request";
+    while (!app().waitForExit(200) && timer.elapsed() < kExitWaitMs + quitSyncs() * slowSyncMs()) {
+    }
+    ASSERT_TRUE(app().waitForExit(0)) << "quitting waited on a stalled request";
     const auto took = timer.elapsed();
-    std::cout << "Quit took " << took << " ms\n";
+    std::cout << "Quit took " << took << " ms, with " << quitSyncs() << " syncs of " << slowSyncMs()
+              << " ms\n";
     RecordProperty("quitMilliseconds", static_cast<int>(took));
     EXPECT_TRUE(app().exitedNormally());
     EXPECT_EQ(app().exitCode(), 0);

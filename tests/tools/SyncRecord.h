@@ -1,0 +1,33 @@
+#pragma once
+// Reads the record that the slow-disk preload (SlowSync.c) keeps when
+// SCRIBORA_SYNC_RECORD names a file: which processes took the preload, and
+// each fsync, fdatasync and syncfs with its process, thread and file.
+
+#include <string>
+#include <vector>
+
+namespace sync_record {
+
+struct Sync {
+    long pid = 0;
+    bool mainThread = false;
+    std::string call; // "fsync", "fdatasync" or "syncfs"
+    std::string file;
+};
+
+struct Record {
+    std::vector<long> loaded; // processes that took the preload
+    std::vector<Sync> syncs;
+};
+
+// An absent file is an empty record.
+Record read(const std::string& file);
+
+bool loadedIn(const Record& record, long pid);
+
+// The syncs process `pid` made on its main thread, one line per call and
+// file with its count, most first ("  12 × fsync ~/Library/…"; `home` is
+// written "~"); empty when there were none.
+std::string mainThreadSyncs(const Record& record, long pid, const std::string& home);
+
+} // namespace sync_record

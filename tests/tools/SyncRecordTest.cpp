@@ -1,0 +1,89 @@
+// The journeys' disk preload on a program that syncs on both its threads:
+// it announces itself, records each sync with its thread and file, names the
+// main thread's, and slows the syncs it is asked to slow.
+
+#include "tests/tools/SyncRecord.h"
+#include "tests/support/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QProcess>
+#include <map>
+#include <sstream>
+
+namespace {
+
+struct ProgramRun {
+    long pid = 0;
+    std::map<std::string, long> milliseconds; // by "<thread> <call>"
+};
+
+ProgramRun runWithPreload(const std::string& folder, const std::map<QString, QString>& variables) {
+    QProcess program;
+    auto environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("LD_PRELOAD",
+                       QString::fromStdString(testing_support::buildDir() + "/libscribora_slow_sync.so"));
+    environment.insert("SCRIBORA_SYNC_RECORD", QString::fromStdString(folder + "/record.txt"));
+    for (const auto& [name, value] : variables) {
+        environment.insert(name, value);
+    }
+    program.setProcessEnvironment(environment);
+    program.start(SCRIBORA_SYNC_ON_TWO_THREADS,
+                  {QString::fromStdString(folder + "/main file"), QString::fromStdString(folder + "/other")});
+    ProgramRun run;
+    EXPECT_TRUE(program.waitForStarted(10000));
+    run.pid = program.processId();
+    EXPECT_TRUE(program.waitForFinished(20000));
+    EXPECT_EQ(program.exitCode(), 0) << program.readAllStandardError().toStdString();
+    std::istringstream lines(program.readAllStandardOutput().toStdString());
+    std::string thread, call;
+    long ms = 0;
+    while (lines >> thread >> call >> ms) {
+        run.milliseconds[thread + " " + call] = ms;
+    }
+    return run;
+}
+
+TEST(SyncRecord, TheMainThreadsSyncsAreNamedWithTheirCallAndFile) {
+    testing_support::TemporaryFolder folder;
+    const ProgramRun run = runWithPreload(folder.path(), {});
+    const auto record = sync_record::read(folder.path() + "/record.txt");
+    EXPECT_TRUE(sync_record::loadedIn(record, run.pid));
+    EXPECT_FALSE(sync_record::loadedIn(record, run.pid + 1));
+    std::vector<std::string> seen;
+    for (const auto& sync : record.syncs) {
+        EXPECT_EQ(sync.pid, run.pid);
+        seen.push_back(std::string(sync.mainThread ? "main " : "bg ") + sync.call + " " + sync.file);
+    }
+    const std::string mainFile = folder.path() + "/main file", other = folder.path() + "/other";
+    EXPECT_EQ(seen, (std::vector<std::string>{"main fsync " + mainFile, "main syncfs " + mainFile,
+                                              "bg fdatasync " + other, "bg syncfs " + other}));
+    EXPECT_EQ(sync_record::mainThreadSyncs(record, run.pid, folder.path()),
+              "  1 × fsync ~/main file\n  1 × syncfs ~/main file\n");
+    EXPECT_EQ(sync_record::mainThreadSyncs(record, run.pid + 1, folder.path()), "");
+}
+
+TEST(SyncRecord, AskedSyncsWaitOnTheSlowDisk) {
+    constexpr long kMs = 300;
+    const struct {
+        const char* name;
+        bool mainToo;
+    } cases[] = {{"off the main thread", false}, {"on every thread", true}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        testing_support::TemporaryFolder folder;
+        std::map<QString, QString> variables{{"SCRIBORA_SLOW_SYNC_MS", QString::number(kMs)}};
+        if (c.mainToo) {
+            variables["SCRIBORA_SLOW_SYNC_MAIN"] = "1";
+        }
+        const ProgramRun run = runWithPreload(folder.path(), variables);
+        ASSERT_EQ(run.milliseconds.size(), 4u);
+        for (const auto& [sync, ms] : run.milliseconds) {
+            if (c.mainToo || sync.rfind("bg ", 0) == 0) {
+                EXPECT_GE(ms, kMs) << sync;
+            }
+        }
+    }
+}
+
+} // namespace
