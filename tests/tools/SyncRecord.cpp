@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <fstream>
 #include <map>
+#include <regex>
 #include <sstream>
 
 namespace sync_record {
@@ -43,6 +44,9 @@ std::string mainThreadSyncs(const Record& record, long pid, const std::string& h
             if (!home.empty() && file.compare(0, home.size(), home) == 0) {
                 file = "~" + file.substr(home.size());
             }
+            // Each atomic write goes through its own "<name>.tmp-" and 16 hex digits.
+            static const std::regex temporary(R"(\.tmp-[0-9a-f]{16}$)");
+            file = std::regex_replace(file, temporary, ".tmp-…");
             ++counts[{sync.call, file}];
         }
     }

@@ -27,7 +27,8 @@ bool loadedIn(const Record& record, long pid);
 
 // The syncs process `pid` made on its main thread, one line per call and
 // file with its count, most first ("  12 × fsync ~/Library/…"; `home` is
-// written "~"); empty when there were none.
+// written "~", and the atomic writer's temporary files "<name>.tmp-…"); empty
+// when there were none.
 std::string mainThreadSyncs(const Record& record, long pid, const std::string& home);
 
 } // namespace sync_record

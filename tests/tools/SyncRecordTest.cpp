@@ -13,6 +13,9 @@
 
 namespace {
 
+// As the atomic writer names its temporary files: each write's own.
+constexpr const char* kMainFile = "/main file.tmp-0123456789abcdef";
+
 struct ProgramRun {
     long pid = 0;
     std::map<std::string, long> milliseconds; // by "<thread> <call>"
@@ -29,7 +32,7 @@ ProgramRun runWithPreload(const std::string& folder, const std::map<QString, QSt
     }
     program.setProcessEnvironment(environment);
     program.start(SCRIBORA_SYNC_ON_TWO_THREADS,
-                  {QString::fromStdString(folder + "/main file"), QString::fromStdString(folder + "/other")});
+                  {QString::fromStdString(folder + kMainFile), QString::fromStdString(folder + "/other")});
     ProgramRun run;
     EXPECT_TRUE(program.waitForStarted(10000));
     run.pid = program.processId();
@@ -55,11 +58,11 @@ TEST(SyncRecord, TheMainThreadsSyncsAreNamedWithTheirCallAndFile) {
         EXPECT_EQ(sync.pid, run.pid);
         seen.push_back(std::string(sync.mainThread ? "main " : "bg ") + sync.call + " " + sync.file);
     }
-    const std::string mainFile = folder.path() + "/main file", other = folder.path() + "/other";
+    const std::string mainFile = folder.path() + kMainFile, other = folder.path() + "/other";
     EXPECT_EQ(seen, (std::vector<std::string>{"main fsync " + mainFile, "main syncfs " + mainFile,
                                               "bg fdatasync " + other, "bg syncfs " + other}));
     EXPECT_EQ(sync_record::mainThreadSyncs(record, run.pid, folder.path()),
-              "  1 × fsync ~/main file\n  1 × syncfs ~/main file\n");
+              "  1 × fsync ~/main file.tmp-…\n  1 × syncfs ~/main file.tmp-…\n");
     EXPECT_EQ(sync_record::mainThreadSyncs(record, run.pid + 1, folder.path()), "");
 }
 
