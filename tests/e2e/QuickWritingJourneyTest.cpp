@@ -14,7 +14,8 @@ namespace e2e {
 namespace {
 
 constexpr int kStrokes = 16;
-// A short hook 60 points wide through its middle; a stroke about every quarter second.
+// Each stroke a short hook, 60 points wide and 15 deep, in 8 moves 15 ms
+// apart; with the pause between strokes, one begins about every quarter second.
 constexpr int kStepsPerLeg = 4;
 constexpr double kPauseSeconds = 0.13;
 

@@ -6,9 +6,10 @@
  *   (work that syncs there shows up as a slow interface, not as a late
  *   completion) unless SCRIBORA_SLOW_SYNC_MAIN=1.
  * - SCRIBORA_SYNC_RECORD: a file that gets "loaded <pid>" when a process
- *   takes this library, and "sync <pid> main|bg <call> <file>" after each
- *   sync, so a journey can tell that the disk it asked for is there and
- *   which thread flushed what (tests/tools/SyncRecord.h reads it).
+ *   takes this library, and "sync <pid> main|bg <call> <start> <end> <file>"
+ *   after each sync, so a journey can tell that the disk it asked for is
+ *   there, which thread flushed what and how long its disk held it
+ *   (tests/tools/SyncRecord.h reads it).
  *
  * Both are read once, when the library loads. */
 #define _GNU_SOURCE
@@ -68,18 +69,27 @@ static void waitForTheDisk(int mainThread) {
     }
 }
 
-static void recordSync(const char* call, int fd, int mainThread) {
+static double now(void) {
+    struct timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return (double)t.tv_sec + (double)t.tv_nsec / 1e9;
+}
+
+/* When it began and ended (seconds on CLOCK_MONOTONIC): the time a process
+ * spent on its disk. */
+static void recordSync(const char* call, int fd, int mainThread, double start) {
     if (!recordPath[0]) {
         return;
     }
     const int saved = errno;
+    const double end = now();
     char link[64], file[4096] = "?";
     snprintf(link, sizeof link, "/proc/self/fd/%d", fd);
     const ssize_t n = readlink(link, file, sizeof file - 1);
     file[n > 0 ? n : 1] = 0;
     char line[4200];
-    const int length = snprintf(line, sizeof line, "sync %d %s %s %s\n", (int)getpid(),
-                                mainThread ? "main" : "bg", call, file);
+    const int length = snprintf(line, sizeof line, "sync %d %s %s %.6f %.6f %s\n", (int)getpid(),
+                                mainThread ? "main" : "bg", call, start, end, file);
     record(line, (size_t)length < sizeof line ? (size_t)length : sizeof line - 1);
     errno = saved;
 }
@@ -93,9 +103,10 @@ static void recordSync(const char* call, int fd, int mainThread) {
             real = (int (*)(int))dlsym(RTLD_NEXT, #name);                                                    \
         }                                                                                                    \
         const int mainThread = onMainThread();                                                               \
+        const double start = now();                                                                          \
         waitForTheDisk(mainThread);                                                                          \
         const int result = real(fd);                                                                         \
-        recordSync(#name, fd, mainThread);                                                                   \
+        recordSync(#name, fd, mainThread, start);                                                            \
         return result;                                                                                       \
     }
 

@@ -23,7 +23,7 @@ Record read(const std::string& file) {
             Sync sync;
             sync.pid = pid;
             std::string thread;
-            words >> thread >> sync.call;
+            words >> thread >> sync.call >> sync.start >> sync.end;
             sync.mainThread = thread == "main";
             std::getline(words >> std::ws, sync.file); // a file's name may hold spaces
             record.syncs.push_back(std::move(sync));
@@ -34,6 +34,25 @@ Record read(const std::string& file) {
 
 bool loadedIn(const Record& record, long pid) {
     return std::find(record.loaded.begin(), record.loaded.end(), pid) != record.loaded.end();
+}
+
+double secondsOnTheDisk(const Record& record, long pid, double from, double to) {
+    std::vector<std::pair<double, double>> spans;
+    for (const auto& sync : record.syncs) {
+        const double start = std::max(sync.start, from), end = std::min(sync.end, to);
+        if (sync.pid == pid && start < end) {
+            spans.emplace_back(start, end);
+        }
+    }
+    std::sort(spans.begin(), spans.end());
+    double seconds = 0, covered = from;
+    for (const auto& [start, end] : spans) {
+        if (end > covered) {
+            seconds += end - std::max(start, covered);
+            covered = end;
+        }
+    }
+    return seconds;
 }
 
 std::string mainThreadSyncs(const Record& record, long pid, const std::string& home) {

@@ -12,6 +12,8 @@ struct Sync {
     long pid = 0;
     bool mainThread = false;
     std::string call; // "fsync", "fdatasync" or "syncfs"
+    double start = 0; // seconds on the steady clock, slow disk's wait included
+    double end = 0;
     std::string file;
 };
 
@@ -24,6 +26,10 @@ struct Record {
 Record read(const std::string& file);
 
 bool loadedIn(const Record& record, long pid);
+
+// The seconds between `from` and `to` (the steady clock's) in which process
+// `pid` had a sync under way on any thread: the time its disk held it.
+double secondsOnTheDisk(const Record& record, long pid, double from, double to);
 
 // The syncs process `pid` made on its main thread, one line per call and
 // file with its count, most first ("  12 × fsync ~/Library/…"; `home` is

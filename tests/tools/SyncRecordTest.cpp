@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <QProcess>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -86,6 +87,36 @@ TEST(SyncRecord, AskedSyncsWaitOnTheSlowDisk) {
                 EXPECT_GE(ms, kMs) << sync;
             }
         }
+        // The record holds the wait as the time on the disk.
+        const auto record = sync_record::read(folder.path() + "/record.txt");
+        for (const auto& sync : record.syncs) {
+            if (c.mainToo || !sync.mainThread) {
+                EXPECT_GE(sync.end - sync.start, kMs / 1000.0) << sync.call << " " << sync.file;
+            }
+        }
+    }
+}
+
+TEST(SyncRecord, TheTimeOnTheDiskCountsSyncsUnderWayAtOnceOnce) {
+    testing_support::TemporaryFolder folder;
+    const std::string file = folder.path() + "/record.txt";
+    {
+        std::ofstream out(file);
+        out << "loaded 7\n"
+               "sync 7 bg fsync 1.0 3.0 /a\n"
+               "sync 7 main fsync 2.0 4.0 /b\n"
+               "sync 7 bg fdatasync 6.0 7.0 /a file\n"
+               "sync 8 bg fsync 0.0 10.0 /c\n";
+    }
+    const auto record = sync_record::read(file);
+    ASSERT_EQ(record.syncs.size(), 4u);
+    EXPECT_EQ(record.syncs[2].file, "/a file");
+    const struct {
+        double from, to, seconds;
+    } cases[] = {{0, 10, 4}, {2.5, 6.5, 2}, {4, 6, 0}, {3.5, 3.75, 0.25}};
+    for (const auto& c : cases) {
+        EXPECT_DOUBLE_EQ(sync_record::secondsOnTheDisk(record, 7, c.from, c.to), c.seconds)
+            << c.from << " to " << c.to;
     }
 }
 
