@@ -4,6 +4,7 @@
 // page counter). Both run in one process, alternately, so the ratio compares
 // like with like; it is reported as the counter "ratio" (chrome / bare per move).
 
+#include "bench/support/BenchRun.h"
 #include "bench/support/StrokePath.h"
 #include "editor/BrushSettings.h"
 #include "editor/ClearSettings.h"
@@ -118,4 +119,8 @@ void PenStrokeUnderChrome(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(PenStrokeUnderChrome)->Arg(1)->Arg(2)->Iterations(8)->Unit(benchmark::kMillisecond);
+BENCHMARK(PenStrokeUnderChrome)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(bench_support::iterations(8))
+    ->Unit(benchmark::kMillisecond);

@@ -115,7 +115,7 @@ void PdfExportPeakMemory(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(PdfExportPeakMemory)->Unit(benchmark::kSecond)->Iterations(1);
+BENCHMARK(PdfExportPeakMemory)->Unit(benchmark::kSecond)->Iterations(bench_support::iterations(1));
 
 int main(int argc, char** argv) {
     bench_support::prepareBenchmarkProcess();

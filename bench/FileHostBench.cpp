@@ -13,6 +13,7 @@
 // and draw the frame, against showing the sharing popover (goal: at most 1.5).
 
 #include "bench/support/BarePost.h"
+#include "bench/support/BenchRun.h"
 #include "bench/support/MainThreadShare.h"
 #include "bench/support/Median.h"
 #include "bench/support/ProcessMeasures.h"
@@ -142,7 +143,7 @@ void UploadOverBarePost(benchmark::State& state) {
     // stretches.
     state.counters["cpu_ratio"] = median(measuredCpu) / median(bareCpu);
 }
-BENCHMARK(UploadOverBarePost)->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(UploadOverBarePost)->Unit(benchmark::kMillisecond)->Iterations(bench_support::iterations(25));
 
 void ShareMainThreadShare(benchmark::State& state) {
     LinkedClient linked;
@@ -151,7 +152,7 @@ void ShareMainThreadShare(benchmark::State& state) {
     auto sharer = std::make_shared<scribora::DropBoxSharer>(linked.client);
     bench_support::measureMainThreadShare(state, *sharer, pdf, "Notebook.pdf", linked.env);
 }
-BENCHMARK(ShareMainThreadShare)->Unit(benchmark::kMillisecond)->Iterations(25);
+BENCHMARK(ShareMainThreadShare)->Unit(benchmark::kMillisecond)->Iterations(bench_support::iterations(25));
 
 void UploadPeakMemory(benchmark::State& state) {
     LinkedClient linked;
@@ -170,7 +171,7 @@ void UploadPeakMemory(benchmark::State& state) {
     }
     state.counters["peak_extra_MB"] = extra;
 }
-BENCHMARK(UploadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(2);
+BENCHMARK(UploadPeakMemory)->Unit(benchmark::kMillisecond)->Iterations(bench_support::iterations(2));
 
 void SettingsOverSharingPopover(benchmark::State& state) {
     testing_support::TestEnvironment env;
@@ -214,6 +215,8 @@ void SettingsOverSharingPopover(benchmark::State& state) {
     state.counters["sharing_ms"] = 1000 * median(sharingTimes);
     state.counters["ratio"] = median(settingsTimes) / median(sharingTimes);
 }
-BENCHMARK(SettingsOverSharingPopover)->Unit(benchmark::kMillisecond)->Iterations(30);
+BENCHMARK(SettingsOverSharingPopover)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::iterations(30));
 
 } // namespace

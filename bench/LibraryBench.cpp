@@ -10,6 +10,7 @@
 // frame at 120 Hz).
 
 #include "bench/support/AppStart.h"
+#include "bench/support/BenchRun.h"
 #include "bench/support/StoredNotebooks.h"
 #include "model/FilesUtils.h"
 #include "model/Note.h"
@@ -95,5 +96,7 @@ void SearchKeystroke1000Titles(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(StartToFirstFrame200Notebooks)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(StartToFirstFrame200Notebooks)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::iterations(5));
 BENCHMARK(SearchKeystroke1000Titles)->Unit(benchmark::kMicrosecond);

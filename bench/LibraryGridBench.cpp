@@ -10,6 +10,7 @@
 // painting, so each frame applies and paints a whole screen of new pictures.
 // BM_LibraryScrollMemory: resident memory, the peak over the frames, after
 // scrolling past 20 notebooks and after 1,000; "growth_mb" must stay near 0.
+#include "bench/support/BenchRun.h"
 #include "bench/support/ProcessMeasures.h"
 #include "bench/support/StoredNotebooks.h"
 #include "model/FilesUtils.h"
@@ -155,7 +156,7 @@ void BM_LibraryScrollMemory(benchmark::State& state) {
     state.counters["growth_mb"] = after1000 - after20;
     Screen::mainScreen().setScale(1);
 }
-BENCHMARK(BM_LibraryScrollMemory)->Iterations(3)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryScrollMemory)->Iterations(bench_support::iterations(3))->Unit(benchmark::kMillisecond);
 
 void BM_LibraryScroll(benchmark::State& state) {
     testing_support::TestEnvironment env;
@@ -195,6 +196,11 @@ void BM_LibraryScroll(benchmark::State& state) {
     state.counters["vs_static"] = staticSeconds > 0 ? scrolledSeconds / staticSeconds : 0;
     Screen::mainScreen().setScale(1);
 }
-BENCHMARK(BM_LibraryScroll)->Arg(0)->Arg(1)->UseManualTime()->Iterations(170)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LibraryScroll)
+    ->Arg(0)
+    ->Arg(1)
+    ->UseManualTime()
+    ->Iterations(bench_support::iterations(170))
+    ->Unit(benchmark::kMillisecond);
 
 } // namespace

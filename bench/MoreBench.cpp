@@ -4,6 +4,7 @@
 // against without it, and switching pages (a frame at scale 2 against a
 // frame with nothing changed).
 
+#include "bench/support/BenchRun.h"
 #include "bench/support/ProcessMeasures.h"
 #include "platform/foundation/Log.h"
 #include "platform/graphics/BitmapContext.h"
@@ -132,7 +133,10 @@ void MoreOpenAgainOverSharingPopover(benchmark::State& state) {
     hub.reset();
     more.reset();
 }
-BENCHMARK(MoreOpenAgainOverSharingPopover)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(20);
+BENCHMARK(MoreOpenAgainOverSharingPopover)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(bench_support::iterations(20));
 
 void PageSwitchFrameAtScale2(benchmark::State& state) {
     Screen screen;
@@ -165,6 +169,9 @@ void PageSwitchFrameAtScale2(benchmark::State& state) {
     state.counters["ratio_to_still_frame"] = still > 0 ? switching / still : 0;
     platform::Screen::mainScreen().setScale(1.0);
 }
-BENCHMARK(PageSwitchFrameAtScale2)->Unit(benchmark::kMillisecond)->UseManualTime()->Iterations(60);
+BENCHMARK(PageSwitchFrameAtScale2)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(bench_support::iterations(60));
 
 } // namespace

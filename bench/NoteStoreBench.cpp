@@ -11,6 +11,7 @@
 // hashing and encoding run on a worker).
 
 #include "bench/support/BarePost.h"
+#include "bench/support/BenchRun.h"
 #include "bench/support/MainThreadShare.h"
 #include "bench/support/Median.h"
 #include "platform/foundation/Settings.h"
@@ -211,6 +212,6 @@ void ShareOverBarePost(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(CreateNoteOverBarePost)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(ShareOverBarePost)->Unit(benchmark::kMillisecond)->Iterations(40);
-BENCHMARK(ShareMainThreadShare)->Unit(benchmark::kMillisecond)->Iterations(40);
+BENCHMARK(CreateNoteOverBarePost)->Unit(benchmark::kMillisecond)->Iterations(bench_support::iterations(40));
+BENCHMARK(ShareOverBarePost)->Unit(benchmark::kMillisecond)->Iterations(bench_support::iterations(40));
+BENCHMARK(ShareMainThreadShare)->Unit(benchmark::kMillisecond)->Iterations(bench_support::iterations(40));

@@ -18,6 +18,7 @@
 // one screen per frame, against a static frame, in the main thread's
 // processor time. Goal: "vs_static" at most 1.5.
 
+#include "bench/support/BenchRun.h"
 #include "bench/support/ProcessMeasures.h"
 #include "bench/support/StoredNotebooks.h"
 #include "bench/support/StrokePath.h"
@@ -414,7 +415,17 @@ void PageGridScroll(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(OpenNotebook30Pages)->Iterations(30)->Unit(benchmark::kMillisecond);
-BENCHMARK(PageTurn)->UseManualTime()->Iterations(58)->Unit(benchmark::kMillisecond);
-BENCHMARK(PenStrokeInNotebook)->Arg(1)->Arg(2)->Iterations(8)->Unit(benchmark::kMillisecond);
-BENCHMARK(PageGridScroll)->UseManualTime()->Iterations(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(OpenNotebook30Pages)->Iterations(bench_support::iterations(30))->Unit(benchmark::kMillisecond);
+BENCHMARK(PageTurn)
+    ->UseManualTime()
+    ->Iterations(bench_support::iterations(58))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PenStrokeInNotebook)
+    ->Arg(1)
+    ->Arg(2)
+    ->Iterations(bench_support::iterations(8))
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(PageGridScroll)
+    ->UseManualTime()
+    ->Iterations(bench_support::iterations(100))
+    ->Unit(benchmark::kMillisecond);

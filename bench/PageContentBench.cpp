@@ -8,6 +8,7 @@
 // - a 12-megapixel photo made ready to place (read, upright, fit, store),
 //   against Qt's bare decode and scale of the same file (goal ≤ 1.5).
 
+#include "bench/support/BenchRun.h"
 #include "bench/support/ProcessMeasures.h"
 #include "bench/support/RunStepping.h"
 #include "bench/support/ShareRecorder.h"
@@ -268,5 +269,7 @@ void PhotoPlaceOverBareDecode(benchmark::State& state) {
 } // namespace
 
 BENCHMARK(TextBoxKeyOverBareTextView)->Unit(benchmark::kMicrosecond);
-BENCHMARK(PdfWithContentOverInkOnly)->Unit(benchmark::kMillisecond)->Iterations(10);
-BENCHMARK(PhotoPlaceOverBareDecode)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(PdfWithContentOverInkOnly)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::iterations(10));
+BENCHMARK(PhotoPlaceOverBareDecode)->Unit(benchmark::kMillisecond)->Iterations(bench_support::iterations(5));

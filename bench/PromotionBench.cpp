@@ -11,6 +11,7 @@
 // (goal <= 1.05: no network wait on the main thread).
 
 #include "bench/support/AppStart.h"
+#include "bench/support/BenchRun.h"
 #include "bench/support/Median.h"
 #include "bench/support/StoredNotebooks.h"
 #include "model/FilesUtils.h"
@@ -153,5 +154,7 @@ void StartToFirstFrameWithSlowServers(benchmark::State& state) {
 
 } // namespace
 
-BENCHMARK(GetDataRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(200);
-BENCHMARK(StartToFirstFrameWithSlowServers)->Unit(benchmark::kMillisecond)->Iterations(9);
+BENCHMARK(GetDataRoundTrip)->Unit(benchmark::kMillisecond)->Iterations(bench_support::iterations(200));
+BENCHMARK(StartToFirstFrameWithSlowServers)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(bench_support::iterations(9));

@@ -9,6 +9,7 @@
 // file and encoding that drawing as the PDF stores it. The peak-memory
 // counter is the growth of the resident set during the runs.
 
+#include "bench/support/BenchRun.h"
 #include "bench/support/NotebookBench.h"
 #include "bench/support/ProcessMeasures.h"
 #include "platform/graphics/PdfEncodedImage.h"
@@ -173,7 +174,7 @@ void PdfPageOverBareWork(benchmark::State& state) {
 BENCHMARK(PdfPageOverBareWork)
     ->ArgNames({"scale", "heavy", "pages"})
     ->ArgsProduct({{1, 2}, {1}, {20}})
-    ->MinTime(6)
+    ->MinTime(bench_support::quickPass() ? 1e-6 : 6)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(PageJpegOverBareEncode)
     ->ArgNames({"scale", "heavy", "pages"})

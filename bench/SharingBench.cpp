@@ -5,6 +5,7 @@
 // with writing the same bytes to a local TCP socket: MailOverSocket gives
 // the ratio (base64 and MIME building must not dominate).
 
+#include "bench/support/BenchRun.h"
 #include "bench/support/ShareRecorder.h"
 #include "editor/ToolsManager.h"
 #include "model/FilesUtils.h"
@@ -201,7 +202,7 @@ void MailOverSocket(benchmark::State& state) {
     state.counters["ratio"] = mail.count() / socket.count();
 }
 
-BENCHMARK(DestinationsOverRenderer)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(MailOverSocket)->Unit(benchmark::kMillisecond)->Iterations(20);
+BENCHMARK(DestinationsOverRenderer)->Unit(benchmark::kMillisecond)->Iterations(bench_support::iterations(3));
+BENCHMARK(MailOverSocket)->Unit(benchmark::kMillisecond)->Iterations(bench_support::iterations(20));
 
 } // namespace

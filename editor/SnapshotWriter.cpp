@@ -47,7 +47,7 @@ void SnapshotWriter::write(SnapshotPixels pixels, std::string path, Completion c
             }
         }
         std::string error = dropped ? "too many snapshots were waiting" : "";
-        const bool written = pixels && platform::writeFileAtomically(snapshot->path, *pixels, &error);
+        const bool written = pixels && platform::writeScratchFile(snapshot->path, *pixels, &error);
         if (!written) {
             platform::log("PaintLayer: snapshot not written to " + snapshot->path + ": " + error);
         }

@@ -33,8 +33,9 @@ public:
     SnapshotWriter(const SnapshotWriter&) = delete;
     SnapshotWriter& operator=(const SnapshotWriter&) = delete;
 
-    // Writes the bytes atomically to the path on a background queue, then
-    // runs the completion on the main queue. A failure is logged.
+    // Writes the bytes whole to the path on a background queue, then runs the
+    // completion on the main queue. A failure is logged. Never flushed:
+    // snapshots are thrown away at every start.
     void write(SnapshotPixels pixels, std::string path, Completion completion);
 
 private:

@@ -51,27 +51,37 @@ std::string thumbnailName(const Page& page, const std::string& file) {
 
 } // namespace
 
-LibraryNames filesNamedBy(const Note& note) {
+LibraryNames filesNamedBy(const Page& page) {
     LibraryNames names;
-    for (const auto& page : note.pages()) {
-        for (const auto& element : page->elements()) {
-            if (auto path = element->contentFilePath()) {
-                names.insert(fs::path(*path).filename().string());
-            }
+    for (const auto& element : page.elements()) {
+        if (auto path = element->contentFilePath()) {
+            names.insert(fs::path(*path).filename().string());
         }
-        if (auto stored = page->fileName()) {
-            if (auto path = FilesUtils::pathForStoredName(page->thumbnailFolder(), *stored)) {
-                names.insert(thumbnailName(*page, fs::path(*path).filename().string()));
-            }
+    }
+    if (auto stored = page.fileName()) {
+        if (auto path = FilesUtils::pathForStoredName(page.thumbnailFolder(), *stored)) {
+            names.insert(thumbnailName(page, fs::path(*path).filename().string()));
         }
     }
     return names;
 }
 
+LibraryNames filesNamedBy(const Note& note) {
+    LibraryNames names;
+    for (const auto& page : note.pages()) {
+        names.merge(filesNamedBy(*page));
+    }
+    return names;
+}
+
+LibraryNames thumbnailOf(const Page& page) {
+    return {thumbnailName(page, page.thumbnailFileName())};
+}
+
 LibraryNames thumbnailsOf(const Note& note) {
     LibraryNames names;
     for (const auto& page : note.pages()) {
-        names.insert(thumbnailName(*page, page->thumbnailFileName()));
+        names.merge(thumbnailOf(*page));
     }
     return names;
 }
@@ -135,11 +145,11 @@ std::size_t removeNotebookFiles(const LibraryNames& names, bool removeEmptyFolde
 ArchivedFiles::ArchivedFiles(std::map<std::string, LibraryNames> named, LibraryNames kept)
     : named_(std::move(named)), kept_(std::move(kept)) {}
 
-void ArchivedFiles::archiveWritten(const std::string& archive, LibraryNames names) {
-    LibraryNames before = std::exchange(named_[archive], std::move(names));
+void ArchivedFiles::archiveWritten(const std::string& archive, LibraryNames names, LibraryNames letGo) {
+    letGo.merge(std::exchange(named_[archive], std::move(names)));
     const LibraryNames& now = named_[archive];
     LibraryNames dropped;
-    std::set_difference(before.begin(), before.end(), now.begin(), now.end(),
+    std::set_difference(letGo.begin(), letGo.end(), now.begin(), now.end(),
                         std::inserter(dropped, dropped.end()));
     removeUnnamed(dropped);
 }

@@ -12,13 +12,16 @@
 namespace scribora {
 
 class Note;
+class Page;
 
 using LibraryNames = std::set<std::string>;
 
-// The files the notebook names, as its archive names them.
+// The files the notebook, or one page, names, as its archive names them.
 LibraryNames filesNamedBy(const Note& note);
+LibraryNames filesNamedBy(const Page& page);
 // The names a page's thumbnail write would take, named or not yet.
 LibraryNames thumbnailsOf(const Note& note);
+LibraryNames thumbnailOf(const Page& page);
 // Every file of those kinds in the Library folder now.
 LibraryNames notebookFilesInLibrary();
 // Removes the files (of those kinds only), and with `removeEmptyFolders` the
@@ -39,9 +42,10 @@ public:
     // could not be read, as it may name them).
     ArchivedFiles(std::map<std::string, LibraryNames> named, LibraryNames kept);
 
-    // The archive is on disk, naming `names`: the files it named before that
+    // The archive is on disk, naming `names`: the files it named before, and
+    // `letGo` (those of its pages removed since, perhaps never written), that
     // no archive names now are removed.
-    void archiveWritten(const std::string& archive, LibraryNames names);
+    void archiveWritten(const std::string& archive, LibraryNames names, LibraryNames letGo = {});
     // The archive is gone from disk: the files it named, and `alsoNamed` (its
     // notebook's own, perhaps not written yet), that no archive names are removed.
     void archiveRemoved(const std::string& archive, const LibraryNames& alsoNamed);

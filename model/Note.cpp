@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <utility>
 
 namespace scribora {
 
@@ -69,11 +70,22 @@ std::shared_ptr<Page> Note::createPage() {
 }
 
 void Note::removePage(const std::shared_ptr<Page>& page) {
-    auto found = std::find(pages_.begin(), pages_.end(), page);
+    // Held here: `page` may be an element of the list it leaves.
+    const std::shared_ptr<Page> removed = page;
+    auto found = std::find(pages_.begin(), pages_.end(), removed);
     if (found != pages_.end()) {
-        pages_.erase(found);
+        filesLetGo_.merge(filesNamedBy(*removed));
+        filesLetGo_.merge(thumbnailOf(*removed));
+        found = pages_.erase(found);
+        if (currentPage_ == removed) {
+            currentPage_ = found != pages_.end() ? *found : pages_.empty() ? nullptr : pages_.back();
+        }
     }
     post(kPagesUpdate);
+}
+
+LibraryNames Note::takeFilesLetGo() {
+    return std::exchange(filesLetGo_, {});
 }
 
 bool Note::moveToNextPage() {

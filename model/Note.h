@@ -6,6 +6,7 @@
 // Made and changed on the main thread; the paging operations post
 // "PagesUpdate", "MoveToRight", "MoveToLeft" and "ShowNotification".
 
+#include "model/LibraryFiles.h"
 #include "model/Page.h"
 #include "platform/foundation/ArchiveValue.h"
 #include "platform/foundation/Date.h"
@@ -35,8 +36,13 @@ public:
 
     // Appends a page made now with the notebook's noteID and makes it current.
     std::shared_ptr<Page> createPage();
-    // Removes the page and posts "PagesUpdate"; currentPage is left as is.
+    // Removes the page and posts "PagesUpdate". When it was the current page,
+    // the page that takes its place (or the one before it, the last) becomes
+    // current, so the archive never names a removed page. Its files are let go.
     void removePage(const std::shared_ptr<Page>& page);
+    // The files of pages removed since the last call, which the next archive
+    // write lets go of when no archive names them.
+    LibraryNames takeFilesLetGo();
     // YES when the current page changed; see the paging rules in Note.cpp.
     bool moveToNextPage();
     bool moveToPrevPage();
@@ -107,6 +113,7 @@ private:
     std::optional<std::string> noteTitle_;
     std::vector<std::shared_ptr<Page>> pages_;
     std::shared_ptr<Page> currentPage_;
+    LibraryNames filesLetGo_;
     std::optional<std::string> passcode_;
     std::int32_t categoryIndex_ = 0;
     std::int32_t paperIndex_ = 0;

@@ -4,6 +4,7 @@
 #include "model/LibraryFiles.h"
 #include "model/Note.h"
 #include "model/Page.h"
+#include "model/PaintingFile.h"
 #include "model/StorageQueue.h"
 #include "model/StoreElement.h"
 #include "platform/foundation/AtomicFile.h"
@@ -179,7 +180,9 @@ void NotesManager::addNewNote(const std::shared_ptr<Note>& note) {
 void NotesManager::removeNote(const std::shared_ptr<Note>& note) {
     // After the saves already queued, which would otherwise bring it back.
     const std::string path = archivePathForNote(*note);
-    storageQueue().async([path, names = filesNamedBy(*note), files = archivedFiles_] {
+    LibraryNames names = filesNamedBy(*note);
+    names.merge(note->takeFilesLetGo());
+    storageQueue().async([path, names = std::move(names), files = archivedFiles_] {
         if (!FilesUtils::removeFile(path)) {
             platform::log("Can't delete data to disk...");
         }
@@ -207,13 +210,16 @@ void NotesManager::storeNoteToDisk(const std::shared_ptr<Note>& note) {
     // thumbnail that is not on disk yet.
     auto data = platform::KeyedArchiver::archivedDataWithRootObject(note);
     const std::string path = archivePathForNote(*note);
-    storageQueue().async([data = std::move(data), path, names = filesNamedBy(*note), files = archivedFiles_] {
+    storageQueue().async([data = std::move(data), path, names = filesNamedBy(*note),
+                          letGo = note->takeFilesLetGo(), files = archivedFiles_]() mutable {
         FilesUtils::getDataFolder(); // made when absent
-        if (data && platform::writeFileAtomically(path, *data)) {
+        // The files it names were flushed before, on this queue; one whose
+        // flush failed keeps the archive on disk as it was.
+        if (data && unflushedAmong(names).empty() && platform::writeFileAtomically(path, *data)) {
             // Named by its archive, never by its title (the user's words).
             platform::log("Stored notebook " + std::filesystem::path(path).filename().string());
             // The write is flushed: the files only the former archive named can go.
-            files->archiveWritten(path, names);
+            files->archiveWritten(path, names, std::move(letGo));
         } else {
             platform::log("Can't store data to disk...");
             // Closing a notebook would otherwise look like a successful save.

@@ -1,6 +1,7 @@
 #include "model/StoreElement.h"
 
 #include "model/FilesUtils.h"
+#include "model/PaintingFile.h"
 #include "platform/foundation/KeyedArchiver.h"
 #include "platform/foundation/KeyedUnarchiver.h"
 #include "platform/foundation/Log.h"
@@ -26,10 +27,18 @@ void StoreElement::setElementContent(ElementContent content) {
     const std::string name = FilesUtils::uniqueTimeName("PaintImage-%f", library);
     const std::string target = platform::stringWithFormat("%s/%s", library.c_str(), name.c_str());
     std::string error;
-    if (!FilesUtils::copyItem(*snapshot, target, &error)) {
+    if (!placePainting(*snapshot, target, &error)) {
         platform::log(platform::stringWithFormat("Error 71: %s", error.c_str()));
         return;
     }
+    // A painting that never reached the disk gives way to the former one,
+    // which the archive on disk still names.
+    flushPainting(name, [weak = weak_from_this(), name, former = elementContent_] {
+        auto self = weak.lock();
+        if (self && self->contentFileName() == name) {
+            self->elementContent_ = former;
+        }
+    });
     elementContent_ = name;
 }
 

@@ -25,7 +25,7 @@ namespace scribora {
 // text box's settings.
 using ElementContent = std::variant<std::monostate, std::string, std::shared_ptr<TextBoxConfiguration>>;
 
-class StoreElement : public platform::Archivable {
+class StoreElement : public platform::Archivable, public std::enable_shared_from_this<StoreElement> {
 public:
     enum Type : std::int32_t { TextBox = 0, Picture = 1, Painting = 2 };
 
@@ -38,9 +38,10 @@ public:
     void setElementFrame(const platform::Rect& frame) { elementFrame_ = frame; }
 
     const ElementContent& elementContent() const { return elementContent_; }
-    // For a painting the content is the path of a paint snapshot: it is copied
-    // into a new "PaintImage-%f" file in the Library folder and the element
-    // keeps the bare name. When the copy fails the former content stays, so
+    // For a painting the content is the path of a written paint snapshot: it
+    // becomes a new "PaintImage-%f" file in the Library folder, flushed on the
+    // storage queue, and the element keeps the bare name. When the file cannot
+    // be made, or its flush fails, the former content stays (comes back), so
     // the element never names a missing file. Other types hold the content.
     void setElementContent(ElementContent content);
 

@@ -133,13 +133,14 @@ void DropBoxSharer::deliver(const std::shared_ptr<ShareItem>& item,
         uploadFilePath_ = localPath;
         const auto delivery = ++delivery_;
         std::weak_ptr<DropBoxSharer> weak = weak_from_this();
-        // The JPEG's encoding and its synced write are kept off the main loop.
+        // The JPEG's encoding and its write are kept off the main loop; the upload
+        // file is thrown away after use, so it is never flushed.
         platform::Dispatch::globalQueue(platform::QueuePriority::Default)
             .async([weak, completion, image = item->imageToShare(), localPath, remote = *remote,
                     delivery]() mutable {
                 const auto bytes = image->jpegData(ProcessingManager::kJpegQuality);
                 image.reset();
-                const bool written = !bytes.empty() && platform::writeFileAtomically(localPath, bytes);
+                const bool written = !bytes.empty() && platform::writeScratchFile(localPath, bytes);
                 platform::Dispatch::mainQueue().async(
                     [weak, completion, localPath, remote, delivery, written] {
                         auto self = weak.lock();

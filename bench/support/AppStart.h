@@ -3,6 +3,7 @@
 // second waited out, not counted), then, timed, the services-and-model step,
 // the library installed and its first frame drawn, without the one-second
 // wait between them. The registry starts afresh each time.
+// The wait for the paper packs, off the interface thread, is counted.
 
 #include "model/NotesManager.h"
 #include "platform/foundation/RunLoop.h"
@@ -33,6 +34,13 @@ inline StartedApp startToFirstFrame(platform::BitmapContext& frame) {
     platform::RunLoop::main().runDue();
     const auto start = std::chrono::steady_clock::now();
     app->initApplication();
+    // The library is built once the paper packs are in place, off the
+    // interface thread: its turn of the loop comes when they are.
+    while (!app->navigationController()) {
+        if (platform::RunLoop::main().runDue() == 0) {
+            std::this_thread::sleep_for(std::chrono::microseconds(100));
+        }
+    }
     app->finishWithNC(app->navigationController());
     app->window()->renderFrame(frame);
     return {app, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count()};

@@ -10,4 +10,10 @@ void prepareBenchmarkProcess();
 // Runs the benchmarks with Qt made; the process's exit status.
 int runBenchmarks(int argc, char** argv);
 
+// A quick pass (SCRIBORA_BENCH_QUICK=1, as the test run sets it): every case
+// runs once, only to show that it still runs to its end.
+bool quickPass();
+// The iterations a case asks for, or one in a quick pass.
+int iterations(int count);
+
 } // namespace bench_support

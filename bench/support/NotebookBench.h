@@ -5,6 +5,7 @@
 // with the element copy; on a lined paper, current, with a renderer laying
 // its page views on a host view, on the mock clock.
 
+#include "bench/support/BenchRun.h"
 #include "bench/support/RunStepping.h"
 #include "bench/support/ShareRecorder.h"
 #include "editor/PageView.h"
@@ -24,6 +25,7 @@
 #include "sharing/ShareItem.h"
 #include "tests/support/TestEnvironment.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <filesystem>
@@ -59,7 +61,8 @@ inline void resetPeakMemory() {
 // laying its page views on a host view.
 class NotebookBench {
 public:
-    NotebookBench(double scale, Ink ink, int pages) : pages(pages) {
+    // A quick pass makes two pages at most: it only shows the case still runs.
+    NotebookBench(double scale, Ink ink, int pages) : pages(quickPass() ? std::min(pages, 2) : pages) {
         platform::Folders::createAll();
         platform::Screen::mainScreen().setScale(scale);
         FilesUtils::createAllSubcategoriesForInApp();

@@ -54,11 +54,7 @@ bool syncFolderOf(const std::string& path, std::string* error) {
     return flushFolder(std::filesystem::path(path).parent_path().string(), error);
 }
 
-} // namespace
-
-bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error,
-                         FileAccess access) {
-    AtomicFileWriter writer(path, access);
+bool writeWhole(AtomicFileWriter& writer, std::span<const std::uint8_t> bytes, std::string* error) {
     if (writer.write(bytes) && writer.commit()) {
         return true;
     }
@@ -68,7 +64,21 @@ bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> 
     return false;
 }
 
-AtomicFileWriter::AtomicFileWriter(const std::string& path, FileAccess access) : path_(path) {
+} // namespace
+
+bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error,
+                         FileAccess access) {
+    AtomicFileWriter writer(path, access);
+    return writeWhole(writer, bytes, error);
+}
+
+bool writeScratchFile(const std::string& path, std::span<const std::uint8_t> bytes, std::string* error) {
+    AtomicFileWriter writer(path, FileAccess::Default, Durability::Unflushed);
+    return writeWhole(writer, bytes, error);
+}
+
+AtomicFileWriter::AtomicFileWriter(const std::string& path, FileAccess access, Durability durability)
+    : path_(path), durability_(durability) {
     fd_ = createTemporaryFor(path, temporary_, access);
     if (fd_ < 0) {
         platform::fail(&error_, "cannot create " + temporary_);
@@ -156,7 +166,7 @@ bool AtomicFileWriter::commit(const std::string& path) {
     if (fd_ < 0) {
         return false;
     }
-    if (::fsync(fd_) != 0) {
+    if (durability_ == Durability::Flushed && ::fsync(fd_) != 0) {
         return fail("cannot flush " + temporary_);
     }
     const int fd = std::exchange(fd_, -1);
@@ -167,7 +177,7 @@ bool AtomicFileWriter::commit(const std::string& path) {
         return fail("cannot replace " + path);
     }
     temporary_.clear();
-    return syncFolderOf(path, &error_);
+    return durability_ == Durability::Unflushed || syncFolderOf(path, &error_);
 }
 
 void AtomicFileWriter::discard() {

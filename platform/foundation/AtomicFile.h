@@ -3,6 +3,9 @@
 // same folder, are flushed to disk, and the temporary file is renamed over the
 // target, so a crash or a full disk leaves the former file whole. The folder
 // is flushed after the rename, so the new file also outlives a power cut.
+// Files thrown away at start or after use (undo snapshots, temporary files,
+// caches) are written the same way but never flushed: a flush would only make
+// the user wait on a slow disk for bytes nobody reads after a power cut.
 
 #include <cstdint>
 #include <optional>
@@ -14,17 +17,24 @@ namespace platform {
 
 // Permission bits of a new file; secrets ask for owner-only.
 enum class FileAccess { Default, OwnerOnly };
+// Whether a write reaches the disk before it is renamed into place.
+enum class Durability { Flushed, Unflushed };
 
 // Returns false and describes the failure in `error` (when given).
 bool writeFileAtomically(const std::string& path, std::span<const std::uint8_t> bytes,
                          std::string* error = nullptr, FileAccess access = FileAccess::Default);
+// A whole file that is thrown away at start or after use: renamed into place
+// whole, never flushed.
+bool writeScratchFile(const std::string& path, std::span<const std::uint8_t> bytes,
+                      std::string* error = nullptr);
 // A file written in pieces the same way: into a fresh temporary file beside
 // the path, flushed and renamed at commit, so only a whole file ever appears
 // under the final name. A write that fails makes the writer fail for good;
 // an uncommitted writer removes its temporary file when it goes away.
 class AtomicFileWriter {
 public:
-    explicit AtomicFileWriter(const std::string& path, FileAccess access = FileAccess::Default);
+    explicit AtomicFileWriter(const std::string& path, FileAccess access = FileAccess::Default,
+                              Durability durability = Durability::Flushed);
     ~AtomicFileWriter();
     AtomicFileWriter(const AtomicFileWriter&) = delete;
     AtomicFileWriter& operator=(const AtomicFileWriter&) = delete;
@@ -50,6 +60,7 @@ private:
     bool fail(const std::string& what);
 
     std::string path_;
+    Durability durability_;
     std::string temporary_;
     int fd_ = -1;
     std::string error_;

@@ -2,6 +2,7 @@
 
 #include "model/FilesUtils.h"
 #include "platform/foundation/AtomicFile.h"
+#include "platform/graphics/BitmapContext.h"
 
 #include <algorithm>
 
@@ -55,6 +56,12 @@ std::vector<std::uint8_t> solidRGBA(int width, int height, Rgba color) {
         data[i] = std::uint8_t(color[i % 4]);
     }
     return data;
+}
+
+platform::Image solidPicture(platform::Size size, platform::Color color) {
+    platform::BitmapContext context(size, 1.0);
+    context.fillRect(platform::Rect({0, 0}, size), color);
+    return context.image();
 }
 
 std::vector<std::uint8_t> fileBytes(const std::string& path) {

@@ -12,6 +12,9 @@
 #include "platform/foundation/Folders.h"
 #include "platform/foundation/Log.h"
 #include "platform/foundation/NotificationCenter.h"
+#include "platform/graphics/Color.h"
+#include "platform/graphics/Geometry.h"
+#include "platform/graphics/Image.h"
 #include "platform/ui/Device.h"
 #include "platform/ui/Screen.h"
 #include "platform/ui/Window.h"
@@ -67,6 +70,8 @@ struct PagePixels {
 // Bottom-up RGBA data of one premultiplied colour.
 std::vector<std::uint8_t> solidRGBA(int width, int height, Rgba color);
 std::vector<std::uint8_t> fileBytes(const std::string& path);
+// A picture of one colour.
+platform::Image solidPicture(platform::Size size, platform::Color color = platform::Color::fromRGBA(0, 0, 1));
 
 class PaintLayerTest : public ::testing::Test {
 protected:

@@ -21,17 +21,12 @@
 
 using namespace scribora;
 using editor_test::PageViewTest;
+using editor_test::solidPicture;
 using platform::Point;
 using platform::Rect;
 using platform::Size;
 
 namespace {
-
-platform::Image solidPicture(Size size, platform::Color color = platform::Color::fromRGBA(0, 0, 1)) {
-    platform::BitmapContext context(size, 1.0);
-    context.fillRect(Rect({0, 0}, size), color);
-    return context.image();
-}
 
 class ImagesLayerTest : public PageViewTest {
 protected:

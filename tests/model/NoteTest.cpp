@@ -136,19 +136,29 @@ TEST_F(NoteTest, APageCreatedForAMoveIsNewClearAndCurrent) {
     EXPECT_TRUE(page->elements().empty());
 }
 
-TEST_F(NoteTest, RemovingPagesLeavesTheCurrentPageToTheCaller) {
-    auto note = notebook(2, 1);
-    const auto removed = note->currentPage();
-    NotificationRecorder recorder({"PagesUpdate"});
-
-    note->removePage(removed);
-    EXPECT_EQ(note->pages().size(), 1u);
-    EXPECT_EQ(note->currentPage(), removed);
-    EXPECT_EQ(recorder.names(), std::vector<std::string>{"PagesUpdate"});
-
-    note->removePage(note->pages()[0]);
-    EXPECT_TRUE(note->pages().empty());
-    EXPECT_EQ(recorder.posts.size(), 2u);
+// The current page stays one the notebook has, so its archive never names a
+// removed page (nor, through it, that page's removed files).
+TEST_F(NoteTest, RemovingTheCurrentPageMakesTheOneInItsPlaceCurrent) {
+    struct Case {
+        std::size_t pages, current, removed;
+        int currentAfter; // the page's index before the removal; -1 for none
+    } cases[] = {
+        {3, 1, 1, 2}, // the next page takes its place
+        {3, 2, 2, 1}, // the last: the one before it
+        {3, 2, 0, 2}, // another page: the current one stays
+        {1, 0, 0, -1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message()
+                     << c.pages << " pages, current " << c.current << ", removed " << c.removed);
+        auto note = notebook(c.pages, c.current);
+        const auto expected = c.currentAfter < 0 ? nullptr : note->pages()[std::size_t(c.currentAfter)];
+        NotificationRecorder recorder({"PagesUpdate"});
+        note->removePage(note->pages()[c.removed]);
+        EXPECT_EQ(note->pages().size(), c.pages - 1);
+        EXPECT_EQ(note->currentPage(), expected);
+        EXPECT_EQ(recorder.names(), std::vector<std::string>{"PagesUpdate"});
+    }
 }
 
 TEST_F(NoteTest, RemoveAllElementsEmptiesThePageAndTellsTheLayers) {

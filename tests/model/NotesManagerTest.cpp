@@ -454,6 +454,35 @@ TEST_F(NotesManagerTest, TheLibraryHoldsOnlyTheFilesTheArchivesName) {
     EXPECT_EQ(notebookFilesInLibrary(), named);
 }
 
+// A page removed before its notebook was ever written with it: its painting
+// and thumbnail go with the next write, not at the next start.
+TEST_F(NotesManagerTest, APageRemovedBeforeItWasSavedTakesItsFilesAtTheNextWrite) {
+    writeFile(library() + "/FirstRun", "");
+    auto manager = NotesManager::create();
+    const std::string snapshot = FilesUtils::getUndoFolder() + "/snapshot";
+    writeFile(snapshot, "pixels");
+    auto note = std::make_shared<Note>();
+    manager->addNewNote(note);
+    auto page = note->createPage();
+    addElement(*page, StoreElement::Painting, snapshot);
+    page->setPageImage(platform::Image(QImage(4, 4, QImage::Format_ARGB32_Premultiplied)));
+    settle();
+    LibraryNames pageFiles = filesNamedBy(*page);
+    pageFiles.merge(thumbnailOf(*page));
+    ASSERT_EQ(pageFiles.size(), 2u);
+    for (const auto& name : pageFiles) {
+        ASSERT_TRUE(fs::exists(library() + "/" + name)) << name;
+    }
+
+    note->removePage(page);
+    manager->storeNoteToDisk(note);
+    settle();
+    for (const auto& name : pageFiles) {
+        EXPECT_FALSE(fs::exists(library() + "/" + name)) << name;
+    }
+    EXPECT_EQ(notebookFilesInLibrary(), filesNamedBy(*note));
+}
+
 // A file still named by an archive, or by one that could not be read, stays.
 TEST_F(NotesManagerTest, AFileGoesOnlyWhenNoArchiveNamesIt) {
     writeFile(library() + "/FirstRun", "");

@@ -1,5 +1,6 @@
 #include "model/StoreElement.h"
 #include "model/FilesUtils.h"
+#include "platform/foundation/AtomicFile.h"
 #include "tests/model/ModelTestSupport.h"
 
 #include <filesystem>
@@ -26,16 +27,22 @@ protected:
     }
 };
 
-TEST_F(StoreElementTest, EachPaintingCommitCopiesTheSnapshotIntoANewFile) {
+// Snapshots are written whole under a fresh name (never in place), as the
+// snapshot writer does, so a painting may share the snapshot's file.
+TEST_F(StoreElementTest, EachPaintingCommitMakesANewFileOfTheSnapshot) {
     const std::string snapshot = FilesUtils::getUndoFolder() + "/Undo1.000000.png";
     StoreElement element;
     element.setElementType(StoreElement::Painting);
     element.setElementFrame(platform::Rect(0, 0, 768, 960));
 
-    model_test::writeFile(snapshot, "first drawing");
+    const auto writeSnapshot = [&](const std::string& text) {
+        ASSERT_TRUE(
+            platform::writeScratchFile(snapshot, std::vector<std::uint8_t>(text.begin(), text.end())));
+    };
+    writeSnapshot("first drawing");
     element.setElementContent(snapshot);
     const auto first = element.contentFileName();
-    model_test::writeFile(snapshot, "second drawing");
+    writeSnapshot("second drawing");
     element.setElementContent(snapshot);
     const auto second = element.contentFileName();
 
