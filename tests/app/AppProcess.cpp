@@ -65,17 +65,24 @@ bool AppProcess::start(const std::vector<std::string>& extraArguments) {
             environment.insert("ASAN_OPTIONS", environment.value("ASAN_OPTIONS") + ":strict_string_checks=0");
         }
     }
-    // A slow disk asked for (the journeys' second run): the application's
-    // background syncs wait, through a preloaded library.
-    if (environment.contains("SCRIBORA_SLOW_SYNC_MS") && !environment.contains("LD_PRELOAD")) {
-        environment.insert("LD_PRELOAD",
-                           QString::fromStdString(testing_support::buildDir() + "/libscribora_slow_sync.so"));
+    // A slow disk asked for (the journeys' second run) or a record of the
+    // syncs: a preloaded library (tests/tools/SlowSync.c), after any preload
+    // already asked for (a tool of the one who runs the tests).
+    if (!syncRecord_.empty()) {
+        environment.insert("SCRIBORA_SYNC_RECORD", QString::fromStdString(syncRecord_));
+    }
+    if (environment.contains("SCRIBORA_SLOW_SYNC_MS") || !syncRecord_.empty()) {
+        const QString preload =
+            QString::fromStdString(testing_support::buildDir() + "/libscribora_slow_sync.so");
+        const QString before = environment.value("LD_PRELOAD");
+        environment.insert("LD_PRELOAD", before.isEmpty() ? preload : before + ":" + preload);
     }
     process_.setProcessEnvironment(environment);
     process_.setProcessChannelMode(QProcess::MergedChannels);
     process_.setStandardInputFile(QProcess::nullDevice());
     process_.start(QString::fromStdString(testing_support::buildDir() + "/scribora"), arguments);
     const bool started = process_.waitForStarted(10000);
+    pid_ = process_.processId();
     if (probeRead_ >= 0) {
         ::close(probeRead_); // the child has its own
         probeRead_ = -1;

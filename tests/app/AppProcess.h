@@ -23,6 +23,8 @@ public:
     // Starts it with a settle probe: questions go down a pipe of their own
     // (`--settle-probe FD`), not its standard input.
     void setSettleProbe(bool on) { settleProbe_ = on; }
+    // Has the sync preload record every sync to `file` (see tests/tools/SyncRecord.h).
+    void setSyncRecord(std::string file) { syncRecord_ = std::move(file); }
     bool start(const std::vector<std::string>& extraArguments = {});
 
     // How many whole lines it has written so far: a mark for the waits below.
@@ -39,7 +41,8 @@ public:
                                                int timeoutMs = 20000);
     // Asks the settle probe (see app/SettleProbe.h).
     void askProbe(const std::string& question);
-    qint64 processId() const { return process_.processId(); }
+    // The process started last, also once it has ended.
+    qint64 processId() const { return pid_; }
     void sendSignal(int signal);
     // Waits for the end; false on time-out.
     bool waitForExit(int timeoutMs = 20000);
@@ -58,6 +61,8 @@ private:
     std::string home_;
     std::string display_;
     bool settleProbe_ = false;
+    std::string syncRecord_;
+    qint64 pid_ = 0;
     int probeRead_ = -1;
     int probeWrite_ = -1;
     QProcess process_;

@@ -177,6 +177,11 @@ void JourneyTest::drag(const std::vector<QPoint>& points, int steps) {
     desktop_->drag(points, steps);
 }
 
+void JourneyTest::drags(const std::vector<std::vector<QPoint>>& strokes, int steps, double pauseSeconds) {
+    beforeInput(true);
+    desktop_->drags(strokes, steps, pauseSeconds);
+}
+
 void JourneyTest::twoFingerTap(QPoint point) {
     beforeInput(true);
     desktop_->twoFingerTap(point);
@@ -237,13 +242,16 @@ void JourneyTest::TearDown() {
             ::unsetenv(it->first.c_str());
         }
     }
-    if (HasFailure()) {
-        if (app_ && desktop_) {
+    if (app_) {
+        if (HasFailure() && desktop_) {
             desktop_->capture("at-failure");
         }
-        if (app_) {
-            finishRun();
-        }
+        // Ended first, so that its record is whole.
+        app_->sendSignal(SIGKILL);
+        app_->waitForExit(kWaitMs);
+        finishRun();
+    }
+    if (HasFailure()) {
         std::cout << "---- application log ----\n" << earlierLogs_ << "---- end of log ----\n";
         if (desktop_ && !desktop_->lastCapturePath().empty()) {
             std::cout << "Last capture: " << desktop_->lastCapturePath() << "\n";
@@ -263,8 +271,13 @@ void JourneyTest::launch(const std::vector<std::string>& extraArguments, Guide g
     std::vector<std::string> arguments{"--scale", std::to_string(scale_)};
     arguments.insert(arguments.end(), extraArguments.begin(), extraArguments.end());
     ++runs_;
+    app_->setSyncRecord(syncRecordFile());
     ASSERT_TRUE(app_->start(arguments)) << "scribora did not start";
     ASSERT_TRUE(desktop_->findWindow(app_->processId())) << "no window";
+    // The preload announces itself before the program's main, so well before its window.
+    ASSERT_TRUE(sync_record::loadedIn(syncRecord(), app_->processId()))
+        << "the sync preload (libscribora_slow_sync.so) did not load in the application"
+        << (slowSyncMs() > 0 ? ", so it ran on no slow disk" : "") << " and its syncs are not recorded";
     ASSERT_TRUE(waitFor("Screen: library"));
     // Until the splash is gone it lies over the library and takes the clicks.
     ASSERT_TRUE(waitFor("Splash removed"));
@@ -333,7 +346,26 @@ void JourneyTest::kill() {
 void JourneyTest::finishRun() {
     earlierLogs_ += "-- run " + std::to_string(runs_) + " --\n" + app_->log();
     lastRunLines_ = app_->lines();
+    const std::string onInterfaceThread =
+        sync_record::mainThreadSyncs(syncRecord(), app_->processId(), home());
+    EXPECT_TRUE(onInterfaceThread.empty()) << "run " << runs_
+                                           << " synced on its interface thread, which holds the screen and "
+                                              "its touches for as long as the disk takes:\n"
+                                           << onInterfaceThread;
     app_.reset();
+}
+
+std::string JourneyTest::syncRecordFile() const {
+    return syncRecords_.path() + "/run-" + std::to_string(runs_) + ".txt";
+}
+
+sync_record::Record JourneyTest::syncRecord() const {
+    return sync_record::read(syncRecordFile());
+}
+
+int JourneyTest::slowSyncMs() {
+    const char* text = std::getenv("SCRIBORA_SLOW_SYNC_MS");
+    return text ? std::max(0, std::atoi(text)) : 0;
 }
 
 void JourneyTest::createNotebook(const std::string& title, bool nextCategory) {

@@ -9,11 +9,15 @@
 // the input before it has been handled, a frame of its state is on the X
 // server and nothing animates). On failure the logs of every run and the
 // last capture's path are printed.
+// Every run takes the sync preload (tests/tools/SlowSync.c): a run it did
+// not load in fails, and so does a run that synced on its interface thread,
+// naming each call and file.
 
 #include "tests/app/AppProcess.h"
 #include "tests/e2e/XDesktop.h"
 #include "tests/e2e/XvfbServer.h"
 #include "tests/support/TestEnvironment.h"
+#include "tests/tools/SyncRecord.h"
 
 #include <gtest/gtest.h>
 
@@ -57,6 +61,8 @@ protected:
     void press(QPoint point);
     void release();
     void drag(const std::vector<QPoint>& points, int steps = 12);
+    // Strokes in a row at a hand's pace, with no settle between them (see XDesktop::drags).
+    void drags(const std::vector<std::vector<QPoint>>& strokes, int steps, double pauseSeconds);
     void twoFingerTap(QPoint point);
     void dragJoinedByTwoFingerTap(const std::vector<QPoint>& points);
     void pinch(QPoint point, int notches);
@@ -96,6 +102,10 @@ protected:
     // Polls `holds` (what a test server received, a file written) until it
     // holds or the time is up.
     [[nodiscard]] static bool eventually(const std::function<bool()>& holds, int timeoutMs = kWaitMs);
+    // The milliseconds each sync waits on this run's slow disk (SCRIBORA_SLOW_SYNC_MS), or 0.
+    static int slowSyncMs();
+    // The syncs of the running (or last) run so far.
+    sync_record::Record syncRecord() const;
     // Ends it with `signal` (or the window's close when 0) and waits for the exit.
     void quit(int signal);
     // Kills it outright; the next launch starts afresh.
@@ -138,11 +148,14 @@ protected:
     std::vector<std::shared_ptr<scribora::Note>> notebooksOnDisk() const;
 
 private:
+    // Keeps the run's log and fails the test when it synced on its interface thread.
     void finishRun();
+    std::string syncRecordFile() const;
     // Settles (when asked) and marks the log before an input.
     void beforeInput(bool settleFirst);
 
     testing_support::TemporaryFolder home_;
+    testing_support::TemporaryFolder syncRecords_; // one file a run
     XvfbServer server_;
     std::unique_ptr<XDesktop> desktop_;
     std::unique_ptr<app_test::AppProcess> app_;

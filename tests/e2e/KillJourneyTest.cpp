@@ -130,9 +130,10 @@ TEST_F(KillJourney, EveryStartAfterAKillWhileSavingReadsEveryNotebookWhole) {
         }
         // Some saves in, then a moment of the next one.
         const int saves = std::uniform_int_distribution<int>(1, 12)(random);
-        // A slow disk makes each store slower: the time grows with the count.
-        ASSERT_TRUE(waitForAll(std::vector<std::string>(std::size_t(saves), "Stored notebook"),
-                               kWaitMs + saves * 1000));
+        // Store by store: a slow disk makes each one slower, however many are awaited.
+        for (int stored = 1; stored <= saves; ++stored) {
+            ASSERT_TRUE(waitForAll(std::vector<std::string>(std::size_t(stored), "Stored notebook")));
+        }
         QThread::usleep(std::uniform_int_distribution<unsigned>(0, 3000)(random));
         ASSERT_NO_FATAL_FAILURE(this->kill());
         reported = onDisk.rounds;

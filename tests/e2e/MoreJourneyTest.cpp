@@ -14,6 +14,10 @@ namespace e2e {
 namespace {
 
 constexpr QPoint kMoreButton{712, 42};
+// The web engine's first pages: it starts its own processes and draws in
+// software, at scale 2 four times the pixels; on a machine busy on every
+// core that has taken over the usual 30 s.
+constexpr int kFirstPagesMs = 120000;
 constexpr QPoint kBackButton{40, 41};
 // The page buttons in the bottom bar: 110 wide, 12 apart, centred.
 constexpr QPoint kHelpUpright{384, 1002};
@@ -41,7 +45,8 @@ TEST_F(MoreJourney, MoreHelpTurnAboutAndBack) {
     // The flip has ended and the pages are drawn: the bottom bar takes touches.
     ASSERT_TRUE(
         waitForScreenAll({"Help page drawn: more_portrait.html", "Help page drawn: help_portrait.html",
-                          "Help page drawn: help_ladnscape.html", "Help page drawn: about_landscape.html"}));
+                          "Help page drawn: help_ladnscape.html", "Help page drawn: about_landscape.html"},
+                         kFirstPagesMs));
 
     tap(kHelpUpright);
     ASSERT_TRUE(waitForScreen("Analytics event: Открыли страницу Help"));
@@ -97,7 +102,7 @@ TEST_F(MoreJourneyAtScaleTwo, PagesAreDrawnAtTheWindowsScale) {
     ASSERT_NO_FATAL_FAILURE(launch());
     tap(kMoreButton);
     ASSERT_TRUE(waitForState({"screen=More"}));
-    ASSERT_TRUE(waitForScreen("Help page drawn: more_portrait.html"));
+    ASSERT_TRUE(waitForScreen("Help page drawn: more_portrait.html", kFirstPagesMs));
     // The More page's area, in pixels: under the band of buttons, over the bottom bar.
     const QRect page(0, 2 * (20 + 44 + 220), 2 * 768, 2 * (1004 - 44 - 220 - 44));
     const QImage more = captureWhen(

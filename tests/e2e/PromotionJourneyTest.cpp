@@ -120,17 +120,19 @@ int indicatorPixels(const QImage& screen) {
 }
 
 TEST_F(PromotionJourney, BadgeOnMoreThenAnAlertThenABanner) {
-    // The first run's get_data takes a while: the status bar shows it.
-    server.reply("get_data", {200, data, 4});
+    // The first run's get_data is held until the status bar has shown it,
+    // however long the start takes.
+    server.reply("get_data", {200, data, 3600});
     ASSERT_NO_FATAL_FAILURE(launch());
     const QImage spinning =
         captureWhen("network-indicator", [](const QImage& screen) { return indicatorPixels(screen) > 10; });
     EXPECT_GT(indicatorPixels(spinning), 10) << "the indicator spins while get_data runs";
+    server.reply("get_data", {200, data});
+    server.releaseStalled();
     const QImage still = captureWhen("network-indicator-gone",
                                      [](const QImage& screen) { return indicatorPixels(screen) == 0; });
     EXPECT_EQ(indicatorPixels(still), 0) << "and goes when it ends";
     EXPECT_EQ(server.requestsFor("get_data").size(), 1u);
-    server.reply("get_data", {200, data});
     ASSERT_TRUE(app().waitForLine("Badge shown on More"));
     const QImage withBadge =
         captureWhen("badge", [](const QImage& screen) { return redPixels(screen, kBadge) > 150; });

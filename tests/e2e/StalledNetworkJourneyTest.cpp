@@ -14,8 +14,8 @@
 #include "tests/promotion/HelpHostServer.h"
 #include "tests/promotion/PromotionServer.h"
 
-#include <QElapsedTimer>
 #include <QThread>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -36,6 +36,10 @@ constexpr double kHang = 3600;
 constexpr int kExitWaitMs = 10000;
 constexpr const char* kPages[] = {"about_portrait.html",  "help_portrait.html",  "more_portrait.html",
                                   "about_landscape.html", "help_ladnscape.html", "more_landscape.html"};
+
+double steadySeconds() {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
 
 struct StalledNetworkJourney : e2e::JourneyTest {
     PromotionServer messages{kKey};
@@ -84,13 +88,22 @@ TEST_F(StalledNetworkJourney, QuittingSavesTheNotebookWithoutWaitingOnStalledReq
     const QPoint from(150, 200), to(450, 300);
     ASSERT_NO_FATAL_FAILURE(drawStroke(from, to));
 
-    QElapsedTimer timer;
-    timer.start();
+    // The quit's own saves take their syncs: it may take as long besides as
+    // its disk held it (the slow disk's waits, or a busy machine's), and
+    // one wait more for a sync still under way, which the record has not got.
+    const double sent = steadySeconds();
+    const auto onTheDiskMs = [&] {
+        return 1000 * sync_record::secondsOnTheDisk(syncRecord(), app().processId(), sent, steadySeconds());
+    };
     app().sendSignal(SIGTERM);
-    ASSERT_TRUE(app().waitForExit(kExitWaitMs)) << "quitting waited on a stalled request";
-    const auto took = timer.elapsed();
-    std::cout << "Quit took " << took << " ms\n";
+    while (!app().waitForExit(200) &&
+           1000 * (steadySeconds() - sent) < kExitWaitMs + onTheDiskMs() + slowSyncMs()) {
+    }
+    ASSERT_TRUE(app().waitForExit(0)) << "quitting waited on a stalled request";
+    const double took = 1000 * (steadySeconds() - sent), disk = onTheDiskMs();
+    std::cout << "Quit took " << took << " ms, " << disk << " of them with a sync under way\n";
     RecordProperty("quitMilliseconds", static_cast<int>(took));
+    RecordProperty("quitMillisecondsOnTheDisk", static_cast<int>(disk));
     EXPECT_TRUE(app().exitedNormally());
     EXPECT_EQ(app().exitCode(), 0);
 

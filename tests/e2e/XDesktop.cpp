@@ -89,18 +89,30 @@ void XDesktop::release() {
 }
 
 void XDesktop::drag(const std::vector<QPoint>& points, int steps) {
-    if (points.empty()) {
-        return;
-    }
-    QStringList arguments = at(points.front()) + QStringList{"mousedown", "1"};
-    for (std::size_t leg = 1; leg < points.size(); ++leg) {
-        const QPoint from = points[leg - 1], to = points[leg];
-        for (int i = 1; i <= steps; ++i) {
-            arguments += QStringList{"sleep", kMotionPause} + at(from + (to - from) * i / steps);
+    drags({points}, steps, 0);
+}
+
+void XDesktop::drags(const std::vector<std::vector<QPoint>>& strokes, int steps, double pauseSeconds) {
+    QStringList arguments;
+    for (const auto& points : strokes) {
+        if (points.empty()) {
+            continue;
         }
+        if (!arguments.isEmpty()) {
+            arguments += QStringList{"sleep", QString::number(pauseSeconds)};
+        }
+        arguments += at(points.front()) + QStringList{"mousedown", "1"};
+        for (std::size_t leg = 1; leg < points.size(); ++leg) {
+            const QPoint from = points[leg - 1], to = points[leg];
+            for (int i = 1; i <= steps; ++i) {
+                arguments += QStringList{"sleep", kMotionPause} + at(from + (to - from) * i / steps);
+            }
+        }
+        arguments += QStringList{"sleep", kMotionPause, "mouseup", "1"};
     }
-    arguments += QStringList{"sleep", kMotionPause, "mouseup", "1"};
-    xdotool(arguments);
+    if (!arguments.isEmpty()) {
+        xdotool(arguments);
+    }
 }
 
 void XDesktop::twoFingerTap(QPoint point) {

@@ -30,6 +30,9 @@ public:
     // Presses at the first point, moves through the others in `steps` paced
     // motions per leg so the application sees each one, releases at the last.
     void drag(const std::vector<QPoint>& points, int steps = 12);
+    // Drags one after another as one sequence of input, as a hand writes:
+    // each is pressed `pauseSeconds` after the one before was lifted.
+    void drags(const std::vector<std::vector<QPoint>>& strokes, int steps, double pauseSeconds);
     // Two fingers down and up together about `point`.
     void twoFingerTap(QPoint point);
     // One finger down at the first point and through the others, then two

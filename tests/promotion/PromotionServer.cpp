@@ -73,13 +73,22 @@ void PromotionServer::answer(const std::string& method, httplib::Response& res) 
         }
         if (reply.stallSeconds > 0) {
             mostStalled_ = std::max(mostStalled_, ++stalled_);
+            const int releases = releases_;
             stopping_.wait_for(lock, std::chrono::duration<double>(reply.stallSeconds),
-                               [this] { return stopped_; });
+                               [&] { return stopped_ || releases_ != releases; });
             --stalled_;
         }
     }
     res.status = reply.status;
     res.set_content(reply.body, "application/json");
+}
+
+void PromotionServer::releaseStalled() {
+    {
+        std::lock_guard lock(mutex_);
+        ++releases_;
+    }
+    stopping_.notify_all();
 }
 
 void PromotionServer::reply(const std::string& method, Reply reply) {

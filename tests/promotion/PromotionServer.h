@@ -24,7 +24,7 @@ using Json = nlohmann::ordered_json;
 struct Reply {
     int status = 200;
     std::string body = R"({"error": 0})";
-    double stallSeconds = 0; // answers only after this long (or when the server stops)
+    double stallSeconds = 0; // answers only after this long (or when released or the server stops)
 };
 
 struct ReceivedRequest {
@@ -55,6 +55,8 @@ public:
     int imageFetches(const std::string& name) const;
     // The most requests that were held in a stall at the same time.
     int mostStalledAtOnce() const;
+    // Answers every request held in a stall now.
+    void releaseStalled();
 
 private:
     void answer(const std::string& method, httplib::Response& res);
@@ -68,6 +70,7 @@ private:
     bool stopped_ = false;
     int stalled_ = 0;
     int mostStalled_ = 0;
+    int releases_ = 0;
     std::map<std::string, Reply> replies_;
     std::vector<ReceivedRequest> requests_;
     struct Image {
