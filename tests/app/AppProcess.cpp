@@ -147,24 +147,6 @@ bool AppProcess::waitForLines(std::size_t from, const std::vector<std::string>& 
         timeoutMs);
 }
 
-bool AppProcess::waitForLinesInOrder(std::size_t from, const std::vector<std::string>& texts, int timeoutMs) {
-    return waitUntil(
-        [&] {
-            std::size_t next = from;
-            for (const auto& text : texts) {
-                while (next < lines_.size() && lines_[next].find(text) == std::string::npos) {
-                    ++next;
-                }
-                if (next == lines_.size()) {
-                    return false;
-                }
-                ++next;
-            }
-            return true;
-        },
-        timeoutMs);
-}
-
 std::optional<std::string> AppProcess::waitForLineFrom(std::size_t from, const std::string& text,
                                                        int timeoutMs) {
     std::optional<std::string> line;

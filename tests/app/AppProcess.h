@@ -34,8 +34,6 @@ public:
     // Waits until each of `texts` stands in a line of its own at or after
     // `from`, in any order; false on time-out or exit.
     bool waitForLines(std::size_t from, const std::vector<std::string>& texts, int timeoutMs = 20000);
-    // The same, each line after the one before: for what the application orders.
-    bool waitForLinesInOrder(std::size_t from, const std::vector<std::string>& texts, int timeoutMs = 20000);
     // The first line at or after `from` that contains `text`.
     std::optional<std::string> waitForLineFrom(std::size_t from, const std::string& text,
                                                int timeoutMs = 20000);

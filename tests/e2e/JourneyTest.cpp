@@ -310,18 +310,6 @@ bool JourneyTest::waitForAll(const std::vector<std::string>& lines, int timeoutM
     return false;
 }
 
-bool JourneyTest::waitForInOrder(const std::vector<std::string>& lines, int timeoutMs) {
-    if (app_ && app_->waitForLinesInOrder(mark_, lines, timeoutMs)) {
-        return true;
-    }
-    std::string all;
-    for (const auto& line : lines) {
-        all += " \"" + line + "\"";
-    }
-    ADD_FAILURE() << "not the log lines, in order," << all;
-    return false;
-}
-
 void JourneyTest::quit(int signal) {
     ASSERT_TRUE(app_);
     mark_ = app_->mark();

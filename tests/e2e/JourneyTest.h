@@ -77,8 +77,6 @@ protected:
     [[nodiscard]] bool waitFor(const std::string& line, int timeoutMs = kWaitMs);
     // Lines that come in no fixed order, each in a line of its own.
     [[nodiscard]] bool waitForAll(const std::vector<std::string>& lines, int timeoutMs = kWaitMs);
-    // Lines that the application writes in this order.
-    [[nodiscard]] bool waitForInOrder(const std::vector<std::string>& lines, int timeoutMs = kWaitMs);
     // Waits until the screen shows the state the application is in and takes
     // touches: every input sent has been handled, a frame painted after this
     // call is on the X server, and nothing animates, no main-loop work is
