@@ -91,8 +91,11 @@ TEST_F(GuideAndStoreJourney, TheGuideIsSwipedAndClosedAndADownloadedPackGivesANo
     tap(layout::storeRowButton(1));
     ASSERT_TRUE(waitFor("item file path: graph-paper.zip"));
     ASSERT_TRUE(waitForScreen("Queue finished"));
+    // The pack is flushed file by file before it counts as installed: on a
+    // slow disk each of its files and folders waits its turn.
     const QImage installed = captureWhen(
-        "store-installed", [](const QImage& screen) { return isGrey(screen.pixel(buttonFace(1))); });
+        "store-installed", [](const QImage& screen) { return isGrey(screen.pixel(buttonFace(1))); },
+        kWaitMs + 24 * slowSyncMs());
     EXPECT_TRUE(isGrey(installed.pixel(buttonFace(1)))) << "INSTALLED, greyed";
     EXPECT_TRUE(isRed(installed.pixel(buttonFace(0)))) << "the other packs stay to get";
     tap(layout::kStoreBack);
