@@ -65,7 +65,9 @@ struct KeyringStallTest : ::testing::Test {
         NotesManager::resetShared();
         browser->onOpen = [](const std::string& url) { testing_support::visitInBrowser(url); };
         UrlOpener::setShared(browser);
-        sharer = std::make_shared<DropBoxSharer>(FileHostClient::create(FileHostConfig::fromSettings()));
+        auto config = FileHostConfig::fromSettings();
+        config.redirectPort = 0; // the system picks: a fixed port is taken by a suite running beside
+        sharer = std::make_shared<DropBoxSharer>(FileHostClient::create(config));
         DropBoxSharer::setSharedDropBoxSharer(sharer);
         recorder->attach(*sharer);
     }
