@@ -36,9 +36,11 @@ TEST_P(QuickWritingJourney, SixteenQuickStrokesAreEachTaken) {
     setAppEnvironment("SCRIBORA_SLOW_SYNC_MS", std::to_string(GetParam()));
     ASSERT_NO_FATAL_FAILURE(launch());
     ASSERT_NO_FATAL_FAILURE(openNotebook(0));
+    // At the hook's lowest point, and a little above it: the smoothing cuts
+    // the corner, more so when two of its moves come as one.
     const auto inkAtMiddle = [](const QImage& screen, int i) {
         const QPoint middle = strokeMiddle(i) + layout::kPageOrigin;
-        return darkPixels(screen, QRect(middle - QPoint(2, 2), QSize(5, 5))) > 0;
+        return darkPixels(screen, QRect(middle - QPoint(2, 8), QSize(5, 11))) > 0;
     };
     const QImage blank = capture("blank");
     for (int i = 0; i < kStrokes; ++i) {
