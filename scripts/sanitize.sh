@@ -35,7 +35,8 @@ cd "$BUILD_DIR"
 # sized delete of the wrong size when a page goes, which AddressSanitizer
 # stops on, so a sanitized build never starts the engine. The real-engine
 # test and the journeys that open the More screen run in ./test.sh. The
-# journeys on a slow disk preload a library of their own, which a sanitized
-# program does not take; ./test.sh runs them.
+# journeys' second set, on a slow disk, runs in ./test.sh only (its preloaded
+# library is left uninstrumented, so the sanitized application takes it too,
+# as every journey here does).
 ctest --output-on-failure --parallel "$JOBS" --timeout 1200 \
   -E '^(WebEngineTest|MoreJourney|MoreJourneyAtScaleTwo|StalledNetworkJourney|SlowDisk)[.]'
